@@ -1,0 +1,368 @@
+#include "core/file_utils.h"
+
+#include "core/app_event_queue.h"
+#include "core/safe_file_writer.h"
+#include "core/text_table.h"
+#include "core/ui_events.h"
+#include "platform/known_folders.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr qint64 JoinBufferSize = 1048576;
+// Milliseconds from 1601-01-01 to 1970-01-01.
+constexpr int64_t FileTimeEpochOffsetMs = 11644473600000LL;
+
+bool& DebugLogFlag()
+{
+    static bool enabled = false;
+    return enabled;
+}
+
+TFolderSelector& FolderSelector()
+{
+    static TFolderSelector selector;
+    return selector;
+}
+
+QString ExtractFilePath(const QString& fileName)
+{
+    return fileName.left(fileName.lastIndexOf(PathDelimiter) + 1);
+}
+
+QString ExtractFileName(const QString& fileName)
+{
+    return fileName.mid(fileName.lastIndexOf(PathDelimiter) + 1);
+}
+
+QString CreatedFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Streams the sources into the writer; empty or the first error text.
+QString AppendFiles(TSafeFileWriter& writer, const QStringList& sourceFiles)
+{
+    std::vector<char> buffer(static_cast<size_t>(JoinBufferSize));
+    for (const QString& sourceName : sourceFiles) {
+        QFile source(sourceName);
+        if (!source.open(QIODevice::ReadOnly))
+            return source.errorString();
+        for (;;) {
+            const qint64 count = source.read(buffer.data(), JoinBufferSize);
+            if (count < 0)
+                return source.errorString();
+            if (count == 0)
+                break;
+            if (!writer.write(buffer.data(), count))
+                return writer.errorString();
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+QString GetExtensionWithoutDot(const QString& fileName)
+{
+    for (qsizetype i = fileName.size() - 2; i >= 0; --i) {
+        const QChar c = fileName.at(i);
+        if (c == PathDelimiter)
+            return QString();
+        if (c == u'.')
+            return i > 0 ? fileName.mid(i + 1) : QString();
+    }
+    return QString();
+}
+
+QString RemoveFileExtension(const QString& fileName)
+{
+    for (qsizetype i = fileName.size() - 2; i >= 1; --i) {
+        const QChar c = fileName.at(i);
+        if (c == u'.')
+            return fileName.left(i);
+        if (c == PathDelimiter)
+            break;
+    }
+    return fileName;
+}
+
+QString ReplaceFileExtension(const QString& fileName, const QString& newExtension)
+{
+    return RemoveFileExtension(fileName) + u'.' + newExtension;
+}
+
+int32_t GetPathDepth(const QString& fileName)
+{
+    if (fileName.size() <= 1)
+        return 0;
+    const QString folder = ExtractFilePath(fileName);
+    return static_cast<int32_t>(folder.left(folder.size() - 1).count(PathDelimiter));
+}
+
+bool IsRelativePath(const QString& path)
+{
+    return !path.startsWith(PathDelimiter);
+}
+
+QString CombinePath(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return QString();
+    QString result = folder;
+    if (!result.endsWith(PathDelimiter))
+        result += PathDelimiter;
+    if (!name.isEmpty())
+        result += name.startsWith(PathDelimiter) ? name.mid(1) : name;
+    return result;
+}
+
+QString GetRelativePath(const QString& baseFile, const QString& fileName)
+{
+    const QString nameFolder = ExtractFilePath(fileName);
+    if (IsRelativePath(fileName) || nameFolder.isEmpty())
+        return fileName;
+    if (nameFolder == ExtractFilePath(baseFile))
+        return ExtractFileName(fileName);
+
+    qsizetype differ = 0;
+    while (differ < baseFile.size() && differ < nameFolder.size() && baseFile.at(differ) == nameFolder.at(differ))
+        ++differ;
+    qsizetype separator = std::min(differ, baseFile.size() - 1);
+    while (separator >= 0 && baseFile.at(separator) != PathDelimiter)
+        --separator;
+    if (separator <= 0)
+        return fileName; // only the root in common
+
+    QString rest = nameFolder.mid(separator + 1);
+    if (rest.endsWith(PathDelimiter))
+        rest.chop(1);
+    const qsizetype levelsUp = baseFile.mid(separator + 1).count(PathDelimiter);
+    QString prefix;
+    for (qsizetype i = 0; i < levelsUp; ++i)
+        prefix += QStringLiteral("../");
+    const QString folder = prefix + rest;
+    if (folder.isEmpty())
+        return ExtractFileName(fileName);
+    return CombinePath(folder, ExtractFileName(fileName));
+}
+
+QString CollapseParentReferences(const QString& path)
+{
+    QString result = path;
+    for (;;) {
+        const qsizetype dots = result.indexOf(QStringLiteral(".."));
+        if (dots < 0)
+            break;
+        qsizetype separator = dots - 3;
+        while (separator >= 0 && result.at(separator) != PathDelimiter)
+            --separator;
+        if (separator < 0)
+            break;
+        // Everything after the separator up to the ".." and the character after it.
+        result.remove(separator + 1, dots + 3 - (separator + 1));
+    }
+    return result;
+}
+
+void CopyFolderContents(const QString& sourceFolder, const QString& mask, const QString& targetFolder,
+                        const QString& exclusion)
+{
+    // "*.*" stands for every name, also those without a dot.
+    const QString filter = mask == QStringLiteral("*.*") ? QStringLiteral("*") : mask;
+    const QDir source(sourceFolder);
+    const QFileInfoList entries =
+        source.entryInfoList({filter}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString target = CombinePath(targetFolder, entry.fileName());
+        if (entry.isDir()) {
+            QDir().mkpath(target);
+            CopyFolderContents(entry.filePath(), mask, target, exclusion);
+            continue;
+        }
+        if (exclusion.contains(entry.fileName()))
+            continue;
+        if (GetFileWriteTime(entry.filePath()) > GetFileWriteTime(target))
+            CopyFileReplacing(entry.filePath(), target);
+    }
+}
+
+QString GetFileVersionText(const QString& /*fileName*/)
+{
+    return QString();
+}
+
+int64_t GetFileWriteTime(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return 0;
+    const int64_t ms = info.lastModified().toMSecsSinceEpoch();
+    return (ms + FileTimeEpochOffsetMs) * 10000;
+}
+
+QString MakeValidFileName(const QString& name)
+{
+    static const QString invalid = QStringLiteral("\"*/:<>?\\|");
+    QString result = name;
+    for (QChar& c : result)
+        if (invalid.contains(c))
+            c = u'_';
+    return result;
+}
+
+bool ConfirmOverwrite(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return true;
+    TAppEventQueue* queue = AppEventQueue();
+    if (!queue)
+        return false; // nobody to ask: keep the file
+    const QString text = fileName + GetText(QStringLiteral("STRING_CONST.0148")) + u'\r'
+                         + GetText(QStringLiteral("STRING_CONST.0149"));
+    TMessagePopupEvent event(text, mtConfirmation, {mbYes, mbNo});
+    queue->process(&event, false);
+    return event.msgDlgResult() == mrYes;
+}
+
+void SetFolderSelector(TFolderSelector selector)
+{
+    FolderSelector() = std::move(selector);
+}
+
+bool SelectFolder(QObject* parent, const QString& title, QString& folder)
+{
+    const TFolderSelector selector = FolderSelector();
+    return selector && selector(parent, title, folder);
+}
+
+QString WriteJoinedFile(const QString& targetFile, const QStringList& sourceFiles)
+{
+    TSafeFileWriter writer(targetFile);
+    if (!writer.open())
+        return writer.errorString();
+    const QString error = AppendFiles(writer, sourceFiles);
+    if (!error.isEmpty()) {
+        writer.cancel();
+        return error;
+    }
+    // The join replaces an existing file; a missing target is a failure.
+    if (!QFileInfo::exists(targetFile) || !writer.commit().isEmpty()) {
+        writer.cancel();
+        return GetText(QStringLiteral("STRING_CONST.0286")) + QStringLiteral("\r\n") + targetFile;
+    }
+    return QString();
+}
+
+QString CopyFileReplacing(const QString& sourceFile, const QString& targetFile)
+{
+    const QDateTime modified = QFileInfo(sourceFile).lastModified();
+    TSafeFileWriter writer(targetFile);
+    if (!writer.open())
+        return writer.errorString();
+    const QString error = AppendFiles(writer, {sourceFile});
+    if (!error.isEmpty()) {
+        writer.cancel();
+        return error;
+    }
+    const QString commitError = writer.commit();
+    if (!commitError.isEmpty())
+        return commitError;
+    // Keep the source's time, so that the next newer-only copy skips the file.
+    QFile target(targetFile);
+    if (target.open(QIODevice::ReadWrite))
+        target.setFileTime(modified, QFileDevice::FileModificationTime);
+    return QString();
+}
+
+void SetDebugLogEnabled(bool enabled)
+{
+    DebugLogFlag() = enabled;
+}
+
+bool IsDebugLogEnabled()
+{
+    return DebugLogFlag();
+}
+
+QString GetDebugLogFileName()
+{
+    return CombinePath(GetDocumentsFolder(), QStringLiteral("tessary.log"));
+}
+
+void WriteLog(const QString& text, bool force)
+{
+    if (!DebugLogFlag() && !force)
+        return;
+    QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss,zzz ")) + text;
+    for (QChar& c : line)
+        if (c.unicode() > 0x7F)
+            c = u'?';
+    QFile log(GetDebugLogFileName());
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    log.write(line.toLatin1() + '\n');
+}
+
+QString GetDocumentsFolder()
+{
+    const QString documents = SystemDocumentsFolder();
+    if (!documents.isEmpty())
+        return documents;
+    return SystemProgramFolder() + PathDelimiter;
+}
+
+QString GetUserDataFolder()
+{
+    return CreatedFolder(CombinePath(GetDocumentsFolder(), QStringLiteral("Tessary - V8")));
+}
+
+QString GetPreReleaseDataFolder()
+{
+    return CreatedFolder(CombinePath(GetDocumentsFolder(), QStringLiteral("Tessary - V8 - beta")));
+}
+
+QString GetSettingsFolder()
+{
+    return CreatedFolder(CombinePath(GetUserDataFolder(), QStringLiteral(".settings")));
+}
+
+QString GetNewsFilePath()
+{
+    return CombinePath(GetSettingsFolder(), QStringLiteral("news.rtf"));
+}
+
+QString GetPalettesFolder()
+{
+    return CreatedFolder(CombinePath(GetUserDataFolder(), QStringLiteral("palettes/")));
+}
+
+QString GetPatternsFolder()
+{
+    return CreatedFolder(CombinePath(GetUserDataFolder(), QStringLiteral("patterns/")));
+}
+
+QString GetFontsFolder()
+{
+    return CreatedFolder(CombinePath(GetUserDataFolder(), QStringLiteral("fonts/")));
+}
+
+QString GetSamplesFolder()
+{
+    return CreatedFolder(CombinePath(GetUserDataFolder(), QStringLiteral("samples/")));
+}
+
+QString GetTempFolder()
+{
+    const QString temp = SystemTempFolder();
+    return temp.isEmpty() ? QString() : temp + PathDelimiter;
+}

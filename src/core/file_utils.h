@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class QObject;
+
+// Free routines for file names, paths and the program's folders. Paths use
+// "/" as their only separator. Nothing here raises.
+
+inline constexpr char16_t PathDelimiter = u'/';
+
+// Text after the last dot of the name part, without the dot; empty when the
+// name has none or only a leading dot.
+QString GetExtensionWithoutDot(const QString& fileName);
+QString RemoveFileExtension(const QString& fileName);
+QString ReplaceFileExtension(const QString& fileName, const QString& newExtension);
+
+// Number of folder levels of the file's folder ("/a/b/f" gives 2).
+int32_t GetPathDepth(const QString& fileName);
+bool IsRelativePath(const QString& path);
+// Joins with exactly one separator; an empty folder gives an empty result.
+QString CombinePath(const QString& folder, const QString& name);
+// The file name relative to the folder of the base file, or the name itself
+// when they share no folder.
+QString GetRelativePath(const QString& baseFile, const QString& fileName);
+// "/a/b/../c" -> "/a/c".
+QString CollapseParentReferences(const QString& path);
+
+// Recursive copy of the entries matching the mask; a file is copied only when
+// the copy is missing or older, and not when its name occurs in the
+// exclusion text. Errors are ignored.
+void CopyFolderContents(const QString& sourceFolder, const QString& mask, const QString& targetFolder,
+                        const QString& exclusion);
+
+// Program files carry no version resource on this system: always empty.
+QString GetFileVersionText(const QString& fileName);
+// Last-write time in 100-ns steps since 1601-01-01 (UTC); 0 when the file cannot be queried.
+int64_t GetFileWriteTime(const QString& fileName);
+// Replaces each of " * / : < > ? \ | by "_".
+QString MakeValidFileName(const QString& name);
+
+// True when the file does not exist or the user agrees to overwrite it (asked
+// through a message popup on the event bus).
+bool ConfirmOverwrite(const QString& fileName);
+
+// The folder browser, installed by the window layer. Without one, SelectFolder answers false.
+using TFolderSelector = std::function<bool(QObject* parent, const QString& title, QString& folder)>;
+void SetFolderSelector(TFolderSelector selector);
+bool SelectFolder(QObject* parent, const QString& title, QString& folder);
+
+// Joins the sources into the target. The result is written beside the target
+// and renamed over it only when complete, so a failure leaves the old target
+// whole. Empty on success, otherwise the error text.
+QString WriteJoinedFile(const QString& targetFile, const QStringList& sourceFiles);
+// Copies a file over the target the same safe way and keeps the source's
+// last-write time. Empty on success, otherwise the error text.
+QString CopyFileReplacing(const QString& sourceFile, const QString& targetFile);
+
+// The debug log "tessary.log" in the documents folder.
+void SetDebugLogEnabled(bool enabled);
+bool IsDebugLogEnabled();
+QString GetDebugLogFileName();
+// Appends a time-stamped ASCII line when logging is on or `force` is set; errors are ignored.
+void WriteLog(const QString& text, bool force);
+
+// The user's folders. All but the documents and temp folders are created
+// with their parents before they are returned.
+QString GetDocumentsFolder();
+QString GetUserDataFolder();
+QString GetPreReleaseDataFolder();
+QString GetSettingsFolder();
+QString GetNewsFilePath();
+QString GetPalettesFolder();
+QString GetPatternsFolder();
+QString GetFontsFolder();
+QString GetSamplesFolder();
+// With a trailing separator; empty when the system has none.
+QString GetTempFolder();

@@ -1,0 +1,505 @@
+#include "core/ini_file.h"
+
+#include "core/safe_file_writer.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+// Blanks and control characters, as the INI format trims them.
+QString TrimIni(const QString& text)
+{
+    int32_t first = 0;
+    int32_t last = static_cast<int32_t>(text.size()) - 1;
+    while (first <= last && text.at(first).unicode() <= 0x20)
+        ++first;
+    while (last >= first && text.at(last).unicode() <= 0x20)
+        --last;
+    return text.mid(first, last - first + 1);
+}
+
+bool IsUnicodeEncoding(QStringConverter::Encoding encoding)
+{
+    switch (encoding) {
+    case QStringConverter::Utf8:
+    case QStringConverter::Utf16:
+    case QStringConverter::Utf16LE:
+    case QStringConverter::Utf16BE:
+    case QStringConverter::Utf32:
+    case QStringConverter::Utf32LE:
+    case QStringConverter::Utf32BE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<QStringConverter::Encoding> EncodingFromBom(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QStringConverter::Utf8;
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringConverter::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool TryParseIniInteger(const QString& text, int32_t& value)
+{
+    int32_t i = 0;
+    const int32_t n = static_cast<int32_t>(text.size());
+    while (i < n && text.at(i) == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < n && text.at(i) == u'$') {
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && text.at(i) == u'0' && (text.at(i + 1) == u'x' || text.at(i + 1) == u'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= n)
+        return false;
+
+    uint64_t magnitude = 0;
+    const uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 2147483648ull : 2147483647ull);
+    for (; i < n; ++i) {
+        const int digit = hex ? HexDigit(text.at(i)) : (text.at(i).isDigit() && text.at(i).unicode() < 128
+                                                            ? text.at(i).unicode() - '0'
+                                                            : -1);
+        if (digit < 0)
+            return false;
+        magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+        if (magnitude > limit)
+            return false;
+    }
+    // Hexadecimal text names the 32 bits; wrap them into the signed range.
+    uint32_t bits = static_cast<uint32_t>(magnitude);
+    if (negative)
+        bits = 0u - bits;
+    value = static_cast<int32_t>(bits);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// THashedStringList
+// ---------------------------------------------------------------------------------------
+
+QString THashedStringList::nameOf(const QString& line)
+{
+    const qsizetype pos = line.indexOf(u'=');
+    return pos < 0 ? QString() : line.left(pos);
+}
+
+QString THashedStringList::valueOf(const QString& line)
+{
+    const qsizetype pos = line.indexOf(u'=');
+    return pos < 0 ? QString() : line.mid(pos + 1);
+}
+
+void THashedStringList::add(const QString& line)
+{
+    FLines.append(line);
+    invalidate();
+}
+
+void THashedStringList::set(int32_t index, const QString& line)
+{
+    FLines[index] = line;
+    invalidate();
+}
+
+void THashedStringList::remove(int32_t index)
+{
+    FLines.removeAt(index);
+    invalidate();
+}
+
+void THashedStringList::clear()
+{
+    FLines.clear();
+    invalidate();
+}
+
+void THashedStringList::assign(const QStringList& lines)
+{
+    FLines = lines;
+    invalidate();
+}
+
+void THashedStringList::setCaseRule(TIniCaseRule rule)
+{
+    if (rule == FCaseRule)
+        return;
+    FCaseRule = rule;
+    invalidate();
+}
+
+QString THashedStringList::fold(const QString& text) const
+{
+    switch (FCaseRule) {
+    case icrCaseSensitive:
+        return text;
+    case icrIgnoreCase: {
+        // Per character, so the length never changes.
+        QString result = text;
+        for (QChar& c : result)
+            c = c.toUpper();
+        return result;
+    }
+    case icrIgnoreAsciiCase: {
+        QString result = text;
+        for (QChar& c : result)
+            if (c.unicode() >= 'a' && c.unicode() <= 'z')
+                c = QChar(c.unicode() - ('a' - 'A'));
+        return result;
+    }
+    }
+    return text;
+}
+
+void THashedStringList::invalidate()
+{
+    FValueHashValid = false;
+    FNameHashValid = false;
+}
+
+int32_t THashedStringList::indexOf(const QString& line) const
+{
+    if (!FValueHashValid) {
+        FValueHash.clear();
+        // Backwards, so that the earliest of duplicate lines stays in the table.
+        for (int32_t i = count() - 1; i >= 0; --i)
+            FValueHash.insert(fold(FLines.at(i)), i);
+        FValueHashValid = true;
+    }
+    return FValueHash.value(fold(line), -1);
+}
+
+int32_t THashedStringList::indexOfName(const QString& name) const
+{
+    if (!FNameHashValid) {
+        FNameHash.clear();
+        // Backwards, so that the earliest of duplicate names stays in the table.
+        for (int32_t i = count() - 1; i >= 0; --i) {
+            const QString& line = FLines.at(i);
+            const qsizetype pos = line.indexOf(u'=');
+            if (pos >= 0)
+                FNameHash.insert(fold(line.left(pos)), i);
+        }
+        FNameHashValid = true;
+    }
+    return FNameHash.value(fold(name), -1);
+}
+
+// ---------------------------------------------------------------------------------------
+// TMemIniFile
+// ---------------------------------------------------------------------------------------
+
+TMemIniFile::TMemIniFile(const QString& fileName) : TMemIniFile(fileName, std::nullopt, false) {}
+
+TMemIniFile::TMemIniFile(const QString& fileName, TEncoding encoding)
+    : TMemIniFile(fileName, encoding, false)
+{
+}
+
+TMemIniFile::TMemIniFile(const QString& fileName, TEncoding encoding, bool caseSensitive)
+    : FFileName(fileName), FEncoding(encoding)
+{
+    setCaseRule(caseSensitive ? icrCaseSensitive : icrIgnoreCase);
+    load();
+}
+
+TMemIniFile::~TMemIniFile() = default;
+
+void TMemIniFile::load()
+{
+    Clear();
+    if (!FFileName.isEmpty() && QFile::exists(FFileName)) {
+        QFile file(FFileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            FLoadError = file.errorString();
+        } else {
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                FLoadError = file.errorString();
+            } else {
+                if (!FEncoding)
+                    FEncoding = EncodingFromBom(bytes);
+                // The default decoder flags drop a leading byte-order mark.
+                QStringDecoder decoder(FEncoding.value_or(QStringConverter::System));
+                const QString text = decoder.decode(bytes);
+                QStringList lines;
+                qsizetype start = 0;
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    const QChar c = text.at(i);
+                    if (c == u'\r' || c == u'\n') {
+                        lines.append(text.mid(start, i - start));
+                        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                            ++i;
+                        start = i + 1;
+                    }
+                }
+                if (start < text.size())
+                    lines.append(text.mid(start));
+                SetStrings(lines);
+            }
+        }
+    }
+    FModified = false;
+}
+
+void TMemIniFile::setCaseRule(TIniCaseRule rule)
+{
+    FSections.setCaseRule(rule);
+    for (auto& lines : FSectionLines)
+        lines->setCaseRule(rule);
+}
+
+void TMemIniFile::setCaseSensitive(bool value)
+{
+    setCaseRule(value ? icrCaseSensitive : icrIgnoreCase);
+}
+
+void TMemIniFile::setAsciiCaseInsensitive()
+{
+    setCaseRule(icrIgnoreAsciiCase);
+}
+
+int32_t TMemIniFile::findSection(const QString& section) const
+{
+    return FSections.indexOf(section);
+}
+
+int32_t TMemIniFile::addSection(const QString& section)
+{
+    FSections.add(section);
+    auto lines = std::make_unique<THashedStringList>();
+    lines->setCaseRule(FSections.caseRule());
+    FSectionLines.push_back(std::move(lines));
+    return FSections.count() - 1;
+}
+
+THashedStringList* TMemIniFile::sectionLines(const QString& section) const
+{
+    const int32_t index = findSection(section);
+    return index < 0 ? nullptr : FSectionLines[static_cast<size_t>(index)].get();
+}
+
+QString TMemIniFile::ReadString(const QString& section, const QString& ident,
+                                const QString& defaultValue) const
+{
+    const THashedStringList* lines = sectionLines(section);
+    if (!lines)
+        return defaultValue;
+    const int32_t index = lines->indexOfName(ident);
+    if (index < 0)
+        return defaultValue;
+    return THashedStringList::valueOf(lines->at(index));
+}
+
+void TMemIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
+{
+    int32_t sectionIndex = findSection(section);
+    if (sectionIndex < 0)
+        sectionIndex = addSection(section);
+    THashedStringList& lines = *FSectionLines[static_cast<size_t>(sectionIndex)];
+    const QString line = ident + u'=' + value;
+    const int32_t index = lines.indexOfName(ident);
+    if (index >= 0)
+        lines.set(index, line);
+    else
+        lines.add(line);
+    FModified = true;
+}
+
+int32_t TMemIniFile::ReadInteger(const QString& section, const QString& ident, int32_t defaultValue) const
+{
+    int32_t value = 0;
+    return TryParseIniInteger(ReadString(section, ident, QString()), value) ? value : defaultValue;
+}
+
+void TMemIniFile::WriteInteger(const QString& section, const QString& ident, int32_t value)
+{
+    WriteString(section, ident, QString::number(value));
+}
+
+bool TMemIniFile::ReadBool(const QString& section, const QString& ident, bool defaultValue) const
+{
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+void TMemIniFile::WriteBool(const QString& section, const QString& ident, bool value)
+{
+    WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TMemIniFile::WriteSectionValues(const QString& section, const QStringList& strings)
+{
+    int32_t sectionIndex = findSection(section);
+    if (sectionIndex < 0)
+        sectionIndex = addSection(section);
+    FSectionLines[static_cast<size_t>(sectionIndex)]->assign(strings);
+}
+
+void TMemIniFile::ReadSection(const QString& section, QStringList& strings) const
+{
+    strings.clear();
+    if (const THashedStringList* lines = sectionLines(section))
+        for (const QString& line : lines->lines())
+            strings.append(THashedStringList::nameOf(line));
+}
+
+void TMemIniFile::ReadSections(QStringList& strings) const
+{
+    strings = FSections.lines();
+}
+
+void TMemIniFile::ReadSectionValues(const QString& section, QStringList& strings) const
+{
+    strings.clear();
+    if (const THashedStringList* lines = sectionLines(section))
+        strings = lines->lines();
+}
+
+void TMemIniFile::EraseSection(const QString& section)
+{
+    const int32_t index = findSection(section);
+    if (index >= 0) {
+        FSections.remove(index);
+        FSectionLines.erase(FSectionLines.begin() + index);
+    }
+    FModified = true;
+}
+
+void TMemIniFile::DeleteKey(const QString& section, const QString& ident)
+{
+    THashedStringList* lines = sectionLines(section);
+    if (!lines)
+        return;
+    const int32_t index = lines->indexOfName(ident);
+    if (index >= 0) {
+        lines->remove(index);
+        FModified = true;
+    }
+}
+
+void TMemIniFile::Clear()
+{
+    if (FSections.count() > 0)
+        FModified = true;
+    FSections.clear();
+    FSectionLines.clear();
+}
+
+bool TMemIniFile::SectionExists(const QString& section) const
+{
+    const THashedStringList* lines = sectionLines(section);
+    return lines && lines->count() > 0;
+}
+
+bool TMemIniFile::hasKey(const QString& section, const QString& ident) const
+{
+    const THashedStringList* lines = sectionLines(section);
+    return lines && lines->indexOfName(ident) >= 0;
+}
+
+bool TMemIniFile::ValueExists(const QString& section, const QString& ident) const
+{
+    const THashedStringList* lines = sectionLines(section);
+    if (!lines)
+        return false;
+    for (const QString& line : lines->lines())
+        if (THashedStringList::nameOf(line).compare(ident, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TMemIniFile::GetStrings(QStringList& list) const
+{
+    list.clear();
+    for (int32_t i = 0; i < FSections.count(); ++i) {
+        list.append(u'[' + FSections.at(i) + u']');
+        list.append(FSectionLines[static_cast<size_t>(i)]->lines());
+        list.append(QString());
+    }
+}
+
+void TMemIniFile::SetStrings(const QStringList& list)
+{
+    Clear();
+    THashedStringList* current = nullptr;
+    for (const QString& raw : list) {
+        const QString line = TrimIni(raw);
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
+            const int32_t index = addSection(TrimIni(line.mid(1, line.size() - 2)));
+            current = FSectionLines[static_cast<size_t>(index)].get();
+            continue;
+        }
+        if (!current)
+            continue; // lines before the first section are dropped
+        const qsizetype pos = line.indexOf(u'=');
+        if (pos >= 0)
+            current->add(TrimIni(line.left(pos)) + u'=' + TrimIni(line.mid(pos + 1)));
+        else
+            current->add(line);
+    }
+    FModified = true;
+}
+
+QByteArray TMemIniFile::fileBytes() const
+{
+    QStringList list;
+    GetStrings(list);
+    QString text;
+    for (const QString& line : list) {
+        text += line;
+        text += QStringLiteral("\r\n");
+    }
+    const QStringConverter::Encoding encoding = FEncoding.value_or(QStringConverter::System);
+    QByteArray bytes;
+    switch (encoding) {
+    case QStringConverter::Utf8: bytes = "\xEF\xBB\xBF"; break;
+    case QStringConverter::Utf16LE: bytes = "\xFF\xFE"; break;
+    case QStringConverter::Utf16BE: bytes = "\xFE\xFF"; break;
+    default: break;
+    }
+    const bool markWritten = !bytes.isEmpty();
+    QStringEncoder encoder(encoding, !markWritten && IsUnicodeEncoding(encoding)
+                                         ? QStringConverter::Flag::WriteBom
+                                         : QStringConverter::Flag::Default);
+    bytes += encoder.encode(text);
+    return bytes;
+}
+
+QString TMemIniFile::UpdateFile()
+{
+    const QString error = WriteFileReplacing(FFileName, fileBytes());
+    if (error.isEmpty())
+        FModified = false;
+    return error;
+}

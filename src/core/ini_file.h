@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringConverter>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// How names are matched by the INI lists.
+enum TIniCaseRule : int32_t
+{
+    icrCaseSensitive,   // exact code units
+    icrIgnoreCase,      // upper-cased per character
+    icrIgnoreAsciiCase, // only A-Z/a-z fold; the settings store uses this
+};
+
+// Parses an INI integer: optional blanks and sign, then decimal digits or
+// hexadecimal digits after "$" or "0x". Hexadecimal takes up to 32 bits and
+// wraps into the signed range; decimal must fit a signed 32-bit value.
+bool TryParseIniInteger(const QString& text, int32_t& value);
+
+// An ordered list of text lines with hashed lookups of whole lines and of the
+// name part (text before the first "="). Any change invalidates the hashes;
+// the next lookup rebuilds them, and with duplicates the earliest line wins.
+class THashedStringList
+{
+public:
+    int32_t count() const { return static_cast<int32_t>(FLines.size()); }
+    const QString& at(int32_t index) const { return FLines.at(index); }
+    const QStringList& lines() const { return FLines; }
+
+    // Name part of a line; empty when it has no "=".
+    static QString nameOf(const QString& line);
+    static QString valueOf(const QString& line);
+
+    void add(const QString& line);
+    void set(int32_t index, const QString& line);
+    void remove(int32_t index);
+    void clear();
+    void assign(const QStringList& lines);
+
+    int32_t indexOf(const QString& line) const;
+    int32_t indexOfName(const QString& name) const;
+
+    TIniCaseRule caseRule() const { return FCaseRule; }
+    void setCaseRule(TIniCaseRule rule);
+
+    QString fold(const QString& text) const;
+
+private:
+    void invalidate();
+
+    QStringList FLines;
+    TIniCaseRule FCaseRule = icrIgnoreCase;
+    mutable QHash<QString, int32_t> FValueHash;
+    mutable QHash<QString, int32_t> FNameHash;
+    mutable bool FValueHashValid = false;
+    mutable bool FNameHashValid = false;
+};
+
+// An INI file held in memory. The constructor loads the whole file; reads and
+// writes work on memory; `UpdateFile` writes the whole text back (through a
+// temporary file renamed over the target). Destruction never writes.
+class TMemIniFile
+{
+public:
+    using TEncoding = std::optional<QStringConverter::Encoding>;
+
+    explicit TMemIniFile(const QString& fileName);
+    TMemIniFile(const QString& fileName, TEncoding encoding);
+    TMemIniFile(const QString& fileName, TEncoding encoding, bool caseSensitive);
+    ~TMemIniFile();
+
+    TMemIniFile(const TMemIniFile&) = delete;
+    TMemIniFile& operator=(const TMemIniFile&) = delete;
+
+    const QString& fileName() const { return FFileName; }
+    // Error of the load: a file that exists but could not be read. Empty otherwise.
+    const QString& loadError() const { return FLoadError; }
+    bool isModified() const { return FModified; }
+    TEncoding encoding() const { return FEncoding; }
+
+    QString ReadString(const QString& section, const QString& ident, const QString& defaultValue) const;
+    void WriteString(const QString& section, const QString& ident, const QString& value);
+    int32_t ReadInteger(const QString& section, const QString& ident, int32_t defaultValue) const;
+    void WriteInteger(const QString& section, const QString& ident, int32_t value);
+    bool ReadBool(const QString& section, const QString& ident, bool defaultValue) const;
+    void WriteBool(const QString& section, const QString& ident, bool value);
+
+    void WriteSectionValues(const QString& section, const QStringList& strings);
+    void ReadSection(const QString& section, QStringList& strings) const;
+    void ReadSections(QStringList& strings) const;
+    void ReadSectionValues(const QString& section, QStringList& strings) const;
+    void EraseSection(const QString& section);
+    void DeleteKey(const QString& section, const QString& ident);
+    void Clear();
+
+    bool SectionExists(const QString& section) const;
+    // Whether the key is found by the lookup rule of ReadString.
+    bool hasKey(const QString& section, const QString& ident) const;
+    bool ValueExists(const QString& section, const QString& ident) const;
+
+    void GetStrings(QStringList& list) const;
+    void SetStrings(const QStringList& list);
+
+    // The file text as `UpdateFile` writes it, byte-order mark included.
+    QByteArray fileBytes() const;
+    // Empty on success, otherwise the error text; the old file then stays whole.
+    QString UpdateFile();
+
+    bool CaseSensitive() const { return FSections.caseRule() == icrCaseSensitive; }
+    void setCaseSensitive(bool value);
+    // Names match with only ASCII letters folded (the settings store's rule).
+    void setAsciiCaseInsensitive();
+
+private:
+    void load();
+    void setCaseRule(TIniCaseRule rule);
+    int32_t findSection(const QString& section) const;
+    int32_t addSection(const QString& section);
+    THashedStringList* sectionLines(const QString& section) const;
+
+    QString FFileName;
+    QString FLoadError;
+    THashedStringList FSections;
+    std::vector<std::unique_ptr<THashedStringList>> FSectionLines; // parallel to FSections
+    TEncoding FEncoding;
+    bool FModified = false;
+};

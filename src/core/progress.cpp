@@ -1,0 +1,20 @@
+#include "core/progress.h"
+
+#include "platform/progress_sink.h"
+
+namespace {
+
+uint32_t LastProgressId = 0;
+
+} // namespace
+
+int32_t CreateProgressId()
+{
+    ++LastProgressId;
+    return static_cast<int32_t>(LastProgressId & 0x7FFFFFFFu);
+}
+
+int32_t ReportProgress(int32_t jobId, int32_t percent)
+{
+    return SendProgress(jobId, percent);
+}

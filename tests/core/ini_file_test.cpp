@@ -1,0 +1,224 @@
+#include "core/ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IniFileTest : public ::testing::Test
+{
+protected:
+    QString path(const QString& name = QStringLiteral("test.ini")) const { return folder.filePath(name); }
+
+    void writeBytes(const QByteArray& bytes, const QString& name = QStringLiteral("test.ini")) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray readBytes(const QString& name = QStringLiteral("test.ini")) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST(IniIntegerParse, AcceptsDecimalAndHexForms)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"42", true, 42},          {"-17", true, -17},        {" 8", true, 8},
+        {"$1F", true, 31},         {"0x1f", true, 31},        {"$FFFFFFFF", true, -1},
+        {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},  {"$100000000", false, 0},  {"abc", false, 0},
+        {"", false, 0},            {"12a", false, 0},         {"$", false, 0},
+        {"1.5", false, 0},         {"8 ", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t value = 0;
+        EXPECT_EQ(TryParseIniInteger(QString::fromLatin1(c.text), value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(IniFileTest, TrimsNamesAndValuesAndMatchesCaseInsensitively)
+{
+    writeBytes("[a]\r\n  key =  v  \r\n");
+    TMemIniFile ini(path(), QStringConverter::Utf8);
+    EXPECT_EQ(ini.ReadString("A", "KEY", "default"), "v");
+    ASSERT_TRUE(ini.UpdateFile().isEmpty());
+    EXPECT_EQ(readBytes(), QByteArray("\xEF\xBB\xBF[a]\r\nkey=v\r\n\r\n"));
+}
+
+TEST_F(IniFileTest, DuplicateSectionsAreKeptAndTheFirstWins)
+{
+    writeBytes("[a]\nx=1\n[b]\ny=2\n[a]\nx=3\nz=4\n");
+    TMemIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("a", "x", ""), "1");
+    EXPECT_EQ(ini.ReadString("a", "z", "none"), "none");
+    ini.WriteString("a", "w", "5");
+    QStringList lines;
+    ini.GetStrings(lines);
+    EXPECT_EQ(lines, QStringList({"[a]", "x=1", "w=5", "", "[b]", "y=2", "", "[a]", "x=3", "z=4", ""}));
+}
+
+TEST_F(IniFileTest, DuplicateKeysReadTheFirstAndWritesReplaceInPlace)
+{
+    writeBytes("[s]\nk=first\nk=second\nother=1\n");
+    TMemIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "first");
+    ini.WriteString("s", "other", "2");
+    ini.WriteString("s", "other", "3");
+    QStringList values;
+    ini.ReadSectionValues("s", values);
+    EXPECT_EQ(values, QStringList({"k=first", "k=second", "other=3"}));
+}
+
+TEST_F(IniFileTest, ParsingDropsCommentsLeadingLinesAndKeepsLinesWithoutEquals)
+{
+    TMemIniFile ini{QString()};
+    ini.SetStrings({"orphan=1", "; comment", "[ s ]", "plain line", "", "k=v"});
+    QStringList names;
+    ini.ReadSection("s", names);
+    EXPECT_EQ(names, QStringList({"", "k"}));
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "v");
+    QStringList sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections, QStringList({"s"}));
+}
+
+TEST_F(IniFileTest, EmptyValueIsNotTheDefaultAndEmptySectionDoesNotExist)
+{
+    TMemIniFile ini{QString()};
+    ini.SetStrings({"[empty]", "[s]", "k="});
+    EXPECT_EQ(ini.ReadString("s", "k", "default"), "");
+    EXPECT_FALSE(ini.SectionExists("empty"));
+    EXPECT_TRUE(ini.SectionExists("S"));
+    EXPECT_TRUE(ini.ValueExists("s", "K"));
+    EXPECT_FALSE(ini.ValueExists("s", "missing"));
+}
+
+TEST_F(IniFileTest, WriteSectionValuesKeepsPositionAndLeavesModifiedFlag)
+{
+    TMemIniFile ini{QString()};
+    ini.SetStrings({"[a]", "x=1", "[b]", "y=2"});
+    TMemIniFile fresh(path());
+    fresh.WriteSectionValues("a", {"p=1"});
+    EXPECT_FALSE(fresh.isModified());
+    ini.WriteSectionValues("a", {"p=1", "q=2"});
+    ini.WriteSectionValues("c", {"r=3"});
+    QStringList sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections, QStringList({"a", "b", "c"}));
+    EXPECT_EQ(ini.ReadString("a", "q", ""), "2");
+    EXPECT_EQ(ini.ReadString("a", "x", "gone"), "gone");
+}
+
+TEST_F(IniFileTest, ByteOrderMarkIsOptionalOnReadAndAlwaysWritten)
+{
+    writeBytes("\xEF\xBB\xBF[s]\nk=\xC3\xA4\n", "with.ini");
+    writeBytes("[s]\nk=\xC3\xA4\n", "without.ini");
+    TMemIniFile with(path("with.ini"), QStringConverter::Utf8);
+    TMemIniFile without(path("without.ini"), QStringConverter::Utf8);
+    EXPECT_EQ(with.ReadString("s", "k", ""), QString::fromUtf8("\xC3\xA4"));
+    EXPECT_EQ(without.ReadString("s", "k", ""), QString::fromUtf8("\xC3\xA4"));
+    ASSERT_TRUE(without.UpdateFile().isEmpty());
+    EXPECT_TRUE(readBytes("without.ini").startsWith("\xEF\xBB\xBF[s]"));
+}
+
+TEST_F(IniFileTest, Utf16MarkSelectsEncodingWhenNoneIsGiven)
+{
+    QByteArray bytes("\xFF\xFE");
+    const QString text = QStringLiteral("[s]\r\nk=\u00FCber\r\n");
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    writeBytes(bytes);
+    TMemIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("s", "k", ""), QStringLiteral("\u00FCber"));
+    ASSERT_TRUE(ini.UpdateFile().isEmpty());
+    EXPECT_TRUE(readBytes().startsWith("\xFF\xFE[\0s\0]\0"_qba));
+}
+
+TEST_F(IniFileTest, CaseSensitiveModeSeparatesNames)
+{
+    TMemIniFile ini(QString(), std::nullopt, true);
+    ini.WriteString("S", "Key", "upper");
+    ini.WriteString("s", "key", "lower");
+    EXPECT_EQ(ini.ReadString("S", "Key", ""), "upper");
+    EXPECT_EQ(ini.ReadString("s", "key", ""), "lower");
+    EXPECT_EQ(ini.ReadString("s", "Key", "none"), "none");
+    ini.setCaseSensitive(false);
+    EXPECT_EQ(ini.ReadString("s", "KEY", ""), "upper");
+}
+
+TEST_F(IniFileTest, TypedValuesUseDecimalTextAndZeroOneBooleans)
+{
+    TMemIniFile ini{QString()};
+    ini.WriteInteger("s", "i", -12);
+    ini.WriteBool("s", "t", true);
+    ini.WriteBool("s", "f", false);
+    ini.WriteString("s", "seven", "7");
+    ini.WriteString("s", "junk", "x");
+    EXPECT_EQ(ini.ReadString("s", "i", ""), "-12");
+    EXPECT_EQ(ini.ReadString("s", "t", ""), "1");
+    EXPECT_EQ(ini.ReadString("s", "f", ""), "0");
+    EXPECT_EQ(ini.ReadInteger("s", "junk", 99), 99);
+    EXPECT_TRUE(ini.ReadBool("s", "seven", false));
+    EXPECT_TRUE(ini.ReadBool("s", "junk", true));
+    EXPECT_FALSE(ini.ReadBool("s", "missing", false));
+}
+
+TEST_F(IniFileTest, EraseDeleteAndClearTrackModification)
+{
+    writeBytes("[a]\nx=1\ny=2\n[b]\nz=3\n");
+    TMemIniFile ini(path());
+    EXPECT_FALSE(ini.isModified());
+    ini.DeleteKey("a", "nothing");
+    EXPECT_FALSE(ini.isModified());
+    ini.DeleteKey("a", "x");
+    EXPECT_TRUE(ini.isModified());
+    ini.EraseSection("b");
+    QStringList sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections, QStringList({"a"}));
+    ini.Clear();
+    ini.ReadSections(sections);
+    EXPECT_TRUE(sections.isEmpty());
+}
+
+TEST_F(IniFileTest, MissingFileIsEmptyAndUnwritableTargetReportsError)
+{
+    TMemIniFile ini(path("absent.ini"));
+    EXPECT_TRUE(ini.loadError().isEmpty());
+    QStringList sections;
+    ini.ReadSections(sections);
+    EXPECT_TRUE(sections.isEmpty());
+
+    TMemIniFile nowhere(folder.filePath("no/such/folder/x.ini"));
+    nowhere.WriteString("s", "k", "v");
+    EXPECT_FALSE(nowhere.UpdateFile().isEmpty());
+    EXPECT_TRUE(nowhere.isModified());
+}
+
+TEST_F(IniFileTest, ValuesRoundTripWithoutOuterBlanks)
+{
+    TMemIniFile ini(path(), QStringConverter::Utf8);
+    ini.WriteString("s", "k", "  padded  ");
+    ASSERT_TRUE(ini.UpdateFile().isEmpty());
+    TMemIniFile again(path(), QStringConverter::Utf8);
+    EXPECT_EQ(again.ReadString("s", "k", ""), "padded");
+}
+
+} // namespace

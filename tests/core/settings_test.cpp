@@ -1,0 +1,240 @@
+#include "core/ini_file.h"
+#include "core/reg_ini_file.h"
+#include "core/settings.h"
+#include "core/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString RootKey = QStringLiteral("\\Software\\Velnara\\Tessary 8");
+const QString PreviousKey = QStringLiteral("\\Software\\Velnara\\Tessary 7");
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        TSettingsStore::setRootFolder(root.path());
+    }
+    void TearDown() override { TSettingsStore::setRootFolder(root.path() + QStringLiteral("/unused")); }
+
+    // As if the program started again.
+    static void restart() { TSettingsStore::discardCache(); }
+
+    QString storedText(const QString& keyPath) const
+    {
+        QFile file(TSettingsStore::treeFileName(keyPath));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir root;
+};
+
+TEST_F(SettingsStoreTest, ValuesPersistAsTextUnderTheConfigRoot)
+{
+    {
+        TRegIniFile reg(RootKey);
+        reg.WriteInteger("Preferences", "DefaultZoom", -8);
+        reg.WriteBool("Preferences", "AutoMove", true);
+        reg.WriteString("Directories", "AppDir", "/opt/tessary/");
+    }
+    EXPECT_EQ(TSettingsStore::treeFileName(RootKey), root.path() + "/Velnara/Tessary 8/settings.ini");
+    const QString text = storedText(RootKey);
+    EXPECT_TRUE(text.contains("[Preferences]\r\nDefaultZoom=-8\r\nAutoMove=1\r\n")) << text.toStdString();
+
+    restart();
+    const TRegIniFile reg(RootKey);
+    EXPECT_EQ(reg.ReadInteger("preferences", "defaultzoom", 0), -8);
+    EXPECT_TRUE(reg.ReadBool("PREFERENCES", "AUTOMOVE", false));
+    EXPECT_EQ(reg.ReadString("Directories", "AppDir", ""), "/opt/tessary/");
+}
+
+TEST_F(SettingsStoreTest, MissingOrUnparsableValuesReadAsDefault)
+{
+    TRegIniFile reg(RootKey);
+    reg.WriteString("P", "junk", "abc");
+    reg.WriteString("P", "seven", "7");
+    reg.WriteString("P", "empty", "");
+    EXPECT_EQ(reg.ReadInteger("P", "junk", 8), 8);
+    EXPECT_EQ(reg.ReadInteger("P", "missing", 3), 3);
+    EXPECT_EQ(reg.ReadInteger("Nowhere", "x", 4), 4);
+    EXPECT_TRUE(reg.ReadBool("P", "seven", false));
+    EXPECT_TRUE(reg.ReadBool("P", "junk", true));
+    EXPECT_EQ(reg.ReadString("P", "empty", "default"), "");
+    EXPECT_EQ(reg.ReadString("P", "missing", "default"), "default");
+}
+
+TEST_F(SettingsStoreTest, NamesMatchOnlyAsciiCaseInsensitively)
+{
+    TRegIniFile reg(RootKey);
+    reg.WriteString("S", QStringLiteral("\u00E4x"), "lower");
+    EXPECT_EQ(reg.ReadString("s", QStringLiteral("\u00E4X"), "none"), "lower");
+    EXPECT_EQ(reg.ReadString("s", QStringLiteral("\u00C4X"), "none"), "none");
+}
+
+TEST_F(SettingsStoreTest, AwkwardNamesAndValuesSurviveARestart)
+{
+    const QStringList values = {"two\r\nlines", "  outer blanks  ", "back\\slash\\x41", "tab\there", ";x", "[y]"};
+    {
+        TRegIniFile reg(RootKey);
+        for (int i = 0; i < values.size(); ++i)
+            reg.WriteString("S", QStringLiteral("v%1").arg(i), values[i]);
+        reg.WriteString("S", "a=b", "name with equals");
+        reg.WriteString("S", ";comment", "name like a comment");
+        reg.WriteString("S", "[bracket", "name like a section");
+    }
+    restart();
+    TRegIniFile reg(RootKey);
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(reg.ReadString("S", QStringLiteral("v%1").arg(i), "?"), values[i]);
+    EXPECT_EQ(reg.ReadString("S", "a=b", "?"), "name with equals");
+    EXPECT_EQ(reg.ReadString("S", ";comment", "?"), "name like a comment");
+    EXPECT_EQ(reg.ReadString("S", "[bracket", "?"), "name like a section");
+    QStringList names;
+    reg.ReadSection("S", names);
+    EXPECT_TRUE(names.contains("a=b"));
+}
+
+TEST_F(SettingsStoreTest, SubKeysAreNestedSectionsAndEraseTakesChildren)
+{
+    {
+        TRegIniFile dialogs(RootKey + "\\Dialogs");
+        dialogs.WriteInteger("TDlgResize", "width", 5);
+        dialogs.WriteInteger("TDlgResize\\Deeper", "x", 1);
+        dialogs.WriteInteger("", "dlg.main.left", 10);
+    }
+    TRegIniFile reg(RootKey);
+    reg.WriteInteger("Dialogsuffix", "x", 1); // a sibling that only shares the prefix
+    EXPECT_EQ(reg.ReadInteger("Dialogs\\TDlgResize", "width", 0), 5);
+    EXPECT_EQ(reg.ReadInteger("Dialogs", "dlg.main.left", 0), 10);
+    QStringList children;
+    reg.ReadSections(children);
+    EXPECT_EQ(children, QStringList({"Dialogs", "Dialogsuffix"}));
+
+    reg.EraseSection("dialogs");
+    EXPECT_FALSE(TSettingsStore::keyExists(RootKey + "\\Dialogs"));
+    EXPECT_EQ(reg.ReadInteger("Dialogs\\TDlgResize\\Deeper", "x", 0), 0);
+    EXPECT_EQ(reg.ReadInteger("Dialogsuffix", "x", 0), 1);
+}
+
+TEST_F(SettingsStoreTest, OpenKeysOfOneTreeShareTheirContent)
+{
+    TRegIniFile first(RootKey);
+    TRegIniFile second(RootKey);
+    first.WriteString("S", "a", "1");
+    second.WriteString("S", "b", "2");
+    first.UpdateFile();
+    restart();
+    const TRegIniFile reader(RootKey);
+    EXPECT_EQ(reader.ReadString("S", "a", ""), "1");
+    EXPECT_EQ(reader.ReadString("S", "b", ""), "2");
+}
+
+TEST_F(SettingsStoreTest, TreeDeleteAndCopyServeTheMigration)
+{
+    {
+        TRegIniFile previous(PreviousKey);
+        previous.WriteString("Preferences", "JPEGQuality", "70");
+        previous.WriteString("Dialogs\\TDlgX", "w", "3");
+        TRegIniFile current(RootKey);
+        current.WriteString("Stale", "x", "1");
+    }
+    TSettingsStore::deleteKey(RootKey);
+    EXPECT_FALSE(QFileInfo::exists(TSettingsStore::treeFileName(RootKey)));
+    TSettingsStore::copyKey(PreviousKey, RootKey);
+    restart();
+    const TRegIniFile reg(RootKey);
+    EXPECT_EQ(reg.ReadInteger("Preferences", "JPEGQuality", 0), 70);
+    EXPECT_EQ(reg.ReadInteger("Dialogs\\TDlgX", "w", 0), 3);
+    EXPECT_EQ(reg.ReadString("Stale", "x", "gone"), "gone");
+
+    // A missing source copies nothing and creates nothing.
+    TSettingsStore::copyKey("\\Software\\Velnara\\Nothing", "\\Software\\Velnara\\Target");
+    EXPECT_FALSE(QFileInfo::exists(TSettingsStore::treeFileName("\\Software\\Velnara\\Target")));
+}
+
+TEST_F(SettingsStoreTest, KeyNamesCannotLeaveTheRoot)
+{
+    const QString file = TSettingsStore::treeFileName("\\Software\\..\\a/b");
+    EXPECT_TRUE(file.startsWith(root.path() + "/")) << file.toStdString();
+    EXPECT_FALSE(QDir::cleanPath(file).contains("/../"));
+    EXPECT_TRUE(QDir::cleanPath(file).startsWith(root.path() + "/"));
+}
+
+TEST_F(SettingsStoreTest, FailedWriteLeavesTheStoredFileWhole)
+{
+    {
+        TRegIniFile reg(RootKey);
+        reg.WriteString("S", "k", "old");
+    }
+    const QString folder = QFileInfo(TSettingsStore::treeFileName(RootKey)).absolutePath();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    TRegIniFile reg(RootKey);
+    reg.WriteString("S", "k", "new");
+    const bool written = reg.UpdateFile();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (written)
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    restart();
+    EXPECT_EQ(TRegIniFile(RootKey).ReadString("S", "k", ""), "old");
+}
+
+class SettingsFacadeTest : public SettingsStoreTest
+{
+protected:
+    static void writeThrough(TPropertyContainerFacade& facade)
+    {
+        facade.WriteBool("Grid", "enabled", true);
+        facade.WriteInteger("Grid", "width", -16);
+        facade.WriteString("Grid", "name", "main");
+    }
+    static void expectReadBack(const TPropertyContainerFacade& facade)
+    {
+        EXPECT_TRUE(facade.ReadBool("Grid", "enabled", false));
+        EXPECT_EQ(facade.ReadInteger("Grid", "width", 0), -16);
+        EXPECT_EQ(facade.ReadString("Grid", "name", ""), "main");
+        EXPECT_TRUE(facade.valueExists("Grid", "width"));
+        EXPECT_FALSE(facade.valueExists("Grid", "height"));
+        EXPECT_FALSE(facade.valueExists("NoSuchSection", "width"));
+    }
+};
+
+TEST_F(SettingsFacadeTest, RoundTripsThroughTheSettingsStore)
+{
+    {
+        TRegIniFile reg(RootKey);
+        TPropertyContainerFacade facade(&reg);
+        writeThrough(facade);
+        EXPECT_TRUE(facade.updateFile().isEmpty());
+    }
+    restart();
+    TRegIniFile reg(RootKey);
+    const TPropertyContainerFacade facade(&reg);
+    expectReadBack(facade);
+    // The store's own reader sees the same encoding.
+    EXPECT_EQ(reg.ReadString("Grid", "enabled", ""), "1");
+    EXPECT_EQ(reg.ReadInteger("Grid", "missing", 7), 7);
+}
+
+TEST_F(SettingsFacadeTest, RoundTripsThroughAnIniFile)
+{
+    const QString fileName = root.filePath("project.ini");
+    {
+        TMemIniFile ini(fileName, QStringConverter::Utf8);
+        TPropertyContainerFacade facade(&ini);
+        writeThrough(facade);
+        EXPECT_TRUE(facade.updateFile().isEmpty());
+    }
+    TMemIniFile ini(fileName, QStringConverter::Utf8);
+    EXPECT_EQ(ini.ReadString("Grid", "enabled", ""), "1");
+    expectReadBack(TPropertyContainerFacade(&ini));
+}
+
+} // namespace
