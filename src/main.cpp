@@ -1,12 +1,18 @@
 #include <QApplication>
 
+#include "app/application_services.h"
 #include "app/startup_window.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessary"));
-    auto window = CreateStartupWindow();
-    window->show();
-    return application.exec();
+    int exitCode = 0;
+    {
+        TApplicationServices services;
+        auto window = CreateStartupWindow();
+        window->show();
+        exitCode = application.exec();
+    }
+    return exitCode;
 }

@@ -185,6 +185,8 @@ void CopyFolderContents(const QString& sourceFolder, const QString& mask, const 
     for (const QFileInfo& entry : entries) {
         const QString target = CombinePath(targetFolder, entry.fileName());
         if (entry.isDir()) {
+            if (entry.isSymLink())
+                continue; // a linked folder may lead back into the source
             QDir().mkpath(target);
             CopyFolderContents(entry.filePath(), mask, target, exclusion);
             continue;

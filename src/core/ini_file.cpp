@@ -61,6 +61,15 @@ int HexDigit(QChar c)
 
 } // namespace
 
+QString FoldAsciiCase(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(c.unicode() - ('a' - 'A'));
+    return result;
+}
+
 bool TryParseIniInteger(const QString& text, int32_t& value)
 {
     int32_t i = 0;
@@ -169,13 +178,8 @@ QString THashedStringList::fold(const QString& text) const
             c = c.toUpper();
         return result;
     }
-    case icrIgnoreAsciiCase: {
-        QString result = text;
-        for (QChar& c : result)
-            if (c.unicode() >= 'a' && c.unicode() <= 'z')
-                c = QChar(c.unicode() - ('a' - 'A'));
-        return result;
-    }
+    case icrIgnoreAsciiCase:
+        return FoldAsciiCase(text);
     }
     return text;
 }

@@ -18,6 +18,9 @@ enum TIniCaseRule : int32_t
     icrIgnoreAsciiCase, // only A-Z/a-z fold; the settings store uses this
 };
 
+// Upper-cases only the ASCII letters a-z.
+QString FoldAsciiCase(const QString& text);
+
 // Parses an INI integer: optional blanks and sign, then decimal digits or
 // hexadecimal digits after "$" or "0x". Hexadecimal takes up to 32 bits and
 // wraps into the signed range; decimal must fit a signed 32-bit value.

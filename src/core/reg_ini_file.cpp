@@ -3,6 +3,7 @@
 #include "core/ini_file.h"
 #include "core/settings_store.h"
 
+
 TRegIniFile::TRegIniFile(const QString& keyPath) : FKeyPath(keyPath) {}
 
 TRegIniFile::~TRegIniFile()
@@ -69,19 +70,18 @@ void TRegIniFile::ReadSections(QStringList& names) const
 {
     names.clear();
     QStringList sections;
-    const TMemIniFile& ini = TSettingsStore::tree(FKeyPath);
-    ini.ReadSections(sections);
+    TSettingsStore::tree(FKeyPath).ReadSections(sections);
     const QString own = section(QString());
-    const QString prefix = own.isEmpty() ? QString() : own + u'\\';
+    const QString prefix = own.isEmpty() ? QString() : FoldAsciiCase(own) + u'\\';
+    QStringList foldedNames;
     for (const QString& full : sections) {
-        if (full.isEmpty() || !full.startsWith(prefix, Qt::CaseInsensitive) || full.size() == prefix.size())
+        if (full.size() <= prefix.size() || !FoldAsciiCase(full).startsWith(prefix))
             continue;
         const QString child = full.mid(prefix.size()).section(u'\\', 0, 0);
-        const bool known = std::any_of(names.cbegin(), names.cend(), [&](const QString& n) {
-            return n.compare(child, Qt::CaseInsensitive) == 0;
-        });
-        if (!known)
+        if (!foldedNames.contains(FoldAsciiCase(child))) {
+            foldedNames.append(FoldAsciiCase(child));
             names.append(child);
+        }
     }
 }
 

@@ -30,18 +30,9 @@ TKeyParts SplitKeyPath(const QString& keyPath)
     return parts;
 }
 
-QString FoldAscii(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result)
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(c.unicode() - ('a' - 'A'));
-    return result;
-}
-
 QString TreeId(const TKeyParts& parts)
 {
-    return FoldAscii(parts.treeSteps.join(u'\\'));
+    return FoldAsciiCase(parts.treeSteps.join(u'\\'));
 }
 
 QString JoinSection(const QString& subPath, const QString& section)
@@ -58,8 +49,8 @@ bool IsWithin(const QString& section, const QString& subPath)
 {
     if (subPath.isEmpty())
         return true;
-    const QString folded = FoldAscii(section);
-    const QString prefix = FoldAscii(subPath);
+    const QString folded = FoldAsciiCase(section);
+    const QString prefix = FoldAsciiCase(subPath);
     return folded == prefix || folded.startsWith(prefix + u'\\');
 }
 

@@ -1,0 +1,309 @@
+#include "core/file_utils.h"
+
+#include "core/app_event_queue.h"
+#include "core/safe_file_writer.h"
+#include "core/text_table.h"
+#include "core/ui_events.h"
+#include "platform/known_folders.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PathCase
+{
+    const char* input;
+    const char* expected;
+};
+
+TEST(PathNames, ExtensionHandling)
+{
+    const PathCase extensions[] = {
+        {"image.png", "png"}, {"archive.tar.gz", "gz"}, {"/a.b/c", ""},  {".hidden", ""},
+        {"noext", ""},        {"", ""},                 {"name.", ""},   {"/x/.cfg", "cfg"},
+    };
+    for (const PathCase& c : extensions)
+        EXPECT_EQ(GetExtensionWithoutDot(c.input), c.expected) << c.input;
+
+    const PathCase removed = {"/a.b/c", "/a.b/c"};
+    EXPECT_EQ(RemoveFileExtension(removed.input), removed.expected);
+    EXPECT_EQ(RemoveFileExtension("/x/a.pal"), "/x/a");
+    EXPECT_EQ(RemoveFileExtension(""), "");
+    EXPECT_EQ(ReplaceFileExtension("a.pal", "gpl"), "a.gpl");
+    EXPECT_EQ(ReplaceFileExtension("/x/readme", "txt"), "/x/readme.txt");
+}
+
+TEST(PathNames, CombineDepthAndRelativeTests)
+{
+    EXPECT_EQ(CombinePath("/a", "/b"), "/a/b");
+    EXPECT_EQ(CombinePath("/a/", "b"), "/a/b");
+    EXPECT_EQ(CombinePath("", "b"), "");
+    EXPECT_EQ(CombinePath("/a", ""), "/a/");
+
+    EXPECT_EQ(GetPathDepth("/f"), 0);
+    EXPECT_EQ(GetPathDepth("/a/b/f"), 2);
+    EXPECT_EQ(GetPathDepth("f"), 0);
+
+    EXPECT_TRUE(IsRelativePath("img/b.png"));
+    EXPECT_FALSE(IsRelativePath("/img/b.png"));
+}
+
+TEST(PathNames, RelativePathsFromABaseFile)
+{
+    struct Case
+    {
+        const char* base;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/p/x.tsr", "/p/img/b.png", "img/b.png"},
+        {"/p/sub/x.tsr", "/p/img/b.png", "../img/b.png"},
+        {"/p/sub/x.tsr", "/p/b.png", "../b.png"},
+        {"/p/x.tsr", "/p/b.png", "b.png"},
+        {"/p/x.tsr", "/q/b.png", "/q/b.png"}, // only the root in common
+        {"/p/x.tsr", "rel/b.png", "rel/b.png"},
+        {"/p/a/b/x.tsr", "/p/c/d/y.png", "../../c/d/y.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetRelativePath(c.base, c.name), c.expected) << c.base << " " << c.name;
+}
+
+TEST(PathNames, ParentReferencesCollapse)
+{
+    const PathCase cases[] = {
+        {"/a/b/../c", "/a/c"},
+        {"/a/b/../../c", "/c"},
+        {"/a/b/c", "/a/b/c"},
+        {"../x", "../x"},
+    };
+    for (const PathCase& c : cases)
+        EXPECT_EQ(CollapseParentReferences(c.input), c.expected) << c.input;
+}
+
+TEST(PathNames, InvalidFileNameCharactersBecomeUnderscores)
+{
+    EXPECT_EQ(MakeValidFileName("a:b?c"), "a_b_c");
+    EXPECT_EQ(MakeValidFileName("\"*/:<>?\\|ok"), "_________ok");
+}
+
+class FileUtilsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        SetDocumentsFolderOverride(folder.filePath("Documents"));
+        QDir().mkpath(folder.filePath("Documents"));
+        InitializeTextResources(folder.path());
+    }
+    void TearDown() override
+    {
+        TearDownTextResources();
+        SetDocumentsFolderOverride(QString());
+        SetDebugLogEnabled(false);
+    }
+
+    QString makeFile(const QString& relative, const QByteArray& content) const
+    {
+        const QString fileName = folder.filePath(relative);
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        QFile file(fileName);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return fileName;
+    }
+
+    static QByteArray contentOf(const QString& fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    static void setWriteTime(const QString& fileName, const QDateTime& time)
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(FileUtilsTest, SafeWriterReplacesOnlyOnCommit)
+{
+    const QString target = makeFile("t.bin", "old");
+    {
+        TSafeFileWriter writer(target);
+        ASSERT_TRUE(writer.open());
+        writer.write(QByteArray("new content"));
+        EXPECT_EQ(contentOf(target), "old"); // untouched until the commit
+        writer.cancel();
+    }
+    EXPECT_EQ(contentOf(target), "old");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"t.bin"}));
+
+    EXPECT_TRUE(WriteFileReplacing(target, "new").isEmpty());
+    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_FALSE(WriteFileReplacing(folder.filePath("none/x.bin"), "x").isEmpty());
+}
+
+TEST_F(FileUtilsTest, JoinedFilePutsSourcesInOrderAndMayIncludeTheTarget)
+{
+    const QString preview = makeFile("preview.bmp", "BM-preview|");
+    const QString packed = makeFile("project.tsr", "PK-project");
+    EXPECT_EQ(WriteJoinedFile(packed, {preview, packed}), "");
+    EXPECT_EQ(contentOf(packed), "BM-preview|PK-project");
+}
+
+TEST_F(FileUtilsTest, JoinedFileWithUnreadableSourceLeavesTargetWhole)
+{
+    const QString target = makeFile("project.tsr", "original");
+    const QString missing = folder.filePath("missing.bmp");
+    const QString error = WriteJoinedFile(target, {missing, target});
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.contains("Could not write File."));
+    EXPECT_EQ(contentOf(target), "original");
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"project.tsr"}));
+}
+
+TEST_F(FileUtilsTest, JoinedFileNeedsAnExistingTarget)
+{
+    const QString source = makeFile("a.bin", "a");
+    const QString target = folder.filePath("new.tsr");
+    EXPECT_EQ(WriteJoinedFile(target, {source}), "Could not write File.\r\n" + target);
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(FileUtilsTest, FolderCopyTakesOnlyNewerMatchingFiles)
+{
+    const QDateTime older = QDateTime::currentDateTime().addDays(-2);
+    const QDateTime newer = QDateTime::currentDateTime().addDays(-1);
+    const QString sourceNew = makeFile("src/a.pal", "new a");
+    const QString sourceSame = makeFile("src/b.pal", "source b");
+    makeFile("src/skip.txt", "not matched");
+    makeFile("src/win256.pal", "excluded");
+    const QString nested = makeFile("src/sub.pal/c.pal", "nested");
+    QDir().mkpath(folder.filePath("src/empty.pal"));
+    QDir().mkpath(folder.filePath("src/other"));
+    QFile::link(folder.filePath("src"), folder.filePath("src/loop.pal")); // must not recurse forever
+    const QString targetOld = makeFile("dst/a.pal", "old a");
+    const QString targetSame = makeFile("dst/b.pal", "target b");
+    setWriteTime(sourceNew, newer);
+    setWriteTime(targetOld, older);
+    setWriteTime(sourceSame, newer);
+    setWriteTime(targetSame, newer);
+    setWriteTime(nested, newer);
+
+    CopyFolderContents(folder.filePath("src"), "*.pal", folder.filePath("dst"), "win256.pal, winweb.pal, x.pal");
+
+    EXPECT_EQ(contentOf(folder.filePath("dst/a.pal")), "new a");
+    EXPECT_EQ(GetFileWriteTime(folder.filePath("dst/a.pal")), GetFileWriteTime(sourceNew));
+    EXPECT_EQ(contentOf(folder.filePath("dst/b.pal")), "target b");
+    EXPECT_FALSE(QFile::exists(folder.filePath("dst/skip.txt")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("dst/win256.pal")));
+    EXPECT_EQ(contentOf(folder.filePath("dst/sub.pal/c.pal")), "nested");
+    EXPECT_TRUE(QFileInfo(folder.filePath("dst/empty.pal")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("dst/other")));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("dst/loop.pal")));
+
+    // "*.*" takes every name, also those without a dot.
+    makeFile("src2/README", "r");
+    QDir().mkpath(folder.filePath("dst2"));
+    CopyFolderContents(folder.filePath("src2"), "*.*", folder.filePath("dst2"), "");
+    EXPECT_EQ(contentOf(folder.filePath("dst2/README")), "r");
+}
+
+TEST_F(FileUtilsTest, WriteTimeIsZeroForMissingFiles)
+{
+    EXPECT_EQ(GetFileWriteTime(folder.filePath("missing")), 0);
+    const QString file = makeFile("x", "x");
+    setWriteTime(file, QDateTime::fromMSecsSinceEpoch(0));
+    EXPECT_EQ(GetFileWriteTime(file), 116444736000000000LL);
+}
+
+TEST_F(FileUtilsTest, FoldersFollowTheDocumentsFolder)
+{
+    const QString documents = folder.filePath("Documents");
+    EXPECT_EQ(GetDocumentsFolder(), documents);
+    EXPECT_EQ(GetUserDataFolder(), documents + "/Tessary - V8");
+    EXPECT_EQ(GetSettingsFolder(), documents + "/Tessary - V8/.settings");
+    EXPECT_EQ(GetNewsFilePath(), documents + "/Tessary - V8/.settings/news.rtf");
+    EXPECT_EQ(GetPalettesFolder(), documents + "/Tessary - V8/palettes/");
+    EXPECT_EQ(GetPatternsFolder(), documents + "/Tessary - V8/patterns/");
+    EXPECT_EQ(GetFontsFolder(), documents + "/Tessary - V8/fonts/");
+    EXPECT_EQ(GetSamplesFolder(), documents + "/Tessary - V8/samples/");
+    EXPECT_EQ(GetPreReleaseDataFolder(), documents + "/Tessary - V8 - beta");
+    EXPECT_TRUE(QFileInfo(documents + "/Tessary - V8/.settings").isDir());
+    EXPECT_TRUE(QFileInfo(documents + "/Tessary - V8/samples").isDir());
+    EXPECT_TRUE(GetTempFolder().endsWith('/'));
+}
+
+TEST_F(FileUtilsTest, LogWritesTimeStampedAsciiLinesOnlyWhenAsked)
+{
+    const QString log = GetDebugLogFileName();
+    EXPECT_EQ(log, folder.filePath("Documents/tessary.log"));
+    WriteLog("ignored", false);
+    EXPECT_FALSE(QFile::exists(log));
+    WriteLog(QStringLiteral("forced \u00E4"), true);
+    SetDebugLogEnabled(true);
+    WriteLog("second", false);
+    const QList<QByteArray> lines = contentOf(log).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d,\\d{3} "));
+    EXPECT_TRUE(stamp.match(QString::fromLatin1(lines[0])).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(" forced ?"));
+    EXPECT_TRUE(lines[1].endsWith(" second"));
+}
+
+TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
+{
+    InitializeAppEventQueue();
+    QString asked;
+    int32_t answer = mrNo;
+    auto handler = std::make_unique<TEmbeddedAppEventHandler>();
+    handler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
+        return dynamic_cast<const TMessagePopupEvent*>(&event) != nullptr;
+    };
+    handler->onEmbeddedAppEventProcess = [&](TAppEvent& event) {
+        auto& popup = static_cast<TMessagePopupEvent&>(event);
+        asked = popup.text();
+        EXPECT_TRUE(popup.msgDlgButtons() == TMsgDlgButtons({mbYes, mbNo}));
+        popup.setMsgDlgResult(answer);
+    };
+    AppEventQueue()->addHandler(std::move(handler));
+
+    EXPECT_TRUE(ConfirmOverwrite(folder.filePath("absent.png")));
+    EXPECT_TRUE(asked.isEmpty());
+
+    const QString existing = makeFile("there.png", "x");
+    EXPECT_FALSE(ConfirmOverwrite(existing));
+    EXPECT_EQ(asked, existing + " exists!\rOverwrite?");
+    answer = mrYes;
+    EXPECT_TRUE(ConfirmOverwrite(existing));
+    TearDownAppEventQueue();
+}
+
+TEST_F(FileUtilsTest, FolderSelectionGoesThroughTheInstalledBrowser)
+{
+    QString chosen = "/start";
+    EXPECT_FALSE(SelectFolder(nullptr, "Pick", chosen));
+    SetFolderSelector([](QObject*, const QString& title, QString& current) {
+        EXPECT_EQ(title, "Pick");
+        current = current + "/picked";
+        return true;
+    });
+    EXPECT_TRUE(SelectFolder(nullptr, "Pick", chosen));
+    EXPECT_EQ(chosen, "/start/picked");
+    SetFolderSelector({});
+}
+
+} // namespace

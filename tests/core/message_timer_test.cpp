@@ -1,0 +1,127 @@
+#include "core/message_timer.h"
+#include "core/progress.h"
+#include "platform/key_state.h"
+#include "platform/progress_sink.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// True once the event loop has run the posted call.
+std::shared_ptr<bool> PostCall()
+{
+    auto ran = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
+    return ran;
+}
+
+void SendKey(QEvent::Type type, int key)
+{
+    QKeyEvent event(type, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+}
+
+TEST(MessageProcessingTimer, StopwatchStartsFromZeroAndKeepsTimeWhenStopped)
+{
+    TMessageProcessingTimer timer;
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_EQ(timer.getMs(), 0);
+    timer.start();
+    timer.waitUntil(30, false, 10);
+    timer.stop();
+    const int64_t elapsed = timer.getMs();
+    EXPECT_GE(elapsed, 30);
+    timer.waitUntil(100000, false, 10); // a stopped timer does not wait
+    EXPECT_EQ(timer.getMs(), elapsed);
+    timer.start();
+    EXPECT_LT(timer.getMs(), elapsed);
+}
+
+TEST(MessageProcessingTimer, WaitsForTheTargetWhileProcessingEvents)
+{
+    TMessageProcessingTimer timer;
+    timer.start();
+    bool fired = false;
+    QTimer::singleShot(20, [&] { fired = true; });
+    timer.waitUntil(80, false, 10);
+    EXPECT_GE(timer.getMs(), 80);
+    EXPECT_LT(timer.getMs(), 2000);
+    EXPECT_TRUE(fired);
+}
+
+TEST(MessageProcessingTimer, PassedTargetOrStoppedTimerProcessesEventsOnce)
+{
+    TMessageProcessingTimer timer;
+    timer.start();
+    auto ran = PostCall();
+    timer.waitUntil(0, false, 100);
+    EXPECT_TRUE(*ran);
+
+    TMessageProcessingTimer stopped;
+    ran = PostCall();
+    stopped.waitUntil(100000, false, 100);
+    EXPECT_TRUE(*ran);
+}
+
+TEST(MessageProcessingTimer, StoppingFromAHandlerEndsTheWait)
+{
+    TMessageProcessingTimer timer;
+    timer.start();
+    QTimer::singleShot(20, [&] { timer.stop(); });
+    timer.waitUntil(100000, false, 5);
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_LT(timer.getMs(), 5000);
+}
+
+TEST(MessageProcessingTimer, HeldEscapeEndsTheWaitOnlyWhenAsked)
+{
+    TKeyStateTracker tracker;
+    TMessageProcessingTimer timer;
+    timer.start();
+    QTimer::singleShot(20, [] { SendKey(QEvent::KeyPress, Qt::Key_Escape); });
+    timer.waitUntil(100000, true, 5);
+    EXPECT_LT(timer.getMs(), 5000);
+    EXPECT_TRUE(IsEscapeKeyDown());
+
+    timer.start();
+    timer.waitUntil(40, false, 5); // Escape still held, but not asked for
+    EXPECT_GE(timer.getMs(), 40);
+    SendKey(QEvent::KeyRelease, Qt::Key_Escape);
+    EXPECT_FALSE(IsEscapeKeyDown());
+}
+
+TEST(MessageProcessingTimer, ModuleKeepsProgramFolderAndSharedTimer)
+{
+    InitializeMessageTimerModule();
+    ASSERT_NE(SharedMessageTimer(), nullptr);
+    EXPECT_TRUE(ProgramFolder().endsWith('/'));
+    EXPECT_EQ(ProgramFolder(), QCoreApplication::applicationDirPath() + '/');
+    TearDownMessageTimerModule();
+    EXPECT_EQ(SharedMessageTimer(), nullptr);
+}
+
+TEST(ProgressReporting, JobNumbersCountUpAndReportsReachTheSink)
+{
+    const int32_t first = CreateProgressId();
+    EXPECT_EQ(CreateProgressId(), first + 1);
+    EXPECT_EQ(CreateProgressId(), first + 2);
+
+    SetProgressSink({});
+    EXPECT_EQ(ReportProgress(first, 50), 0);
+
+    std::vector<std::pair<int32_t, int32_t>> received;
+    SetProgressSink([&](int32_t job, int32_t percent) {
+        received.emplace_back(job, percent);
+        return 255;
+    });
+    EXPECT_EQ(ReportProgress(first, 1), 255);
+    EXPECT_EQ(ReportProgress(first, 100), 255);
+    SetProgressSink({});
+    EXPECT_EQ(received, (std::vector<std::pair<int32_t, int32_t>>{{first, 1}, {first, 100}}));
+}
+
+} // namespace
