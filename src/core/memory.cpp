@@ -374,9 +374,23 @@ void TMemory::fillDword(void* memory, int64_t offset, uint32_t value, int64_t co
 
 void TMemory::fillDword(void* memory, uint32_t value, int64_t count)
 {
+    // Buffers need not be 4-byte aligned, so values go through memcpy; long
+    // runs copy a ready-made chunk of values, which keeps up with memset.
+    constexpr int64_t ChunkValues = 64;
     auto* to = static_cast<uint8_t*>(memory);
-    for (int64_t i = 0; i < count; ++i)
-        std::memcpy(to + 4 * i, &value, 4); // buffers need not be 4-byte aligned
+    if (count > 0 && (value & 0xFFu) * 0x01010101u == value) {
+        std::memset(to, static_cast<int>(value & 0xFFu), static_cast<size_t>(count) * 4);
+        return;
+    }
+    int64_t i = 0;
+    if (count >= ChunkValues) {
+        uint32_t chunk[ChunkValues];
+        std::fill(std::begin(chunk), std::end(chunk), value);
+        for (; i + ChunkValues <= count; i += ChunkValues)
+            std::memcpy(to + 4 * i, chunk, sizeof chunk);
+    }
+    for (; i < count; ++i)
+        std::memcpy(to + 4 * i, &value, 4);
 }
 
 void TMemory::fillByte(void* memory, int64_t offset, uint8_t value, int64_t count)

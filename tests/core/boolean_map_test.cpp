@@ -307,6 +307,17 @@ TEST(BooleanMap, FullMaskIsOneRectangle)
     EXPECT_EQ(mask.getMinArea(), mask.getSize());
 }
 
+TEST(BooleanMap, RowsWiderThanTheFrameLimitStillWork)
+{
+    TBooleanMap mask;
+    ASSERT_TRUE(mask.resize(40000, 2, false));
+    mask.setValue(39999, 1);
+    mask.setValue(32000, 0);
+    EXPECT_EQ(mask.getMinArea(), TRectangle::fromValues(32000, 0, 8000, 2));
+    mask.flip(fmHorizontal);
+    EXPECT_EQ(SetValuesOf(mask), (std::vector<TPoint>{{7999, 0}, {0, 1}}));
+}
+
 TEST(BooleanMap, ClearOfASmallCachedAreaClearsEverything)
 {
     TBooleanMap mask;

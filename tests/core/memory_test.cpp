@@ -324,6 +324,23 @@ TEST(Memory, FillByteWritesExactlyCountBytes)
     EXPECT_EQ(words, (std::vector<uint32_t>{0, 0xCAFEBABE, 0xCAFEBABE, 0xCAFEBABE, 0}));
 }
 
+TEST(Memory, LongDwordFillsOnUnalignedBuffers)
+{
+    for (const uint32_t value : {0x01020304u, 0x7F7F7F7Fu}) {
+        for (const int64_t count : {int64_t{63}, int64_t{64}, int64_t{150}}) {
+            std::vector<uint8_t> buffer(static_cast<size_t>(count) * 4 + 2, 0xEE);
+            TMemory::fillDword(buffer.data() + 1, value, count); // odd address
+            EXPECT_EQ(buffer.front(), 0xEE);
+            EXPECT_EQ(buffer.back(), 0xEE);
+            for (int64_t i = 0; i < count; ++i) {
+                uint32_t stored = 0;
+                std::memcpy(&stored, buffer.data() + 1 + 4 * i, 4);
+                ASSERT_EQ(stored, value) << "value " << i << " of " << count;
+            }
+        }
+    }
+}
+
 TEST(Memory, CopyBlockAlignedCopiesARectangle)
 {
     std::vector<uint8_t> source(4 * 20);
