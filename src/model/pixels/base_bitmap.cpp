@@ -25,15 +25,23 @@ void ForEachChunk(int32_t count, Action action)
 }
 
 // Scaled alpha: alpha * opacity / 255 rounded to nearest.
+// x / 255 rounded to nearest for x = a * b with a, b in 0..255 (no ties can
+// occur), without a division so that loops over it vectorise.
+inline uint32_t DivideBy255Rounded(uint32_t x)
+{
+    const uint32_t t = x + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
 uint32_t ScaleAlpha(uint32_t alpha, uint32_t opacity)
 {
-    return (2 * alpha * opacity + 255) / 510;
+    return DivideBy255Rounded(alpha * opacity);
 }
 
 // Union of two coverages: a + b - a * b / 255 rounded to nearest.
 uint32_t AlphaUnion(uint32_t a, uint32_t b)
 {
-    return a + b - (2 * a * b + 255) / 510;
+    return a + b - DivideBy255Rounded(a * b);
 }
 
 // Mixes red-blue and green of overlay into base with weight 0..255 (packed, wrapping).
@@ -347,31 +355,87 @@ void TBaseBitmap::setPixelsBicubic(int32_t x, int32_t y, int32_t width, int32_t 
 
 // --- Combining --------------------------------------------------------------------------------
 
+namespace {
+
+// The combining loop, instantiated per case so that the opacity and blend-mode
+// tests stay out of the per-pixel path.
+template <bool Scaled, bool Blended>
+void CombineRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, uint32_t opacity,
+                const TColorBlend* blendMode);
+
+// The common case (full opacity, no blend mode) without branches, so that the
+// compiler can work on several pixels at once; same results as the general loop.
+// Built twice, for AVX2 and for plain x86-64, and chosen when the program loads.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void CombineOpaqueRun(uint32_t* base, const uint32_t* over, int32_t pixelCount)
+{
+    for (int32_t i = 0; i < pixelCount; ++i) {
+        const uint32_t overlay = over[i];
+        const uint32_t b = base[i];
+        const uint32_t alpha = overlay >> 24;
+        const uint32_t baseAlpha = b >> 24;
+        const uint32_t color = overlay & 0x00FFFFFFu;
+        const uint32_t mixed = AlphaUnion(baseAlpha, alpha) << 24 | MixColor(b, overlay, alpha);
+        // alpha 255 over any base, or any alpha over a transparent base, takes the overlay colour
+        const uint32_t replaced = alpha << 24 | color;
+        const uint32_t covered = (alpha == 255 || baseAlpha == 0) ? replaced : mixed;
+        base[i] = alpha == 0 ? b : covered;
+    }
+}
+
+template <>
+void CombineRun<false, false>(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, uint32_t,
+                              const TColorBlend*)
+{
+    CombineOpaqueRun(&basePixels[0].data, &overlayPixels[0].data, pixelCount);
+}
+
+template <bool Scaled, bool Blended>
+void CombineRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, uint32_t opacity,
+                const TColorBlend* blendMode)
+{
+    for (int32_t i = 0; i < pixelCount; ++i) {
+        uint32_t overlay = overlayPixels[i].data;
+        uint32_t alpha = overlay >> 24;
+        if (alpha == 0)
+            continue;
+        if constexpr (Scaled)
+            alpha = ScaleAlpha(alpha, opacity);
+        const uint32_t base = basePixels[i].data;
+        const uint32_t baseAlpha = base >> 24;
+        if (baseAlpha == 0) {
+            basePixels[i].data = alpha << 24 | (overlay & 0x00FFFFFFu);
+            continue;
+        }
+        if constexpr (Blended)
+            blendMode->getBlendValue(base & 0x00FFFFFFu, overlay);
+        if (alpha == 255)
+            basePixels[i].data = 0xFF000000u | (overlay & 0x00FFFFFFu);
+        else
+            basePixels[i].data = AlphaUnion(baseAlpha, alpha) << 24 | MixColor(base, overlay, alpha);
+    }
+}
+
+} // namespace
+
 void TBaseBitmap::combinePixels(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels,
                                 int32_t opacity) const
 {
     const uint32_t clampedOpacity = uint32_t(std::clamp(opacity, 0, 255));
     if (clampedOpacity == 0)
         return;
-    for (int32_t i = 0; i < pixelCount; ++i) {
-        uint32_t overlay = overlayPixels[i].data;
-        const uint32_t base = basePixels[i].data;
-        uint32_t alpha = overlay >> 24;
-        if (alpha == 0)
-            continue;
-        if (clampedOpacity < 255)
-            alpha = ScaleAlpha(alpha, clampedOpacity);
-        const uint32_t baseAlpha = base >> 24;
-        if (baseAlpha == 0) {
-            basePixels[i].data = alpha << 24 | (overlay & 0x00FFFFFFu);
-            continue;
-        }
-        if (FblendMode)
-            FblendMode->getBlendValue(base & 0x00FFFFFFu, overlay);
-        if (alpha == 255)
-            basePixels[i].data = 0xFF000000u | (overlay & 0x00FFFFFFu);
+    const bool scaled = clampedOpacity < 255;
+    if (FblendMode) {
+        if (scaled)
+            CombineRun<true, true>(pixelCount, basePixels, overlayPixels, clampedOpacity, FblendMode);
         else
-            basePixels[i].data = AlphaUnion(baseAlpha, alpha) << 24 | MixColor(base, overlay, alpha);
+            CombineRun<false, true>(pixelCount, basePixels, overlayPixels, clampedOpacity, FblendMode);
+    } else if (scaled) {
+        CombineRun<true, false>(pixelCount, basePixels, overlayPixels, clampedOpacity, nullptr);
+    } else {
+        CombineRun<false, false>(pixelCount, basePixels, overlayPixels, clampedOpacity, nullptr);
     }
 }
 
@@ -383,6 +447,12 @@ void TBaseBitmap::combinePixels(int32_t x, int32_t y, int32_t pixelCount, const 
     if (y < 0 || y >= getHeight() || end <= first)
         return;
     const int32_t skip = int32_t(first - x);
+    if (combinesInPlace()) {
+        // Our own row: combine straight into it instead of copying it out and back.
+        auto* row = reinterpret_cast<TPixel*>(pixelAddress(int32_t(first), y));
+        combinePixels(int32_t(end - first), row, pixels + skip, opacity);
+        return;
+    }
     TPixel buffer[ChunkPixels];
     ForEachChunk(int32_t(end - first), [&](int32_t offset, int32_t count) {
         const int32_t column = int32_t(first) + offset;

@@ -147,6 +147,12 @@ protected:
     struct NoPixelBlock {};
     explicit TBaseBitmap(NoPixelBlock);
 
+protected:
+    // True when the pixels live in this bitmap's own block and are read and
+    // written there, so that combining may work on the rows in place. Views
+    // that read other storage answer false.
+    virtual bool combinesInPlace() const { return FMemory != nullptr; }
+
 private:
     // The part of the run (x, y, count) that lies in this bitmap's own block:
     // false when nothing does; skip = leading entries outside.

@@ -6,6 +6,18 @@
 
 namespace {
 
+// One pixel per index pair: two table look-ups joined by an OR. Built twice,
+// for AVX2 (gathers) and plain x86-64, and chosen when the program loads.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void LookUpColorAndAlpha(uint32_t* target, const uint8_t* colors, const uint8_t* alphas,
+                         const uint32_t* rgbValues, const uint32_t* alphaBits, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i)
+        target[i] = alphaBits[alphas[i]] | rgbValues[colors[i]];
+}
+
 uint32_t PackRgb(const TRGBTableEntry& entry)
 {
     return uint32_t{entry.red} << 16 | uint32_t{entry.green} << 8 | entry.blue;
@@ -188,7 +200,5 @@ void TIndexedBitmapAlphaTransparency::getPixels(int32_t x, int32_t y, int32_t pi
     const uint8_t* alphas = FSourceAlpha + offset;
     const uint32_t* rgbValues = FRgbValues.data();
     const uint32_t* alphaBits = FAlphaBits.data();
-    uint32_t* target = &pixels[skip].data;
-    for (int32_t i = 0; i < length; ++i)
-        target[i] = alphaBits[alphas[i]] | rgbValues[colors[i]];
+    LookUpColorAndAlpha(&pixels[skip].data, colors, alphas, rgbValues, alphaBits, length);
 }

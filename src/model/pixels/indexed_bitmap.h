@@ -31,6 +31,9 @@ protected:
     TIndexedBitmapAdapter() = default;
     explicit TIndexedBitmapAdapter(NoPixelBlock noBlock) : TBaseBitmap(noBlock) {}
 
+    // Reads come from the indexed frames, never from a block of our own.
+    bool combinesInPlace() const override { return false; }
+
     void setSource(const uint8_t* sourceBitmap, int32_t width, int32_t height);
     // The part of the run (x, y, count) inside the source: false when none;
     // skip = leading entries outside, offset = byte offset of the first one inside.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -174,6 +177,50 @@ TEST(BaseBitmapTest, CombiningRule)
         const TPixel overlay = Px(c.overlay);
         bitmap.combinePixels(1, &base, &overlay, c.opacity);
         EXPECT_EQ(base.data, c.expected) << std::hex << base.data;
+    }
+}
+
+// The combining rule written out step by step, one pixel at a time, as the
+// reference for the fast paths of the core.
+static uint32_t ReferenceCombine(uint32_t b, uint32_t o, int32_t opacity)
+{
+    uint32_t a = o >> 24;
+    if (opacity <= 0 || a == 0)
+        return b;
+    if (opacity < 255)
+        a = (2 * a * uint32_t(opacity) + 255) / 510;
+    const uint32_t baseAlpha = b >> 24;
+    if (baseAlpha == 0)
+        return a << 24 | (o & 0x00FFFFFFu);
+    if (a == 255)
+        return 0xFF000000u | (o & 0x00FFFFFFu);
+    const uint32_t rb = ((b & 0x00FF00FFu) + ((((o & 0x00FF00FFu) - (b & 0x00FF00FFu)) * a) >> 8)) & 0x00FF00FFu;
+    const uint32_t g = ((b & 0x0000FF00u) + ((((o & 0x0000FF00u) - (b & 0x0000FF00u)) * a) >> 8)) & 0x0000FF00u;
+    const uint32_t alpha = baseAlpha + a - (2 * baseAlpha * a + 255) / 510;
+    return alpha << 24 | rb | g;
+}
+
+TEST(BaseBitmapTest, LongRunsMatchTheRuleAtEveryOpacity)
+{
+    std::mt19937 random(7);
+    const uint32_t edgeAlphas[] = {0, 1, 127, 128, 254, 255};
+    auto anyPixel = [&] {
+        const uint32_t alpha = random() % 3 == 0 ? edgeAlphas[random() % 6] : random() % 256;
+        return alpha << 24 | (random() & 0x00FFFFFFu);
+    };
+    std::vector<TPixel> base(4099), overlay(4099);
+    TBaseBitmap bitmap;
+    for (int32_t opacity : {255, 254, 128, 1}) {
+        SCOPED_TRACE(opacity);
+        for (size_t i = 0; i < base.size(); ++i) {
+            base[i].data = anyPixel();
+            overlay[i].data = anyPixel();
+        }
+        std::vector<TPixel> combined = base;
+        bitmap.combinePixels(int32_t(combined.size()), combined.data(), overlay.data(), opacity);
+        for (size_t i = 0; i < base.size(); ++i)
+            ASSERT_EQ(combined[i].data, ReferenceCombine(base[i].data, overlay[i].data, opacity))
+                << std::hex << base[i].data << " " << overlay[i].data;
     }
 }
 
