@@ -8,6 +8,8 @@
 #include "core/preferences.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
+#include "model/pixels/cie_lab_cache.h"
+#include "model/pixels/color_blend.h"
 #include "platform/key_state.h"
 
 namespace {
@@ -59,6 +61,8 @@ TApplicationServices::TApplicationServices()
     SetMessageDialogPresenter(ShowMessageDialog);
     InitializeTextResources(ProgramFolder());
     SetPreferenceDefaults();
+    InitializeCieLabCache();
+    InitializeColorBlendModes();
     FKeyStateTracker = std::make_unique<TKeyStateTracker>();
 }
 
@@ -66,6 +70,8 @@ TApplicationServices::~TApplicationServices()
 {
     SavePreferences();
     FKeyStateTracker.reset();
+    TearDownColorBlendModes();
+    TearDownCieLabCache();
     TearDownLanguage();
     TearDownTextResources();
     SetMessageDialogPresenter(nullptr);

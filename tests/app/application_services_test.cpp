@@ -7,6 +7,8 @@
 #include "core/preferences.h"
 #include "core/settings_store.h"
 #include "core/text_table.h"
+#include "model/pixels/cie_lab_cache.h"
+#include "model/pixels/color_blend.h"
 #include "platform/known_folders.h"
 
 // Starting and stopping the services must give texts while they run and leave
@@ -22,7 +24,11 @@ TEST(ApplicationServices, StartGivesTextsAndStopSavesPreferences)
         TApplicationServices services;
         EXPECT_FALSE(GetText(QStringLiteral("STRING_CONST.0193")).isEmpty());
         EXPECT_NE(GetText(QStringLiteral("STRING_CONST.0193")), QStringLiteral("** Could not get Text **"));
+        EXPECT_NE(GlobalCieLabCache(), nullptr);
+        EXPECT_NE(GetColorBlendManager(), nullptr);
     }
+    EXPECT_EQ(GlobalCieLabCache(), nullptr);
+    EXPECT_EQ(GetColorBlendManager(), nullptr);
     const QString file = TSettingsStore::treeFileName(GetRegistryRootKey());
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
     EXPECT_EQ(ReadRegistryString(QStringLiteral("Directories"), QStringLiteral("AppDir"), QString()).isEmpty(), false);
