@@ -120,7 +120,7 @@ void BM_RemapFullHdWarmFewColors(benchmark::State& state)
 }
 BENCHMARK(BM_RemapFullHdWarmFewColors)->Unit(benchmark::kMillisecond);
 
-// One uncached search: 256 perceived distances.
+// One uncached search: the answer cache is emptied before every question.
 void BM_NearestColorSearchUncached(benchmark::State& state)
 {
     const RemapInput& input = remapInput();

@@ -5,11 +5,14 @@
 #include "core/app_event_queue.h"
 #include "core/language.h"
 #include "core/message_timer.h"
+#include "core/preference_module.h"
 #include "core/preferences.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "model/pixels/cie_lab_cache.h"
 #include "model/pixels/color_blend.h"
+#include "model/pixels/global_palette.h"
+#include "model/pixels/color_sorter.h"
 #include "platform/key_state.h"
 
 namespace {
@@ -60,9 +63,11 @@ TApplicationServices::TApplicationServices()
     InitializeUiEvents();
     SetMessageDialogPresenter(ShowMessageDialog);
     InitializeTextResources(ProgramFolder());
-    SetPreferenceDefaults();
+    InitializePreferenceModule();
+    InitializeGlobalColorTable();
     InitializeCieLabCache();
     InitializeColorBlendModes();
+    InitializeColorSorters();
     FKeyStateTracker = std::make_unique<TKeyStateTracker>();
 }
 
@@ -70,8 +75,11 @@ TApplicationServices::~TApplicationServices()
 {
     SavePreferences();
     FKeyStateTracker.reset();
+    TearDownColorSorters();
     TearDownColorBlendModes();
     TearDownCieLabCache();
+    TearDownGlobalColorTable();
+    TearDownPreferenceModule();
     TearDownLanguage();
     TearDownTextResources();
     SetMessageDialogPresenter(nullptr);

@@ -88,8 +88,8 @@ int64_t FloorWithTolerance(double value)
     return whole - (whole == std::numeric_limits<int64_t>::min() ? 0 : 1);
 }
 
-// A 64-bit integer to a signed 32-bit coordinate, keeping the low 32 bits like the original
-// assignment of a 64-bit result to a 32-bit integer.
+// A 64-bit integer to a signed 32-bit coordinate, keeping the low 32 bits, as stored
+// coordinates always have been.
 int32_t ToInt32(int64_t value)
 {
     return static_cast<int32_t>(value);
@@ -773,9 +773,9 @@ int32_t GetDirectionIndex(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
 {
     if (x1 == x2 && y1 == y2)
         return 0;
-    // The original sums the squares in 32-bit integers (valid while the sum fits). The
+    // The squares are summed as 32-bit values (valid while the sum fits). The
     // differences and squares are formed in 64-bit and double arithmetic here: the same
-    // answers where the original is valid, no overflow elsewhere.
+    // answers wherever the 32-bit sum fits, no overflow elsewhere.
     const double dx = static_cast<double>(static_cast<int64_t>(x2) - x1);
     const double dy = static_cast<double>(static_cast<int64_t>(y2) - y1);
     const double h = std::sqrt(dx * dx + dy * dy);

@@ -32,8 +32,8 @@ int32_t CeilAwayFromZero(double value)
     double whole = std::trunc(value);
     if (std::fabs(value - whole) >= 1e-6)
         whole += value < 0 ? -1 : 1;
-    // Keep the low 32 bits of the 64-bit integer like the original's assignment, without an
-    // undefined conversion for values beyond the 64-bit range.
+    // Keep the low 32 bits of the 64-bit integer, without an undefined conversion for
+    // values beyond the 64-bit range.
     if (whole >= 9223372036854775807.0)
         return static_cast<int32_t>(std::numeric_limits<int64_t>::max());
     if (whole <= -9223372036854775808.0)
@@ -396,7 +396,7 @@ TRectangle TRectangle::include(const TRectangle& other)
     }
     const int32_t newLeft = std::min(left, other.left);
     const int32_t newTop = std::min(top, other.top);
-    // Inclusive right and bottom edges, as the original compares them.
+    // Compared by their inclusive right and bottom edges.
     const int32_t newRight = std::max(getRight(), other.getRight());
     const int32_t newBottom = std::max(getBottom(), other.getBottom());
     left = newLeft;

@@ -4,8 +4,8 @@
 //
 // TRectangle is the one area type of the system: top-left pixel and size; right and bottom
 // are inclusive; a width or height of zero or less is empty, wherever it lies.
-// Arithmetic that the original relied on to wrap around at 32 bits is computed with
-// unsigned 32-bit arithmetic here (same answers, no signed overflow).
+// Arithmetic whose results depend on 32-bit wrap-around is computed with unsigned
+// 32-bit arithmetic (same answers, no signed overflow).
 
 #include <cstdint>
 #include <vector>

@@ -297,8 +297,8 @@ uint32_t HexToInt(const QString& text)
 
 int32_t GetRoundedDistance(const TPoint& a, const TPoint& b)
 {
-    // The original sums the squares in 32 bits (valid for differences up to 32767 per
-    // axis). Differences in 64 bits and squares in double give the same answers there
+    // The distance is defined for differences up to 32767 per axis (32-bit squares).
+    // Differences in 64 bits and squares in double give the same answers there
     // (exact while the sum is below 2^53) and no overflow elsewhere.
     const double dx = static_cast<double>(static_cast<int64_t>(b.x) - a.x);
     const double dy = static_cast<double>(static_cast<int64_t>(b.y) - a.y);

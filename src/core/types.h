@@ -442,8 +442,8 @@ double RoundToHalf(double value);
 int64_t TruncateWithTolerance(double value);
 TIntegerArray CreateIntegerRange(int32_t start, int32_t count);
 
-// 32-bit two's-complement arithmetic with wrap-around, for the places where the original
-// relied on it; computed in unsigned arithmetic, so there is no signed overflow.
+// 32-bit two's-complement arithmetic with wrap-around, for the places whose results
+// depend on it; computed in unsigned arithmetic, so there is no signed overflow.
 constexpr int32_t WrapAdd32(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));

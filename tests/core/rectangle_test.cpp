@@ -99,7 +99,7 @@ TEST(Rectangle, EmptinessAndSize)
     EXPECT_FALSE(R(1, 2, 3, 4).equals(R(1, 2, 3, 5)));
     EXPECT_TRUE(R(1, 2, 3, 4).sizeEquals(R(9, 9, 3, 4)));
     EXPECT_FALSE(R(1, 2, 3, 4).sizeEquals(R(1, 2, 4, 3)));
-    // 32-bit product wraps like the original.
+    // The 32-bit product wraps around.
     EXPECT_EQ(R(0, 0, 65536, 65536).getSize(), 0);
 }
 
@@ -360,7 +360,7 @@ TEST(Rectangle, IncludePointInRect)
 
 TEST(Rectangle, WrapAroundWithoutOverflow)
 {
-    // Sums beyond the 32-bit range wrap like the original (and must not trip UBSan).
+    // Sums beyond the 32-bit range wrap around (and must not trip UBSan).
     const TRectangle r = R(MaxInt, MaxInt, 1, 1);
     EXPECT_EQ(r.getRight(), MaxInt);
     EXPECT_EQ(r.asRect(false), (TRect{MaxInt, MaxInt, MinInt, MinInt}));

@@ -275,7 +275,7 @@ TEST(Types, GetRoundedDistance)
     EXPECT_EQ(GetRoundedDistance(TPoint{0, 0}, TPoint{1, 2}), 2);
     EXPECT_EQ(GetRoundedDistance(TPoint{5, 5}, TPoint{5, 5}), 0);
     EXPECT_EQ(GetRoundedDistance(TPoint{0, 0}, TPoint{32767, 32767}), 46340); // 46339.54
-    // Beyond the original's valid range: no overflow, the true distance.
+    // Beyond the 32-bit range of the squares: no overflow, the true distance.
     EXPECT_EQ(GetRoundedDistance(TPoint{-2000000000, 0}, TPoint{2000000000, 0}),
               std::numeric_limits<int32_t>::max());
     EXPECT_EQ(GetRoundedDistance(TPoint{0, 0}, TPoint{100000, 0}), 100000);

@@ -106,6 +106,13 @@ double inverseLabCurve(double t)
     return cubed > 0.008856 ? cubed : (t - 16.0 / 116.0) / 7.787;
 }
 
+// SL of CIEDE2000, from the mean lightness of the two colours.
+double lightnessWeight(double meanL)
+{
+    const double offsetSquared = (meanL - 50) * (meanL - 50);
+    return 1 + 0.015 * offsetSquared / std::sqrt(20 + offsetSquared);
+}
+
 int32_t compand(double linear)
 {
     double c = linear > 0.0031308 ? 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055 : 12.92 * linear;
@@ -637,8 +644,7 @@ double TColorProcessing::getDistanceDeltaE2000(float cieL1, float cieA1, float c
     const double dCp = c2p - c1p;
     const double dHp = 2 * std::sqrt(c1p * c2p) * std::sin(radians(dhp / 2));
 
-    const double lOffsetSquared = (meanL - 50) * (meanL - 50);
-    const double sl = 1 + 0.015 * lOffsetSquared / std::sqrt(20 + lOffsetSquared);
+    const double sl = lightnessWeight(meanL);
     const double sc = 1 + 0.045 * meanCp;
     const double sh = 1 + 0.015 * meanCp * t;
     const double hueOffset = (meanH - 275) / 25;
@@ -651,6 +657,29 @@ double TColorProcessing::getDistanceDeltaE2000(float cieL1, float cieA1, float c
     const double chroma = dCp / sc;
     const double hue = dHp / sh;
     return std::sqrt(lightness * lightness + chroma * chroma + hue * hue + rt * chroma * hue);
+}
+
+double TColorProcessing::getDistanceDeltaE2000LightnessBound(float cieL1, float cieL2)
+{
+    const double l1 = cieL1, l2 = cieL2;
+    return std::abs(l2 - l1) / lightnessWeight((l1 + l2) / 2);
+}
+
+// With Y = dC'/SC and Z = dH'/SH: |RT| <= 2 sin(60) = root 3, so Y^2 + Z^2 +
+// RT Y Z >= (1 - root 3 / 2)(Y^2 + Z^2). T lies in 0.07..1.93, so 1 <= SH <=
+// SC; dC'^2 + dH'^2 is the squared distance of (a', b), at least da^2 + db^2
+// as a' = a (1 + G) with 0 <= G <= 0.5; the same G bounds SC by 1 + 0.0675 C-bar.
+double TColorProcessing::getDistanceDeltaE2000LowerBound(float cieL1, float cieA1, float cieB1, float cieL2,
+                                                         float cieA2, float cieB2)
+{
+    constexpr double RotationFloor = 1 - 0.8660254037844386; // 1 - root 3 / 2
+    const double lightness = getDistanceDeltaE2000LightnessBound(cieL1, cieL2);
+    const double da = static_cast<double>(cieA2) - cieA1;
+    const double db = static_cast<double>(cieB2) - cieB1;
+    const double meanChroma = (chroma(cieA1, cieB1) + chroma(cieA2, cieB2)) / 2;
+    const double maxChromaWeight = 1 + 0.045 * 1.5 * meanChroma;
+    return std::sqrt(lightness * lightness
+                     + RotationFloor * (da * da + db * db) / (maxChromaWeight * maxChromaWeight));
 }
 
 // --- Packing -----------------------------------------------------------------

@@ -104,6 +104,13 @@ public:
                                       float cieB2);
     static double getDistanceDeltaE2000(float cieL1, float cieA1, float cieB1, float cieL2,
                                         float cieA2, float cieB2);
+    // Lower bounds of getDistanceDeltaE2000 that let a search skip colours
+    // without measuring them. The first, |dL'| / SL, needs the lightnesses
+    // alone: the chroma and hue part under the root is never negative. The
+    // second adds a share of the chroma and hue part; it is dearer and tighter.
+    static double getDistanceDeltaE2000LightnessBound(float cieL1, float cieL2);
+    static double getDistanceDeltaE2000LowerBound(float cieL1, float cieA1, float cieB1, float cieL2,
+                                                  float cieA2, float cieB2);
 
     // --- Packing -----------------------------------------------------------
     static void colorBGRToRGB(TColor colorBGR, int32_t& r, int32_t& g, int32_t& b);

@@ -12,6 +12,10 @@ namespace {
 
 constexpr size_t MaxCacheEntries = 10000;
 
+// Lower bounds are compared with this much room, so that rounding in the bound
+// or the distance never skips a candidate that ties with the best.
+constexpr double BoundSlack = 1e-9;
+
 // Cache key kinds, stored in bits 56-63.
 constexpr uint64_t NearestByRgbKind = 1;
 constexpr uint64_t NearestByHslKind = 2;
@@ -76,6 +80,7 @@ void TColorTable::invalidateCaches()
 {
     FNearestColorCache.clear();
     FProcessingCache.clear();
+    FEntryLabs.valid = false;
 }
 
 void TColorTable::setPalette(const TRGBTable8& rgbTable)
@@ -120,6 +125,83 @@ void TColorTable::storeAnswer(THashMap<int64_t, uint8_t>& cache, int64_t key, ui
 
 // --- Nearest-colour searches -------------------------------------------------
 
+const TColorTable::TEntryLabs& TColorTable::entryLabs() const
+{
+    if (FEntryLabs.valid)
+        return FEntryLabs;
+    // Most changes touch a few entries: convert only those.
+    for (int32_t i = 0; i < 256; ++i) {
+        if (FEntryLabs.filled && FEntryLabs.colors[i] == FRGBTable[i])
+            continue;
+        getColorLAB(static_cast<uint8_t>(i), FEntryLabs.l[i], FEntryLabs.a[i], FEntryLabs.b[i]);
+        FEntryLabs.colors[i] = FRGBTable[i];
+    }
+    FEntryLabs.filled = FEntryLabs.valid = true;
+    return FEntryLabs;
+}
+
+int32_t TColorTable::TEntryLabs::closestByEuclid(float cieL, float cieA, float cieB, int32_t lo, int32_t hi,
+                                                 int32_t colorToSkip) const
+{
+    int32_t closest = -1;
+    float closestSquared = 0;
+    for (int32_t i = lo; i <= hi; ++i) {
+        const float dl = l[i] - cieL, da = a[i] - cieA, db = b[i] - cieB;
+        const float squared = dl * dl + da * da + db * db;
+        if (i != colorToSkip && (closest < 0 || squared < closestSquared)) {
+            closest = i;
+            closestSquared = squared;
+        }
+    }
+    return closest;
+}
+
+bool TColorTable::TEntryLabs::isSurelyFarther(int32_t i, float cieL, float cieA, float cieB, double distance) const
+{
+    // The cheap bound first: it alone rules out most entries.
+    return TColorProcessing::getDistanceDeltaE2000LightnessBound(cieL, l[i]) > distance + BoundSlack
+           || TColorProcessing::getDistanceDeltaE2000LowerBound(cieL, cieA, cieB, l[i], a[i], b[i])
+                  > distance + BoundSlack;
+}
+
+// The ordered walk of a nearest-colour search from `first` to `last` (down
+// when last < first), colorToSkip left out: a candidate is taken when it is
+// strictly nearer than startDistance and every candidate taken before it.
+// Returns the last one taken, -1 when none is.
+int32_t TColorTable::walkNearest(uint8_t r, uint8_t g, uint8_t b, int32_t first, int32_t last,
+                                 int32_t colorToSkip, double startDistance) const
+{
+    const TEntryLabs& labs = entryLabs();
+    float cieL, cieA, cieB;
+    TColorProcessing::RGB2CIELAB(r, g, b, cieL, cieA, cieB);
+    const auto distanceTo = [&](int32_t i) {
+        return TColorProcessing::getDistanceDeltaE2000(cieL, cieA, cieB, labs.l[i], labs.a[i], labs.b[i]);
+    };
+    const int32_t seed = labs.closestByEuclid(cieL, cieA, cieB, std::min(first, last), std::max(first, last),
+                                              colorToSkip);
+    if (seed < 0)
+        return -1;
+
+    // Exact: a skipped candidate is farther than the seed, the best so far or startDistance, so it is not at the
+    // minimum (or could never be taken); every tie at the minimum is still measured in order, and the first wins.
+    const double seedDistance = distanceTo(seed);
+    double threshold = std::min(startDistance, seedDistance);
+    double bestDistance = startDistance;
+    int32_t answer = -1;
+    const int32_t step = last < first ? -1 : 1;
+    for (int32_t i = first; i != last + step; i += step) {
+        if (i == colorToSkip || labs.isSurelyFarther(i, cieL, cieA, cieB, threshold))
+            continue;
+        const double distance = i == seed ? seedDistance : distanceTo(i);
+        if (distance < bestDistance) { // strict: the first candidate of the walk wins ties
+            bestDistance = distance;
+            answer = i;
+            threshold = std::min(threshold, distance);
+        }
+    }
+    return answer;
+}
+
 uint8_t TColorTable::getNearestColor(uint8_t r, uint8_t g, uint8_t b, uint8_t startIndex, uint8_t endIndex,
                                      int32_t colorToSkip)
 {
@@ -131,18 +213,10 @@ uint8_t TColorTable::getNearestColor(uint8_t r, uint8_t g, uint8_t b, uint8_t st
 
     uint8_t answer = startIndex;
     if (endIndex >= startIndex) {
-        double bestDistance = 100000;
-        for (int32_t i = startIndex; i <= endIndex; ++i) {
-            if (i == colorToSkip)
-                continue;
-            const TRGBTableEntry& entry = FRGBTable[i];
-            const double distance = TColorProcessing::getPerceivedDistance(r, g, b, entry.red, entry.green,
-                                                                           entry.blue);
-            if (distance < bestDistance) { // strict: the lowest index wins ties
-                bestDistance = distance;
-                answer = static_cast<uint8_t>(i);
-            }
-        }
+        // Walking up: the lowest index wins ties.
+        const int32_t nearest = walkNearest(r, g, b, startIndex, endIndex, colorToSkip, 100000);
+        if (nearest >= 0)
+            answer = static_cast<uint8_t>(nearest);
     }
     storeAnswer(FNearestColorCache, key, answer);
     return answer;
@@ -233,13 +307,12 @@ TByteArray8 TColorTable::getNearestColorsByTolerance(uint8_t startIndex, double 
     flags[startIndex] = 1;
     if (tolerance <= 0)
         return flags;
-    const TRGBTableEntry& start = FRGBTable[startIndex];
+    const TEntryLabs& labs = entryLabs();
+    const float startL = labs.l[startIndex], startA = labs.a[startIndex], startB = labs.b[startIndex];
     for (int32_t i = 0; i < 256; ++i) {
-        if (i == colorToSkip)
+        if (i == colorToSkip || labs.isSurelyFarther(i, startL, startA, startB, tolerance))
             continue;
-        const TRGBTableEntry& entry = FRGBTable[i];
-        if (TColorProcessing::getPerceivedDistance(start.red, start.green, start.blue, entry.red, entry.green,
-                                                   entry.blue)
+        if (TColorProcessing::getDistanceDeltaE2000(startL, startA, startB, labs.l[i], labs.a[i], labs.b[i])
             <= tolerance)
             flags[i] = 1;
     }
@@ -248,17 +321,9 @@ TByteArray8 TColorTable::getNearestColorsByTolerance(uint8_t startIndex, double 
 
 uint8_t TColorTable::findBestMatchFromTail(uint8_t r, uint8_t g, uint8_t b) const
 {
-    uint8_t answer = 255;
-    double bestDistance = 16777216;
-    for (int32_t i = 255; i >= 0; --i) {
-        const TRGBTableEntry& entry = FRGBTable[i];
-        const double distance = TColorProcessing::getPerceivedDistance(r, g, b, entry.red, entry.green, entry.blue);
-        if (distance < bestDistance) { // strict, walking down: the highest index wins ties
-            bestDistance = distance;
-            answer = static_cast<uint8_t>(i);
-        }
-    }
-    return answer;
+    // Walking down: the highest index wins ties.
+    const int32_t nearest = walkNearest(r, g, b, 255, 0, -1, 16777216);
+    return nearest >= 0 ? static_cast<uint8_t>(nearest) : 255;
 }
 
 // --- Derived colours ---------------------------------------------------------

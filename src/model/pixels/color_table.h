@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -139,6 +140,32 @@ public:
 private:
     enum class TRampSpace { rgb, hsb, hsl };
 
+    // The entries' CIE-Lab values as RGB2CIELAB gives them, brought up to
+    // date by the first search after a change. Searches measure from these
+    // directly: a walk over 256 entries would only churn the global distance
+    // cache.
+    struct TEntryLabs
+    {
+        std::array<float, 256> l{};
+        std::array<float, 256> a{};
+        std::array<float, 256> b{};
+        TRGBTable8 colors{}; // what the values were converted from
+        bool filled = false;  // all 256 converted at least once
+        bool valid = false;   // colors are the current entries
+
+        // The candidate of lo..hi (but colorToSkip) nearest by Euclidean Lab
+        // distance, -1 when there is none.
+        int32_t closestByEuclid(float cieL, float cieA, float cieB, int32_t lo, int32_t hi,
+                                int32_t colorToSkip) const;
+        // True when the CIEDE2000 lower bounds prove entry i farther than
+        // `distance` from the colour (measured colour first).
+        bool isSurelyFarther(int32_t i, float cieL, float cieA, float cieB, double distance) const;
+    };
+
+    const TEntryLabs& entryLabs() const;
+    int32_t walkNearest(uint8_t r, uint8_t g, uint8_t b, int32_t first, int32_t last, int32_t colorToSkip,
+                        double startDistance) const;
+
     uint8_t nearestByHsl(int32_t h, int32_t s, int32_t l, uint8_t startIndex, uint8_t endIndex,
                          int32_t colorToSkip);
     uint8_t shiftedColor(int32_t kind, uint8_t index, int32_t percent, int32_t colorToSkip);
@@ -154,6 +181,7 @@ private:
     THashMap<int64_t, uint8_t> FProcessingCache;
     bool FGrayOnly = false;
     TChannelBitDepthSettings FChannelBitDepthSettings;
+    mutable TEntryLabs FEntryLabs; // a cache: filled by const searches too
 };
 
 // Palette selections on the clipboard as the text

@@ -165,6 +165,9 @@ public:
     // Moves every pixel (but those of transparentColor) from its backup colour
     // to the nearest current colour, then both tables are the current one.
     void remapColors(int32_t transparentColor);
+    void resampleColors(); // remapColors with dithering; see color_quantization.cpp
+    // Masked pixels (but transparentColor) take the index of the gradient slot nearest to their colour.
+    void remapColors(const class TGradient& gradient, const TBooleanMap* mask, int32_t transparentColor);
     // Pixel p becomes the low byte of map[p]; -1 leaves p unchanged.
     void applyMapping(const TIntArray8& map);
     bool replaceColor(uint8_t col1, uint8_t col2);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +168,169 @@ TEST_F(ColorTableTest, ToleranceFlagsTheStartAndItsNeighbours)
     EXPECT_EQ(near[11], 1);
     EXPECT_EQ(near[12], 0); // skipped
     EXPECT_EQ(std::accumulate(near.begin(), near.end(), 0), 2);
+}
+
+// --- Searches against a plain walk ----------------------------------------------------
+
+// The searches as plain walks that measure every candidate in order through
+// the cached perceived distance: the fast searches must give the same answers.
+double perceived(const TRGBTableEntry& from, const TRGBTableEntry& to)
+{
+    return TColorProcessing::getPerceivedDistance(from.red, from.green, from.blue, to.red, to.green, to.blue);
+}
+
+uint8_t plainNearest(const TRGBTable8& entries, const TRGBTableEntry& query, int32_t startIndex, int32_t endIndex,
+                     int32_t colorToSkip)
+{
+    auto answer = static_cast<uint8_t>(startIndex);
+    double best = 100000;
+    for (int32_t i = startIndex; i <= endIndex; ++i) {
+        const double distance = perceived(query, entries[i]);
+        if (i != colorToSkip && distance < best) {
+            best = distance;
+            answer = static_cast<uint8_t>(i);
+        }
+    }
+    return answer;
+}
+
+uint8_t plainFromTail(const TRGBTable8& entries, const TRGBTableEntry& query)
+{
+    uint8_t answer = 255;
+    double best = 16777216;
+    for (int32_t i = 255; i >= 0; --i) {
+        const double distance = perceived(query, entries[i]);
+        if (distance < best) {
+            best = distance;
+            answer = static_cast<uint8_t>(i);
+        }
+    }
+    return answer;
+}
+
+TByteArray8 plainTolerance(const TRGBTable8& entries, int32_t startIndex, double tolerance, int32_t colorToSkip)
+{
+    TByteArray8 flags{};
+    flags[startIndex] = 1;
+    for (int32_t i = 0; tolerance > 0 && i < 256; ++i) {
+        if (i != colorToSkip && perceived(entries[startIndex], entries[i]) <= tolerance)
+            flags[i] = 1;
+    }
+    return flags;
+}
+
+TRGBTableEntry randomColor(std::mt19937& random)
+{
+    const uint32_t c = random();
+    return rgb(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
+}
+
+// Near a colour, within a step of `spread` per channel.
+TRGBTableEntry jittered(std::mt19937& random, const TRGBTableEntry& base, int32_t spread)
+{
+    std::uniform_int_distribution<int32_t> step(-spread, spread);
+    const auto channel = [&](uint8_t c) { return static_cast<uint8_t>(std::clamp(c + step(random), 0, 255)); };
+    return rgb(channel(base.red), channel(base.green), channel(base.blue));
+}
+
+struct TableKind
+{
+    const char* name;
+    std::function<TRGBTableEntry(std::mt19937&, const std::vector<TRGBTableEntry>&)> entry;
+};
+
+// Random colours; a few colours repeated all over (ties at every distance);
+// grays (ties in lightness); clusters of near neighbours (near ties).
+const TableKind TableKinds[] = {
+    {"random", [](std::mt19937& random, const auto&) { return randomColor(random); }},
+    {"duplicates", [](std::mt19937& random, const auto& pool) { return pool[random() % 5]; }},
+    {"grays",
+     [](std::mt19937& random, const auto&) {
+         const auto v = static_cast<uint8_t>(random());
+         return rgb(v, v, v);
+     }},
+    {"clusters", [](std::mt19937& random, const auto& pool) { return jittered(random, pool[random() % 5], 2); }},
+};
+
+// Entry edits that must refresh whatever the searches keep about the entries.
+const std::function<void(TColorTable&, std::mt19937&)> EntryEdits[] = {
+    [](TColorTable& t, std::mt19937& random) { t.setColorEntry(static_cast<uint8_t>(random()), randomColor(random)); },
+    [](TColorTable& t, std::mt19937& random) { t.deleteColor(static_cast<uint8_t>(random())); },
+    [](TColorTable& t, std::mt19937& random) { t.insertColor(static_cast<uint8_t>(random()), randomColor(random)); },
+    [](TColorTable& t, std::mt19937& random) { t.flip(static_cast<uint8_t>(random()), 255); },
+    [](TColorTable& t, std::mt19937&) { t.rebitChannels(3, 3, 2); },
+};
+
+// The searches skip colours by these bounds: a bound above the distance
+// would lose an answer.
+TEST_F(ColorTableTest, DistanceBoundsNeverExceedTheDistance)
+{
+    std::mt19937 random(11);
+    for (int32_t n = 0; n < 20000; ++n) {
+        const TRGBTableEntry first = randomColor(random);
+        // Grays and near neighbours as well as any pair.
+        const uint8_t v = first.red;
+        const TRGBTableEntry second = n % 3 == 0 ? randomColor(random)
+                                      : n % 3 == 1 ? rgb(v, v, v)
+                                                   : jittered(random, first, 4);
+        float l1, a1, b1, l2, a2, b2;
+        TColorProcessing::RGB2CIELAB(first.red, first.green, first.blue, l1, a1, b1);
+        TColorProcessing::RGB2CIELAB(second.red, second.green, second.blue, l2, a2, b2);
+        const double distance = TColorProcessing::getDistanceDeltaE2000(l1, a1, b1, l2, a2, b2);
+        const double lightnessBound = TColorProcessing::getDistanceDeltaE2000LightnessBound(l1, l2);
+        const double lowerBound = TColorProcessing::getDistanceDeltaE2000LowerBound(l1, a1, b1, l2, a2, b2);
+        ASSERT_LE(lightnessBound, lowerBound + 1e-12) << n;
+        ASSERT_LE(lowerBound, distance + 1e-12) << n;
+    }
+}
+
+TEST_F(ColorTableTest, SearchesMatchAPlainWalkOverEveryCandidate)
+{
+    std::mt19937 random(7);
+    const auto anyIndex = [&] { return static_cast<int32_t>(random() % 256); };
+    for (const TableKind& kind : TableKinds) {
+        for (int32_t round = 0; round < 12; ++round) {
+            std::vector<TRGBTableEntry> pool;
+            for (int32_t i = 0; i < 5; ++i)
+                pool.push_back(randomColor(random));
+            TRGBTable8 made{};
+            for (TRGBTableEntry& e : made)
+                e = kind.entry(random, pool);
+            table.setPalette(made);
+            if (round % 2 == 1)
+                EntryEdits[random() % std::size(EntryEdits)](table, random);
+            const TRGBTable8& entries = table.rgbTable();
+
+            for (int32_t q = 0; q < 40; ++q) {
+                const TRGBTableEntry& near = entries[anyIndex()];
+                const TRGBTableEntry query = q % 3 == 0 ? randomColor(random)
+                                             : q % 3 == 1 ? near
+                                                          : jittered(random, near, 3);
+                int32_t startIndex = 0, endIndex = 255;
+                if (q % 2 == 1) { // any range, also empty or reversed ones
+                    startIndex = anyIndex();
+                    endIndex = anyIndex();
+                }
+                const int32_t skips[] = {-1, anyIndex(), startIndex, 300};
+                const int32_t colorToSkip = skips[q % 4];
+                SCOPED_TRACE(std::string(kind.name) + " round " + std::to_string(round) + " query "
+                             + std::to_string(q));
+
+                EXPECT_EQ(table.getNearestColor(query.red, query.green, query.blue, static_cast<uint8_t>(startIndex),
+                                                static_cast<uint8_t>(endIndex), colorToSkip),
+                          plainNearest(entries, query, startIndex, endIndex, colorToSkip));
+                EXPECT_EQ(table.findBestMatchFromTail(query.red, query.green, query.blue),
+                          plainFromTail(entries, query));
+                const int32_t startOfTolerance = anyIndex();
+                // Half the time exactly the distance to some entry, which must be flagged.
+                const double tolerance = q % 2 == 0 ? (random() % 300) / 10.0
+                                                    : perceived(entries[startOfTolerance], entries[anyIndex()]);
+                EXPECT_EQ(table.getNearestColorsByTolerance(static_cast<uint8_t>(startOfTolerance), tolerance,
+                                                            colorToSkip),
+                          plainTolerance(entries, startOfTolerance, tolerance, colorToSkip));
+            }
+        }
+    }
 }
 
 // --- Derived colours --------------------------------------------------------------

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+class TColorTable;
+class TFrame;
+
+// The global colour table, kept in step with the palette of the active
+// project whenever somebody asks for it.
+
+// The current project's frame of the active frame in the plane being edited.
+// Registered by the project subsystem; null answers count as no project.
+using TSelectedFramePlaneProvider = std::function<const TFrame*()>;
+void SetSelectedFramePlaneProvider(TSelectedFramePlaneProvider provider);
+
+// Created after the preferences at start-up, freed at shut-down.
+void InitializeGlobalColorTable();
+void TearDownGlobalColorTable();
+
+// Loads the active palette (the current project's, else the default palette)
+// into the global table and returns it; null before initialisation. Do not
+// keep the result across changes of the active project: ask again.
+TColorTable* GetActiveColorTable();

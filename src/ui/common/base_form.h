@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/rectangle.h"
+#include "core/types.h"
+
+#include <QDialog>
+#include <QPoint>
+#include <QTimer>
+
+#include <cstdint>
+
+class QEvent;
+class QKeyEvent;
+
+// The base of the windows the editor shows (main window aside from its own
+// extras, tool windows and dialogs): translated texts, Escape closes a modal
+// window with Cancel, remembered placement and input values, edges that snap
+// to other windows, nested redraw suspension, full transparency and a close
+// notification.
+//
+// Window managers move and resize top-level windows themselves, so the moving
+// and sizing steps are fed in by whoever tracks the drag (enterSizeMove,
+// moving, sizing, exitSizeMove); the snapping geometry is the same either way.
+class TBaseForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum TFormSide : uint8_t { fsTop, fsLeft, fsBottom, fsRight };
+    using TFormSides = uint8_t; // one bit per side: 1 << TFormSide
+    static constexpr TFormSides AllSides = 0x0F;
+    static constexpr TFormSides sideBit(TFormSide side) { return static_cast<TFormSides>(1u << side); }
+
+    explicit TBaseForm(QWidget* parent = nullptr);
+    ~TBaseForm() override;
+
+    // The window that dialogs centre on and that never is moved back on screen.
+    static void setMainForm(QWidget* mainForm);
+    static QWidget* mainForm();
+
+    virtual void loadFromRegistry(const QString& classifier);
+    virtual void storeToRegistry(const QString& classifier);
+    virtual void loadPosition();
+    virtual TPoint getDefaultPosition() const;
+    virtual TPoint getDefaultSize() const;
+    // The one-pixel strip just outside a side; empty while hidden.
+    virtual TRectangle getSnapToArea(TFormSide formSide) const;
+
+    void savePosition();
+    void ensureScreenRange();
+    void beginUpdate();
+    void endUpdate();
+    void forceRealignment();
+    bool mouseOverWindow() const;
+    void setFullyTransparent(bool flag);
+    bool isFullyTransparent() const { return FFullyTransparent; }
+
+    // Left, top, outer width and height.
+    TRectangle getPosition() const;
+    // An empty rectangle is ignored.
+    void setPosition(const TRectangle& position);
+
+    TRectangle getSnapPosOnMove(const TRectangle& initialArea, TFormSides sideLimit) const;
+    TRectangle getSnapPosOnMove(const TRectangle& initialArea, const TBaseForm* targetForm,
+                                TFormSides sideLimit) const;
+    TRectangle getSnapPosOnSizing(const TRectangle& initialArea, TFormSides sizingEdges) const;
+    TRectangle getSnapPosOnSizing(const TRectangle& initialArea, const TBaseForm* targetForm,
+                                  TFormSides sizingEdges) const;
+
+    void adjustClientHeight();
+
+    // The steps of a move or resize by the user; cursor positions in screen coordinates.
+    void enterSizeMove(const QPoint& cursor);
+    // Replaces the proposed outer rectangle by the snapped one.
+    void moving(const QPoint& cursor, TRectangle& proposed);
+    void sizing(const QPoint& cursor, TFormSides draggedEdges, TRectangle& proposed);
+    void exitSizeMove();
+
+    // Closes the window as the automatic-close request does, marking it so.
+    void closeAutomatically();
+    // Posts that request to the window.
+    static void postAutomaticClose(TBaseForm* form);
+    bool lastCloseWasAutomatic() const { return FLastCloseWasAutomatic; }
+
+    const TWindowCloseEvent& closeEventHandler() const { return FCloseEventHandler; }
+    void setCloseEventHandler(TWindowCloseEvent handler) { FCloseEventHandler = std::move(handler); }
+    bool snapTarget() const { return FSnapTarget; }
+    void setSnapTarget(bool value) { FSnapTarget = value; }
+    bool allowSnapping() const { return FAllowSnapping; }
+    void setAllowSnapping(bool value) { FAllowSnapping = value; }
+    int32_t lockRefreshCount() const { return FLockRefreshCount; }
+
+    void done(int result) override;
+
+protected:
+    // Derived windows call this at the end of their constructor, once their
+    // controls exist: translates the window.
+    void FormCreate();
+    void FormClose();
+    void FormKeyUp(QKeyEvent* event);
+
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    bool isResizable() const;
+
+    QTimer ResizeRedrawTimer;
+    bool FLastCloseWasAutomatic = false;
+    TWindowCloseEvent FCloseEventHandler;
+    int32_t FLockRefreshCount = 0;
+    bool FFullyTransparent = false;
+    TRectangle FSizeMoveStartArea;
+    QPoint FCursorPosOnMoveStart;
+    bool FSnapTarget = false;
+    bool FAllowSnapping = false;
+};
