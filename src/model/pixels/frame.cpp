@@ -346,36 +346,33 @@ void TFrame::setPixelsMask(int32_t x, int32_t y, const uint8_t* source, const ui
     CopyWhereMaskSet(row(y) + x, source + skipped, mask + skipped, count);
 }
 
-void TFrame::getPixelsVertical(int32_t x, int32_t y, uint8_t* pixels, int32_t count) const
+bool TFrame::clipColumnRun(int32_t x, int32_t& y, int32_t count, int64_t& run) const
 {
-    if (pixels == nullptr || x < 0 || x >= FWidth)
-        return;
-    int64_t run = count;
+    if (x < 0 || x >= FWidth)
+        return false;
+    run = count;
     if (y < 0) {
         run += y;
         y = 0;
     }
     if (y >= FHeight)
-        return;
+        return false;
     run = std::min<int64_t>(run, FHeight - y);
-    if (run <= 0)
+    return run > 0;
+}
+
+void TFrame::getPixelsVertical(int32_t x, int32_t y, uint8_t* pixels, int32_t count) const
+{
+    int64_t run = 0;
+    if (pixels == nullptr || !clipColumnRun(x, y, count, run))
         return;
     Picture->getBytesStep(pixels, int64_t{y} * FWidth + x, run, FWidth);
 }
 
 void TFrame::setPixelsVertical(int32_t x, int32_t y, const uint8_t* pixels, int32_t count, const TBooleanMap* mask)
 {
-    if (pixels == nullptr || x < 0 || x >= FWidth)
-        return;
-    int64_t run = count;
-    if (y < 0) {
-        run += y;
-        y = 0;
-    }
-    if (y >= FHeight)
-        return;
-    run = std::min<int64_t>(run, FHeight - y);
-    if (run <= 0)
+    int64_t run = 0;
+    if (pixels == nullptr || !clipColumnRun(x, y, count, run))
         return;
     const int64_t offset = int64_t{y} * FWidth + x;
     if (mask == nullptr) {

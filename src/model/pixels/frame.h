@@ -217,6 +217,9 @@ private:
     void releasePixels();
     // Clips a row run to the frame: adjusts x, count and the skipped prefix.
     bool clipRowRun(int32_t& x, int32_t y, int32_t& count, int32_t& skipped) const;
+    // Clips a column run of count pixels at (x, y) to the frame: false when nothing is left;
+    // else y is moved into the frame and run holds the pixels inside.
+    bool clipColumnRun(int32_t x, int32_t& y, int32_t count, int64_t& run) const;
     // Reads the mask bits of a frame row run (unset outside the mask).
     static void readMaskRow(const TBooleanMap* mask, int32_t x, int32_t y, int32_t count, uint8_t* bytes);
     uint8_t resolveColorReference(uint32_t color) const;
