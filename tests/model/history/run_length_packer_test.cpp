@@ -1,0 +1,143 @@
+#include "model/history/run_length_packer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Pack(const Bytes& source)
+{
+    std::unique_ptr<uint8_t[]> packed;
+    const int32_t length = RleCompress(source.data(), static_cast<int32_t>(source.size()), packed);
+    if (length == 0)
+        return {};
+    return Bytes(packed.get(), packed.get() + length);
+}
+
+Bytes Unpack(const Bytes& packed, int32_t targetSize)
+{
+    Bytes target(static_cast<size_t>(targetSize), 0xEE);
+    const int32_t written =
+        RleDecompress(packed.data(), static_cast<int32_t>(packed.size()), target.data(), targetSize);
+    target.resize(static_cast<size_t>(written));
+    return target;
+}
+
+Bytes Repeat(size_t count, uint8_t value) { return Bytes(count, value); }
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes Noise(size_t count, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes(count);
+    for (uint8_t& b : bytes)
+        b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
+struct PackCase
+{
+    const char* name;
+    Bytes source;
+    Bytes packed;
+};
+
+TEST(RunLengthPackerTest, PacksGreedilyIntoRunsAndLiterals)
+{
+    const PackCase cases[] = {
+        {"four equal", {0x41, 0x41, 0x41, 0x41}, {0x84, 0x41}},
+        {"three different", {0x41, 0x42, 0x43}, {0x03, 0x41, 0x42, 0x43}},
+        {"pair inside", {0x41, 0x42, 0x42, 0x43}, {0x01, 0x41, 0x82, 0x42, 0x01, 0x43}},
+        {"single byte", {0x07}, {0x01, 0x07}},
+        {"pair", {0x00, 0x00}, {0x82, 0x00}},
+        {"127 equal", Repeat(127, 9), {0xFF, 9}},
+        {"128 equal", Repeat(128, 9), {0xFF, 9, 0x01, 9}},
+        {"129 equal", Repeat(129, 9), {0xFF, 9, 0x82, 9}},
+        {"300 equal", Repeat(300, 9), {0xFF, 9, 0xFF, 9, 0xAE, 9}},
+    };
+    for (const PackCase& c : cases)
+        EXPECT_EQ(Pack(c.source), c.packed) << c.name;
+}
+
+TEST(RunLengthPackerTest, LiteralsHoldAtMost127BytesAndNeverZeroTokens)
+{
+    // 0, 1, 2, ... never repeats a neighbour: literals only.
+    Bytes source(300);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<uint8_t>(i);
+    const Bytes packed = Pack(source);
+    ASSERT_EQ(packed.size(), 300u + 3u);
+    EXPECT_EQ(packed[0], 127);
+    EXPECT_EQ(packed[128], 127);
+    EXPECT_EQ(packed[256], 300 - 254);
+
+    const Bytes noisy = Pack(Noise(5000, 3));
+    size_t pos = 0;
+    while (pos < noisy.size()) {
+        const uint8_t token = noisy[pos];
+        ASSERT_NE(token, 0x00);
+        ASSERT_NE(token, 0x80);
+        pos += token >= 0x80 ? 2 : 1 + token;
+    }
+    EXPECT_EQ(pos, noisy.size());
+}
+
+TEST(RunLengthPackerTest, RoundTripsRunsNoiseAndEdgeLengths)
+{
+    std::vector<Bytes> sources;
+    for (size_t n : {1, 2, 3, 126, 127, 128, 129, 254, 255, 256, 300, 1000})
+        sources.push_back(Repeat(n, 0xA5));
+    for (size_t n : {1, 2, 126, 127, 128, 129, 4096})
+        sources.push_back(Noise(n, static_cast<uint32_t>(n)));
+    // Runs broken by single bytes, pairs between literals, and a literal
+    // that ends just before the input does.
+    sources.push_back(Concat({Repeat(200, 1), {2}, Repeat(2, 3), Noise(130, 9), Repeat(127, 0), {4, 5}}));
+    Bytes alternating(1001);
+    for (size_t i = 0; i < alternating.size(); ++i)
+        alternating[i] = static_cast<uint8_t>((i / 2) % 3);
+    sources.push_back(alternating);
+
+    for (const Bytes& source : sources) {
+        const Bytes packed = Pack(source);
+        ASSERT_FALSE(packed.empty());
+        EXPECT_EQ(Unpack(packed, static_cast<int32_t>(source.size())), source) << source.size();
+    }
+}
+
+TEST(RunLengthPackerTest, NothingToPackGivesNoBuffer)
+{
+    std::unique_ptr<uint8_t[]> packed;
+    const uint8_t byte = 1;
+    EXPECT_EQ(RleCompress(&byte, 0, packed), 0);
+    EXPECT_EQ(packed, nullptr);
+    EXPECT_EQ(RleCompress(&byte, -5, packed), 0);
+    EXPECT_EQ(packed, nullptr);
+}
+
+TEST(RunLengthPackerTest, UnpackingStaysInsideTargetAndInput)
+{
+    // A run longer than the target stops at the target's end.
+    EXPECT_EQ(Unpack({0xFF, 7}, 10), Repeat(10, 7));
+    // A literal stops at the target's end too, and the following token is not read.
+    EXPECT_EQ(Unpack({0x05, 1, 2, 3, 4, 5, 0x83, 9}, 3), (Bytes{1, 2, 3}));
+    // A literal that claims more bytes than the input holds copies what is there.
+    EXPECT_EQ(Unpack({0x7F, 1, 2, 3}, 100), (Bytes{1, 2, 3}));
+    // A lone byte at the end is ignored.
+    EXPECT_EQ(Unpack({0x82, 4, 0x85}, 100), (Bytes{4, 4}));
+    // Zero-length tokens produce nothing and do not stall.
+    EXPECT_EQ(Unpack({0x80, 1, 0x00, 0x82, 6}, 100), (Bytes{6, 6}));
+    EXPECT_EQ(Unpack({}, 100), Bytes{});
+}
+
+} // namespace
