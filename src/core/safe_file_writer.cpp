@@ -1,5 +1,12 @@
 #include "core/safe_file_writer.h"
 
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 TSafeFileWriter::TSafeFileWriter(const QString& targetFileName)
     : FTarget(targetFileName), FFile(targetFileName)
 {
@@ -75,4 +82,21 @@ QString WriteFileReplacing(const QString& targetFileName, const QByteArray& cont
         return writer.errorString();
     writer.write(content);
     return writer.commit();
+}
+
+QString TemporaryFileNameBeside(const QString& targetFileName)
+{
+    return QStringLiteral("%1.~%2.tmp").arg(targetFileName).arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                 QLatin1Char('0'));
+}
+
+QString ReplaceFileWithTemporary(const QString& temporaryFileName, const QString& targetFileName)
+{
+    // rename() replaces an existing target atomically on the same file system.
+    if (std::rename(QFile::encodeName(temporaryFileName).constData(), QFile::encodeName(targetFileName).constData())
+        == 0)
+        return QString();
+    const QString error = QString::fromLocal8Bit(std::strerror(errno));
+    QFile::remove(temporaryFileName);
+    return error.isEmpty() ? QStringLiteral("Could not replace ") + targetFileName : error;
 }

@@ -41,3 +41,12 @@ private:
 // One-step form: writes `content` as the new file `targetFileName`.
 // Empty on success, otherwise the error text with the old file left whole.
 QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content);
+
+// For writers that need their own access to the file (seeking back, buffered
+// writes): write everything to TemporaryFileNameBeside(target), then call
+// ReplaceFileWithTemporary. The old target stays whole until the rename.
+QString TemporaryFileNameBeside(const QString& targetFileName);
+// Renames the finished temporary file over the target in one step. Empty on
+// success; otherwise the error text, with the temporary file removed and the
+// target unchanged.
+QString ReplaceFileWithTemporary(const QString& temporaryFileName, const QString& targetFileName);

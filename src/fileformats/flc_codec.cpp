@@ -1,7 +1,10 @@
 #include "fileformats/flc_codec.h"
 
+#include <QFile>
+
+#include "core/safe_file_writer.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/progress.h"
@@ -445,10 +448,14 @@ QString TFLIC::SaveFrames(const QString& fileName, const TFrameContainer& frames
     std::fill(FBuffera.begin(), FBuffera.end(), 0);
     std::fill(FBufferb.begin(), FBufferb.end(), 0);
 
-    ZFile.assignName(fileName);
+    // The animation is written beside the target and renamed over it when
+    // complete, so a failed write never destroys the user's old file.
+    const QString temporaryName = TemporaryFileNameBeside(fileName);
+    ZFile.assignName(temporaryName);
     ZFile.rewrite();
     if (ZFile.hasError()) {
         ZFile.close();
+        QFile::remove(temporaryName);
         ReportProgress(FlcWriteSource, -1);
         return GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [") + fileName + QStringLiteral("]");
     }
@@ -460,6 +467,10 @@ QString TFLIC::SaveFrames(const QString& fileName, const TFrameContainer& frames
     else
         error = writeFrames(frames, delays, first, FNumFrames, x0, y0);
     ZFile.close();
+    if (!error.isEmpty())
+        QFile::remove(temporaryName);
+    else if (!ReplaceFileWithTemporary(temporaryName, fileName).isEmpty())
+        error = WriteError();
     ReportProgress(FlcWriteSource, -1);
     return error;
 }

@@ -75,7 +75,8 @@ struct TFileHeader
     static TFileHeader fromBytes(const uint8_t* bytes);
 };
 
-// Writes frames of one plane as an FLC file.
+// Writes frames of one plane as an FLC file. Each frame chunk is assembled
+// in memory, its sizes patched there, and written with one call.
 class TFLIC
 {
 public:
@@ -124,9 +125,6 @@ private:
     uint8_t FHeader[FlicFileHeaderSize] = {};
     uint16_t FWidth = 0;
     uint16_t FHeight = 0;
-    uint8_t FFrameHeader[FlicFrameHeaderSize] = {};
-    int32_t FChunkLength = 0;
-    uint16_t FChunkType = 0;
     std::vector<uint8_t> FBuffer;  // row of the first frame
     std::vector<uint8_t> FBuffera; // row of the previous frame
     std::vector<uint8_t> FBufferb; // row of the current frame

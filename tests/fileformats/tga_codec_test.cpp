@@ -147,7 +147,7 @@ QByteArray ReadFile(const QString& name)
 
 // --- Run-length packets --------------------------------------------------------------
 
-TEST(TgaRleTest, PacksRowsAsSpecified)
+TEST(TgaRleTest, PacksRowsIntoRunsAndLiterals)
 {
     struct Case
     {
@@ -509,3 +509,46 @@ TEST_F(TgaInteropTest, WeReadImageMagickFiles)
         EXPECT_EQ(Rgba(graphic, c.alpha), expected);
     }
 }
+
+TEST_F(TgaInteropTest, WeReadPillowFiles)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty() || !RunProgram(python, {QStringLiteral("-c"), QStringLiteral("import PIL")}))
+        GTEST_SKIP() << "Pillow is not installed";
+    // Pillow builds the picture from the same formula, in each mode, packed
+    // and raw, bottom-up (its default) and top-down.
+    const QString script = QStringLiteral(
+        "import sys\n"
+        "from PIL import Image\n"
+        "mode, rle, origin, name = sys.argv[1], sys.argv[2] == '1', sys.argv[3], sys.argv[4]\n"
+        "im = Image.new('RGBA', (41, 6))\n"
+        "for y in range(6):\n"
+        "    for x in range(41):\n"
+        "        v = 9 if x < 20 else x\n"
+        "        im.putpixel((x, y), (v * 5 % 256, y * 40, v * 3 % 256, 255 if x < 20 else 100 + x))\n"
+        "if mode == 'P':\n"
+        "    im = im.convert('RGB').quantize(256)\n"
+        "else:\n"
+        "    im = im.convert(mode)\n"
+        "im.save(name, compression='tga_rle' if rle else None, orientation=1 if origin == 'top' else -1)\n"
+        "sys.stdout.buffer.write(im.convert('RGBA').tobytes())\n");
+    for (const char* mode : {"RGBA", "RGB", "P"})
+        for (bool rle : {false, true})
+            for (const char* origin : {"top", "bottom"}) {
+                SCOPED_TRACE(testing::Message() << mode << " rle " << rle << " " << origin);
+                const QString name = path(QStringLiteral("pillow.tga"));
+                QByteArray expected;
+                ASSERT_TRUE(RunProgram(python, {QStringLiteral("-c"), script, QString::fromLatin1(mode),
+                                                rle ? QStringLiteral("1") : QStringLiteral("0"),
+                                                QString::fromLatin1(origin), name},
+                                       &expected));
+                const QByteArray bytes = ReadFile(name);
+                ASSERT_GT(bytes.size(), 18);
+                EXPECT_EQ((uint8_t(bytes[17]) & 0x20) != 0, QByteArray(origin) == "top");
+                EXPECT_EQ(uint8_t(bytes[2]) >= 9, rle);
+                TTargaGraphic graphic;
+                Load(graphic, bytes);
+                EXPECT_EQ(Rgba(graphic, QByteArray(mode) == "RGBA"), expected);
+            }
+}
+
