@@ -564,6 +564,7 @@ void LoadProjectDefaults(TProjectDefaults& settings, IGridSettingsIO* grids)
     const auto integer = [&](const char* name, int32_t defaultValue) {
         return reg.ReadInteger(s, QString::fromLatin1(name), defaultValue);
     };
+    // Any non-zero value is true, also one whose low byte is 0 (256 must not read as false).
     const auto flag = [&](const char* name, int32_t defaultValue) { return integer(name, defaultValue) != 0; };
 
     settings.useFps = flag("useFps", 0);

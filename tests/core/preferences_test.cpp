@@ -10,6 +10,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,6 +185,243 @@ TEST_F(PreferencesTest, SavedValuesComeBackAfterARestart)
     EXPECT_EQ(recentFiles, QStringList({"/a.tsr", "/b.png"}));
     EXPECT_EQ(stored("Directories", "AppDir"), ProgramFolder());
     EXPECT_TRUE(ProgramFolder().endsWith('/'));
+}
+
+// Every stored value of the full save and load, by section and name, with a
+// text that differs from its default. Read-only and forced values
+// ("FloodFillMode", "PM_AlphaShade") and the folder and recent-file lists
+// have tests of their own.
+struct TFieldAccess
+{
+    std::function<void(const QString&)> set;
+    std::function<QString()> get;
+};
+
+TFieldAccess Of(bool& field)
+{
+    return {[&field](const QString& text) { field = text.toInt() != 0; },
+            [&field] { return QString::number(field ? 1 : 0); }};
+}
+
+TFieldAccess Of(int32_t& field)
+{
+    return {[&field](const QString& text) { field = text.toInt(); }, [&field] { return QString::number(field); }};
+}
+
+// A 32-bit colour is stored as its signed value.
+TFieldAccess Of(uint32_t& field)
+{
+    return {[&field](const QString& text) { field = static_cast<uint32_t>(text.toInt()); },
+            [&field] { return QString::number(static_cast<int32_t>(field)); }};
+}
+
+TFieldAccess Of(uint16_t& field)
+{
+    return {[&field](const QString& text) { field = static_cast<uint16_t>(text.toInt()); },
+            [&field] { return QString::number(field); }};
+}
+
+TFieldAccess Of(QString& field)
+{
+    return {[&field](const QString& text) { field = text; }, [&field] { return field; }};
+}
+
+template <typename E>
+    requires std::is_enum_v<E>
+TFieldAccess Of(E& field)
+{
+    return {[&field](const QString& text) { field = static_cast<E>(text.toInt()); },
+            [&field] { return QString::number(static_cast<int32_t>(field)); }};
+}
+
+TEST_F(PreferencesTest, EveryValueIsSavedAndLoadedUnderItsSectionAndName)
+{
+    struct Row
+    {
+        const char* section;
+        const char* name;
+        TFieldAccess field;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"Directories", "AniLoadDir", Of(AppPresets.animationLoadFolder), "/v/AniLoadDir"},
+        {"Directories", "AniSaveDir", Of(AppPresets.animationSaveFolder), "/v/AniSaveDir"},
+        {"Directories", "AnimBrushLoadDir", Of(AppPresets.animBrushLoadFolder), "/v/AnimBrushLoadDir"},
+        {"Directories", "AnimBrushSaveDir", Of(AppPresets.animBrushSaveFolder), "/v/AnimBrushSaveDir"},
+        {"Directories", "BrushLoadDir", Of(AppPresets.brushLoadFolder), "/v/BrushLoadDir"},
+        {"Directories", "BrushSaveDir", Of(AppPresets.brushSaveFolder), "/v/BrushSaveDir"},
+        {"Directories", "FrameLoadDir", Of(AppPresets.imageLoadFolder), "/v/FrameLoadDir"},
+        {"Directories", "FrameSaveDir", Of(AppPresets.imageSaveFolder), "/v/FrameSaveDir"},
+        {"Directories", "StenLoadDir", Of(AppPresets.stencilLoadFolder), "/v/StenLoadDir"},
+        {"Directories", "StenSaveDir", Of(AppPresets.stencilSaveFolder), "/v/StenSaveDir"},
+        {"Directories", "TileLibraryLoadDir", Of(AppPresets.tileLibraryLoadFolder), "/v/TileLibraryLoadDir"},
+        {"Directories", "animationSaveAsSingleImagesFolder", Of(AppPresets.animationSaveAsSingleImagesFolder), "/v/animationSaveAsSingleImagesFolder"},
+        {"Directories", "userPaletteFolder", Of(AppPresets.userPaletteFolder), "/v/userPaletteFolder"},
+        {"Directories", "userPatternFolder", Of(AppPresets.userPatternFolder), "/v/userPatternFolder"},
+        {"Directories", "userProjectFolder", Of(AppPresets.userProjectFolder), "/v/userProjectFolder"},
+        {"Options", "animationPlaybackInMagnifyWindow", Of(OptionFlags.animationPlaybackInMagnifyWindow), "0"},
+        {"Options", "homeScreenEnabled", Of(OptionFlags.homeScreenEnabled), "0"},
+        {"Preferences", "AutoMove", Of(Preferences.autoMove), "0"},
+        {"Preferences", "BrushScale", Of(Preferences.BrushScale), "119"},
+        {"Preferences", "DefaultZoom", Of(Preferences.DefaultZoom), "120"},
+        {"Preferences", "JPEGProgressive", Of(Preferences.JPEGProgressive), "1"},
+        {"Preferences", "JPEGQuality", Of(Preferences.JPEGQuality), "122"},
+        {"Preferences", "NewOnStartup", Of(Preferences.NewOnStartup), "1"},
+        {"Preferences", "PNGProgressive", Of(Preferences.PNGProgressive), "1"},
+        {"Preferences", "SingleDot", Of(Preferences.SingleDot), "0"},
+        {"Preferences", "TgaCompressed", Of(Preferences.TgaCompressed), "0"},
+        {"Preferences", "UpdateMagnify", Of(Preferences.UpdateMagnify), "0"},
+        {"Preferences", "allowCanvasAutoScrolling", Of(Preferences.allowCanvasAutoScrolling), "0"},
+        {"Preferences", "brushContainer.autoZoom", Of(Preferences.brushContainer.autoZoom), "0"},
+        {"Preferences", "brushContainer.backgroundColor", Of(Preferences.brushContainer.backgroundColor), "-1030"},
+        {"Preferences", "brushContainer.backgroundType", Of(Preferences.brushContainer.backgroundType), "1"},
+        {"Preferences", "brushContainer.sizeMode", Of(Preferences.brushContainer.sizeMode), "0"},
+        {"Preferences", "checkForUpdates", Of(Preferences.checkForUpdates), "0"},
+        {"Preferences", "coordinatesStartWithOne", Of(Preferences.coordinatesStartWithOne), "1"},
+        {"Preferences", "disableAltMenu", Of(Preferences.disableAltMenu), "0"},
+        {"Preferences", "doubleCoursorSize", Of(Preferences.doubleCoursorSize), "1"},
+        {"Preferences", "dpiAwareness", Of(Preferences.dpiAwareness), "0"},
+        {"Preferences", "enableMultiThreading", Of(Preferences.enableMultiThreading), "1"},
+        {"Preferences", "mouseButton.extra1.additionalLMB", Of(Preferences.mouseButtonSettings.extra1.additionalLMB), "1"},
+        {"Preferences", "mouseButton.extra1.behavior", Of(Preferences.mouseButtonSettings.extra1.behavior), "1"},
+        {"Preferences", "mouseButton.extra1.keyStroke", Of(Preferences.mouseButtonSettings.extra1.keyStroke), "16425"},
+        {"Preferences", "mouseButton.extra1.keyStrokeAlt", Of(Preferences.mouseButtonSettings.extra1.keyStrokeAlt), "16426"},
+        {"Preferences", "mouseButton.extra1.keyStrokeAltGr", Of(Preferences.mouseButtonSettings.extra1.keyStrokeAltGr), "16427"},
+        {"Preferences", "mouseButton.extra1.keyStrokeCtrl", Of(Preferences.mouseButtonSettings.extra1.keyStrokeCtrl), "16428"},
+        {"Preferences", "mouseButton.extra1.keyStrokeShift", Of(Preferences.mouseButtonSettings.extra1.keyStrokeShift), "16429"},
+        {"Preferences", "mouseButton.extra2.additionalLMB", Of(Preferences.mouseButtonSettings.extra2.additionalLMB), "1"},
+        {"Preferences", "mouseButton.extra2.behavior", Of(Preferences.mouseButtonSettings.extra2.behavior), "1"},
+        {"Preferences", "mouseButton.extra2.keyStroke", Of(Preferences.mouseButtonSettings.extra2.keyStroke), "16432"},
+        {"Preferences", "mouseButton.extra2.keyStrokeAlt", Of(Preferences.mouseButtonSettings.extra2.keyStrokeAlt), "16433"},
+        {"Preferences", "mouseButton.extra2.keyStrokeAltGr", Of(Preferences.mouseButtonSettings.extra2.keyStrokeAltGr), "16434"},
+        {"Preferences", "mouseButton.extra2.keyStrokeCtrl", Of(Preferences.mouseButtonSettings.extra2.keyStrokeCtrl), "16435"},
+        {"Preferences", "mouseButton.extra2.keyStrokeShift", Of(Preferences.mouseButtonSettings.extra2.keyStrokeShift), "16436"},
+        {"Preferences", "mouseButton.middle.additionalLMB", Of(Preferences.mouseButtonSettings.middle.additionalLMB), "0"},
+        {"Preferences", "mouseButton.middle.behavior", Of(Preferences.mouseButtonSettings.middle.behavior), "0"},
+        {"Preferences", "mouseButton.middle.keyStroke", Of(Preferences.mouseButtonSettings.middle.keyStroke), "16439"},
+        {"Preferences", "mouseButton.middle.keyStrokeAlt", Of(Preferences.mouseButtonSettings.middle.keyStrokeAlt), "16440"},
+        {"Preferences", "mouseButton.middle.keyStrokeAltGr", Of(Preferences.mouseButtonSettings.middle.keyStrokeAltGr), "16441"},
+        {"Preferences", "mouseButton.middle.keyStrokeCtrl", Of(Preferences.mouseButtonSettings.middle.keyStrokeCtrl), "16442"},
+        {"Preferences", "mouseButton.middle.keyStrokeShift", Of(Preferences.mouseButtonSettings.middle.keyStrokeShift), "16443"},
+        {"Preferences", "mouseWheelOption", Of(Preferences.mouseWheelOption), "1"},
+        {"Preferences", "mouseWheelOptionAlt", Of(Preferences.mouseWheelOptionAlt), "9"},
+        {"Preferences", "mouseWheelOptionCtrl", Of(Preferences.mouseWheelOptionCtrl), "1"},
+        {"Preferences", "mouseWheelOptionShift", Of(Preferences.mouseWheelOptionShift), "0"},
+        {"Preferences", "paintModeSelectionToggles", Of(Preferences.paintModeSelectionToggles), "0"},
+        {"Preferences", "showSplashScreen", Of(Preferences.showSplashScreen), "0"},
+        {"Preferences", "showStartupTips", Of(Preferences.showStartupTips), "0"},
+        {"Preferences", "tabletType", Of(Preferences.tabletType), "1"},
+        {"Preferences", "transparencyPatternColor1", Of(Preferences.transparencyPatternColor1), "-1068"},
+        {"Preferences", "transparencyPatternColor2", Of(Preferences.transparencyPatternColor2), "-1069"},
+        {"Preferences", "transparencyPatternSquareSize", Of(Preferences.transparencyPatternSquareSize), "170"},
+        {"Preferences", "useDarkSkin", Of(Preferences.useDarkSkin), "0"},
+        {"Preferences", "useWebSiteHelp", Of(Preferences.useWebSiteHelp), "1"},
+        {"Presets", "BrushSprayFlat", Of(AppPresets.brushSprayFlat), "1"},
+        {"Presets", "BrushSprayPressure", Of(AppPresets.brushSprayPressure), "174"},
+        {"Presets", "BrushSprayRadius", Of(AppPresets.brushSprayRadius), "175"},
+        {"Presets", "BrushSprayType", Of(AppPresets.brushSprayType), "0"},
+        {"Presets", "FloodFill.autoClose", Of(ExternalPresets.fill.autoClose), "1"},
+        {"Presets", "FloodFill.halftonePatternFileName", Of(ExternalPresets.fill.halftonePatternFileName), "/v/FloodFill.halftonePatternFileName"},
+        {"Presets", "FloodFill.isolated", Of(ExternalPresets.fill.isolated), "0"},
+        {"Presets", "FloodFill.useHalftonePattern", Of(ExternalPresets.fill.useHalftonePattern), "1"},
+        {"Presets", "FloodFillTolerance", Of(ExternalPresets.fill.tolerance), "181"},
+        {"Presets", "PM_Brighten", Of(ExternalPresets.paintMode.Brighten), "182"},
+        {"Presets", "PM_Hue", Of(ExternalPresets.paintMode.Hue), "183"},
+        {"Presets", "PM_Saturation", Of(ExternalPresets.paintMode.Saturation), "184"},
+        {"Presets", "PM_Translucent", Of(ExternalPresets.paintMode.Translucent), "185"},
+        {"Presets", "PM_halftonePatternFileName", Of(ExternalPresets.paintMode.halftonePatternFileName), "/v/PM_halftonePatternFileName"},
+        {"Presets", "PM_halftonePatternSlot", Of(ExternalPresets.paintMode.halftonePatternSlot), "187"},
+        {"Presets", "PM_halftonePatternsFolder", Of(ExternalPresets.paintMode.halftonePatternsFolder), "/v/PM_halftonePatternsFolder"},
+        {"Presets", "allowAnimWindowBelowOne", Of(AppPresets.allowAnimWindowBelowOne), "0"},
+        {"Presets", "allowFullScreenWindowBelowOne", Of(AppPresets.allowFullScreenWindowBelowOne), "0"},
+        {"Presets", "allowMagnifyWindowBelowOne", Of(AppPresets.allowMagnifyWindowBelowOne), "0"},
+        {"Presets", "altPickColorMode", Of(AppPresets.altPickColorMode), "1"},
+        {"Presets", "animWindowFollowsMagnify", Of(AppPresets.animWindowFollowsMagnify), "0"},
+        {"Presets", "autoActivateTilePlaceMode", Of(AppPresets.autoActivateTilePlaceMode), "0"},
+        {"Presets", "autoRewindAfterPlaybackStop", Of(AppPresets.autoRewindAfterPlaybackStop), "0"},
+        {"Presets", "autoUpdateStencilOnSwitch", Of(AppPresets.autoUpdateStencilOnSwitch), "0"},
+        {"Presets", "brushPickup.animBrushFramesToGrab", Of(ExternalPresets.tools.animBrushFramesToGrab), "197"},
+        {"Presets", "brushPickup.assignHandleOnBrushPickup", Of(ExternalPresets.tools.assignHandleOnBrushPickup), "1"},
+        {"Presets", "brushPickup.autoClose", Of(ExternalPresets.tools.brushPickupAutoClose), "1"},
+        {"Presets", "brushPickup.brushPickupTransparencyMode", Of(ExternalPresets.tools.brushPickupTransparencyMode), "200"},
+        {"Presets", "brushPickup.pickAnimBrush", Of(ExternalPresets.tools.pickAnimBrush), "0"},
+        {"Presets", "brushPickup.trimOnBrushPickup", Of(ExternalPresets.tools.trimOnBrushPickup), "1"},
+        {"Presets", "centerPreviewOnPlayback", Of(AppPresets.centerPreviewOnPlayback), "1"},
+        {"Presets", "colorQuantizationPresets.importAlphaData", Of(AppPresets.colorQuantizationPresets.importAlphaData), "0"},
+        {"Presets", "colorQuantizationPresets.method", Of(AppPresets.colorQuantizationPresets.method), "1"},
+        {"Presets", "colorQuantizationPresets.paletteBuildMode", Of(AppPresets.colorQuantizationPresets.paletteBuildMode), "1"},
+        {"Presets", "colorQuantizationPresets.reduceNumColors", Of(AppPresets.colorQuantizationPresets.reduceNumColors), "207"},
+        {"Presets", "continuousPaintingSettings.pixelPerfectDrawingEnabled", Of(ExternalPresets.tools.pixelPerfectDrawingEnabled), "1"},
+        {"Presets", "defaultAnimationFileType", Of(AppPresets.defaultAnimationFileType), "/v/defaultAnimationFileType"},
+        {"Presets", "defaultBGColor", Of(AppPresets.defaultBGColor), "210"},
+        {"Presets", "defaultImageFileType", Of(AppPresets.defaultImageFileType), "/v/defaultImageFileType"},
+        {"Presets", "defaultPaletteFileType", Of(AppPresets.defaultPaletteFileType), "/v/defaultPaletteFileType"},
+        {"Presets", "dottedPainting.dotSpace", Of(ExternalPresets.tools.dotSpace), "213"},
+        {"Presets", "dottedPainting.mode", Of(ExternalPresets.tools.dottedPaintingMode), "214"},
+        {"Presets", "globalMiscToolSettings.animPainting", Of(ExternalPresets.tools.animPainting), "1"},
+        {"Presets", "globalMiscToolSettings.stampAnimBrush", Of(ExternalPresets.tools.stampAnimBrush), "0"},
+        {"Presets", "initialAppBehaviorDefined", Of(AppPresets.initialAppBehaviorDefined), "1"},
+        {"Presets", "limitFrameNavigation", Of(AppPresets.limitFrameNavigation), "0"},
+        {"Presets", "magicWandBrushPickup.isolated", Of(ExternalPresets.tools.magicWandBrushPickupIsolated), "219"},
+        {"Presets", "magicWandBrushPickup.limitType", Of(ExternalPresets.tools.magicWandBrushPickupLimitType), "220"},
+        {"Presets", "magicWandBrushPickup.tolerance", Of(ExternalPresets.tools.magicWandBrushPickupTolerance), "221"},
+        {"Presets", "magicWandSelection.isolated", Of(ExternalPresets.tools.magicWandSelectionIsolated), "222"},
+        {"Presets", "magicWandSelection.tolerance", Of(ExternalPresets.tools.magicWandSelectionTolerance), "223"},
+        {"Presets", "magnifier.relativeZoom", Of(ExternalPresets.tools.magnifierRelativeZoom), "1"},
+        {"Presets", "magnifyWindowFollowsPreview", Of(AppPresets.magnifyWindowFollowsPreview), "0"},
+        {"Presets", "moveLayer.autoSelectLayer", Of(ExternalPresets.tools.moveLayerAutoSelectLayer), "0"},
+        {"Presets", "paintModeSettings.mixPaintOnAlpha", Of(ExternalPresets.paintMode.mixPaintOnAlpha), "0"},
+        {"Presets", "paintModeSettings.transparencyLockType", Of(ExternalPresets.paintMode.transparencyLockType), "228"},
+        {"Presets", "panArroundCanvas", Of(AppPresets.panArroundCanvas), "0"},
+        {"Presets", "penTabletSettings.brushScalePressureSetting.enabled", Of(AppPresets.penTabletSettings.brushScalePressureSetting.enabled), "1"},
+        {"Presets", "penTabletSettings.brushScalePressureSetting.maxScale", Of(AppPresets.penTabletSettings.brushScalePressureSetting.maxScale), "231"},
+        {"Presets", "penTabletSettings.brushScalePressureSetting.minScale", Of(AppPresets.penTabletSettings.brushScalePressureSetting.minScale), "232"},
+        {"Presets", "penTabletSettings.brushSizePressureSetting.enabled", Of(AppPresets.penTabletSettings.brushSizePressureSetting.enabled), "0"},
+        {"Presets", "penTabletSettings.brushSizePressureSetting.maxScale", Of(AppPresets.penTabletSettings.brushSizePressureSetting.maxScale), "234"},
+        {"Presets", "penTabletSettings.brushSizePressureSetting.minScale", Of(AppPresets.penTabletSettings.brushSizePressureSetting.minScale), "235"},
+        {"Presets", "penTabletSettings.ditherPressureSetting.enabled", Of(AppPresets.penTabletSettings.halftonePressureSetting.enabled), "1"},
+        {"Presets", "penTabletSettings.ditherPressureSetting.maxScale", Of(AppPresets.penTabletSettings.halftonePressureSetting.maxScale), "237"},
+        {"Presets", "penTabletSettings.ditherPressureSetting.minScale", Of(AppPresets.penTabletSettings.halftonePressureSetting.minScale), "238"},
+        {"Presets", "penTabletSettings.gradientPressureSetting.enabled", Of(AppPresets.penTabletSettings.gradientPressureSetting.enabled), "1"},
+        {"Presets", "penTabletSettings.gradientPressureSetting.maxScale", Of(AppPresets.penTabletSettings.gradientPressureSetting.maxScale), "240"},
+        {"Presets", "penTabletSettings.gradientPressureSetting.minScale", Of(AppPresets.penTabletSettings.gradientPressureSetting.minScale), "241"},
+        {"Presets", "penTabletSettings.maxPressure", Of(AppPresets.penTabletSettings.maxPressure), "77"},
+        {"Presets", "penTabletSettings.minPressure", Of(AppPresets.penTabletSettings.minPressure), "21"},
+        {"Presets", "penTabletSettings.modeScalePressureSetting.enabled", Of(AppPresets.penTabletSettings.modeScalePressureSetting.enabled), "1"},
+        {"Presets", "penTabletSettings.modeScalePressureSetting.maxScale", Of(AppPresets.penTabletSettings.modeScalePressureSetting.maxScale), "245"},
+        {"Presets", "penTabletSettings.modeScalePressureSetting.minScale", Of(AppPresets.penTabletSettings.modeScalePressureSetting.minScale), "246"},
+        {"Presets", "penTabletSettings.opacityPressureSetting.enabled", Of(AppPresets.penTabletSettings.opacityPressureSetting.enabled), "1"},
+        {"Presets", "penTabletSettings.opacityPressureSetting.maxScale", Of(AppPresets.penTabletSettings.opacityPressureSetting.maxScale), "248"},
+        {"Presets", "penTabletSettings.opacityPressureSetting.minScale", Of(AppPresets.penTabletSettings.opacityPressureSetting.minScale), "249"},
+        {"Presets", "penTabletSettings.useGradientHalftone", Of(AppPresets.penTabletSettings.useGradientHalftone), "1"},
+        {"Presets", "pipette.doubleClickToEdit", Of(ExternalPresets.tools.pipetteDoubleClickToEdit), "0"},
+        {"Presets", "pipette.layerSelection", Of(ExternalPresets.tools.pipetteLayerSelection), "252"},
+        {"Presets", "pipette.pickOnce", Of(ExternalPresets.tools.pipettePickOnce), "0"},
+        {"Presets", "renderLightTableInMagnifyWindow", Of(AppPresets.renderLightTableInMagnifyWindow), "0"},
+        {"Presets", "rewindAnimbrush", Of(AppPresets.rewindAnimbrush), "1"},
+        {"Presets", "showFrameIn3dAnimationCreator", Of(AppPresets.showFrameIn3dAnimationCreator), "1"},
+        {"Presets", "showGridInMagnifyWindow", Of(AppPresets.showGridInMagnifyWindow), "0"},
+        {"Presets", "showGridInPreviewWindow", Of(AppPresets.showGridInPreviewWindow), "1"},
+        {"Presets", "showMaskSelection", Of(AppPresets.showMaskSelection), "0"},
+        {"Presets", "showSymmetryAxis", Of(AppPresets.showSymmetryAxis), "0"},
+        {"Presets", "showTileIndicesInPreviewWindow", Of(AppPresets.showTileIndicesInPreviewWindow), "1"},
+        {"Presets", "showTileLibraryWindow", Of(AppPresets.showTileLibraryWindow), "0"},
+        {"Presets", "transformationSettings.relativeReferencePoint", Of(ExternalPresets.tools.relativeReferencePoint), "1"},
+        {"Presets", "windowRearrangeRequired", Of(AppPresets.windowRearrangeRequired), "1"},
+    };
+    SetPreferenceDefaults();
+    for (const Row& row : rows) {
+        ASSERT_NE(row.field.get(), row.text) << row.name << " already holds the test value";
+        row.field.set(row.text);
+    }
+    SavePreferences();
+    for (const Row& row : rows)
+        EXPECT_EQ(stored(row.section, row.name), row.text) << row.section << " " << row.name;
+
+    restart();
+    SetPreferenceDefaults();
+    for (const Row& row : rows)
+        EXPECT_EQ(row.field.get(), row.text) << row.section << " " << row.name;
 }
 
 TEST_F(PreferencesTest, StoredTextsAreReadWithDefaultsForBadValues)
