@@ -339,27 +339,6 @@ void TMemIniFile::WriteString(const QString& section, const QString& ident, cons
     FModified = true;
 }
 
-int32_t TMemIniFile::ReadInteger(const QString& section, const QString& ident, int32_t defaultValue) const
-{
-    int32_t value = 0;
-    return TryParseIniInteger(ReadString(section, ident, QString()), value) ? value : defaultValue;
-}
-
-void TMemIniFile::WriteInteger(const QString& section, const QString& ident, int32_t value)
-{
-    WriteString(section, ident, QString::number(value));
-}
-
-bool TMemIniFile::ReadBool(const QString& section, const QString& ident, bool defaultValue) const
-{
-    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
-}
-
-void TMemIniFile::WriteBool(const QString& section, const QString& ident, bool value)
-{
-    WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
 void TMemIniFile::WriteSectionValues(const QString& section, const QStringList& strings)
 {
     int32_t sectionIndex = findSection(section);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/custom_ini_file.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringConverter>
@@ -68,7 +70,7 @@ private:
 // An INI file held in memory. The constructor loads the whole file; reads and
 // writes work on memory; `UpdateFile` writes the whole text back (through a
 // temporary file renamed over the target). Destruction never writes.
-class TMemIniFile
+class TMemIniFile : public TCustomIniFile
 {
 public:
     using TEncoding = std::optional<QStringConverter::Encoding>;
@@ -76,7 +78,7 @@ public:
     explicit TMemIniFile(const QString& fileName);
     TMemIniFile(const QString& fileName, TEncoding encoding);
     TMemIniFile(const QString& fileName, TEncoding encoding, bool caseSensitive);
-    ~TMemIniFile();
+    ~TMemIniFile() override;
 
     TMemIniFile(const TMemIniFile&) = delete;
     TMemIniFile& operator=(const TMemIniFile&) = delete;
@@ -87,12 +89,8 @@ public:
     bool isModified() const { return FModified; }
     TEncoding encoding() const { return FEncoding; }
 
-    QString ReadString(const QString& section, const QString& ident, const QString& defaultValue) const;
-    void WriteString(const QString& section, const QString& ident, const QString& value);
-    int32_t ReadInteger(const QString& section, const QString& ident, int32_t defaultValue) const;
-    void WriteInteger(const QString& section, const QString& ident, int32_t value);
-    bool ReadBool(const QString& section, const QString& ident, bool defaultValue) const;
-    void WriteBool(const QString& section, const QString& ident, bool value);
+    QString ReadString(const QString& section, const QString& ident, const QString& defaultValue) const override;
+    void WriteString(const QString& section, const QString& ident, const QString& value) override;
 
     void WriteSectionValues(const QString& section, const QStringList& strings);
     void ReadSection(const QString& section, QStringList& strings) const;
@@ -105,7 +103,7 @@ public:
     bool SectionExists(const QString& section) const;
     // Whether the key is found by the lookup rule of ReadString.
     bool hasKey(const QString& section, const QString& ident) const;
-    bool ValueExists(const QString& section, const QString& ident) const;
+    bool ValueExists(const QString& section, const QString& ident) const override;
 
     void GetStrings(QStringList& list) const;
     void SetStrings(const QStringList& list);

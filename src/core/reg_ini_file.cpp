@@ -33,27 +33,6 @@ void TRegIniFile::WriteString(const QString& sectionName, const QString& ident, 
                                                TSettingsStore::encodeValue(value));
 }
 
-int32_t TRegIniFile::ReadInteger(const QString& sectionName, const QString& ident, int32_t defaultValue) const
-{
-    int32_t value = 0;
-    return TryParseIniInteger(ReadString(sectionName, ident, QString()), value) ? value : defaultValue;
-}
-
-void TRegIniFile::WriteInteger(const QString& sectionName, const QString& ident, int32_t value)
-{
-    WriteString(sectionName, ident, QString::number(value));
-}
-
-bool TRegIniFile::ReadBool(const QString& sectionName, const QString& ident, bool defaultValue) const
-{
-    return ReadInteger(sectionName, ident, defaultValue ? 1 : 0) != 0;
-}
-
-void TRegIniFile::WriteBool(const QString& sectionName, const QString& ident, bool value)
-{
-    WriteString(sectionName, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
 bool TRegIniFile::ValueExists(const QString& sectionName, const QString& ident) const
 {
     return TSettingsStore::tree(FKeyPath).hasKey(section(sectionName), TSettingsStore::encodeName(ident));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+#include "core/custom_ini_file.h"
 #include <QStringList>
 
 #include <cstdint>
@@ -11,26 +13,21 @@
 // missing value or text that does not parse reads as the caller's default.
 // Changes are written to disk by `UpdateFile` and when the key is closed
 // (destroyed); several open keys of one tree share the same content.
-class TRegIniFile
+class TRegIniFile : public TCustomIniFile
 {
 public:
     // keyPath like "\Software\Velnara\Tessary 8" or a key below it.
     explicit TRegIniFile(const QString& keyPath);
-    ~TRegIniFile();
+    ~TRegIniFile() override;
 
     TRegIniFile(const TRegIniFile&) = delete;
     TRegIniFile& operator=(const TRegIniFile&) = delete;
 
     const QString& keyPath() const { return FKeyPath; }
 
-    QString ReadString(const QString& section, const QString& ident, const QString& defaultValue) const;
-    void WriteString(const QString& section, const QString& ident, const QString& value);
-    int32_t ReadInteger(const QString& section, const QString& ident, int32_t defaultValue) const;
-    void WriteInteger(const QString& section, const QString& ident, int32_t value);
-    bool ReadBool(const QString& section, const QString& ident, bool defaultValue) const;
-    void WriteBool(const QString& section, const QString& ident, bool value);
-
-    bool ValueExists(const QString& section, const QString& ident) const;
+    QString ReadString(const QString& section, const QString& ident, const QString& defaultValue) const override;
+    void WriteString(const QString& section, const QString& ident, const QString& value) override;
+    bool ValueExists(const QString& section, const QString& ident) const override;
     // Value names of the sub-key, in the order they were first written.
     void ReadSection(const QString& section, QStringList& names) const;
     // Names of the direct sub-keys of this key.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class TCustomIniFile;
 class TMemIniFile;
 class TRegIniFile;
 
@@ -30,6 +31,6 @@ public:
     QString updateFile();
 
 private:
-    TRegIniFile* FRegIniFile = nullptr;
-    TMemIniFile* FIniFile = nullptr;
+    TCustomIniFile* FStore = nullptr;
+    TMemIniFile* FIniFile = nullptr; // set when the store is an INI file, which writes on request
 };
