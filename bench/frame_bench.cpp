@@ -31,6 +31,19 @@ void FillCheckerMask(TBooleanMap& mask)
             mask.fill(x, y, 16, true);
 }
 
+// A patterned full-HD source frame and a target frame of the same size.
+struct FramePair
+{
+    FramePair()
+    {
+        source.resize(Width, Height);
+        FillPattern(source);
+        target.resize(Width, Height);
+    }
+    TFrame source;
+    TFrame target;
+};
+
 void SetBytes(benchmark::State& state, int64_t bytesPerIteration)
 {
     state.SetBytesProcessed(state.iterations() * bytesPerIteration);
@@ -63,11 +76,9 @@ BENCHMARK(BM_MemcpyRowByRow);
 
 void BM_FrameCopyToWhole(benchmark::State& state)
 {
-    TFrame source;
-    source.resize(Width, Height);
-    FillPattern(source);
-    TFrame target;
-    target.resize(Width, Height);
+    FramePair frames;
+    TFrame& source = frames.source;
+    TFrame& target = frames.target;
     for (auto _ : state) {
         source.copyTo(&target);
         benchmark::ClobberMemory();
@@ -78,11 +89,9 @@ BENCHMARK(BM_FrameCopyToWhole);
 
 void BM_FrameCopyToOffsetClipped(benchmark::State& state)
 {
-    TFrame source;
-    source.resize(Width, Height);
-    FillPattern(source);
-    TFrame target;
-    target.resize(Width, Height);
+    FramePair frames;
+    TFrame& source = frames.source;
+    TFrame& target = frames.target;
     for (auto _ : state) {
         source.copyTo(&target, 0, 0, Width - 1, Height - 1, 1, 1);
         benchmark::ClobberMemory();
@@ -93,11 +102,9 @@ BENCHMARK(BM_FrameCopyToOffsetClipped);
 
 void BM_FrameGetSetPixelsRows(benchmark::State& state)
 {
-    TFrame source;
-    source.resize(Width, Height);
-    FillPattern(source);
-    TFrame target;
-    target.resize(Width, Height);
+    FramePair frames;
+    TFrame& source = frames.source;
+    TFrame& target = frames.target;
     std::vector<uint8_t> row(Width);
     for (auto _ : state) {
         for (int32_t y = 0; y < Height; ++y) {
@@ -112,8 +119,8 @@ BENCHMARK(BM_FrameGetSetPixelsRows);
 
 void BM_FrameSetPixelsBooleanMask(benchmark::State& state)
 {
-    TFrame target;
-    target.resize(Width, Height);
+    FramePair frames;
+    TFrame& target = frames.target;
     TBooleanMap mask;
     FillCheckerMask(mask);
     std::vector<uint8_t> row(Width, 9);
@@ -128,8 +135,8 @@ BENCHMARK(BM_FrameSetPixelsBooleanMask);
 
 void BM_FrameSetPixelsByteMask(benchmark::State& state)
 {
-    TFrame target;
-    target.resize(Width, Height);
+    FramePair frames;
+    TFrame& target = frames.target;
     std::vector<uint8_t> row(Width, 9);
     std::vector<uint8_t> maskBytes(Width);
     for (int32_t x = 0; x < Width; ++x)
@@ -145,11 +152,9 @@ BENCHMARK(BM_FrameSetPixelsByteMask);
 
 void BM_FrameCopySourceAreaToMasked(benchmark::State& state)
 {
-    TFrame source;
-    source.resize(Width, Height);
-    FillPattern(source);
-    TFrame target;
-    target.resize(Width, Height);
+    FramePair frames;
+    TFrame& source = frames.source;
+    TFrame& target = frames.target;
     TBooleanMap mask;
     FillCheckerMask(mask);
     const TRectangle area = source.getRectangle();
@@ -163,8 +168,8 @@ BENCHMARK(BM_FrameCopySourceAreaToMasked);
 
 void BM_FrameFillAreaMasked(benchmark::State& state)
 {
-    TFrame target;
-    target.resize(Width, Height);
+    FramePair frames;
+    TFrame& target = frames.target;
     TBooleanMap mask;
     FillCheckerMask(mask);
     for (auto _ : state) {
