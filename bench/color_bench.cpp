@@ -1,9 +1,9 @@
 // Remapping a true-colour picture to a palette through the colour table's
 // nearest-colour search, and the pieces that search is made of.
 
-#include "model/pixels/cie_lab_cache.h"
-#include "model/pixels/color_processing.h"
-#include "model/pixels/color_table.h"
+#include "model/color/cie_lab_cache.h"
+#include "model/color/color_processing.h"
+#include "model/color/color_table.h"
 
 #include <benchmark/benchmark.h>
 

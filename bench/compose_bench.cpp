@@ -3,9 +3,9 @@
 // the target. Beside it, the pieces it is made of (reading the adapter, the
 // combining core) and a plain memcpy of the output bitmap as the floor.
 
-#include "model/pixels/base_bitmap.h"
-#include "model/pixels/frame.h"
-#include "model/pixels/indexed_bitmap.h"
+#include "model/image/base_bitmap.h"
+#include "model/image/frame.h"
+#include "model/image/indexed_bitmap.h"
 
 #include <benchmark/benchmark.h>
 

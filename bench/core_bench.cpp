@@ -1,6 +1,6 @@
 // Core mask and memory-block operations beside memset/memcpy of the same bytes.
-#include "core/boolean_map.h"
-#include "core/memory.h"
+#include "base/boolean_map.h"
+#include "base/memory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/boolean_map.h"
-#include "model/pixels/frame.h"
+#include "base/boolean_map.h"
+#include "model/image/frame.h"
 
 namespace
 {

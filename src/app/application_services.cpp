@@ -5,15 +5,15 @@
 #include "core/app_event_queue.h"
 #include "core/language.h"
 #include "core/message_timer.h"
-#include "core/preference_module.h"
+#include "app/preference_module.h"
 #include "core/preferences.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
-#include "model/pixels/cie_lab_cache.h"
-#include "model/pixels/color_blend.h"
-#include "model/pixels/global_palette.h"
-#include "model/pixels/color_sorter.h"
-#include "platform/key_state.h"
+#include "model/color/cie_lab_cache.h"
+#include "model/color/color_blend.h"
+#include "model/paint/global_palette.h"
+#include "model/imaging/color_sorter.h"
+#include "app/qt_ui_services.h"
 
 namespace {
 
@@ -68,13 +68,15 @@ TApplicationServices::TApplicationServices()
     InitializeCieLabCache();
     InitializeColorBlendModes();
     InitializeColorSorters();
-    FKeyStateTracker = std::make_unique<TKeyStateTracker>();
+    FUiServices = std::make_unique<TQtUiServices>();
+    SetUiServices(FUiServices.get());
 }
 
 TApplicationServices::~TApplicationServices()
 {
     SavePreferences();
-    FKeyStateTracker.reset();
+    SetUiServices(nullptr);
+    FUiServices.reset();
     TearDownColorSorters();
     TearDownColorBlendModes();
     TearDownCieLabCache();

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-class TKeyStateTracker;
+class TQtUiServices;
 
 // The program's global services, started in their fixed order when created and
 // stopped in reverse order when destroyed. The editor holds one for its whole
@@ -17,5 +17,5 @@ public:
     TApplicationServices& operator=(const TApplicationServices&) = delete;
 
 private:
-    std::unique_ptr<TKeyStateTracker> FKeyStateTracker;
+    std::unique_ptr<TQtUiServices> FUiServices;
 };

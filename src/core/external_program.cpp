@@ -2,7 +2,7 @@
 
 #include "core/message_timer.h"
 #include "core/text_table.h"
-#include "platform/key_state.h"
+#include "core/ui_services.h"
 #include "platform/process_launcher.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/string_map.h"
+#include "base/string_map.h"
 #include "core/text_table.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/message_timer.h"
 
-#include "platform/key_state.h"
+#include "core/ui_services.h"
 #include "platform/known_folders.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/preference_records.h"
-#include "core/types.h"
+#include "base/types.h"
 
 #include <QString>
 #include <QStringList>

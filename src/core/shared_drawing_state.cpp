@@ -1,7 +1,7 @@
 #include "core/shared_drawing_state.h"
 
 #include "core/current_project.h"
-#include "core/rounding.h"
+#include "base/rounding.h"
 
 #include <memory>
 

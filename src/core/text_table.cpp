@@ -4,8 +4,8 @@
 
 #include "core/builtin_texts.h"
 #include "core/language.h"
-#include "core/shortcut_text.h"
-#include "core/string_map.h"
+#include "base/shortcut_text.h"
+#include "base/string_map.h"
 #include "core/ui_events.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <initializer_list>
 
 #include "core/app_event_queue.h"
-#include "core/float_point.h"
+#include "base/float_point.h"
 #include "core/message_dialog_types.h"
-#include "core/rectangle.h"
-#include "core/types.h"
+#include "base/rectangle.h"
+#include "base/types.h"
 
 // The core's events on the event bus: refresh requests for parts of the user
 // interface, canvas repaint and cursor refresh, message popups from

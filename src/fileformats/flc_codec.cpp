@@ -9,8 +9,8 @@
 
 #include "core/progress.h"
 #include "core/text_table.h"
-#include "model/pixels/frame.h"
-#include "model/pixels/frame_container.h"
+#include "model/image/frame.h"
+#include "model/image/frame_container.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/buffered_file.h"
-#include "core/types.h"
+#include "base/types.h"
 
 class TFrame;
 class TFrameContainer;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/text_table.h"
-#include "model/pixels/frame.h"
-#include "model/pixels/frame_container.h"
+#include "model/image/frame.h"
+#include "model/image/frame_container.h"
 
 namespace {
 

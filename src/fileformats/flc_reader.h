@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/buffered_file.h"
-#include "core/types.h"
+#include "base/types.h"
 #include "fileformats/flc_codec.h"
 
 class TFrame;

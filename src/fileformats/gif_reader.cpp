@@ -5,7 +5,7 @@
 
 #include "core/progress.h"
 #include "core/text_table.h"
-#include "model/pixels/frame.h"
+#include "model/image/frame.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/buffered_file.h"
-#include "core/types.h"
-#include "model/pixels/frame_container.h"
+#include "base/types.h"
+#include "model/image/frame_container.h"
 
 class TFrame;
 

@@ -7,7 +7,7 @@
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "fileformats/gif_reader.h"
-#include "model/pixels/frame.h"
+#include "model/image/frame.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "core/types.h"
-#include "model/pixels/frame_container.h"
+#include "base/types.h"
+#include "model/image/frame_container.h"
 
 class TFrame;
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // Base of the palette file formats. An accessor holds no file state: each
 // operation takes the file name and the palette, and a failure returns false

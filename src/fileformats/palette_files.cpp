@@ -11,7 +11,7 @@
 #include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/safe_file_writer.h"
-#include "core/string_utils.h"
+#include "base/string_utils.h"
 #include "core/text_table.h"
 
 namespace {

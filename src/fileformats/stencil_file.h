@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/types.h"
+#include "base/types.h"
 
 class TFile;
 

@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/rectangle.h"
-#include "core/types.h"
-#include "model/pixels/bitmap.h"
+#include "base/rectangle.h"
+#include "base/types.h"
+#include "model/image/bitmap.h"
 
 class QIODevice;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pngio/pngio.h"
+#include "libs/pngio/pngio.h"
 
 #include <QLibrary>
 #include <QString>

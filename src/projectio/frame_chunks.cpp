@@ -7,7 +7,7 @@
 
 #include "core/text_table.h"
 #include "model/history/run_length_packer.h"
-#include "model/pixels/frame.h"
+#include "model/image/frame.h"
 #include "model/tilemap/tile_map.h"
 #include "projectio/chunk_file_creator.h"
 #include "projectio/chunk_file_error.h"

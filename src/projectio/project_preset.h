@@ -5,9 +5,9 @@
 // and colour limits. The new-project and preset dialogs edit them; the
 // preset list keeps them in "project.presets.cfg".
 
-#include "core/types.h"
-#include "model/pixels/color_constraints.h"
-#include "model/pixels/gradient_collection.h"
+#include "base/types.h"
+#include "model/paint/color_constraints.h"
+#include "model/paint/gradient_collection.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "projectio/zip_reader.h"
 
-#include "core/crc32.h"
+#include "base/crc32.h"
 #include "core/safe_file_writer.h"
 #include "projectio/deflate64.h"
 

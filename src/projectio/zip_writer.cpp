@@ -1,6 +1,6 @@
 #include "projectio/zip_writer.h"
 
-#include "core/crc32.h"
+#include "base/crc32.h"
 #include "core/safe_file_writer.h"
 
 #include <QDateTime>

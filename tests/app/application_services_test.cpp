@@ -7,8 +7,8 @@
 #include "core/preferences.h"
 #include "core/settings_store.h"
 #include "core/text_table.h"
-#include "model/pixels/cie_lab_cache.h"
-#include "model/pixels/color_blend.h"
+#include "model/color/cie_lab_cache.h"
+#include "model/color/color_blend.h"
 #include "platform/known_folders.h"
 
 // Starting and stopping the services must give texts while they run and leave

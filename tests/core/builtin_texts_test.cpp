@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/builtin_texts.h"
-#include "core/string_map.h"
+#include "base/string_map.h"
 #include "core/text_table.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "core/external_program.h"
 
 #include "core/text_table.h"
-#include "platform/key_state.h"
+#include "support/fake_ui_services.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,15 +106,13 @@ TEST_F(ExternalProgramTest, HeldEscapeStopsWaitingButNotTheProgram)
 {
     const QString pidFile = folder.filePath("pid.txt");
     const QString program = makeScript("long.sh", "#!/bin/sh\necho $$ >\"$1\"\necho end >>\"$1\"\nexec sleep 30\n", true);
-    TKeyStateTracker tracker;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(QCoreApplication::instance(), &press);
+    TFakeUiServices ui;
+    ui.escapeDown = true;
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(ExecuteExternalProgram(program, {pidFile}, true), "");
     EXPECT_LT(clock.elapsed(), 5000);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(QCoreApplication::instance(), &release);
+    ui.escapeDown = false;
 
     const QByteArray content = waitForFile(pidFile);
     const pid_t pid = static_cast<pid_t>(content.split('\n').value(0).toLongLong());

@@ -1,6 +1,6 @@
 #include "core/message_timer.h"
 #include "core/progress.h"
-#include "platform/key_state.h"
+#include "support/fake_ui_services.h"
 #include "platform/progress_sink.h"
 
 #include <QCoreApplication>
@@ -19,11 +19,6 @@ std::shared_ptr<bool> PostCall()
     return ran;
 }
 
-void SendKey(QEvent::Type type, int key)
-{
-    QKeyEvent event(type, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
-}
 
 TEST(MessageProcessingTimer, StopwatchStartsFromZeroAndKeepsTimeWhenStopped)
 {
@@ -79,10 +74,10 @@ TEST(MessageProcessingTimer, StoppingFromAHandlerEndsTheWait)
 
 TEST(MessageProcessingTimer, HeldEscapeEndsTheWaitOnlyWhenAsked)
 {
-    TKeyStateTracker tracker;
+    TFakeUiServices ui;
     TMessageProcessingTimer timer;
     timer.start();
-    QTimer::singleShot(20, [] { SendKey(QEvent::KeyPress, Qt::Key_Escape); });
+    QTimer::singleShot(20, [&ui] { ui.escapeDown = true; });
     timer.waitUntil(100000, true, 5);
     EXPECT_LT(timer.getMs(), 5000);
     EXPECT_TRUE(IsEscapeKeyDown());
@@ -90,7 +85,7 @@ TEST(MessageProcessingTimer, HeldEscapeEndsTheWaitOnlyWhenAsked)
     timer.start();
     timer.waitUntil(40, false, 5); // Escape still held, but not asked for
     EXPECT_GE(timer.getMs(), 40);
-    SendKey(QEvent::KeyRelease, Qt::Key_Escape);
+    ui.escapeDown = false;
     EXPECT_FALSE(IsEscapeKeyDown());
 }
 

@@ -5,7 +5,7 @@
 
 #include "core/app_event_queue.h"
 #include "core/language.h"
-#include "core/string_map.h"
+#include "base/string_map.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/text_table.h"
-#include "model/pixels/frame.h"
-#include "model/pixels/frame_container.h"
+#include "model/image/frame.h"
+#include "model/image/frame_container.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/text_table.h"
-#include "model/pixels/frame.h"
+#include "model/image/frame.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "core/text_table.h"
 #include "fileformats/gif_reader.h"
-#include "model/pixels/frame.h"
+#include "model/image/frame.h"
 
 namespace {
 

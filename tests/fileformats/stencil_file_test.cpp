@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text_table.h"
-#include "model/pixels/stencil.h"
+#include "model/paint/stencil.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/text_table.h"
-#include "model/pixels/frame.h"
+#include "model/image/frame.h"
 #include "model/tilemap/tile_map.h"
 #include "projectio/chunk_file_creator.h"
 #include "projectio/chunk_file_reader.h"

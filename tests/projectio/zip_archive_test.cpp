@@ -1,4 +1,4 @@
-#include "core/crc32.h"
+#include "base/crc32.h"
 #include "core/text_table.h"
 #include "projectio/deflate64.h"
 #include "projectio/zip_reader.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/item_movement.h"
+#include "base/item_movement.h"
 
 TItemSelection::TItemSelection() : FSelectionArray(1, false) {}
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/types.h"
+#include "base/types.h"
 #include "core/ui_events.h"
 
 class TItemMovement;

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/boolean_map.h"
-#include "core/rectangle.h"
-#include "core/types.h"
+#include "base/boolean_map.h"
+#include "base/rectangle.h"
+#include "base/types.h"
 
 // A project's selection of pixels: the current mask and the last committed
 // state of it (the backup), both of the project size. Selection tools draw

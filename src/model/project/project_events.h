@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "core/app_event_queue.h"
-#include "core/rectangle.h"
-#include "core/types.h"
+#include "base/rectangle.h"
+#include "base/types.h"
 #include "core/ui_events.h"
-#include "model/pixels/plane_types.h"
+#include "model/image/plane_types.h"
 
 class TProject;
 class TBitmapBrush;

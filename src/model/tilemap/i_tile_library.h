@@ -12,12 +12,12 @@
 #include <span>
 #include <vector>
 
-#include "core/boolean_map.h"
-#include "core/hash_map.h"
-#include "core/types.h"
-#include "model/pixels/bitmap_statistics.h"
-#include "model/pixels/frame.h"
-#include "model/pixels/tile.h"
+#include "base/boolean_map.h"
+#include "base/hash_map.h"
+#include "base/types.h"
+#include "model/imaging/bitmap_statistics.h"
+#include "model/image/frame.h"
+#include "model/tilemap/tile.h"
 #include "model/tilemap/tile_map.h"
 
 class ITileLibrary : public ITileSheetProvider

@@ -10,11 +10,11 @@
 #include <memory>
 #include <span>
 
-#include "core/hash_map.h"
-#include "core/memory.h"
-#include "core/rectangle.h"
-#include "core/types.h"
-#include "model/pixels/tile_orientation.h"
+#include "base/hash_map.h"
+#include "base/memory.h"
+#include "base/rectangle.h"
+#include "base/types.h"
+#include "model/tilemap/tile_orientation.h"
 
 // One map cell, also the unit of every cell in memory and in undo data:
 // 16-bit tile index (little-endian), then the mirror X and mirror Y bytes.

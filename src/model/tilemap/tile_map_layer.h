@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "core/item_movement.h"
-#include "core/rectangle.h"
+#include "base/item_movement.h"
+#include "base/rectangle.h"
 #include "model/tilemap/tile_map.h"
 
 class TTileMapLayer

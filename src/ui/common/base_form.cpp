@@ -3,7 +3,7 @@
 #include "core/message_dialog_types.h"
 #include "core/preferences.h"
 #include "core/reg_ini_file.h"
-#include "platform/key_state.h"
+#include "platform/gui/key_state.h"
 #include "ui/common/dialog_control_values.h"
 #include "ui/common/form_translation.h"
 
@@ -477,7 +477,7 @@ void TBaseForm::enterSizeMove(const QPoint& cursor)
 
 void TBaseForm::moving(const QPoint& cursor, TRectangle& proposed)
 {
-    if (!FAllowSnapping || IsControlKeyDown())
+    if (!FAllowSnapping || IsControlHeld())
         return;
     TRectangle area = FSizeMoveStartArea;
     area.left += cursor.x() - FCursorPosOnMoveStart.x();
@@ -487,7 +487,7 @@ void TBaseForm::moving(const QPoint& cursor, TRectangle& proposed)
 
 void TBaseForm::sizing(const QPoint& cursor, TFormSides draggedEdges, TRectangle& proposed)
 {
-    if (!FAllowSnapping || IsControlKeyDown())
+    if (!FAllowSnapping || IsControlHeld())
         return;
     const int32_t dx = cursor.x() - FCursorPosOnMoveStart.x();
     const int32_t dy = cursor.y() - FCursorPosOnMoveStart.y();

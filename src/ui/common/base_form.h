@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/rectangle.h"
-#include "core/types.h"
+#include "base/rectangle.h"
+#include "base/types.h"
 
 #include <QDialog>
 #include <QPoint>

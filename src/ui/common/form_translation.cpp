@@ -1,7 +1,7 @@
 #include "ui/common/form_translation.h"
 
 #include "core/language.h"
-#include "core/string_map.h"
+#include "base/string_map.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/memory.h"
-#include "model/pixels/base_bitmap.h"
-#include "model/pixels/bitmap.h"
+#include "base/memory.h"
+#include "model/image/base_bitmap.h"
+#include "model/image/bitmap.h"
 
 QImage WrapBaseBitmap(const TBaseBitmap& bitmap)
 {

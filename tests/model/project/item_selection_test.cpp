@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/item_movement.h"
+#include "base/item_movement.h"
 
 namespace {
 

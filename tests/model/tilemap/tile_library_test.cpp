@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/boolean_map.h"
-#include "../pixels/frame_test_support.h"
+#include "base/boolean_map.h"
+#include "support/frame_test_support.h"
 
 namespace {
 

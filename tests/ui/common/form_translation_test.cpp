@@ -1,6 +1,6 @@
 #include "ui/common/form_translation.h"
 
-#include "core/string_map.h"
+#include "base/string_map.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -2,8 +2,8 @@
 
 #include <QImage>
 
-#include "model/pixels/base_bitmap.h"
-#include "model/pixels/bitmap.h"
+#include "model/image/base_bitmap.h"
+#include "model/image/bitmap.h"
 #include "ui/common/qimage_bridge.h"
 
 namespace {

@@ -1,0 +1,134 @@
+#pragma once
+
+// Blend modes: combine a base colour with a colour to blend in and give the
+// colour that replaces the blended one. Layers name their mode by identifier
+// and look it up in the one global TColorBlendManager.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "base/hash_map.h"
+#include "base/types.h"
+
+class TColorBlend
+{
+public:
+    TColorBlend(const QString& id, const QString& title);
+    virtual ~TColorBlend() = default;
+
+    TColorBlend(const TColorBlend&) = delete;
+    TColorBlend& operator=(const TColorBlend&) = delete;
+
+    const QString& id() const { return Fid; }
+    virtual QString title() const;
+
+    // red, green, blue: the base colour (0..255 each); the three "toBlend"
+    // channels carry the colour to blend in and receive the result.
+    virtual void getBlendValue(int32_t red, int32_t green, int32_t blue, int32_t& redToBlend,
+                               int32_t& greenToBlend, int32_t& blueToBlend) const = 0;
+    // The same on 0x00RRGGBB values; bits 24-31 of the result are 0.
+    virtual void getBlendValue(uint32_t rgb, uint32_t& rgbToBlend) const = 0;
+
+protected:
+    QString Fid;
+    QString Ftitle;
+};
+
+// A per-channel formula in a (base) and b (blend), both 0..1, tabulated once
+// for all 65536 channel pairs through the formula library.
+class TChannelColorBlendMode : public TColorBlend
+{
+public:
+    TChannelColorBlendMode(const QString& id, const QString& title, const QByteArray& formula);
+
+    // The title, followed by "-" and the formula's error when it failed.
+    QString title() const override;
+    void getBlendValue(int32_t red, int32_t green, int32_t blue, int32_t& redToBlend, int32_t& greenToBlend,
+                       int32_t& blueToBlend) const override;
+    void getBlendValue(uint32_t rgb, uint32_t& rgbToBlend) const override;
+
+    const QByteArray& formula() const { return Fformula; }
+    const QString& formulaError() const { return FFormulaError; }
+
+private:
+    void fillMap();
+    uint8_t lookup(uint32_t base, uint32_t blend) const { return (*FMap)[(base & 0xFF) * 256 + (blend & 0xFF)]; }
+
+    QByteArray Fformula;
+    std::unique_ptr<TByteArray16> FMap; // FMap[base * 256 + blend]
+    QString FFormulaError;
+};
+
+// The colour-wheel modes: they take part of the base colour's HSB (or HSL)
+// and the rest from the colour to blend.
+class TColorWheelBlendMode : public TColorBlend
+{
+public:
+    using TColorBlend::TColorBlend;
+    void getBlendValue(uint32_t rgb, uint32_t& rgbToBlend) const override;
+    using TColorBlend::getBlendValue;
+};
+
+class THueBlendMode : public TColorWheelBlendMode
+{
+public:
+    using TColorWheelBlendMode::TColorWheelBlendMode;
+    using TColorWheelBlendMode::getBlendValue;
+    void getBlendValue(int32_t red, int32_t green, int32_t blue, int32_t& redToBlend, int32_t& greenToBlend,
+                       int32_t& blueToBlend) const override;
+};
+
+class TSaturationBlendMode : public TColorWheelBlendMode
+{
+public:
+    using TColorWheelBlendMode::TColorWheelBlendMode;
+    using TColorWheelBlendMode::getBlendValue;
+    void getBlendValue(int32_t red, int32_t green, int32_t blue, int32_t& redToBlend, int32_t& greenToBlend,
+                       int32_t& blueToBlend) const override;
+};
+
+class TColorBlendMode : public TColorWheelBlendMode
+{
+public:
+    using TColorWheelBlendMode::TColorWheelBlendMode;
+    using TColorWheelBlendMode::getBlendValue;
+    void getBlendValue(int32_t red, int32_t green, int32_t blue, int32_t& redToBlend, int32_t& greenToBlend,
+                       int32_t& blueToBlend) const override;
+};
+
+class TLuminanceBlendMode : public TColorWheelBlendMode
+{
+public:
+    using TColorWheelBlendMode::TColorWheelBlendMode;
+    using TColorWheelBlendMode::getBlendValue;
+    void getBlendValue(int32_t red, int32_t green, int32_t blue, int32_t& redToBlend, int32_t& greenToBlend,
+                       int32_t& blueToBlend) const override;
+};
+
+// The registered blend modes in registration order, with a lookup by identifier.
+class TColorBlendManager
+{
+public:
+    TColorBlendManager() = default;
+
+    // Takes ownership; the mode replaces an earlier one of the same id in the lookup.
+    void addBlendMode(std::unique_ptr<TColorBlend> blendMode);
+    const std::vector<std::unique_ptr<TColorBlend>>& blendModes() const { return FBlendModes; }
+    // Null when no mode has the identifier.
+    TColorBlend* getTrueColorBlendMode(const QString& blendModeId) const;
+
+private:
+    std::vector<std::unique_ptr<TColorBlend>> FBlendModes;
+    THashMap<QString, TColorBlend*> FIdHashMap;
+};
+
+// Creates the global manager with the 25 modes (titles from the text table);
+// the formula library must be initialised before.
+void InitializeColorBlendModes();
+void TearDownColorBlendModes();
+// Null outside InitializeColorBlendModes .. TearDownColorBlendModes.
+TColorBlendManager* GetColorBlendManager();
