@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/memory.h"
-#include "core/rectangle.h"
-#include "core/types.h"
+#include "base/memory.h"
+#include "base/rectangle.h"
+#include "base/types.h"
 
 class TBooleanMap;
 

@@ -2,19 +2,16 @@
 
 #include <utility>
 
-namespace {
+#include "core/current_project.h"
 
-TFrameModificationProjectInfoProvider& InfoProvider()
-{
-    static TFrameModificationProjectInfoProvider provider;
-    return provider;
-}
+namespace {
 
 TFrameModificationProjectInfo InfoOf(const TProject* project)
 {
-    if (project == nullptr || !InfoProvider())
+    const ICurrentProjectQueries* queries = CurrentProjectQueries();
+    if (project == nullptr || queries == nullptr)
         return {};
-    return InfoProvider()(*project);
+    return queries->frameModificationInfo(*project);
 }
 
 bool IsPlane(TFrameContainerType plane)
@@ -30,11 +27,6 @@ bool SameKindForSameBrush(const TEvent& event, const TAppEvent& other)
 }
 
 } // namespace
-
-void SetFrameModificationProjectInfoProvider(TFrameModificationProjectInfoProvider provider)
-{
-    InfoProvider() = std::move(provider);
-}
 
 bool TProjectEvent::canDismiss(const TAppEvent& other) const
 {

@@ -60,19 +60,10 @@ private:
 
 // --- Frame modification --------------------------------------------------------------
 
-// What the frame-modification events read of a project. The project code
-// registers the provider at start-up; without one, or for a null project,
-// the area is empty, there is no alpha plane, no active layer and no active
-// frame (-1).
-struct TFrameModificationProjectInfo
-{
-    TRectangle area;
-    bool alphaEnabled = false;
-    QString activeLayerId;
-    int32_t activeFrameIndex = -1;
-};
-using TFrameModificationProjectInfoProvider = std::function<TFrameModificationProjectInfo(const TProject&)>;
-void SetFrameModificationProjectInfoProvider(TFrameModificationProjectInfoProvider provider);
+// The events read a project's area, alpha plane, active layer and active
+// frame through ICurrentProjectQueries::frameModificationInfo; without the
+// queries, or for a null project, the area is empty, there is no alpha plane,
+// no active layer and no active frame (-1).
 
 // Pixels or colour tables of frames changed.
 class TFrameModificationEvent : public TAppEvent

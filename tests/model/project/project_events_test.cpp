@@ -1,5 +1,7 @@
 #include "model/project/project_events.h"
 
+#include "core/current_project.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,23 +21,35 @@ TBitmapBrush* const BrushB = reinterpret_cast<TBitmapBrush*>(BrushStorage[1]);
 const TRectangle ProjectArea = TRectangle::fromValues(0, 0, 64, 48);
 const TRectangle SmallArea = TRectangle::fromValues(3, 4, 5, 6);
 
+// Answers for the stand-in projects: the unknown one has nothing.
+class FakeQueries : public ICurrentProjectQueries
+{
+public:
+    bool isAlphaPlaneEdited(const TProject&) const override { return false; }
+    bool isIndexTransparent(const TProject&, uint8_t) const override { return false; }
+    void followGradientColor(TProject&, int32_t) override {}
+    int32_t alphaBitDepth(const TProject&) const override { return 8; }
+    const TFrame* selectedFramePlane(const TProject&) const override { return nullptr; }
+    TFrameModificationProjectInfo frameModificationInfo(const TProject& project) const override
+    {
+        TFrameModificationProjectInfo info;
+        if (&project == UnknownProject)
+            return info;
+        info.area = ProjectArea;
+        info.alphaEnabled = &project == AlphaProject;
+        info.activeLayerId = QStringLiteral("layer-7");
+        info.activeFrameIndex = 12;
+        return info;
+    }
+};
+
 class FrameModificationEventTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetFrameModificationProjectInfoProvider([](const TProject& project) {
-            TFrameModificationProjectInfo info;
-            if (&project == UnknownProject)
-                return info;
-            info.area = ProjectArea;
-            info.alphaEnabled = &project == AlphaProject;
-            info.activeLayerId = QStringLiteral("layer-7");
-            info.activeFrameIndex = 12;
-            return info;
-        });
-    }
-    void TearDown() override { SetFrameModificationProjectInfoProvider({}); }
+    void SetUp() override { SetCurrentProjectQueries(&queries); }
+    void TearDown() override { SetCurrentProjectQueries(nullptr); }
+
+    FakeQueries queries;
 };
 
 TEST_F(FrameModificationEventTest, NewEventNamesNothing)
@@ -117,7 +131,7 @@ TEST_F(FrameModificationEventTest, UnknownOrMissingProjectGivesEmptyAreas)
     const auto none = TFrameModificationEvent::createForAllFrames(nullptr);
     EXPECT_EQ(none->project(), nullptr);
     EXPECT_TRUE(none->getPixelModifiedArea(fctIndexedColor).isEmpty());
-    SetFrameModificationProjectInfoProvider({});
+    SetCurrentProjectQueries(nullptr);
     EXPECT_TRUE(TFrameModificationEvent::createForFrame(AlphaProject, {}, 1)->getPixelModifiedArea(fctIndexedColor)
                     .isEmpty());
 }
