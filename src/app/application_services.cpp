@@ -1,91 +1,107 @@
 #include "app/application_services.h"
 
-#include <QMessageBox>
+#include <QFile>
 
+#include "app/preference_module.h"
+#include "app/palette_file_loader.h"
+#include "app/qt_ui_services.h"
 #include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "core/file_utils.h"
 #include "core/language.h"
 #include "core/message_timer.h"
-#include "app/preference_module.h"
+#include "core/plugin_settings.h"
 #include "core/preferences.h"
+#include "core/settings_migration.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "model/color/cie_lab_cache.h"
 #include "model/color/color_blend.h"
-#include "model/paint/global_palette.h"
+#include "model/history/operation_history.h"
 #include "model/imaging/color_sorter.h"
-#include "app/qt_ui_services.h"
+#include "model/paint/bitmap_brush.h"
+#include "model/paint/global_palette.h"
+#include "model/render/layer_effect_stack.h"
+#include "model/render/render_services.h"
+#include "model/tilemap/tile_map_operation_broker.h"
+#include "model/project/project_queries.h"
 
 namespace {
 
-QMessageBox::Icon IconFor(TMsgDlgType type)
+// A switch is the letter after "-" or "/", in any case; the first argument is the program.
+bool HasCommandLineSwitch(const QStringList& arguments, QChar letter)
 {
-    switch (type) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
-    default: return QMessageBox::NoIcon;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.size() == 2 && (argument[0] == u'-' || argument[0] == u'/')
+            && argument[1].toLower() == letter.toLower())
+            return true;
     }
+    return false;
 }
 
-// Shows a message that model code asked for through the bus and answers with
-// the pressed button's result code.
-int32_t ShowMessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)
-{
-    struct ButtonMapping { TMsgDlgBtn button; QMessageBox::StandardButton standard; TModalResult result; };
-    static const ButtonMapping mappings[] = {
-        {mbYes, QMessageBox::Yes, mrYes},          {mbNo, QMessageBox::No, mrNo},
-        {mbOK, QMessageBox::Ok, mrOk},             {mbCancel, QMessageBox::Cancel, mrCancel},
-        {mbAbort, QMessageBox::Abort, mrAbort},    {mbRetry, QMessageBox::Retry, mrRetry},
-        {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
-        {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
-        {mbHelp, QMessageBox::Help, mrNone},       {mbClose, QMessageBox::Close, mrClose},
-    };
-    QMessageBox box(IconFor(type), QStringLiteral("Tessary"), text);
-    QMessageBox::StandardButtons standardButtons;
-    for (const ButtonMapping& m : mappings)
-        if (buttons.contains(m.button))
-            standardButtons |= m.standard;
-    box.setStandardButtons(standardButtons ? standardButtons : QMessageBox::Ok);
-    const int pressed = box.exec();
-    for (const ButtonMapping& m : mappings)
-        if (pressed == m.standard && buttons.contains(m.button))
-            return m.result;
-    return pressed == QMessageBox::Ok ? mrOk : mrCancel;
-}
+const TPaletteFileLoader PaletteFileLoader;
 
 } // namespace
 
-TApplicationServices::TApplicationServices()
+TApplicationServices::TApplicationServices(const QStringList& arguments)
 {
+    // The window system first, so that every message of the start-up reaches the user.
+    FUiServices = std::make_unique<TQtUiServices>();
+    SetUiServices(FUiServices.get());
+    // The answers about the project being edited, for the code below the project.
+    FProjectQueries = std::make_unique<TProjectQueries>();
+    SetCurrentProjectQueries(FProjectQueries.get());
+
+    // The first start of this major version takes over the previous one's
+    // files and settings, before anything reads them. The shortcut tables
+    // that rename stored commands join here once they exist.
+    MigrateSettingsFromPreviousVersion({});
+
+    SetDebugLogEnabled(HasCommandLineSwitch(arguments, u'l'));
     InitializeMessageTimerModule();
     InitializeAppEventQueue();
-    InitializeUiEvents();
-    SetMessageDialogPresenter(ShowMessageDialog);
     InitializeTextResources(ProgramFolder());
     InitializePreferenceModule();
     InitializeGlobalColorTable();
+    InitializeBitmapBrush();
+    InitializeUiEvents();
     InitializeCieLabCache();
     InitializeColorBlendModes();
     InitializeColorSorters();
-    FUiServices = std::make_unique<TQtUiServices>();
-    SetUiServices(FUiServices.get());
+    InitializeOperationHistory();
+    // Layers get effect stacks; effects read palette files through the file formats.
+    InstallLayerEffectStacks();
+    SetPaletteFiles(&PaletteFileLoader);
+    // The project manager of the project files joins once it exists; until
+    // then the broker knows each engine's own project only.
+    InitializeTileMapOperationBroker(nullptr);
+
+    // Every start begins a new debug log; then the external tools are read.
+    QFile::remove(GetDebugLogFileName());
+    LoadPluginSettings();
 }
 
 TApplicationServices::~TApplicationServices()
 {
     SavePreferences();
-    SetUiServices(nullptr);
-    FUiServices.reset();
+    TearDownTileMapOperationBroker();
+    TearDownOperationHistory();
+    SetPaletteFiles(nullptr);
+    SetLayerEffectStackFactory({});
     TearDownColorSorters();
     TearDownColorBlendModes();
     TearDownCieLabCache();
+    TearDownUiEvents();
+    TearDownBitmapBrush();
     TearDownGlobalColorTable();
     TearDownPreferenceModule();
     TearDownLanguage();
     TearDownTextResources();
-    SetMessageDialogPresenter(nullptr);
-    TearDownUiEvents();
     TearDownAppEventQueue();
     TearDownMessageTimerModule();
+    SetCurrentProjectQueries(nullptr);
+    FProjectQueries.reset();
+    SetUiServices(nullptr);
+    FUiServices.reset();
 }

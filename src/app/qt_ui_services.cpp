@@ -1,10 +1,16 @@
 #include "app/qt_ui_services.h"
 
+#include <QWidget>
+
+#include "app/message_dialog_presenter.h"
+#include "app/progress_display.h"
+#include "platform/gui/clipboard_text.h"
+#include "platform/gui/folder_dialog.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/mouse_cursor.h"
 
 TQtUiServices::TQtUiServices()
-    : FKeyStateTracker(std::make_unique<TKeyStateTracker>())
+    : FKeyStateTracker(std::make_unique<TKeyStateTracker>()), FProgressDisplay(std::make_unique<TProgressDisplay>())
 {
 }
 
@@ -20,7 +26,32 @@ bool TQtUiServices::isControlKeyDown() const
     return IsControlHeld();
 }
 
+std::optional<int32_t> TQtUiServices::penPressureOpacity(int32_t) const
+{
+    return std::nullopt;
+}
+
 void TQtUiServices::refreshMouseCursor()
 {
     PlatformRefreshMouseCursor();
+}
+
+int32_t TQtUiServices::showMessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    return ShowMessageDialog(text, type, buttons);
+}
+
+bool TQtUiServices::selectFolder(QObject* parent, const QString& title, QString& folder)
+{
+    return BrowseForFolder(qobject_cast<QWidget*>(parent), title, folder);
+}
+
+void TQtUiServices::setClipboardText(const QString& text)
+{
+    PlatformSetClipboardText(text);
+}
+
+int32_t TQtUiServices::reportProgress(int32_t jobId, int32_t percent)
+{
+    return FProgressDisplay->report(jobId, percent);
 }

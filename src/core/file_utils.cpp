@@ -4,6 +4,7 @@
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
+#include "core/ui_services.h"
 #include "platform/known_folders.h"
 
 #include <QDateTime>
@@ -25,12 +26,6 @@ bool& DebugLogFlag()
 {
     static bool enabled = false;
     return enabled;
-}
-
-TFolderSelector& FolderSelector()
-{
-    static TFolderSelector selector;
-    return selector;
 }
 
 QString ExtractFilePath(const QString& fileName)
@@ -236,15 +231,10 @@ bool ConfirmOverwrite(const QString& fileName)
     return event.msgDlgResult() == mrYes;
 }
 
-void SetFolderSelector(TFolderSelector selector)
-{
-    FolderSelector() = std::move(selector);
-}
-
 bool SelectFolder(QObject* parent, const QString& title, QString& folder)
 {
-    const TFolderSelector selector = FolderSelector();
-    return selector && selector(parent, title, folder);
+    IUiServices* services = InstalledUiServices();
+    return services && services->selectFolder(parent, title, folder);
 }
 
 QString WriteJoinedFile(const QString& targetFile, const QStringList& sourceFiles)

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 
 class QObject;
 
@@ -47,9 +46,8 @@ QString MakeValidFileName(const QString& name);
 // through a message popup on the event bus).
 bool ConfirmOverwrite(const QString& fileName);
 
-// The folder browser, installed by the window layer. Without one, SelectFolder answers false.
-using TFolderSelector = std::function<bool(QObject* parent, const QString& title, QString& folder)>;
-void SetFolderSelector(TFolderSelector selector);
+// The folder browser of the installed UI services (core/ui_services.h); false
+// without them or when the user cancels.
 bool SelectFolder(QObject* parent, const QString& title, QString& folder);
 
 // Joins the sources into the target. The result is written beside the target

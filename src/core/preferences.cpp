@@ -3,6 +3,7 @@
 #include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/message_timer.h"
+#include "core/recent_files.h"
 #include "core/reg_ini_file.h"
 #include "core/settings.h"
 
@@ -34,19 +35,9 @@ std::vector<IPresetHolder*>& PresetHolders()
     return holders;
 }
 
-IHalftonePatternCatalog* HalftoneCatalog = nullptr;
-QStringList* RecentFilesList = nullptr;
-
-std::function<QString()>& DefaultHalftoneProvider()
+QString DefaultHalftonePatternFile(const IHalftonePatternCatalog* halftonePatterns)
 {
-    static std::function<QString()> provider;
-    return provider;
-}
-
-QString DefaultHalftonePatternFile()
-{
-    const auto& provider = DefaultHalftoneProvider();
-    return provider ? provider() : QString();
+    return halftonePatterns ? halftonePatterns->defaultPatternFile() : QString();
 }
 
 // One description of every stored value serves both directions, so the load
@@ -211,7 +202,8 @@ void ExchangePreferences(TValueExchange& io)
     ExchangeMouseButton(io, QStringLiteral("extra2"), p.mouseButtonSettings.extra2, extra);
 }
 
-void ExchangePaintModeAndTools(TValueExchange& io)
+// `defaultPattern`: the halftone pattern file that loading falls back to.
+void ExchangePaintModeAndTools(TValueExchange& io, const QString& defaultPattern)
 {
     const QString& s = SectionPresets;
     TPaintModePresets& pm = ExternalPresets.paintMode;
@@ -224,7 +216,6 @@ void ExchangePaintModeAndTools(TValueExchange& io)
     else
         pm.alphaShade = LoadedAlphaShade; // whatever is stored
     io.integer(s, QStringLiteral("PM_halftonePatternSlot"), pm.halftonePatternSlot, 0);
-    const QString defaultPattern = io.saving() ? QString() : DefaultHalftonePatternFile();
     io.text(s, QStringLiteral("PM_halftonePatternFileName"), pm.halftonePatternFileName, defaultPattern);
     io.text(s, QStringLiteral("PM_halftonePatternsFolder"), pm.halftonePatternsFolder,
             io.saving() ? QString() : GetPatternsFolder());
@@ -352,14 +343,14 @@ void NormalisePressureRange(TPenTabletSettings& pen)
     }
 }
 
-void LoadHalftonePatterns()
+void LoadHalftonePatterns(IHalftonePatternCatalog* halftonePatterns)
 {
-    if (!HalftoneCatalog)
+    if (!halftonePatterns)
         return;
     TPaintModePresets& pm = ExternalPresets.paintMode;
-    HalftoneCatalog->loadPatterns(pm.halftonePatternsFolder);
-    if (!HalftoneCatalog->hasPattern(pm.halftonePatternFileName))
-        pm.halftonePatternFileName = DefaultHalftonePatternFile();
+    halftonePatterns->loadPatterns(pm.halftonePatternsFolder);
+    if (!halftonePatterns->hasPattern(pm.halftonePatternFileName))
+        pm.halftonePatternFileName = halftonePatterns->defaultPatternFile();
 }
 
 void SetStartupDefaults()
@@ -401,21 +392,6 @@ void UnregisterPresetHolder(IPresetHolder* holder)
     holders.erase(std::remove(holders.begin(), holders.end(), holder), holders.end());
 }
 
-void SetHalftonePatternCatalog(IHalftonePatternCatalog* catalog)
-{
-    HalftoneCatalog = catalog;
-}
-
-void SetDefaultHalftonePatternFileProvider(std::function<QString()> provider)
-{
-    DefaultHalftoneProvider() = std::move(provider);
-}
-
-void SetRecentFilesList(QStringList* list)
-{
-    RecentFilesList = list;
-}
-
 QString GetRegistryRootKey()
 {
     return QStringLiteral("\\Software\\Velnara\\Tessary 8");
@@ -445,30 +421,31 @@ int32_t ReadRegistryInteger(const QString& section, const QString& ident, int32_
     return reg.ReadInteger(section, ident, defaultValue);
 }
 
-void SetPreferenceDefaults()
+void SetPreferenceDefaults(IHalftonePatternCatalog* halftonePatterns)
 {
     SetStartupDefaults();
-    LoadPreferences();
+    LoadPreferences(halftonePatterns);
 }
 
-void LoadPreferences()
+void LoadPreferences(IHalftonePatternCatalog* halftonePatterns)
 {
-    if (RecentFilesList)
-        RecentFilesList->clear();
+    QStringList* const recentFiles = RecentFiles;
+    if (recentFiles)
+        recentFiles->clear();
     TRegIniFile reg(GetRegistryRootKey());
     TValueExchange io(reg, false);
 
     ExchangeDirectories(io);
-    if (RecentFilesList) {
+    if (recentFiles) {
         for (int32_t i = 0;; ++i) {
             const QString name = reg.ReadString(SectionDirectories, QStringLiteral("RecentFile%1").arg(i), QString());
             if (name.isEmpty())
                 break;
-            RecentFilesList->append(name);
+            recentFiles->append(name);
         }
     }
     ExchangePreferences(io);
-    ExchangePaintModeAndTools(io);
+    ExchangePaintModeAndTools(io, DefaultHalftonePatternFile(halftonePatterns));
     ExchangePresets(io);
     NormalisePressureRange(AppPresets.penTabletSettings);
     // A pending rearrangement is done by one start only.
@@ -476,12 +453,12 @@ void LoadPreferences()
     ExchangeOptions(io);
     reg.UpdateFile();
 
-    LoadHalftonePatterns();
+    LoadHalftonePatterns(halftonePatterns);
     for (IPresetHolder* holder : PresetHolders())
         holder->applyPresets(ExternalPresets);
     const QString& patternFile = ExternalPresets.paintMode.halftonePatternFileName;
-    if (HalftoneCatalog && HalftoneCatalog->hasPattern(patternFile))
-        HalftoneCatalog->takeOverPaintModePattern(patternFile);
+    if (halftonePatterns && halftonePatterns->hasPattern(patternFile))
+        halftonePatterns->takeOverPaintModePattern(patternFile);
 }
 
 void SavePreferences()
@@ -493,19 +470,19 @@ void SavePreferences()
     TValueExchange io(reg, true);
     reg.WriteString(SectionDirectories, QStringLiteral("AppDir"), ProgramFolder());
     ExchangeDirectories(io);
-    if (RecentFilesList) {
+    if (const QStringList* recentFiles = RecentFiles) {
         // Entries of an earlier, longer list stay; pruning drops them after the next load.
-        for (int32_t i = 0; i < RecentFilesList->size(); ++i)
-            reg.WriteString(SectionDirectories, QStringLiteral("RecentFile%1").arg(i), RecentFilesList->at(i));
+        for (int32_t i = 0; i < recentFiles->size(); ++i)
+            reg.WriteString(SectionDirectories, QStringLiteral("RecentFile%1").arg(i), recentFiles->at(i));
     }
     ExchangePreferences(io);
-    ExchangePaintModeAndTools(io);
+    ExchangePaintModeAndTools(io, QString());
     ExchangePresets(io);
     ExchangeOptions(io);
     reg.UpdateFile();
 }
 
-void ResetAllSettings()
+void ResetAllSettings(IHalftonePatternCatalog* halftonePatterns)
 {
     {
         TRegIniFile reg(GetRegistryRootKey());
@@ -517,7 +494,7 @@ void ResetAllSettings()
     OptionFlags = TOptionFlags();
     // Back to the start-up defaults, so that no value whose default is the
     // value held (file types, pen-tablet scales) comes back empty.
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(halftonePatterns);
 }
 
 void SaveProjectDefaults(const TProjectDefaults& settings, IGridSettingsIO* grids)

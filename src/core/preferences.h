@@ -37,25 +37,21 @@ public:
 void RegisterPresetHolder(IPresetHolder* holder);
 void UnregisterPresetHolder(IPresetHolder* holder);
 
-// The halftone pattern manager, as the full load needs it.
+// The halftone pattern manager, as the full load needs it. Its owner hands it
+// to the load; without one the patterns are left out and the pattern file
+// names default to empty.
 class IHalftonePatternCatalog
 {
 public:
     virtual ~IHalftonePatternCatalog() = default;
     virtual void loadPatterns(const QString& folder) = 0;
+    // The pattern file a missing or unknown choice falls back to.
+    virtual QString defaultPatternFile() const = 0;
     // File names compare without regard to case.
     virtual bool hasPattern(const QString& fileName) const = 0;
     // Lets the paint-mode pattern take over the content of the named pattern.
     virtual void takeOverPaintModePattern(const QString& fileName) = 0;
 };
-// Null removes it.
-void SetHalftonePatternCatalog(IHalftonePatternCatalog* catalog);
-// The default halftone pattern file; empty until a provider is set.
-void SetDefaultHalftonePatternFileProvider(std::function<QString()> provider);
-
-// The recent-files list that the full load fills and the full save stores;
-// null (the default) leaves the recent files out.
-void SetRecentFilesList(QStringList* list);
 
 // The project's grid settings, as the new-project defaults need them.
 class IGridSettingsIO
@@ -76,12 +72,14 @@ QString ReadRegistryString(const QString& section, const QString& ident, const Q
 void WriteRegistryInteger(const QString& section, const QString& ident, int32_t value);
 int32_t ReadRegistryInteger(const QString& section, const QString& ident, int32_t defaultValue);
 
+// The full load fills the global recent-files list (core/recent_files.h) and
+// the full save stores it; while the list does not exist they are left out.
 // Sets the start-up defaults that the load takes from the values held, then loads.
-void SetPreferenceDefaults();
-void LoadPreferences();
+void SetPreferenceDefaults(IHalftonePatternCatalog* halftonePatterns);
+void LoadPreferences(IHalftonePatternCatalog* halftonePatterns);
 void SavePreferences();
 // Erases the preference sections, clears the records and loads the start-up defaults.
-void ResetAllSettings();
+void ResetAllSettings(IHalftonePatternCatalog* halftonePatterns);
 
 void SaveProjectDefaults(const TProjectDefaults& settings, IGridSettingsIO* grids);
 void LoadProjectDefaults(TProjectDefaults& settings, IGridSettingsIO* grids);

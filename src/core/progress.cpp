@@ -1,6 +1,6 @@
 #include "core/progress.h"
 
-#include "platform/progress_sink.h"
+#include "core/ui_services.h"
 
 namespace {
 
@@ -16,5 +16,6 @@ int32_t CreateProgressId()
 
 int32_t ReportProgress(int32_t jobId, int32_t percent)
 {
-    return SendProgress(jobId, percent);
+    IUiServices* services = InstalledUiServices();
+    return services ? services->reportProgress(jobId, percent) : 0;
 }

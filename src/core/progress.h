@@ -8,5 +8,6 @@
 
 // Numbers start at 1.
 int32_t CreateProgressId();
-// The receiver's answer; 0 and nothing sent before the main window listens.
+// The progress display's answer (core/ui_services.h); 0 and nothing sent
+// before the application installs it.
 int32_t ReportProgress(int32_t jobId, int32_t percent);

@@ -6,39 +6,29 @@
 
 namespace {
 
-std::function<void()>& ShortcutNameMigration()
-{
-    static std::function<void()> migration;
-    return migration;
-}
-
 void CopyUserData(const QString& sourceFolder, const QString& targetFolder, const QString& sourceKey,
-                  const QString& targetKey)
+                  const QString& targetKey, const std::function<void()>& migrateShortcutNames)
 {
     CopyFolderContents(sourceFolder, QStringLiteral("*.*"), targetFolder, QString());
     TSettingsStore::deleteKey(targetKey);
     TSettingsStore::copyKey(sourceKey, targetKey);
-    if (const auto& migrate = ShortcutNameMigration())
-        migrate();
+    if (migrateShortcutNames)
+        migrateShortcutNames();
 }
 
 } // namespace
 
-void SetShortcutNameMigration(std::function<void()> migration)
-{
-    ShortcutNameMigration() = std::move(migration);
-}
-
-void MigrateSettingsFromPreviousVersion()
+void MigrateSettingsFromPreviousVersion(const std::function<void()>& migrateShortcutNames)
 {
     if (!ReadRegistryString(QStringLiteral("Directories"), QStringLiteral("AppDir"), QString()).isEmpty())
         return;
     CopyUserData(CombinePath(GetDocumentsFolder(), QStringLiteral("Tessary")), GetUserDataFolder(),
-                 QStringLiteral("\\Software\\Velnara\\Tessary 7"), GetRegistryRootKey());
+                 QStringLiteral("\\Software\\Velnara\\Tessary 7"), GetRegistryRootKey(), migrateShortcutNames);
 }
 
-void ApplyReleaseVersionSettings()
+void ApplyReleaseVersionSettings(const std::function<void()>& migrateShortcutNames)
 {
     CopyUserData(CombinePath(GetDocumentsFolder(), QStringLiteral("Tessary - V8")), GetPreReleaseDataFolder(),
-                 GetRegistryRootKey(), QStringLiteral("\\Software\\Velnara\\Tessary 8 - beta"));
+                 GetRegistryRootKey(), QStringLiteral("\\Software\\Velnara\\Tessary 8 - beta"),
+                 migrateShortcutNames);
 }

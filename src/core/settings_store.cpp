@@ -1,6 +1,7 @@
 #include "core/settings_store.h"
 
 #include "core/ini_file.h"
+#include "core/ui_services.h"
 #include "platform/known_folders.h"
 
 #include <QDir>
@@ -60,10 +61,69 @@ QString& RootOverride()
     return folder;
 }
 
-std::map<QString, std::unique_ptr<TMemIniFile>>& Trees()
+struct TTree
 {
-    static std::map<QString, std::unique_ptr<TMemIniFile>> trees;
+    std::unique_ptr<TMemIniFile> ini;
+    // The file exists but could not be read: it must never be written or removed.
+    bool unreadable = false;
+};
+
+std::map<QString, TTree>& Trees()
+{
+    static std::map<QString, TTree> trees;
     return trees;
+}
+
+std::unique_ptr<TMemIniFile> ReadTreeFile(const QString& fileName, QString& error)
+{
+    auto ini = std::make_unique<TMemIniFile>(fileName, QStringConverter::Utf8);
+    error = ini->loadError();
+    return ini;
+}
+
+TSettingsStore::TTreeReader& TreeReader()
+{
+    static TSettingsStore::TTreeReader reader;
+    return reader;
+}
+
+// Straight to the window system: the settings are read early at start-up,
+// before the event bus and its message handler exist.
+void ReportUnreadableTree(const QString& fileName, const QString& error)
+{
+    IUiServices* services = InstalledUiServices();
+    if (services == nullptr)
+        return;
+    const QString text = QStringLiteral("The settings file \"%1\" could not be read (%2).\n"
+                                        "Default settings are used until the program ends; "
+                                        "the file is left as it is.")
+                             .arg(QDir::toNativeSeparators(fileName), error);
+    services->showMessageDialog(text, mtError, {mbOK});
+}
+
+// The tree of the key path, loaded on first use.
+TTree& TreeOf(const QString& keyPath)
+{
+    const QString id = TreeId(SplitKeyPath(keyPath));
+    auto& trees = Trees();
+    auto found = trees.find(id);
+    if (found != trees.end())
+        return found->second;
+
+    const QString fileName = TSettingsStore::treeFileName(keyPath);
+    QString error;
+    TTree tree;
+    tree.ini = TreeReader() ? TreeReader()(fileName, error) : ReadTreeFile(fileName, error);
+    if (!error.isEmpty()) {
+        // Nothing of a failed read is trusted; the defaults apply.
+        tree.ini->Clear();
+        tree.unreadable = true;
+    }
+    tree.ini->setAsciiCaseInsensitive();
+    found = trees.emplace(id, std::move(tree)).first;
+    if (found->second.unreadable)
+        ReportUnreadableTree(fileName, error);
+    return found->second;
 }
 
 bool MustEscape(QChar c)
@@ -120,15 +180,7 @@ QString TSettingsStore::treeFileName(const QString& keyPath)
 
 TMemIniFile& TSettingsStore::tree(const QString& keyPath)
 {
-    const QString id = TreeId(SplitKeyPath(keyPath));
-    auto& trees = Trees();
-    auto found = trees.find(id);
-    if (found == trees.end()) {
-        auto ini = std::make_unique<TMemIniFile>(treeFileName(keyPath), QStringConverter::Utf8);
-        ini->setAsciiCaseInsensitive();
-        found = trees.emplace(id, std::move(ini)).first;
-    }
-    return *found->second;
+    return *TreeOf(keyPath).ini;
 }
 
 QString TSettingsStore::sectionOf(const QString& keyPath, const QString& section)
@@ -143,7 +195,10 @@ QString TSettingsStore::sectionOf(const QString& keyPath, const QString& section
 
 bool TSettingsStore::flush(const QString& keyPath)
 {
-    TMemIniFile& ini = tree(keyPath);
+    const TTree& tree = TreeOf(keyPath);
+    TMemIniFile& ini = *tree.ini;
+    if (tree.unreadable)
+        return false;
     if (!ini.isModified())
         return true;
     QDir().mkpath(QFileInfo(ini.fileName()).absolutePath());
@@ -170,9 +225,12 @@ bool TSettingsStore::keyExists(const QString& keyPath)
 void TSettingsStore::deleteKey(const QString& keyPath)
 {
     const TKeyParts parts = SplitKeyPath(keyPath);
-    TMemIniFile& ini = tree(keyPath);
+    TTree& tree = TreeOf(keyPath);
+    TMemIniFile& ini = *tree.ini;
     if (parts.subPath.isEmpty()) {
         ini.Clear();
+        if (tree.unreadable)
+            return; // the file stays; the tree stays marked
         QFile::remove(ini.fileName());
         // Nothing left to write; a later change writes the file anew.
         Trees().erase(TreeId(parts));
@@ -208,6 +266,11 @@ void TSettingsStore::copyKey(const QString& sourceKeyPath, const QString& target
             target.WriteString(targetSection, THashedStringList::nameOf(line), THashedStringList::valueOf(line));
     }
     flush(targetKeyPath);
+}
+
+void TSettingsStore::setTreeReader(TTreeReader reader)
+{
+    TreeReader() = std::move(reader);
 }
 
 QString TSettingsStore::encodeName(const QString& name)

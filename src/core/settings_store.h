@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class TMemIniFile;
 
 // The per-user settings store that stands in for the registry. A key path
@@ -12,6 +15,10 @@ class TMemIniFile;
 // tree's own values are in the section ""). Every value is text; names match
 // ASCII case-insensitively. Trees are loaded on first use and kept in memory;
 // `flush` writes a changed tree back through a temporary file.
+//
+// A tree file that exists but cannot be read is never replaced or removed:
+// the error is reported once (a message box through the UI services), and
+// the tree works on defaults in memory until the program ends.
 // User-interface thread only.
 class TSettingsStore
 {
@@ -28,7 +35,8 @@ public:
     // The section of the tree that holds the values of keyPath's sub-key `section`.
     static QString sectionOf(const QString& keyPath, const QString& section);
 
-    // Writes the tree of the key path when it changed. False when writing failed.
+    // Writes the tree of the key path when it changed. False when writing
+    // failed or the tree's file could not be read (it is then left alone).
     static bool flush(const QString& keyPath);
     // Forgets the trees held in memory (unsaved changes are lost); the next
     // access reads the files again.
@@ -48,4 +56,10 @@ public:
     static QString encodeName(const QString& name);
     static QString encodeValue(const QString& value);
     static QString decode(const QString& stored);
+
+    // Reads a tree file. `error` is left empty when the file was read or does
+    // not exist, and otherwise says why reading failed. Tests replace it to
+    // make reading fail; null restores the reader of the file system.
+    using TTreeReader = std::function<std::unique_ptr<TMemIniFile>(const QString& fileName, QString& error)>;
+    static void setTreeReader(TTreeReader reader);
 };

@@ -1,20 +1,12 @@
 #include "core/shared_drawing_state.h"
 
 #include "core/current_project.h"
+#include "core/ui_services.h"
 #include "base/rounding.h"
 
 #include <memory>
 
 TSharedGlobalUIValues* SharedGlobalUIValues = nullptr;
-
-namespace {
-IPenPressureOpacity* PenPressureOpacity = nullptr;
-}
-
-void SetPenPressureOpacity(IPenPressureOpacity* translator)
-{
-    PenPressureOpacity = translator;
-}
 
 int32_t TSharedGlobalUIValues::foregroundDrawingColor() const
 {
@@ -76,8 +68,8 @@ int32_t TSharedGlobalUIValues::getOpacity255(bool ignorePressure) const
     if (!useOpacity)
         return 255;
     int32_t percent = opacity100;
-    if (!ignorePressure && PenPressureOpacity && PenPressureOpacity->canApplyOpacity())
-        percent = PenPressureOpacity->getOpacityValue(opacity100);
+    if (const IUiServices* services = InstalledUiServices(); !ignorePressure && services)
+        percent = services->penPressureOpacity(opacity100).value_or(opacity100);
     return static_cast<int32_t>(RoundHalfAwayFromZero(static_cast<double>(percent) * 255.0 / 100.0));
 }
 

@@ -15,20 +15,6 @@ private:
     double FPressure;
 };
 
-// The pen-pressure translator of the tool framework, as far as opacity goes.
-class IPenPressureOpacity
-{
-public:
-    virtual ~IPenPressureOpacity() = default;
-    // Pen in use, opacity mapping enabled, no eraser.
-    virtual bool canApplyOpacity() const = 0;
-    // The opacity percent from the current pressure, or the preset when the mapping is off.
-    virtual int32_t getOpacityValue(int32_t presetOpacity100) const = 0;
-};
-
-// Null removes it; without a translator pressure never changes the opacity.
-void SetPenPressureOpacity(IPenPressureOpacity* translator);
-
 // The drawing state that colour selectors, tools and pen input share: the
 // colour pair of each plane, forced transparency, opacity and pen pressure.
 // Which pair is in force depends on the plane the current project edits.
@@ -56,7 +42,8 @@ public:
     bool isForegroundColorTransparent() const;
     bool isBackgroundColorTransparent() const;
 
-    // 0 .. 255; 255 when the opacity is not used.
+    // 0 .. 255; 255 when the opacity is not used. Unless ignored, the pen's
+    // pressure scales the opacity (IUiServices::penPressureOpacity).
     int32_t getOpacity255(bool ignorePressure) const;
     double getPressure() const { return pressure; }
     // Stores the pressure and tells the bus at once.

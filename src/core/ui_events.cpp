@@ -1,5 +1,7 @@
 #include "core/ui_events.h"
 
+#include "core/ui_services.h"
+
 namespace {
 
 TFloatPoint Middle(const TFloatPoint& a, const TFloatPoint& b)
@@ -7,7 +9,6 @@ TFloatPoint Middle(const TFloatPoint& a, const TFloatPoint& b)
     return TFloatPoint::from((a.Fx + b.Fx) / 2, (a.Fy + b.Fy) / 2);
 }
 
-TMessageDialogPresenter MessageDialogPresenter;
 TAppEventHandler* MessagePopupHandler = nullptr; // owned by the bus
 
 } // namespace
@@ -85,11 +86,6 @@ bool TDrawingColorChangedEvent::canDismiss(const TAppEvent& other) const
     return dynamic_cast<const TDrawingColorChangedEvent*>(&other) != nullptr;
 }
 
-void SetMessageDialogPresenter(TMessageDialogPresenter presenter)
-{
-    MessageDialogPresenter = std::move(presenter);
-}
-
 bool TMessagePopupEventHandler::canProcess(const TAppEvent& event)
 {
     return dynamic_cast<const TMessagePopupEvent*>(&event) != nullptr;
@@ -98,8 +94,8 @@ bool TMessagePopupEventHandler::canProcess(const TAppEvent& event)
 void TMessagePopupEventHandler::process(TAppEvent& event)
 {
     auto& popup = static_cast<TMessagePopupEvent&>(event);
-    if (MessageDialogPresenter)
-        popup.setMsgDlgResult(MessageDialogPresenter(popup.text(), popup.msgDlgType(), popup.msgDlgButtons()));
+    if (IUiServices* services = InstalledUiServices())
+        popup.setMsgDlgResult(services->showMessageDialog(popup.text(), popup.msgDlgType(), popup.msgDlgButtons()));
 }
 
 void InitializeUiEvents()

@@ -250,13 +250,29 @@ private:
     int32_t FAlphaIndex;
 };
 
-// Shows the message box of a TMessagePopupEvent and stores the answer. Model
-// code opens no windows: the window layer registers the dialog itself with
-// SetMessageDialogPresenter.
-using TMessageDialogPresenter =
-    std::function<int32_t(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)>;
-void SetMessageDialogPresenter(TMessageDialogPresenter presenter);
+// A non-modal notification popup, shown by the application when the event is
+// processed; it closes by itself after closeTime milliseconds.
+enum TNotificationKind : uint8_t { nkInfo, nkWarning, nkError };
 
+class TNotificationDisplayEvent : public TAppEvent
+{
+public:
+    TNotificationDisplayEvent(TNotificationKind kind, const QString& text, int32_t closeTime)
+        : FKind(kind), FText(text), FCloseTime(closeTime) {}
+
+    TNotificationKind kind() const { return FKind; }
+    const QString& text() const { return FText; }
+    int32_t closeTime() const { return FCloseTime; }
+
+private:
+    TNotificationKind FKind;
+    QString FText;
+    int32_t FCloseTime;
+};
+
+// Shows the message box of a TMessagePopupEvent through the installed UI
+// services (core/ui_services.h) and stores the answer; without them the answer
+// stays 0. Model code opens no windows itself.
 class TMessagePopupEventHandler : public TAppEventHandler
 {
 public:

@@ -1,8 +1,19 @@
 #pragma once
 
-// What model and service code asks of the window system: held keys, the mouse
-// cursor. The application installs the Qt implementation at start-up; tests
-// install fakes. Without one, no key is held and cursor refreshes do nothing.
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+#include "core/message_dialog_types.h"
+
+class QObject;
+
+// What model and service code asks of the window system: held keys, pen
+// pressure, the mouse cursor, message boxes, the folder browser, the clipboard
+// text and the progress display. The application installs the Qt implementation at
+// start-up; tests install fakes. Without one, no key is held, nothing is shown
+// and every question is answered "no" (see the free functions below).
 class IUiServices
 {
 public:
@@ -12,8 +23,23 @@ public:
     virtual bool isEscapeKeyDown() const = 0;
     // True while a Ctrl key is held.
     virtual bool isControlKeyDown() const = 0;
+    // The opacity percent that the pen's current pressure makes of the preset,
+    // or nothing while pressure may not change the opacity (no pen in use,
+    // mapping off, eraser end).
+    virtual std::optional<int32_t> penPressureOpacity(int32_t presetOpacity100) const = 0;
     // Sets the cursor to its own position so that the window below sets its shape again.
     virtual void refreshMouseCursor() = 0;
+
+    // Shows a modal message box; the answer is the pressed button's TModalResult.
+    virtual int32_t showMessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+    // The browse-for-folder dialog starting at `folder`, titled `title` when not
+    // empty. On confirmation `folder` becomes the chosen one and the result is true.
+    virtual bool selectFolder(QObject* parent, const QString& title, QString& folder) = 0;
+    // Replaces the system clipboard's content by the plain text.
+    virtual void setClipboardText(const QString& text) = 0;
+    // A job's progress: 1..99 records the job with that percentage; 0, a
+    // negative value or 100 and more ends it. The answer is the display's.
+    virtual int32_t reportProgress(int32_t jobId, int32_t percent) = 0;
 };
 
 // Null removes them. The caller keeps ownership.

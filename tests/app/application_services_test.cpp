@@ -1,37 +1,242 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/application_services.h"
+#include "app/palette_file_loader.h"
+#include "model/project/project.h"
+#include "model/render/layer_effect_stack.h"
+#include "model/render/render_services.h"
+#include "app/qt_ui_services.h"
+#include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "core/file_utils.h"
+#include "core/plugin_settings.h"
 #include "core/preferences.h"
+#include "core/progress.h"
+#include "core/reg_ini_file.h"
 #include "core/settings_store.h"
 #include "core/text_table.h"
+#include "core/ui_events.h"
 #include "model/color/cie_lab_cache.h"
 #include "model/color/color_blend.h"
+#include "model/color/color_table.h"
+#include "model/paint/bitmap_brush.h"
+#include "model/paint/global_palette.h"
+#include "model/project/project_queries.h"
+#include "model/project/i_project_history.h"
+#include "model/tilemap/tile_map_operation_broker.h"
 #include "platform/known_folders.h"
+#include "support/fake_ui_services.h"
 
-// Starting and stopping the services must give texts while they run and leave
-// the preferences in the user's settings file afterwards.
-TEST(ApplicationServices, StartGivesTextsAndStopSavesPreferences)
+namespace {
+
+const QStringList PlainStart{QStringLiteral("tessary")};
+
+// A new user's start: empty settings store and documents folder.
+class StartupTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configRoot.isValid() && documents.isValid());
+        TSettingsStore::setRootFolder(configRoot.path());
+        SetDocumentsFolderOverride(documents.path());
+    }
+    void TearDown() override
+    {
+        SetDebugLogEnabled(false);
+        TSettingsStore::setRootFolder(QString());
+        SetDocumentsFolderOverride(QString());
+    }
+
     QTemporaryDir configRoot;
     QTemporaryDir documents;
-    ASSERT_TRUE(configRoot.isValid() && documents.isValid());
-    TSettingsStore::setRootFolder(configRoot.path());
-    SetDocumentsFolderOverride(documents.path());
+};
+
+// Runs `body` with a fake in place of the installed window-system services.
+template <typename TBody>
+void WithFakeUiServices(TBody body)
+{
+    IUiServices* installed = InstalledUiServices();
     {
-        TApplicationServices services;
-        EXPECT_FALSE(GetText(QStringLiteral("STRING_CONST.0193")).isEmpty());
+        TFakeUiServices fake;
+        body(fake);
+    }
+    SetUiServices(installed);
+}
+
+// Every service and port that has an implementation is in place while the
+// services run, and gone afterwards.
+TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
+{
+    {
+        TApplicationServices services(PlainStart);
+        EXPECT_NE(dynamic_cast<TQtUiServices*>(InstalledUiServices()), nullptr);
+        EXPECT_NE(dynamic_cast<TProjectQueries*>(CurrentProjectQueries()), nullptr);
+        EXPECT_NE(AppEventQueue(), nullptr);
         EXPECT_NE(GetText(QStringLiteral("STRING_CONST.0193")), QStringLiteral("** Could not get Text **"));
+        EXPECT_NE(CurrentBitmapBrush, nullptr);
+        EXPECT_NE(GetActiveColorTable(), nullptr);
         EXPECT_NE(GlobalCieLabCache(), nullptr);
         EXPECT_NE(GetColorBlendManager(), nullptr);
+        EXPECT_TRUE(IsProjectHistoryFactoryInstalled());
+        EXPECT_NE(TileMapOperationBroker(), nullptr);
+        EXPECT_NE(dynamic_cast<const TPaletteFileLoader*>(PaletteFiles()), nullptr);
+        {
+            TProject project(true);
+            EXPECT_NE(TLayerEffectStack::of(*project.layerStack()->layer(0)), nullptr);
+        }
+
+        // The message-popup handler answers through the window-system services.
+        WithFakeUiServices([](TFakeUiServices& ui) {
+            ui.messageAnswer = mrYes;
+            TMessagePopupEvent popup(QStringLiteral("Continue?"), mtConfirmation, {mbYes, mbNo});
+            AppEventQueue()->process(&popup, false);
+            EXPECT_EQ(popup.msgDlgResult(), mrYes);
+        });
+
+        // The palette sorter orders a whole palette by colour.
+        TRGBTable8 shuffled{};
+        for (int i = 0; i < 256; ++i)
+            shuffled[static_cast<size_t>(i)].red = static_cast<uint8_t>(i * 97 % 256);
+        TColorTable table;
+        table.setPalette(shuffled);
+        table.sort();
+        EXPECT_NE(table.rgbTable(), shuffled);
     }
+    EXPECT_EQ(InstalledUiServices(), nullptr);
+    EXPECT_EQ(CurrentProjectQueries(), nullptr);
+    EXPECT_EQ(AppEventQueue(), nullptr);
+    EXPECT_EQ(CurrentBitmapBrush, nullptr);
+    EXPECT_EQ(GetActiveColorTable(), nullptr);
     EXPECT_EQ(GlobalCieLabCache(), nullptr);
     EXPECT_EQ(GetColorBlendManager(), nullptr);
-    const QString file = TSettingsStore::treeFileName(GetRegistryRootKey());
-    ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
-    EXPECT_EQ(ReadRegistryString(QStringLiteral("Directories"), QStringLiteral("AppDir"), QString()).isEmpty(), false);
-    TSettingsStore::setRootFolder(QString());
-    SetDocumentsFolderOverride(QString());
+    EXPECT_FALSE(IsProjectHistoryFactoryInstalled());
+    EXPECT_EQ(TileMapOperationBroker(), nullptr);
+    EXPECT_EQ(PaletteFiles(), nullptr);
 }
+
+TEST_F(StartupTest, NewUserHasBrushColouredPaletteFolderDialogClipboardAndBusyCursor)
+{
+    TApplicationServices services(PlainStart);
+
+    ASSERT_NE(CurrentBitmapBrush, nullptr);
+    EXPECT_EQ(CurrentBitmapBrush->width(), 10);
+
+    // Without a project the default palette is active: generated colours, not black.
+    const TRGBTable8& palette = GetActiveColorTable()->rgbTable();
+    EXPECT_EQ(palette[0], (TRGBTableEntry{64, 64, 64, 0}));
+    int coloured = 0;
+    for (const TRGBTableEntry& entry : palette)
+        coloured += (entry.red != entry.green || entry.green != entry.blue) ? 1 : 0;
+    EXPECT_GE(coloured, 200);
+
+    // The folder browser is the Qt folder dialog; the user picks a folder.
+    QTemporaryDir picked;
+    ASSERT_TRUE(picked.isValid());
+    QString dialogTitle;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        poll.stop();
+        dialogTitle = dialog->windowTitle();
+        dialog->setDirectory(picked.path());
+        dialog->selectFile(picked.path());
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, with its checks
+    });
+    poll.start(10);
+    QString folder = documents.path();
+    EXPECT_TRUE(SelectFolder(nullptr, QStringLiteral("Pick the folder"), folder));
+    EXPECT_EQ(dialogTitle, QStringLiteral("Pick the folder"));
+    EXPECT_EQ(QDir(folder).canonicalPath(), QDir(picked.path()).canonicalPath());
+
+    // Copying a palette selection reaches the system clipboard.
+    TClipboardUtils::storeRGBColors({0xFF8000u, 0x000010u});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("PALETTE-SELECTION:0=#FF8000;1=#000010;"));
+
+    // A running job shows the busy cursor until it ends.
+    const int32_t job = CreateProgressId();
+    ReportProgress(job, 40);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ReportProgress(job, 100);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The previous version's settings are copied on the first start only, and
+// before the preferences are loaded; stopping saves them with "AppDir".
+TEST_F(StartupTest, SettingsMigrateOnceBeforeTheLoadAndStoppingSavesThem)
+{
+    const QString previousKey = QStringLiteral("\\Software\\Velnara\\Tessary 7");
+    TRegIniFile(previousKey).WriteInteger(QStringLiteral("Preferences"), QStringLiteral("JPEGQuality"), 55);
+    {
+        TApplicationServices services(PlainStart);
+        EXPECT_EQ(Preferences.JPEGQuality, 55);
+        Preferences.JPEGQuality = 66;
+    }
+    EXPECT_TRUE(QFile::exists(TSettingsStore::treeFileName(GetRegistryRootKey())));
+    EXPECT_FALSE(ReadRegistryString(QStringLiteral("Directories"), QStringLiteral("AppDir"), QString()).isEmpty());
+
+    TRegIniFile(previousKey).WriteInteger(QStringLiteral("Preferences"), QStringLiteral("JPEGQuality"), 44);
+    {
+        TApplicationServices services(PlainStart);
+        EXPECT_EQ(Preferences.JPEGQuality, 66);
+    }
+}
+
+TEST_F(StartupTest, DebugLogSwitchAndAFreshLogAtEveryStart)
+{
+    const QString log = QDir(documents.path()).filePath(QStringLiteral("tessary.log"));
+    const auto writeOldLog = [&] {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old\n");
+    };
+    for (const QString& option : {QStringLiteral("-l"), QStringLiteral("/L")}) {
+        writeOldLog();
+        TApplicationServices services({QStringLiteral("tessary"), option});
+        EXPECT_TRUE(IsDebugLogEnabled()) << option.toStdString();
+        EXPECT_FALSE(QFile::exists(log));
+        WriteLog(QStringLiteral("started"), false);
+        EXPECT_TRUE(QFile::exists(log));
+    }
+    writeOldLog();
+    {
+        TApplicationServices services({QStringLiteral("tessary"), QStringLiteral("image.png"),
+                                       QStringLiteral("-log")});
+        EXPECT_FALSE(IsDebugLogEnabled());
+        EXPECT_FALSE(QFile::exists(log));
+    }
+}
+
+TEST_F(StartupTest, ExternalToolsAreReadFromPluginsIniBesideTheProgram)
+{
+    const QString ini = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins.ini"));
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[plugins]\nplugin1_name=Viewer\nplugin1_shortcut=Ctrl+F9\nplugin1_exe=/usr/bin/viewer\n");
+    }
+    {
+        TApplicationServices services(PlainStart);
+        EXPECT_EQ(PluginSettings.pplugincount, 1);
+        EXPECT_EQ(PluginSettings.pplugins[0].pname, QStringLiteral("Viewer"));
+    }
+    QFile::remove(ini);
+    {
+        TApplicationServices services(PlainStart);
+        EXPECT_EQ(PluginSettings.pplugincount, 0);
+    }
+}
+
+} // namespace

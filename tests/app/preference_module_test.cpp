@@ -14,9 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 namespace {
 
 class PreferenceModuleTest : public ::testing::Test
@@ -33,8 +30,6 @@ protected:
 
     void TearDown() override
     {
-        SetPreferenceModuleHooks({});
-        SetPaletteGenerator({});
         TearDownMessageTimerModule();
         SetDocumentsFolderOverride(QString());
         TSettingsStore::setRootFolder(folder.filePath("unused"));
@@ -43,61 +38,23 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(PreferenceModuleTest, CreatesInOrderLoadsRecentFilesAndFreesAgain)
+TEST_F(PreferenceModuleTest, CreatesLoadsRecentFilesAndFreesAgain)
 {
     TRegIniFile(GetRegistryRootKey()).WriteString("Directories", "RecentFile0", "/p/a.tsr");
-    std::vector<std::string> calls;
-    TPreferenceModuleHooks hooks;
-    hooks.createPaintModeSettings = [&] {
-        EXPECT_NE(SharedGlobalUIValues, nullptr);
-        calls.push_back("create paint mode");
-    };
-    hooks.createHalftonePatternManager = [&] { calls.push_back("create halftone"); };
-    hooks.freePaintModeSettings = [&] {
-        EXPECT_EQ(SharedGlobalUIValues, nullptr);
-        calls.push_back("free paint mode");
-    };
-    hooks.freeHalftonePatternManager = [&] {
-        EXPECT_NE(RecentFiles, nullptr);
-        calls.push_back("free halftone");
-    };
-    SetPreferenceModuleHooks(hooks);
 
     InitializePreferenceModule();
     ASSERT_NE(RecentFiles, nullptr);
     EXPECT_EQ(*RecentFiles, QStringList{QStringLiteral("/p/a.tsr")});
     ASSERT_NE(SharedGlobalUIValues, nullptr);
     EXPECT_EQ(SharedGlobalUIValues->opacity100, 100);
+    EXPECT_EQ(DefaultPalette[0].red, 64);
+    EXPECT_EQ(DefaultPalette[2].red, 255); // generated: the greys start at white
 
     TearDownPreferenceModule();
     EXPECT_EQ(RecentFiles, nullptr);
     EXPECT_EQ(SharedGlobalUIValues, nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"create paint mode", "create halftone", "free paint mode",
-                                               "free halftone"}));
     // The full load no longer writes into the freed list.
-    LoadPreferences();
-}
-
-TEST_F(PreferenceModuleTest, DefaultPaletteShiftsTheGeneratedColoursBehindDarkGrey)
-{
-    TPaletteGeneratorRequest seen;
-    SetPaletteGenerator([&](const TPaletteGeneratorRequest& request, TRGBTable8& table) {
-        seen = request;
-        for (int i = 0; i < 256; ++i)
-            table[static_cast<size_t>(i)].red = static_cast<uint8_t>(i);
-        return 256;
-    });
-    CreateDefaultPalette();
-    EXPECT_EQ(seen.numGraysWanted, 15);
-    EXPECT_EQ(seen.hueSteps, 20);
-    EXPECT_EQ(seen.minLuminosity, 90);
-    EXPECT_EQ(seen.maxLuminosity, 10);
-    EXPECT_EQ(seen.luminositySteps, 12);
-    EXPECT_EQ(DefaultPalette[0].red, 64);
-    EXPECT_EQ(DefaultPalette[0].green, 64);
-    EXPECT_EQ(DefaultPalette[0].blue, 64);
-    EXPECT_EQ(DefaultPalette[1].red, 0);
-    EXPECT_EQ(DefaultPalette[255].red, 254);
+    LoadPreferences(nullptr);
 }
 
 } // namespace

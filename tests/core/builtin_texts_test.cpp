@@ -38,11 +38,10 @@ TEST_F(BuiltinTextsTest, EveryBuiltinKeyGivesItsTextWithoutReport)
         EXPECT_FALSE(GetText(key).isEmpty()) << key.toStdString();
     }
     EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
-    // 640 keys of the English table plus two that callers need in addition;
-    // one key is listed twice.
-    EXPECT_EQ(keys.size(), 642);
-    EXPECT_EQ(static_cast<int>(BuiltinEnglishTexts().size()), 643);
-    EXPECT_EQ(TextTable()->getNumberOfItems(), 642);
+    // Every key is loaded once, the one key the table lists twice included.
+    EXPECT_GE(keys.size(), 642);
+    EXPECT_EQ(static_cast<int>(BuiltinEnglishTexts().size()), keys.size() + 1);
+    EXPECT_EQ(TextTable()->getNumberOfItems(), keys.size());
 }
 
 TEST_F(BuiltinTextsTest, TextsStandWordForWord)

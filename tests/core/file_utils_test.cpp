@@ -5,6 +5,7 @@
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "platform/known_folders.h"
+#include "support/fake_ui_services.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -292,18 +293,17 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
     TearDownAppEventQueue();
 }
 
-TEST_F(FileUtilsTest, FolderSelectionGoesThroughTheInstalledBrowser)
+TEST_F(FileUtilsTest, FolderSelectionGoesThroughTheUiServices)
 {
     QString chosen = "/start";
     EXPECT_FALSE(SelectFolder(nullptr, "Pick", chosen));
-    SetFolderSelector([](QObject*, const QString& title, QString& current) {
-        EXPECT_EQ(title, "Pick");
-        current = current + "/picked";
-        return true;
-    });
+    TFakeUiServices ui;
+    EXPECT_FALSE(SelectFolder(nullptr, "Pick", chosen)); // cancelled
+    EXPECT_EQ(chosen, "/start");
+    ui.chosenFolder = "/start/picked";
     EXPECT_TRUE(SelectFolder(nullptr, "Pick", chosen));
     EXPECT_EQ(chosen, "/start/picked");
-    SetFolderSelector({});
+    EXPECT_EQ(ui.folderTitles, (std::vector<QString>{"Pick", "Pick"}));
 }
 
 } // namespace

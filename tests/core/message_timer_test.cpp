@@ -1,7 +1,6 @@
 #include "core/message_timer.h"
 #include "core/progress.h"
 #include "support/fake_ui_services.h"
-#include "platform/progress_sink.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -99,24 +98,19 @@ TEST(MessageProcessingTimer, ModuleKeepsProgramFolderAndSharedTimer)
     EXPECT_EQ(SharedMessageTimer(), nullptr);
 }
 
-TEST(ProgressReporting, JobNumbersCountUpAndReportsReachTheSink)
+TEST(ProgressReporting, JobNumbersCountUpAndReportsReachTheDisplay)
 {
     const int32_t first = CreateProgressId();
     EXPECT_EQ(CreateProgressId(), first + 1);
     EXPECT_EQ(CreateProgressId(), first + 2);
 
-    SetProgressSink({});
     EXPECT_EQ(ReportProgress(first, 50), 0);
 
-    std::vector<std::pair<int32_t, int32_t>> received;
-    SetProgressSink([&](int32_t job, int32_t percent) {
-        received.emplace_back(job, percent);
-        return 255;
-    });
+    TFakeUiServices ui;
+    ui.progressAnswer = 255;
     EXPECT_EQ(ReportProgress(first, 1), 255);
     EXPECT_EQ(ReportProgress(first, 100), 255);
-    SetProgressSink({});
-    EXPECT_EQ(received, (std::vector<std::pair<int32_t, int32_t>>{{first, 1}, {first, 100}}));
+    EXPECT_EQ(ui.progressReports, (std::vector<std::pair<int32_t, int32_t>>{{first, 1}, {first, 100}}));
 }
 
 } // namespace

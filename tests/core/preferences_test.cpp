@@ -1,6 +1,7 @@
 #include "core/preferences.h"
 
 #include "core/message_timer.h"
+#include "core/recent_files.h"
 #include "core/reg_ini_file.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
@@ -29,14 +30,12 @@ protected:
         SetDocumentsFolderOverride(documents);
         InitializeMessageTimerModule();
         clearRecords();
-        SetRecentFilesList(&recentFiles);
+        RecentFiles = &recentFiles;
     }
 
     void TearDown() override
     {
-        SetRecentFilesList(nullptr);
-        SetHalftonePatternCatalog(nullptr);
-        SetDefaultHalftonePatternFileProvider({});
+        RecentFiles = nullptr;
         TearDownMessageTimerModule();
         SetDocumentsFolderOverride(QString());
         TSettingsStore::setRootFolder(folder.filePath("unused"));
@@ -76,7 +75,7 @@ protected:
 
 TEST_F(PreferencesTest, EmptyStoreGivesTheTableDefaults)
 {
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     const TPreferences& p = Preferences;
     EXPECT_TRUE(p.autoMove);
     EXPECT_FALSE(p.NewOnStartup);
@@ -140,7 +139,7 @@ TEST_F(PreferencesTest, EmptyStoreGivesTheTableDefaults)
 
 TEST_F(PreferencesTest, SavedValuesComeBackAfterARestart)
 {
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     Preferences.DefaultZoom = 3;
     Preferences.useDarkSkin = false;
     Preferences.transparencyPatternColor1 = 0x80123456u;
@@ -162,7 +161,7 @@ TEST_F(PreferencesTest, SavedValuesComeBackAfterARestart)
     SavePreferences();
 
     restart();
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     EXPECT_EQ(Preferences.DefaultZoom, 3);
     EXPECT_FALSE(Preferences.useDarkSkin);
     EXPECT_EQ(Preferences.transparencyPatternColor1, 0x80123456u);
@@ -409,7 +408,7 @@ TEST_F(PreferencesTest, EveryValueIsSavedAndLoadedUnderItsSectionAndName)
         {"Presets", "transformationSettings.relativeReferencePoint", Of(ExternalPresets.tools.relativeReferencePoint), "1"},
         {"Presets", "windowRearrangeRequired", Of(AppPresets.windowRearrangeRequired), "1"},
     };
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     for (const Row& row : rows) {
         ASSERT_NE(row.field.get(), row.text) << row.name << " already holds the test value";
         row.field.set(row.text);
@@ -419,7 +418,7 @@ TEST_F(PreferencesTest, EveryValueIsSavedAndLoadedUnderItsSectionAndName)
         EXPECT_EQ(stored(row.section, row.name), row.text) << row.section << " " << row.name;
 
     restart();
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     for (const Row& row : rows)
         EXPECT_EQ(row.field.get(), row.text) << row.section << " " << row.name;
 }
@@ -438,7 +437,7 @@ TEST_F(PreferencesTest, StoredTextsAreReadWithDefaultsForBadValues)
     };
     for (const Case& c : cases)
         store("Preferences", c.name, c.text);
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     EXPECT_EQ(Preferences.DefaultZoom, 8);
     EXPECT_EQ(Preferences.mouseWheelOption, mwoZoom);
     EXPECT_EQ(Preferences.dpiAwareness, dpiPerMonitor);
@@ -462,7 +461,7 @@ TEST_F(PreferencesTest, PressureRangeIsCorrectedOnLoad)
     for (const Case& c : cases) {
         store("Presets", "penTabletSettings.minPressure", QString::number(c.storedMin));
         store("Presets", "penTabletSettings.maxPressure", QString::number(c.storedMax));
-        SetPreferenceDefaults();
+        SetPreferenceDefaults(nullptr);
         EXPECT_EQ(AppPresets.penTabletSettings.minPressure, c.loadedMin) << c.storedMin << "," << c.storedMax;
         EXPECT_EQ(AppPresets.penTabletSettings.maxPressure, c.loadedMax) << c.storedMin << "," << c.storedMax;
     }
@@ -471,11 +470,11 @@ TEST_F(PreferencesTest, PressureRangeIsCorrectedOnLoad)
 TEST_F(PreferencesTest, PendingRearrangementIsConsumedByOneStart)
 {
     store("Presets", "windowRearrangeRequired", "1");
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     EXPECT_TRUE(AppPresets.windowRearrangeRequired);
     EXPECT_EQ(stored("Presets", "windowRearrangeRequired"), "0");
     restart();
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     EXPECT_FALSE(AppPresets.windowRearrangeRequired);
 }
 
@@ -483,7 +482,7 @@ TEST_F(PreferencesTest, AlphaShadeLoadsAsFifteenAndFillModeIsReadOnly)
 {
     store("Presets", "PM_AlphaShade", "40");
     store("Presets", "FloodFillMode", "3");
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     EXPECT_EQ(ExternalPresets.paintMode.alphaShade, 15);
     EXPECT_EQ(ExternalPresets.fill.fillMode, 3);
     ExternalPresets.paintMode.alphaShade = 33;
@@ -495,20 +494,20 @@ TEST_F(PreferencesTest, AlphaShadeLoadsAsFifteenAndFillModeIsReadOnly)
 
 TEST_F(PreferencesTest, ShorterRecentListLeavesOlderEntriesBehind)
 {
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     recentFiles = QStringList({"/1", "/2", "/3", "/4", "/5"});
     SavePreferences();
     recentFiles = QStringList({"/x", "/y", "/z"});
     SavePreferences();
     EXPECT_EQ(stored("Directories", "RecentFile4"), "/5");
     restart();
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     EXPECT_EQ(recentFiles, QStringList({"/x", "/y", "/z", "/4", "/5"}));
 }
 
 TEST_F(PreferencesTest, BooleansAreStoredAsZeroOrOne)
 {
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     Preferences.checkForUpdates = false;
     AppPresets.brushSprayFlat = true;
     SavePreferences();
@@ -523,7 +522,7 @@ TEST_F(PreferencesTest, BooleansAreStoredAsZeroOrOne)
 
 TEST_F(PreferencesTest, ResetRestoresDefaultsAndKeepsOtherSections)
 {
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(nullptr);
     AppPresets.defaultImageFileType = "gif";
     Preferences.DefaultZoom = 2;
     SavePreferences();
@@ -531,7 +530,7 @@ TEST_F(PreferencesTest, ResetRestoresDefaultsAndKeepsOtherSections)
     store("Dialogs\\TDlgResize", "width", "100");
     store("ShortCuts", "miSave", "83");
 
-    ResetAllSettings();
+    ResetAllSettings(nullptr);
     EXPECT_EQ(AppPresets.defaultImageFileType, "png");
     EXPECT_EQ(AppPresets.defaultAnimationFileType, "flc");
     EXPECT_EQ(AppPresets.defaultPaletteFileType, "rgbpal");
@@ -558,6 +557,7 @@ class FakeCatalog : public IHalftonePatternCatalog
 {
 public:
     void loadPatterns(const QString& folder) override { loadedFolder = folder; }
+    QString defaultPatternFile() const override { return QStringLiteral("default.png"); }
     bool hasPattern(const QString& fileName) const override
     {
         return patterns.contains(fileName, Qt::CaseInsensitive);
@@ -574,13 +574,11 @@ TEST_F(PreferencesTest, LaterSubsystemsTakePartThroughTheirInterfaces)
     FakeCatalog catalog;
     catalog.patterns = {"default.png"};
     RegisterPresetHolder(&holder);
-    SetHalftonePatternCatalog(&catalog);
-    SetDefaultHalftonePatternFileProvider([] { return QStringLiteral("default.png"); });
     store("Presets", "PM_halftonePatternFileName", "gone.png");
     store("Presets", "PM_halftonePatternsFolder", "/patterns");
     store("Presets", "dottedPainting.dotSpace", "6");
 
-    SetPreferenceDefaults();
+    SetPreferenceDefaults(&catalog);
     EXPECT_EQ(holder.dotSpace, 6);
     EXPECT_EQ(catalog.loadedFolder, "/patterns");
     EXPECT_EQ(ExternalPresets.paintMode.halftonePatternFileName, "default.png");

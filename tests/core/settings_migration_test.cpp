@@ -26,12 +26,10 @@ protected:
         documents = folder.filePath("Documents");
         QDir().mkpath(documents);
         SetDocumentsFolderOverride(documents);
-        SetShortcutNameMigration([this] { ++shortcutMigrations; });
     }
 
     void TearDown() override
     {
-        SetShortcutNameMigration({});
         SetDocumentsFolderOverride(QString());
         TSettingsStore::setRootFolder(folder.filePath("unused"));
     }
@@ -57,6 +55,7 @@ protected:
     QTemporaryDir folder;
     QString documents;
     int shortcutMigrations = 0;
+    const std::function<void()> migrateNames = [this] { ++shortcutMigrations; };
 };
 
 TEST_F(SettingsMigrationTest, FirstStartCopiesFilesAndReplacesTheSettings)
@@ -66,7 +65,7 @@ TEST_F(SettingsMigrationTest, FirstStartCopiesFilesAndReplacesTheSettings)
     write(PreviousKey, "Dialogs\\TDlgSave", "cbAlpha", "1");
     write(GetRegistryRootKey(), "Preferences", "leftover", "1");
 
-    MigrateSettingsFromPreviousVersion();
+    MigrateSettingsFromPreviousVersion(migrateNames);
 
     EXPECT_TRUE(QFile::exists(documents + "/Tessary - V8/palettes/old.pal"));
     EXPECT_EQ(read(GetRegistryRootKey(), "Preferences", "gridColor"), "7");
@@ -85,7 +84,7 @@ TEST_F(SettingsMigrationTest, NothingHappensOnceThisVersionHasRun)
     write(PreviousKey, "Preferences", "gridColor", "7");
     write(GetRegistryRootKey(), "Directories", "AppDir", "/opt/tessary/");
 
-    MigrateSettingsFromPreviousVersion();
+    MigrateSettingsFromPreviousVersion(migrateNames);
 
     EXPECT_FALSE(QFile::exists(documents + "/Tessary - V8/old.pal"));
     EXPECT_EQ(read(GetRegistryRootKey(), "Preferences", "gridColor"), "<missing>");
@@ -101,7 +100,7 @@ TEST_F(SettingsMigrationTest, NewerCopyInTheTargetFolderIsKept)
     target.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime);
     target.close();
 
-    MigrateSettingsFromPreviousVersion();
+    MigrateSettingsFromPreviousVersion(migrateNames);
 
     ASSERT_TRUE(target.open(QIODevice::ReadOnly));
     EXPECT_EQ(target.readAll(), QByteArray("newer"));
@@ -113,7 +112,7 @@ TEST_F(SettingsMigrationTest, ReleaseSettingsReplaceThePreReleaseOnes)
     write(GetRegistryRootKey(), "Preferences", "gridColor", "3");
     write(BetaKey, "Preferences", "betaOnly", "1");
 
-    ApplyReleaseVersionSettings();
+    ApplyReleaseVersionSettings(migrateNames);
 
     EXPECT_TRUE(QFile::exists(documents + "/Tessary - V8 - beta/brushes/b.brs"));
     EXPECT_EQ(read(BetaKey, "Preferences", "gridColor"), "3");

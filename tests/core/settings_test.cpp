@@ -2,6 +2,7 @@
 #include "core/reg_ini_file.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
+#include "support/fake_ui_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,11 @@ protected:
         ASSERT_TRUE(root.isValid());
         TSettingsStore::setRootFolder(root.path());
     }
-    void TearDown() override { TSettingsStore::setRootFolder(root.path() + QStringLiteral("/unused")); }
+    void TearDown() override
+    {
+        TSettingsStore::setTreeReader(nullptr);
+        TSettingsStore::setRootFolder(root.path() + QStringLiteral("/unused"));
+    }
 
     // As if the program started again.
     static void restart() { TSettingsStore::discardCache(); }
@@ -158,6 +163,71 @@ TEST_F(SettingsStoreTest, TreeDeleteAndCopyServeTheMigration)
     // A missing source copies nothing and creates nothing.
     TSettingsStore::copyKey("\\Software\\Velnara\\Nothing", "\\Software\\Velnara\\Target");
     EXPECT_FALSE(QFileInfo::exists(TSettingsStore::treeFileName("\\Software\\Velnara\\Target")));
+}
+
+QByteArray FileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(SettingsStoreTest, UnreadableFileIsKeptAndTheDefaultsServeInMemory)
+{
+    {
+        TRegIniFile reg(RootKey);
+        reg.WriteString("Preferences", "JPEGQuality", "70");
+        reg.WriteString("Dialogs\\TDlgX", "w", "3");
+    }
+    const QString fileName = TSettingsStore::treeFileName(RootKey);
+    const QByteArray original = FileBytes(fileName);
+    ASSERT_FALSE(original.isEmpty());
+    restart();
+
+    TFakeUiServices ui;
+    // The file exists, but reading it fails (as without permission, also for root).
+    TSettingsStore::setTreeReader([fileName](const QString& name, QString& error) {
+        if (name == fileName)
+            error = QStringLiteral("Permission denied");
+        return std::make_unique<TMemIniFile>(name);
+    });
+    {
+        TRegIniFile reg(RootKey);
+        EXPECT_EQ(reg.ReadInteger("Preferences", "JPEGQuality", 85), 85);
+        reg.WriteInteger("Preferences", "JPEGQuality", 60);
+        EXPECT_EQ(reg.ReadInteger("Preferences", "JPEGQuality", 85), 60);
+        EXPECT_FALSE(reg.UpdateFile());
+        reg.EraseSection("Dialogs");
+    }
+    TSettingsStore::copyKey(PreviousKey, RootKey);
+    TSettingsStore::deleteKey(RootKey);
+    EXPECT_EQ(TRegIniFile(RootKey).ReadInteger("Preferences", "JPEGQuality", 85), 85);
+    EXPECT_EQ(FileBytes(fileName), original);
+    ASSERT_EQ(ui.shownMessages.size(), 1u);
+    EXPECT_EQ(ui.shownMessages[0].type, mtError);
+    EXPECT_TRUE(ui.shownMessages[0].text.contains("Permission denied")) << ui.shownMessages[0].text.toStdString();
+
+    // Next start, readable again: every setting is still there.
+    TSettingsStore::setTreeReader(nullptr);
+    restart();
+    const TRegIniFile reg(RootKey);
+    EXPECT_EQ(reg.ReadInteger("Preferences", "JPEGQuality", 0), 70);
+    EXPECT_EQ(reg.ReadInteger("Dialogs\\TDlgX", "w", 0), 3);
+    EXPECT_EQ(ui.shownMessages.size(), 1u);
+}
+
+TEST_F(SettingsStoreTest, FileThatCannotBeOpenedIsReportedAndNotReplaced)
+{
+    // A folder where the file belongs: opening fails whoever runs the test.
+    const QString fileName = TSettingsStore::treeFileName(RootKey);
+    ASSERT_TRUE(QDir().mkpath(fileName));
+    TFakeUiServices ui;
+    {
+        TRegIniFile reg(RootKey);
+        reg.WriteString("S", "k", "v");
+        EXPECT_FALSE(reg.UpdateFile());
+    }
+    EXPECT_TRUE(QFileInfo(fileName).isDir());
+    EXPECT_EQ(ui.shownMessages.size(), 1u);
 }
 
 TEST_F(SettingsStoreTest, KeyNamesCannotLeaveTheRoot)

@@ -2,6 +2,7 @@
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "support/fake_ui_services.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,9 @@ public:
     {
         project.followedColors.push_back(colorIndex);
     }
-};
-
-class FakePressure : public IPenPressureOpacity
-{
-public:
-    bool active = true;
-    int32_t scaled = 20;
-    bool canApplyOpacity() const override { return active; }
-    int32_t getOpacityValue(int32_t) const override { return scaled; }
+    int32_t alphaBitDepth(const TProject&) const override { return 8; }
+    const TFrame* selectedFramePlane(const TProject&) const override { return nullptr; }
+    TFrameModificationProjectInfo frameModificationInfo(const TProject&) const override { return {}; }
 };
 
 class SharedDrawingStateTest : public ::testing::Test
@@ -49,7 +44,6 @@ protected:
     {
         CurrentProject = nullptr;
         SetCurrentProjectQueries(nullptr);
-        SetPenPressureOpacity(nullptr);
     }
 
     FakeQueries queries;
@@ -144,12 +138,12 @@ TEST_F(SharedDrawingStateTest, OpacityScalesToByteRoundingHalfAway)
 
 TEST_F(SharedDrawingStateTest, PenPressureScalesOpacityUnlessIgnored)
 {
-    FakePressure pen;
-    SetPenPressureOpacity(&pen);
+    TFakeUiServices ui;
+    ui.pressureOpacity = 20;
     values.opacity100 = 50;
     EXPECT_EQ(values.getOpacity255(false), 51); // 20 %
     EXPECT_EQ(values.getOpacity255(true), 128);
-    pen.active = false;
+    ui.pressureOpacity.reset();
     EXPECT_EQ(values.getOpacity255(false), 128);
 }
 

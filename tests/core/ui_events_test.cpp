@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/ui_events.h"
+#include "support/fake_ui_services.h"
 
 namespace {
 
@@ -197,29 +198,22 @@ protected:
     {
         TearDownUiEvents();
         TearDownAppEventQueue();
-        SetMessageDialogPresenter({});
     }
 };
 
 TEST_F(MessagePopupTest, AnswerComesBackThroughTheEvent)
 {
-    QString shownText;
-    TMsgDlgType shownType = mtCustom;
-    TMsgDlgButtons shownButtons;
-    SetMessageDialogPresenter([&](const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
-        shownText = text;
-        shownType = type;
-        shownButtons = buttons;
-        return int32_t{mrYes};
-    });
+    TFakeUiServices ui;
+    ui.messageAnswer = mrYes;
     TMessagePopupEvent popup("Continue?", mtConfirmation, {mbYes, mbNo});
     EXPECT_EQ(popup.msgDlgResult(), 0);
     AppEventQueue()->process(&popup, false);
     EXPECT_EQ(popup.msgDlgResult(), mrYes);
-    EXPECT_EQ(shownText, "Continue?");
-    EXPECT_EQ(shownType, mtConfirmation);
-    EXPECT_TRUE(shownButtons.contains(mbNo));
-    EXPECT_FALSE(shownButtons.contains(mbOK));
+    ASSERT_EQ(ui.shownMessages.size(), 1u);
+    EXPECT_EQ(ui.shownMessages[0].text, "Continue?");
+    EXPECT_EQ(ui.shownMessages[0].type, mtConfirmation);
+    EXPECT_TRUE(ui.shownMessages[0].buttons.contains(mbNo));
+    EXPECT_FALSE(ui.shownMessages[0].buttons.contains(mbOK));
 }
 
 TEST_F(MessagePopupTest, WithoutDialogOrHandlerTheAnswerStaysZero)
@@ -228,7 +222,8 @@ TEST_F(MessagePopupTest, WithoutDialogOrHandlerTheAnswerStaysZero)
     AppEventQueue()->process(&popup, false);
     EXPECT_EQ(popup.msgDlgResult(), 0);
 
-    SetMessageDialogPresenter([](const QString&, TMsgDlgType, TMsgDlgButtons) { return int32_t{mrOk}; });
+    TFakeUiServices ui;
+    ui.messageAnswer = mrOk;
     TearDownUiEvents();
     AppEventQueue()->process(&popup, false);
     EXPECT_EQ(popup.msgDlgResult(), 0);

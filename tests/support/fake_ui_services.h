@@ -1,19 +1,71 @@
 #pragma once
 
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "core/ui_services.h"
 
-// Window-system answers a test sets by hand; installed while it lives.
+// Window-system answers a test sets by hand, and a record of what was asked;
+// installed while it lives.
 class TFakeUiServices final : public IUiServices
 {
 public:
+    struct TShownMessage
+    {
+        QString text;
+        TMsgDlgType type;
+        TMsgDlgButtons buttons;
+    };
+
     TFakeUiServices() { SetUiServices(this); }
     ~TFakeUiServices() override { SetUiServices(nullptr); }
+    TFakeUiServices(const TFakeUiServices&) = delete;
+    TFakeUiServices& operator=(const TFakeUiServices&) = delete;
 
     bool isEscapeKeyDown() const override { return escapeDown; }
     bool isControlKeyDown() const override { return controlDown; }
+    std::optional<int32_t> penPressureOpacity(int32_t) const override { return pressureOpacity; }
     void refreshMouseCursor() override { ++cursorRefreshes; }
+
+    int32_t showMessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        shownMessages.push_back({text, type, buttons});
+        return messageAnswer;
+    }
+
+    bool selectFolder(QObject*, const QString& title, QString& folder) override
+    {
+        folderTitles.push_back(title);
+        if (chosenFolder.isEmpty())
+            return false;
+        folder = chosenFolder;
+        return true;
+    }
+
+    void setClipboardText(const QString& text) override { clipboardText = text; }
+
+    int32_t reportProgress(int32_t jobId, int32_t percent) override
+    {
+        progressReports.emplace_back(jobId, percent);
+        return progressAnswer;
+    }
 
     bool escapeDown = false;
     bool controlDown = false;
+    // Set: the pen's pressure turns any preset opacity into this percent.
+    std::optional<int32_t> pressureOpacity;
     int cursorRefreshes = 0;
+    // The answer of every message box; 0 is what a program without a window gets.
+    int32_t messageAnswer = 0;
+    std::vector<TShownMessage> shownMessages;
+    // Empty: the folder browser is cancelled.
+    QString chosenFolder;
+    std::vector<QString> folderTitles;
+    QString clipboardText;
+    int32_t progressAnswer = 0;
+    std::vector<std::pair<int32_t, int32_t>> progressReports;
 };

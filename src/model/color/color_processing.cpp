@@ -349,6 +349,11 @@ void TColorProcessing::RGB2CIELAB(int32_t r, int32_t g, int32_t b, float& cieL, 
         cache->setCieLABValue(r, g, b, cieL, cieA, cieB);
 }
 
+void TColorProcessing::RGB2CIELABUncached(int32_t r, int32_t g, int32_t b, float& cieL, float& cieA, float& cieB)
+{
+    computeCieLab(r & 255, g & 255, b & 255, cieL, cieA, cieB);
+}
+
 void TColorProcessing::CIELAB2RGB(float cieL, float cieA, float cieB, int32_t& r, int32_t& g, int32_t& b)
 {
     const double fy = (cieL + 16.0) / 116.0;
@@ -663,23 +668,6 @@ double TColorProcessing::getDistanceDeltaE2000LightnessBound(float cieL1, float 
 {
     const double l1 = cieL1, l2 = cieL2;
     return std::abs(l2 - l1) / lightnessWeight((l1 + l2) / 2);
-}
-
-// With Y = dC'/SC and Z = dH'/SH: |RT| <= 2 sin(60) = root 3, so Y^2 + Z^2 +
-// RT Y Z >= (1 - root 3 / 2)(Y^2 + Z^2). T lies in 0.07..1.93, so 1 <= SH <=
-// SC; dC'^2 + dH'^2 is the squared distance of (a', b), at least da^2 + db^2
-// as a' = a (1 + G) with 0 <= G <= 0.5; the same G bounds SC by 1 + 0.0675 C-bar.
-double TColorProcessing::getDistanceDeltaE2000LowerBound(float cieL1, float cieA1, float cieB1, float cieL2,
-                                                         float cieA2, float cieB2)
-{
-    constexpr double RotationFloor = 1 - 0.8660254037844386; // 1 - root 3 / 2
-    const double lightness = getDistanceDeltaE2000LightnessBound(cieL1, cieL2);
-    const double da = static_cast<double>(cieA2) - cieA1;
-    const double db = static_cast<double>(cieB2) - cieB1;
-    const double meanChroma = (chroma(cieA1, cieB1) + chroma(cieA2, cieB2)) / 2;
-    const double maxChromaWeight = 1 + 0.045 * 1.5 * meanChroma;
-    return std::sqrt(lightness * lightness
-                     + RotationFloor * (da * da + db * db) / (maxChromaWeight * maxChromaWeight));
 }
 
 // --- Packing -----------------------------------------------------------------

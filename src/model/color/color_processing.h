@@ -61,6 +61,9 @@ public:
 
     // --- CIE-Lab and CIE-LCh -----------------------------------------------
     static void RGB2CIELAB(int32_t r, int32_t g, int32_t b, float& cieL, float& cieA, float& cieB);
+    // The same values without the cache, for searches over many colours that
+    // would only churn it.
+    static void RGB2CIELABUncached(int32_t r, int32_t g, int32_t b, float& cieL, float& cieA, float& cieB);
     static void CIELAB2RGB(float cieL, float cieA, float cieB, int32_t& r, int32_t& g, int32_t& b);
     static void RGB2CIELCh(int32_t r, int32_t g, int32_t b, int32_t& cieL, int32_t& cieC, int32_t& cieH);
     static void CIELCh2RGB(int32_t cieL, int32_t cieC, int32_t cieH, int32_t& r, int32_t& g, int32_t& b);
@@ -104,13 +107,10 @@ public:
                                       float cieB2);
     static double getDistanceDeltaE2000(float cieL1, float cieA1, float cieB1, float cieL2,
                                         float cieA2, float cieB2);
-    // Lower bounds of getDistanceDeltaE2000 that let a search skip colours
-    // without measuring them. The first, |dL'| / SL, needs the lightnesses
-    // alone: the chroma and hue part under the root is never negative. The
-    // second adds a share of the chroma and hue part; it is dearer and tighter.
+    // A lower bound of getDistanceDeltaE2000 that lets a search skip colours
+    // without measuring them: |dL'| / SL needs the lightnesses alone, as the
+    // chroma and hue part under the root is never negative.
     static double getDistanceDeltaE2000LightnessBound(float cieL1, float cieL2);
-    static double getDistanceDeltaE2000LowerBound(float cieL1, float cieA1, float cieB1, float cieL2,
-                                                  float cieA2, float cieB2);
 
     // --- Packing -----------------------------------------------------------
     static void colorBGRToRGB(TColor colorBGR, int32_t& r, int32_t& g, int32_t& b);

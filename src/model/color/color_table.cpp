@@ -1,6 +1,7 @@
 #include "model/color/color_table.h"
 
 #include "base/rounding.h"
+#include "core/ui_services.h"
 #include "model/color/color_processing.h"
 
 #include <algorithm>
@@ -11,10 +12,6 @@
 namespace {
 
 constexpr size_t MaxCacheEntries = 10000;
-
-// Lower bounds are compared with this much room, so that rounding in the bound
-// or the distance never skips a candidate that ties with the best.
-constexpr double BoundSlack = 1e-9;
 
 // Cache key kinds, stored in bits 56-63.
 constexpr uint64_t NearestByRgbKind = 1;
@@ -64,12 +61,6 @@ TPaletteSortFunction& paletteSorter()
     return sorter;
 }
 
-TClipboardUtils::TTextSink& clipboardTextSink()
-{
-    static TClipboardUtils::TTextSink sink;
-    return sink;
-}
-
 } // namespace
 
 TColorTable::TColorTable() = default;
@@ -80,7 +71,7 @@ void TColorTable::invalidateCaches()
 {
     FNearestColorCache.clear();
     FProcessingCache.clear();
-    FEntryLabs.valid = false;
+    FSearchValid = false;
 }
 
 void TColorTable::setPalette(const TRGBTable8& rgbTable)
@@ -125,81 +116,23 @@ void TColorTable::storeAnswer(THashMap<int64_t, uint8_t>& cache, int64_t key, ui
 
 // --- Nearest-colour searches -------------------------------------------------
 
-const TColorTable::TEntryLabs& TColorTable::entryLabs() const
+const TNearestColorSearch& TColorTable::search() const
 {
-    if (FEntryLabs.valid)
-        return FEntryLabs;
-    // Most changes touch a few entries: convert only those.
-    for (int32_t i = 0; i < 256; ++i) {
-        if (FEntryLabs.filled && FEntryLabs.colors[i] == FRGBTable[i])
-            continue;
-        getColorLAB(static_cast<uint8_t>(i), FEntryLabs.l[i], FEntryLabs.a[i], FEntryLabs.b[i]);
-        FEntryLabs.colors[i] = FRGBTable[i];
+    if (!FSearchValid) {
+        FSearch.update(FRGBTable);
+        FSearchValid = true;
     }
-    FEntryLabs.filled = FEntryLabs.valid = true;
-    return FEntryLabs;
+    return FSearch;
 }
 
-int32_t TColorTable::TEntryLabs::closestByEuclid(float cieL, float cieA, float cieB, int32_t lo, int32_t hi,
-                                                 int32_t colorToSkip) const
+uint8_t TColorTable::findNearestColor(uint8_t r, uint8_t g, uint8_t b, uint8_t startIndex, uint8_t endIndex,
+                                      int32_t colorToSkip) const
 {
-    int32_t closest = -1;
-    float closestSquared = 0;
-    for (int32_t i = lo; i <= hi; ++i) {
-        const float dl = l[i] - cieL, da = a[i] - cieA, db = b[i] - cieB;
-        const float squared = dl * dl + da * da + db * db;
-        if (i != colorToSkip && (closest < 0 || squared < closestSquared)) {
-            closest = i;
-            closestSquared = squared;
-        }
-    }
-    return closest;
-}
-
-bool TColorTable::TEntryLabs::isSurelyFarther(int32_t i, float cieL, float cieA, float cieB, double distance) const
-{
-    // The cheap bound first: it alone rules out most entries.
-    return TColorProcessing::getDistanceDeltaE2000LightnessBound(cieL, l[i]) > distance + BoundSlack
-           || TColorProcessing::getDistanceDeltaE2000LowerBound(cieL, cieA, cieB, l[i], a[i], b[i])
-                  > distance + BoundSlack;
-}
-
-// The ordered walk of a nearest-colour search from `first` to `last` (down
-// when last < first), colorToSkip left out: a candidate is taken when it is
-// strictly nearer than startDistance and every candidate taken before it.
-// Returns the last one taken, -1 when none is.
-int32_t TColorTable::walkNearest(uint8_t r, uint8_t g, uint8_t b, int32_t first, int32_t last,
-                                 int32_t colorToSkip, double startDistance) const
-{
-    const TEntryLabs& labs = entryLabs();
-    float cieL, cieA, cieB;
-    TColorProcessing::RGB2CIELAB(r, g, b, cieL, cieA, cieB);
-    const auto distanceTo = [&](int32_t i) {
-        return TColorProcessing::getDistanceDeltaE2000(cieL, cieA, cieB, labs.l[i], labs.a[i], labs.b[i]);
-    };
-    const int32_t seed = labs.closestByEuclid(cieL, cieA, cieB, std::min(first, last), std::max(first, last),
-                                              colorToSkip);
-    if (seed < 0)
-        return -1;
-
-    // Exact: a skipped candidate is farther than the seed, the best so far or startDistance, so it is not at the
-    // minimum (or could never be taken); every tie at the minimum is still measured in order, and the first wins.
-    const double seedDistance = distanceTo(seed);
-    double threshold = std::min(startDistance, seedDistance);
-    double bestDistance = startDistance;
-    int32_t answer = -1;
-    const int32_t step = last < first ? -1 : 1;
-    for (int32_t i = first; i != last + step; i += step) {
-        if (i == colorToSkip || labs.isSurelyFarther(i, cieL, cieA, cieB, threshold))
-            continue;
-        const double distance = i == seed ? seedDistance : distanceTo(i);
-        if (distance < bestDistance) { // strict: the first candidate of the walk wins ties
-            bestDistance = distance;
-            answer = i;
-            threshold = std::min(threshold, distance);
-        }
-    }
-    return answer;
+    if (endIndex < startIndex)
+        return startIndex;
+    // Walking up: the lowest index wins ties.
+    const int32_t nearest = search().walkNearest(r, g, b, startIndex, endIndex, colorToSkip, 100000);
+    return nearest >= 0 ? static_cast<uint8_t>(nearest) : startIndex;
 }
 
 uint8_t TColorTable::getNearestColor(uint8_t r, uint8_t g, uint8_t b, uint8_t startIndex, uint8_t endIndex,
@@ -211,13 +144,7 @@ uint8_t TColorTable::getNearestColor(uint8_t r, uint8_t g, uint8_t b, uint8_t st
     if (const auto found = FNearestColorCache.find(key); found != FNearestColorCache.end())
         return found->second;
 
-    uint8_t answer = startIndex;
-    if (endIndex >= startIndex) {
-        // Walking up: the lowest index wins ties.
-        const int32_t nearest = walkNearest(r, g, b, startIndex, endIndex, colorToSkip, 100000);
-        if (nearest >= 0)
-            answer = static_cast<uint8_t>(nearest);
-    }
+    const uint8_t answer = findNearestColor(r, g, b, startIndex, endIndex, colorToSkip);
     storeAnswer(FNearestColorCache, key, answer);
     return answer;
 }
@@ -292,13 +219,19 @@ uint8_t TColorTable::getNearestColorAlphaResolve(uint8_t backgroundColorIndex, u
         return getNearestColor(r, g, b, 0, 255, colorToSkip);
     if (alpha <= maxAlphaToBeTransparent)
         return backgroundColorIndex;
+    const TRGBTableEntry blended = blendOverEntry(backgroundColorIndex, r, g, b, alpha);
+    return getNearestColor(blended.red, blended.green, blended.blue, 0, 255, colorToSkip);
+}
+
+TRGBTableEntry TColorTable::blendOverEntry(uint8_t backgroundColorIndex, uint8_t r, uint8_t g, uint8_t b,
+                                           uint8_t alpha) const
+{
     const double e = alpha / 255.0;
     const TRGBTableEntry& background = FRGBTable[backgroundColorIndex];
     const auto blend = [e](uint8_t under, uint8_t over) {
         return toByte(static_cast<int32_t>(RoundHalfAwayFromZero(under * (1 - e) + over * e)));
     };
-    return getNearestColor(blend(background.red, r), blend(background.green, g), blend(background.blue, b), 0,
-                           255, colorToSkip);
+    return TRGBTableEntry{blend(background.red, r), blend(background.green, g), blend(background.blue, b), 0};
 }
 
 TByteArray8 TColorTable::getNearestColorsByTolerance(uint8_t startIndex, double tolerance, int32_t colorToSkip)
@@ -307,22 +240,14 @@ TByteArray8 TColorTable::getNearestColorsByTolerance(uint8_t startIndex, double 
     flags[startIndex] = 1;
     if (tolerance <= 0)
         return flags;
-    const TEntryLabs& labs = entryLabs();
-    const float startL = labs.l[startIndex], startA = labs.a[startIndex], startB = labs.b[startIndex];
-    for (int32_t i = 0; i < 256; ++i) {
-        if (i == colorToSkip || labs.isSurelyFarther(i, startL, startA, startB, tolerance))
-            continue;
-        if (TColorProcessing::getDistanceDeltaE2000(startL, startA, startB, labs.l[i], labs.a[i], labs.b[i])
-            <= tolerance)
-            flags[i] = 1;
-    }
+    search().flagWithin(startIndex, tolerance, colorToSkip, flags);
     return flags;
 }
 
 uint8_t TColorTable::findBestMatchFromTail(uint8_t r, uint8_t g, uint8_t b) const
 {
     // Walking down: the highest index wins ties.
-    const int32_t nearest = walkNearest(r, g, b, 255, 0, -1, 16777216);
+    const int32_t nearest = search().walkNearest(r, g, b, 255, 0, -1, 16777216);
     return nearest >= 0 ? static_cast<uint8_t>(nearest) : 255;
 }
 
@@ -785,11 +710,6 @@ QString TClipboardUtils::paletteSelectionText(const std::vector<uint32_t>& color
 
 void TClipboardUtils::storeRGBColors(const std::vector<uint32_t>& colors)
 {
-    if (const TTextSink& sink = clipboardTextSink())
-        sink(paletteSelectionText(colors));
-}
-
-void TClipboardUtils::setClipboardTextSink(TTextSink sink)
-{
-    clipboardTextSink() = std::move(sink);
+    if (IUiServices* services = InstalledUiServices())
+        services->setClipboardText(paletteSelectionText(colors));
 }

@@ -2,6 +2,7 @@
 
 #include "base/hash_map.h"
 #include "base/types.h"
+#include "model/color/nearest_color_search.h"
 
 #include <QString>
 
@@ -52,6 +53,10 @@ public:
     uint8_t getNearestColor(uint8_t r, uint8_t g, uint8_t b, int32_t colorToSkip);
     uint8_t getNearestColor(const TRGBTableEntry& entry, int32_t colorToSkip);
     uint8_t getNearestColor(uint32_t colorRGB, int32_t colorToSkip);
+    // The same search without the answer cache, for callers that keep their
+    // own answers (a whole-image remap, nearest_color_memo.h).
+    uint8_t findNearestColor(uint8_t r, uint8_t g, uint8_t b, uint8_t startIndex, uint8_t endIndex,
+                             int32_t colorToSkip) const;
 
     uint8_t getNearestColorHsb(int32_t h, int32_t s, int32_t b, int32_t colorToSkip);
     uint8_t getNearestColorHsb(int32_t h, int32_t s, int32_t b, uint8_t startIndex, uint8_t endIndex,
@@ -60,6 +65,10 @@ public:
     uint8_t getNearestColorAlphaResolve(uint8_t backgroundColorIndex, uint8_t r, uint8_t g, uint8_t b,
                                         uint8_t alpha, uint8_t maxAlphaToBeTransparent,
                                         int32_t colorToSkip);
+    // The colour getNearestColorAlphaResolve looks for when it blends: the
+    // pixel at `alpha` over the background entry.
+    TRGBTableEntry blendOverEntry(uint8_t backgroundColorIndex, uint8_t r, uint8_t g, uint8_t b,
+                                  uint8_t alpha) const;
     // Flags startIndex and every other index (but colorToSkip) within
     // `tolerance` perceived distance of it.
     TByteArray8 getNearestColorsByTolerance(uint8_t startIndex, double tolerance, int32_t colorToSkip);
@@ -140,31 +149,9 @@ public:
 private:
     enum class TRampSpace { rgb, hsb, hsl };
 
-    // The entries' CIE-Lab values as RGB2CIELAB gives them, brought up to
-    // date by the first search after a change. Searches measure from these
-    // directly: a walk over 256 entries would only churn the global distance
-    // cache.
-    struct TEntryLabs
-    {
-        std::array<float, 256> l{};
-        std::array<float, 256> a{};
-        std::array<float, 256> b{};
-        TRGBTable8 colors{}; // what the values were converted from
-        bool filled = false;  // all 256 converted at least once
-        bool valid = false;   // colors are the current entries
-
-        // The candidate of lo..hi (but colorToSkip) nearest by Euclidean Lab
-        // distance, -1 when there is none.
-        int32_t closestByEuclid(float cieL, float cieA, float cieB, int32_t lo, int32_t hi,
-                                int32_t colorToSkip) const;
-        // True when the CIEDE2000 lower bounds prove entry i farther than
-        // `distance` from the colour (measured colour first).
-        bool isSurelyFarther(int32_t i, float cieL, float cieA, float cieB, double distance) const;
-    };
-
-    const TEntryLabs& entryLabs() const;
-    int32_t walkNearest(uint8_t r, uint8_t g, uint8_t b, int32_t first, int32_t last, int32_t colorToSkip,
-                        double startDistance) const;
+    // The entries' search data, brought up to date by the first search after
+    // a change.
+    const TNearestColorSearch& search() const;
 
     uint8_t nearestByHsl(int32_t h, int32_t s, int32_t l, uint8_t startIndex, uint8_t endIndex,
                          int32_t colorToSkip);
@@ -181,7 +168,8 @@ private:
     THashMap<int64_t, uint8_t> FProcessingCache;
     bool FGrayOnly = false;
     TChannelBitDepthSettings FChannelBitDepthSettings;
-    mutable TEntryLabs FEntryLabs; // a cache: filled by const searches too
+    mutable TNearestColorSearch FSearch; // a cache: brought up to date by const searches too
+    mutable bool FSearchValid = false;
 };
 
 // Palette selections on the clipboard as the text
@@ -189,10 +177,7 @@ private:
 class TClipboardUtils
 {
 public:
-    using TTextSink = std::function<void(const QString&)>;
-
     static QString paletteSelectionText(const std::vector<uint32_t>& colors);
-    // Replaces the clipboard text; the platform layer registers the sink.
+    // Replaces the clipboard text through the UI services (core/ui_services.h).
     static void storeRGBColors(const std::vector<uint32_t>& colors);
-    static void setClipboardTextSink(TTextSink sink);
 };

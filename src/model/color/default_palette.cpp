@@ -2,36 +2,21 @@
 
 #include <algorithm>
 
+#include "model/color/palette_generator.h"
+
 TRGBTable8 DefaultPalette{};
-
-namespace {
-
-TPaletteGenerator& Generator()
-{
-    static TPaletteGenerator generator;
-    return generator;
-}
-
-} // namespace
-
-void SetPaletteGenerator(TPaletteGenerator generator)
-{
-    Generator() = std::move(generator);
-}
 
 void CreateDefaultPalette()
 {
+    TPaletteGenerator generator;
+    generator.numGraysWanted = 15;
+    generator.hueSteps = 20;
+    // The minimum above the maximum: each hue runs from light to dark.
+    generator.minLuminosity = 90;
+    generator.maxLuminosity = 10;
+    generator.luminositySteps = 12;
     TRGBTable8 generated{};
-    if (const TPaletteGenerator& generate = Generator()) {
-        TPaletteGeneratorRequest request;
-        request.numGraysWanted = 15;
-        request.hueSteps = 20;
-        // The minimum above the maximum is what the generator expects here.
-        request.minLuminosity = 90;
-        request.maxLuminosity = 10;
-        request.luminositySteps = 12;
-        generate(request, generated);
-    }
+    generator.generate(generated);
     // The generator's last entry drops out.
     std::copy(generated.begin(), generated.end() - 1, DefaultPalette.begin() + 1);
     DefaultPalette[0] = TRGBTableEntry{};

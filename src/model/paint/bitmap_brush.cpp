@@ -16,24 +16,13 @@
 #include "model/paint/bitmap_font.h"
 #include "model/color/color_table.h"
 #include "model/image/frame_planes_compositing.h"
+#include "model/image/oval_calculator.h"
 #include "model/paint/global_palette.h"
 
 TBitmapBrush* CurrentBitmapBrush = nullptr;
 
 namespace
 {
-TOvalScanlineProvider& OvalScanlineProvider()
-{
-    static TOvalScanlineProvider provider;
-    return provider;
-}
-
-TProjectAlphaBitsProvider& ProjectAlphaBitsProvider()
-{
-    static TProjectAlphaBitsProvider provider;
-    return provider;
-}
-
 // The drawing colours of the plane being edited; 0 and 0 without the shared state.
 uint8_t ForegroundDrawingIndex()
 {
@@ -89,16 +78,6 @@ void MapColorPixels(TFramePlanes& planes, const std::array<uint8_t, 256>& map)
     }
 }
 } // namespace
-
-void SetOvalScanlineProvider(TOvalScanlineProvider provider)
-{
-    OvalScanlineProvider() = std::move(provider);
-}
-
-void SetProjectAlphaBitsProvider(TProjectAlphaBitsProvider provider)
-{
-    ProjectAlphaBitsProvider() = std::move(provider);
-}
 
 void InitializeBitmapBrush()
 {
@@ -291,10 +270,10 @@ bool TBitmapBrush::resize(int32_t width, int32_t height, int32_t NumFrames, TPla
 int32_t TBitmapBrush::projectAlphaBits() const
 {
     const TProject* project = FProject != nullptr ? FProject : CurrentProject;
-    const TProjectAlphaBitsProvider& provider = ProjectAlphaBitsProvider();
-    if (project == nullptr || !provider)
+    const ICurrentProjectQueries* queries = CurrentProjectQueries();
+    if (project == nullptr || queries == nullptr)
         return 8;
-    return provider(*project);
+    return queries->alphaBitDepth(*project);
 }
 
 bool TBitmapBrush::enableAlpha(bool enable, int32_t alphaBitDepth)
@@ -342,15 +321,12 @@ bool TBitmapBrush::createCircle(int32_t SizeX, int32_t SizeY)
         FBrushtype = BtOval;
         return created;
     }
-    const TOvalScanlineProvider& provider = OvalScanlineProvider();
-    if (!provider)
-        return false;
     disableAlpha();
     const uint8_t foreground = ForegroundDrawingIndex();
     const uint8_t background = BackgroundDrawingIndex();
     const uint8_t fill = background == foreground ? static_cast<uint8_t>(background + 1) : background;
 
-    const TScanlineAreaArray rows = provider(SizeX, SizeY);
+    const TScanlineAreaArray rows = OvalScanlines(SizeX, SizeY);
     if (!resize(SizeX, SizeY, 1, TPlaneTypeSet{fctIndexedColor}))
         return false;
     TFrame* frame = getFrame(fctIndexedColor, 1);

@@ -10,7 +10,6 @@
 // rows, so no operation is re-entrant per brush.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,18 +36,7 @@ enum TBrushType : int32_t { BtText, BtRectangle, BtOval, BtPicture };
 
 enum TAnimBrushPlaybackMode : int32_t { abpBackward, abpNone, abpForward, abpPingPong, abpRandom };
 
-// --- Services the brush needs from the tool framework, the project and the UI ---------
-
-// The row spans of a filled oval of width x height: one entry per row,
-// offset = leftmost pixel, width <= 0 for an empty row. The tool framework
-// registers its oval calculator here; without one no oval brush can be made.
-using TOvalScanlineProvider = std::function<TScanlineAreaArray(int32_t width, int32_t height)>;
-void SetOvalScanlineProvider(TOvalScanlineProvider provider);
-
-// The alpha bit depth of a project's channel settings. The project subsystem
-// registers it; without it (or without a project) the depth is 8.
-using TProjectAlphaBitsProvider = std::function<int32_t(const TProject& project)>;
-void SetProjectAlphaBitsProvider(TProjectAlphaBitsProvider provider);
+// --- Services the brush needs from the user interface ---------------------------------
 
 // A system font as the text-brush dialog's memo uses it, measured and drawn
 // by the user interface.

@@ -218,9 +218,9 @@ void TColorConstraintProcessor::rebuildGlobalColors()
     for (int32_t color : FSettings.globalColors)
         if (color >= 0 && color <= 255)
             FGloballyAllowedColors[color] = true;
-    // Each allowed colour frees one slot of a limit, however often it is listed.
-    FGlobalColorCount =
-        static_cast<int32_t>(std::count(FGloballyAllowedColors.begin(), FGloballyAllowedColors.end(), true));
+    // Every entry of the list frees one slot of a limit, a colour listed twice
+    // two: stored settings are checked as they always were.
+    FGlobalColorCount = static_cast<int32_t>(FSettings.globalColors.size());
 }
 
 TColorConstraintProcessor::TRanking TColorConstraintProcessor::rankColors(TFrame& frame,

@@ -15,25 +15,15 @@ std::unique_ptr<TColorTable>& GlobalColorTable()
     return table;
 }
 
-TSelectedFramePlaneProvider& FramePlaneProvider()
-{
-    static TSelectedFramePlaneProvider provider;
-    return provider;
-}
-
 const TFrame* SelectedFramePlane()
 {
-    if (!CurrentProject || !FramePlaneProvider())
+    const ICurrentProjectQueries* queries = CurrentProjectQueries();
+    if (!CurrentProject || !queries)
         return nullptr;
-    return FramePlaneProvider()();
+    return queries->selectedFramePlane(*CurrentProject);
 }
 
 } // namespace
-
-void SetSelectedFramePlaneProvider(TSelectedFramePlaneProvider provider)
-{
-    FramePlaneProvider() = std::move(provider);
-}
 
 void InitializeGlobalColorTable()
 {
@@ -50,12 +40,14 @@ TColorTable* GetActiveColorTable()
     TColorTable* table = GlobalColorTable().get();
     if (!table)
         return nullptr;
+    // The flag first: setPalette grays the entries of a gray-only table, so
+    // a palette installed before the flag is cleared would come out gray.
     if (const TFrame* frame = SelectedFramePlane()) {
-        table->setPalette(*frame->getRgbTablePtr());
         table->setGrayOnly(IsCurrentProjectEditingAlpha());
+        table->setPalette(*frame->getRgbTablePtr());
     } else {
-        table->setPalette(DefaultPalette);
         table->setGrayOnly(false);
+        table->setPalette(DefaultPalette);
     }
     return table;
 }

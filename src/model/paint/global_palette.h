@@ -1,17 +1,11 @@
 #pragma once
 
-#include <functional>
-
 class TColorTable;
 class TFrame;
 
 // The global colour table, kept in step with the palette of the active
-// project whenever somebody asks for it.
-
-// The current project's frame of the active frame in the plane being edited.
-// Registered by the project subsystem; null answers count as no project.
-using TSelectedFramePlaneProvider = std::function<const TFrame*()>;
-void SetSelectedFramePlaneProvider(TSelectedFramePlaneProvider provider);
+// project whenever somebody asks for it. The project's palette is that of its
+// selected frame plane (ICurrentProjectQueries); without one, the default palette.
 
 // Created after the preferences at start-up, freed at shut-down.
 void InitializeGlobalColorTable();

@@ -351,9 +351,8 @@ uint8_t TGradient::getNeighbourPaletteIndex(uint8_t startPaletteIndex, int32_t d
         return startPaletteIndex;
     int64_t target = int64_t{position} + direction;
     target = direction <= 0 ? std::max<int64_t>(target, 0) : std::min<int64_t>(target, getLength() - 1);
-    const int32_t neighbour = slotAt(static_cast<int32_t>(target))->paletteIndex;
-    // A slot without index has no colour to step to.
-    return neighbour < 0 || neighbour > 255 ? startPaletteIndex : static_cast<uint8_t>(neighbour);
+    // As a byte: a slot without index (-1) gives 255.
+    return static_cast<uint8_t>(slotAt(static_cast<int32_t>(target))->paletteIndex & 0xFF);
 }
 
 bool TGradient::hasDistinctEntries() const

@@ -1,6 +1,6 @@
 #include "model/paint/gradient_collection.h"
 
-#include "core/ini_file.h"
+#include "core/custom_ini_file.h"
 
 #include <algorithm>
 
@@ -172,7 +172,7 @@ QString TGradientCollection::gradientKey(int32_t gradient, const QString& name) 
     return key(QStringLiteral("gradient_%1.%2").arg(gradient).arg(name));
 }
 
-void TGradientCollection::save(TMemIniFile& iniFile, const QString& section) const
+void TGradientCollection::save(TCustomIniFile& iniFile, const QString& section) const
 {
     iniFile.WriteInteger(section, key(QStringLiteral("gradient.count")), getCount());
     iniFile.WriteInteger(section, key(QStringLiteral("gradient.selected")), positionOf(FSelectedGradient));
@@ -202,7 +202,7 @@ void TGradientCollection::save(TMemIniFile& iniFile, const QString& section) con
     }
 }
 
-void TGradientCollection::load(const TMemIniFile& iniFile, const QString& section)
+void TGradientCollection::load(const TCustomIniFile& iniFile, const QString& section)
 {
     clear();
     const int32_t count =

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-class TMemIniFile;
+class TCustomIniFile;
 
 class TGradientCollection
 {
@@ -53,8 +53,9 @@ public:
     bool hasGradientWithMultiShade() const;
     TGradient* findFirstMultiShadeGradientWithColor(uint8_t color) const;
 
-    void save(TMemIniFile& iniFile, const QString& section) const;
-    void load(const TMemIniFile& iniFile, const QString& section);
+    // Any INI class: a project's settings file, a preset, the settings store.
+    void save(TCustomIniFile& iniFile, const QString& section) const;
+    void load(const TCustomIniFile& iniFile, const QString& section);
 
     const TGradientList& gradients() const { return FGradients; }
     TGradient* selectedGradient() const { return FSelectedGradient; }

@@ -4,45 +4,17 @@
 #include "core/reg_ini_file.h"
 #include "core/settings_store.h"
 #include "core/text_table.h"
-
-#include <QCheckBox>
-#include <QMessageBox>
+#include "ui/common/message_dialog.h"
 
 namespace {
 
-struct TButtonMapping
-{
-    TMsgDlgBtn button;
-    QMessageBox::StandardButton standard;
-    TModalResult result;
-};
-
-const TButtonMapping ButtonMappings[] = {
-    {mbYes, QMessageBox::Yes, mrYes},          {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},             {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort},    {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
-    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
-    {mbHelp, QMessageBox::Help, mrNone},       {mbClose, QMessageBox::Close, mrClose},
-};
-
 int32_t ShowStandardMessageBox(const TAdvMsgBoxRequest& request, bool& checked)
 {
-    QMessageBox box(QMessageBox::Information, request.title, request.text, QMessageBox::NoButton, request.parent);
-    QMessageBox::StandardButtons standardButtons;
-    for (const TButtonMapping& m : ButtonMappings)
-        if (request.buttons.contains(m.button))
-            standardButtons |= m.standard;
-    box.setStandardButtons(standardButtons);
-    auto* checkBox = new QCheckBox(request.checkBoxCaption, &box);
-    checkBox->setChecked(checked);
-    box.setCheckBox(checkBox);
-    const int pressed = box.exec();
-    checked = checkBox->isChecked();
-    for (const TButtonMapping& m : ButtonMappings)
-        if (pressed == m.standard && request.buttons.contains(m.button))
-            return m.result;
-    return mrCancel; // closed by the window's close button
+    TMessageDialog box(mtInformation, request.title, request.text, request.buttons, request.parent);
+    box.setCheckBox(request.checkBoxCaption, checked);
+    const int32_t answer = box.execute();
+    checked = box.isChecked();
+    return answer;
 }
 
 TAdvMsgBoxPresenter& Presenter()

@@ -1,6 +1,5 @@
 #include "ui/common/base_form.h"
 
-#include "core/message_dialog_types.h"
 #include "core/preferences.h"
 #include "core/reg_ini_file.h"
 #include "platform/gui/key_state.h"
@@ -13,6 +12,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWidget>
 #include <QRegion>
 #include <QScreen>
 
@@ -71,11 +71,11 @@ QString DialogsKey()
 
 } // namespace
 
-TBaseForm::TBaseForm(QWidget* parent) : QDialog(parent)
+TBaseForm::TBaseForm(QWidget& window) : FWindow(window)
 {
     ResizeRedrawTimer.setInterval(ResizeRedrawDelayMs);
     ResizeRedrawTimer.setSingleShot(true);
-    connect(&ResizeRedrawTimer, &QTimer::timeout, this, [this] { ensureScreenRange(); });
+    QObject::connect(&ResizeRedrawTimer, &QTimer::timeout, &FWindow, [this] { ensureScreenRange(); });
 }
 
 TBaseForm::~TBaseForm() = default;
@@ -92,92 +92,84 @@ QWidget* TBaseForm::mainForm()
 
 void TBaseForm::FormCreate()
 {
-    TranslateForm(this);
+    TranslateForm(&FWindow);
     FLastCloseWasAutomatic = false;
 }
 
 void TBaseForm::FormClose()
 {
     if (FCloseEventHandler)
-        FCloseEventHandler(this);
-}
-
-void TBaseForm::done(int result)
-{
-    // Every way of closing a dialog ends here (close(), accept, reject, Escape).
-    FormClose();
-    QDialog::done(result);
-}
-
-void TBaseForm::keyPressEvent(QKeyEvent* event)
-{
-    // Escape acts on release, and only for modal windows.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TBaseForm::keyReleaseEvent(QKeyEvent* event)
-{
-    FormKeyUp(event);
-    if (!event->isAccepted())
-        QDialog::keyReleaseEvent(event);
+        FCloseEventHandler(&FWindow);
 }
 
 void TBaseForm::FormKeyUp(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && isModal() && isVisible()) {
+    if (event->key() == Qt::Key_Escape && FWindow.isModal() && FWindow.isVisible()) {
         event->accept();
-        done(mrCancel);
+        closeWithCancel();
         return;
     }
     event->ignore();
 }
 
-bool TBaseForm::event(QEvent* event)
+void TBaseForm::closeWithCancel()
+{
+    FWindow.close();
+}
+
+bool TBaseForm::handleFormEvent(QEvent* event)
 {
     if (event->type() == AutomaticCloseEventType()) {
         closeAutomatically();
         return true;
     }
-    return QDialog::event(event);
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape)
+        return false;
+    // Escape acts on release, and only for modal windows.
+    if (event->type() == QEvent::KeyPress) {
+        key->accept();
+        return true;
+    }
+    FormKeyUp(key);
+    return key->isAccepted();
 }
 
 void TBaseForm::closeAutomatically()
 {
     FLastCloseWasAutomatic = true;
-    close();
+    FWindow.close();
 }
 
 void TBaseForm::postAutomaticClose(TBaseForm* form)
 {
-    QCoreApplication::postEvent(form, new QEvent(AutomaticCloseEventType()));
+    QCoreApplication::postEvent(&form->FWindow, new QEvent(AutomaticCloseEventType()));
 }
 
 void TBaseForm::loadFromRegistry(const QString& classifier)
 {
     TRegIniFile reg(DialogsKey());
-    LoadDialogControlValues(this, &reg, classifier);
+    LoadDialogControlValues(&FWindow, &reg, classifier);
 }
 
 void TBaseForm::storeToRegistry(const QString& classifier)
 {
     TRegIniFile reg(DialogsKey());
-    StoreDialogControlValues(this, &reg, classifier);
+    StoreDialogControlValues(&FWindow, &reg, classifier);
 }
 
 bool TBaseForm::isResizable() const
 {
-    return windowFlags().testFlag(Qt::FramelessWindowHint) || minimumSize() != maximumSize();
+    return FWindow.windowFlags().testFlag(Qt::FramelessWindowHint) || FWindow.minimumSize() != FWindow.maximumSize();
 }
 
 void TBaseForm::loadPosition()
 {
     {
         const TRegIniFile reg(DialogsKey());
-        const QString name = QStringLiteral("dlg.") + objectName();
+        const QString name = QStringLiteral("dlg.") + FWindow.objectName();
         TRectangle area = getPosition();
         const TPoint defaultPosition = getDefaultPosition();
         area.top = reg.ReadInteger(QString(), name + QStringLiteral(".top"), defaultPosition.y);
@@ -195,7 +187,7 @@ void TBaseForm::loadPosition()
 void TBaseForm::savePosition()
 {
     TRegIniFile reg(DialogsKey());
-    const QString name = QStringLiteral("dlg.") + objectName();
+    const QString name = QStringLiteral("dlg.") + FWindow.objectName();
     const TRectangle area = getPosition();
     reg.WriteInteger(QString(), name + QStringLiteral(".left"), area.left);
     reg.WriteInteger(QString(), name + QStringLiteral(".top"), area.top);
@@ -225,7 +217,7 @@ TPoint TBaseForm::getDefaultSize() const
 
 TRectangle TBaseForm::getPosition() const
 {
-    const QRect frame = frameGeometry();
+    const QRect frame = FWindow.frameGeometry();
     return TRectangle::fromValues(frame.x(), frame.y(), frame.width(), frame.height());
 }
 
@@ -233,20 +225,20 @@ void TBaseForm::setPosition(const TRectangle& position)
 {
     if (position.isEmpty())
         return;
-    const QRect frame = frameGeometry();
-    const int extraWidth = frame.width() - width();
-    const int extraHeight = frame.height() - height();
-    move(position.left, position.top);
-    resize(std::max(1, position.width - extraWidth), std::max(1, position.height - extraHeight));
+    const QRect frame = FWindow.frameGeometry();
+    const int extraWidth = frame.width() - FWindow.width();
+    const int extraHeight = frame.height() - FWindow.height();
+    FWindow.move(position.left, position.top);
+    FWindow.resize(std::max(1, position.width - extraWidth), std::max(1, position.height - extraHeight));
 }
 
 void TBaseForm::ensureScreenRange()
 {
-    if (this == mainForm())
+    if (&FWindow == mainForm())
         return;
     QRect area;
-    if (!isWindow() && parentWidget()) {
-        area = parentWidget()->rect();
+    if (!FWindow.isWindow() && FWindow.parentWidget()) {
+        area = FWindow.parentWidget()->rect();
     } else {
         for (const QScreen* screen : QGuiApplication::screens())
             area = area.united(screen->geometry());
@@ -265,13 +257,13 @@ void TBaseForm::ensureScreenRange()
     if (left >= areaRight - VisibleWidth)
         left = areaRight - VisibleWidth;
     if (left != own.left || top != own.top)
-        move(static_cast<int>(left), static_cast<int>(top));
+        FWindow.move(static_cast<int>(left), static_cast<int>(top));
 }
 
 void TBaseForm::beginUpdate()
 {
-    if (FLockRefreshCount == 0 && isVisible())
-        setUpdatesEnabled(false);
+    if (FLockRefreshCount == 0 && FWindow.isVisible())
+        FWindow.setUpdatesEnabled(false);
     ++FLockRefreshCount;
 }
 
@@ -283,40 +275,40 @@ void TBaseForm::endUpdate()
     if (FLockRefreshCount != 0)
         return;
     // Also when the window was hidden meanwhile, so it does not stay frozen.
-    if (!updatesEnabled())
-        setUpdatesEnabled(true);
-    if (isVisible())
-        repaint();
+    if (!FWindow.updatesEnabled())
+        FWindow.setUpdatesEnabled(true);
+    if (FWindow.isVisible())
+        FWindow.repaint();
 }
 
 void TBaseForm::forceRealignment()
 {
-    const int originalWidth = width();
-    resize(originalWidth - 1, height());
-    resize(originalWidth, height());
+    const int originalWidth = FWindow.width();
+    FWindow.resize(originalWidth - 1, FWindow.height());
+    FWindow.resize(originalWidth, FWindow.height());
 }
 
 bool TBaseForm::mouseOverWindow() const
 {
-    return rect().contains(mapFromGlobal(QCursor::pos()));
+    return FWindow.rect().contains(FWindow.mapFromGlobal(QCursor::pos()));
 }
 
 void TBaseForm::setFullyTransparent(bool flag)
 {
     if (flag) {
         // A mask outside the window: nothing of it is drawn or receives the mouse.
-        setMask(QRegion(-1, -1, 1, 1));
+        FWindow.setMask(QRegion(-1, -1, 1, 1));
         FFullyTransparent = true;
     } else {
         if (FFullyTransparent)
-            clearMask();
+            FWindow.clearMask();
         FFullyTransparent = false;
     }
 }
 
 TRectangle TBaseForm::getSnapToArea(TFormSide formSide) const
 {
-    if (!isVisible())
+    if (!FWindow.isVisible())
         return TRectangle::emptyRectangle();
     const TRectangle t = getPosition();
     switch (formSide) {
@@ -332,7 +324,7 @@ TRectangle TBaseForm::getSnapPosOnMove(const TRectangle& initialArea, TFormSides
 {
     TRectangle area = initialArea;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const auto* form = qobject_cast<const TBaseForm*>(widget);
+        const auto* form = dynamic_cast<const TBaseForm*>(widget);
         if (form && form != this && form->FSnapTarget)
             area = getSnapPosOnMove(area, form, sideLimit);
     }
@@ -389,7 +381,7 @@ TRectangle TBaseForm::getSnapPosOnSizing(const TRectangle& initialArea, TFormSid
 {
     TRectangle area = initialArea;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const auto* form = qobject_cast<const TBaseForm*>(widget);
+        const auto* form = dynamic_cast<const TBaseForm*>(widget);
         if (form && form != this && form->FSnapTarget)
             area = getSnapPosOnSizing(area, form, sizingEdges);
     }
@@ -466,7 +458,7 @@ TRectangle TBaseForm::getSnapPosOnSizing(const TRectangle& initialArea, const TB
 
 void TBaseForm::adjustClientHeight()
 {
-    resize(width(), GetChildrenBottom(this));
+    FWindow.resize(FWindow.width(), GetChildrenBottom(&FWindow));
 }
 
 void TBaseForm::enterSizeMove(const QPoint& cursor)
@@ -505,14 +497,14 @@ void TBaseForm::sizing(const QPoint& cursor, TFormSides draggedEdges, TRectangle
     if (draggedEdges & sideBit(fsBottom))
         area.height += dy;
     area = getSnapPosOnSizing(area, draggedEdges);
-    if (minimumWidth() != 0 && area.width < minimumWidth())
-        area.width = minimumWidth();
-    if (minimumHeight() != 0 && area.height < minimumHeight())
-        area.height = minimumHeight();
-    if (maximumWidth() != QWIDGETSIZE_MAX && area.width > maximumWidth())
-        area.width = maximumWidth();
-    if (maximumHeight() != QWIDGETSIZE_MAX && area.height > maximumHeight())
-        area.height = maximumHeight();
+    if (FWindow.minimumWidth() != 0 && area.width < FWindow.minimumWidth())
+        area.width = FWindow.minimumWidth();
+    if (FWindow.minimumHeight() != 0 && area.height < FWindow.minimumHeight())
+        area.height = FWindow.minimumHeight();
+    if (FWindow.maximumWidth() != QWIDGETSIZE_MAX && area.width > FWindow.maximumWidth())
+        area.width = FWindow.maximumWidth();
+    if (FWindow.maximumHeight() != QWIDGETSIZE_MAX && area.height > FWindow.maximumHeight())
+        area.height = FWindow.maximumHeight();
     proposed = area;
 }
 

@@ -3,7 +3,6 @@
 #include "base/rectangle.h"
 #include "base/types.h"
 
-#include <QDialog>
 #include <QPoint>
 #include <QTimer>
 
@@ -11,28 +10,36 @@
 
 class QEvent;
 class QKeyEvent;
+class QWidget;
 
-// The base of the windows the editor shows (main window aside from its own
-// extras, tool windows and dialogs): translated texts, Escape closes a modal
-// window with Cancel, remembered placement and input values, edges that snap
-// to other windows, nested redraw suspension, full transparency and a close
+// The base of the windows the editor shows: the main window, tool windows and
+// dialogs. It adds translated texts, Escape closing a modal window with
+// Cancel, remembered placement and input values, edges that snap to other
+// windows, nested redraw suspension, full transparency and a close
 // notification.
+//
+// It is a mix-in over the Qt widget of the window, not a widget itself: the
+// window classes (TBaseDialog, TBaseMainWindow, TBaseWindow) derive from
+// their Qt class first and from this second, and hand it their events.
 //
 // Window managers move and resize top-level windows themselves, so the moving
 // and sizing steps are fed in by whoever tracks the drag (enterSizeMove,
 // moving, sizing, exitSizeMove); the snapping geometry is the same either way.
-class TBaseForm : public QDialog
+class TBaseForm
 {
-    Q_OBJECT
-
 public:
     enum TFormSide : uint8_t { fsTop, fsLeft, fsBottom, fsRight };
     using TFormSides = uint8_t; // one bit per side: 1 << TFormSide
     static constexpr TFormSides AllSides = 0x0F;
     static constexpr TFormSides sideBit(TFormSide side) { return static_cast<TFormSides>(1u << side); }
 
-    explicit TBaseForm(QWidget* parent = nullptr);
-    ~TBaseForm() override;
+    explicit TBaseForm(QWidget& window);
+    virtual ~TBaseForm();
+    TBaseForm(const TBaseForm&) = delete;
+    TBaseForm& operator=(const TBaseForm&) = delete;
+
+    // The widget this form is.
+    QWidget& formWidget() const { return FWindow; }
 
     // The window that dialogs centre on and that never is moved back on screen.
     static void setMainForm(QWidget* mainForm);
@@ -90,22 +97,25 @@ public:
     void setAllowSnapping(bool value) { FAllowSnapping = value; }
     int32_t lockRefreshCount() const { return FLockRefreshCount; }
 
-    void done(int result) override;
-
 protected:
     // Derived windows call this at the end of their constructor, once their
     // controls exist: translates the window.
     void FormCreate();
+    // Calls the close handler; the window classes call it whenever the window closes.
     void FormClose();
     void FormKeyUp(QKeyEvent* event);
 
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
+    // The window classes offer every event here first; true when it was
+    // handled (Escape, the automatic-close request).
+    bool handleFormEvent(QEvent* event);
+    // Escape released in a modal window: a dialog ends with Cancel, any other
+    // window closes.
+    virtual void closeWithCancel();
 
 private:
     bool isResizable() const;
 
+    QWidget& FWindow;
     QTimer ResizeRedrawTimer;
     bool FLastCloseWasAutomatic = false;
     TWindowCloseEvent FCloseEventHandler;

@@ -83,6 +83,15 @@ TEST_F(ColorProcessingTest, LabAnswersAreTheSameWithAndWithoutTheCache)
     EXPECT_EQ(l, cachedL);
     EXPECT_EQ(a, cachedA);
     EXPECT_EQ(b, cachedB);
+
+    // The uncached form gives the same values and leaves the cache alone;
+    // channels count by their low byte, as in the cached form.
+    InitializeCieLabCache();
+    CP::RGB2CIELABUncached(12 + 256, 200, 77, l, a, b);
+    EXPECT_EQ(l, cachedL);
+    EXPECT_EQ(a, cachedA);
+    EXPECT_EQ(b, cachedB);
+    EXPECT_EQ(GlobalCieLabCache()->valueCount(), 0u);
 }
 
 TEST_F(ColorProcessingTest, LabRoundTripComesBackWithinOneStep)

@@ -1,12 +1,16 @@
 #include "model/color/cie_lab_cache.h"
 #include "model/color/color_processing.h"
 #include "model/color/color_table.h"
+#include "model/color/nearest_color_memo.h"
+#include "model/color/nearest_color_search.h"
+#include "support/fake_ui_services.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <numeric>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +45,6 @@ protected:
     void TearDown() override
     {
         TColorTable::setPaletteSorter(nullptr);
-        TClipboardUtils::setClipboardTextSink(nullptr);
         TearDownCieLabCache();
     }
 
@@ -233,6 +236,14 @@ TRGBTableEntry jittered(std::mt19937& random, const TRGBTableEntry& base, int32_
     return rgb(channel(base.red), channel(base.green), channel(base.blue));
 }
 
+// Blues and violets: mean hues near 275 degrees, where CIEDE2000 rotates
+// chroma against hue and the bounds are weakest.
+TRGBTableEntry blueColor(std::mt19937& random)
+{
+    return rgb(static_cast<uint8_t>(random() % 140), static_cast<uint8_t>(random() % 90),
+               static_cast<uint8_t>(120 + random() % 136));
+}
+
 struct TableKind
 {
     const char* name;
@@ -250,6 +261,7 @@ const TableKind TableKinds[] = {
          return rgb(v, v, v);
      }},
     {"clusters", [](std::mt19937& random, const auto& pool) { return jittered(random, pool[random() % 5], 2); }},
+    {"blues", [](std::mt19937& random, const auto&) { return blueColor(random); }},
 };
 
 // Entry edits that must refresh whatever the searches keep about the entries.
@@ -261,9 +273,9 @@ const std::function<void(TColorTable&, std::mt19937&)> EntryEdits[] = {
     [](TColorTable& t, std::mt19937&) { t.rebitChannels(3, 3, 2); },
 };
 
-// The searches skip colours by these bounds: a bound above the distance
-// would lose an answer.
-TEST_F(ColorTableTest, DistanceBoundsNeverExceedTheDistance)
+// The searches skip colours by this bound: a bound above the distance would
+// lose an answer.
+TEST_F(ColorTableTest, LightnessBoundNeverExceedsTheDistance)
 {
     std::mt19937 random(11);
     for (int32_t n = 0; n < 20000; ++n) {
@@ -277,10 +289,40 @@ TEST_F(ColorTableTest, DistanceBoundsNeverExceedTheDistance)
         TColorProcessing::RGB2CIELAB(first.red, first.green, first.blue, l1, a1, b1);
         TColorProcessing::RGB2CIELAB(second.red, second.green, second.blue, l2, a2, b2);
         const double distance = TColorProcessing::getDistanceDeltaE2000(l1, a1, b1, l2, a2, b2);
-        const double lightnessBound = TColorProcessing::getDistanceDeltaE2000LightnessBound(l1, l2);
-        const double lowerBound = TColorProcessing::getDistanceDeltaE2000LowerBound(l1, a1, b1, l2, a2, b2);
-        ASSERT_LE(lightnessBound, lowerBound + 1e-12) << n;
-        ASSERT_LE(lowerBound, distance + 1e-12) << n;
+        ASSERT_LE(TColorProcessing::getDistanceDeltaE2000LightnessBound(l1, l2), distance + 1e-12) << n;
+    }
+}
+
+// Every entry at most `distance` away must still be measured by a search
+// that has `distance` to beat: pairs of any colours, blues, grays (no hue),
+// near neighbours, and hues on either side of 0 and 180 degrees.
+TEST_F(ColorTableTest, SearchesMeasureEveryEntryWithinTheDistanceToBeat)
+{
+    std::mt19937 random(13);
+    const std::function<TRGBTableEntry(const TRGBTableEntry&)> partners[] = {
+        [&](const TRGBTableEntry&) { return randomColor(random); },
+        [&](const TRGBTableEntry&) { return blueColor(random); },
+        [&](const TRGBTableEntry& first) { return jittered(random, first, 6); },
+        [&](const TRGBTableEntry& first) { return rgb(first.red, first.red, first.red); },
+        [&](const TRGBTableEntry& first) { return rgb(first.blue, first.green, first.red); },
+    };
+    for (int32_t round = 0; round < 40; ++round) {
+        const auto firstColor = [&] { return round % 2 == 0 ? randomColor(random) : blueColor(random); };
+        std::vector<TRGBTableEntry> firsts;
+        TRGBTable8 seconds{};
+        for (int32_t i = 0; i < 256; ++i) {
+            firsts.push_back(firstColor());
+            seconds[i] = partners[(round + i) % std::size(partners)](firsts.back());
+        }
+        TNearestColorSearch search;
+        search.update(seconds);
+        for (int32_t i = 0; i < 256; ++i) {
+            float l1, a1, b1, l2, a2, b2;
+            TColorProcessing::RGB2CIELAB(firsts[i].red, firsts[i].green, firsts[i].blue, l1, a1, b1);
+            TColorProcessing::RGB2CIELAB(seconds[i].red, seconds[i].green, seconds[i].blue, l2, a2, b2);
+            const double distance = TColorProcessing::getDistanceDeltaE2000(l1, a1, b1, l2, a2, b2);
+            ASSERT_TRUE(search.wouldMeasure(i, l1, a1, b1, distance)) << "round " << round << " entry " << i;
+        }
     }
 }
 
@@ -329,6 +371,52 @@ TEST_F(ColorTableTest, SearchesMatchAPlainWalkOverEveryCandidate)
                                                             colorToSkip),
                           plainTolerance(entries, startOfTolerance, tolerance, colorToSkip));
             }
+        }
+    }
+}
+
+// A whole-image remap: the memo answers what getNearestColor answers, for
+// more colours than the table's cache holds, and leaves that cache alone.
+TEST_F(ColorTableTest, RemapMemoAnswersAsTheTableDoes)
+{
+    std::mt19937 random(17);
+    TRGBTable8 made{};
+    for (int32_t i = 0; i < 256; ++i)
+        made[i] = i % 3 == 0 ? blueColor(random) : randomColor(random);
+    made[40] = made[200];               // a tie: the lower index wins
+    made[255] = rgb(255, 255, 255);     // white answered by 255 fills a memo slot with all ones
+    table.setPalette(made);
+    for (const int32_t colorToSkip : {-1, 40, 0}) {
+        SCOPED_TRACE(colorToSkip);
+        TColorTable reference;
+        reference.setPalette(made);
+        TNearestColorMemo memo(table, colorToSkip);
+        std::vector<TRGBTableEntry> colors;
+        for (int32_t n = 0; n < 12000; ++n)
+            colors.push_back(n % 4 == 0 ? blueColor(random) : randomColor(random));
+        colors.push_back(made[40]);
+        colors.push_back(made[255]);
+        // Twice: answered, then remembered (also in runs of one colour).
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            for (const TRGBTableEntry& c : colors) {
+                ASSERT_EQ(memo.nearest(c.red, c.green, c.blue), reference.getNearestColor(c, colorToSkip));
+                ASSERT_EQ(memo.nearest(c.red, c.green, c.blue), reference.getNearestColor(c, colorToSkip));
+            }
+        }
+        std::set<uint32_t> distinct;
+        for (const TRGBTableEntry& c : colors)
+            distinct.insert(TColorProcessing::RGBToColorRGB(c.red, c.green, c.blue));
+        EXPECT_EQ(memo.size(), distinct.size());
+        EXPECT_EQ(table.nearestColorCacheCount(), 0u);
+
+        for (int32_t n = 0; n < 2000; ++n) {
+            const TRGBTableEntry c = randomColor(random);
+            const auto alpha = static_cast<uint8_t>(random());
+            const auto background = static_cast<uint8_t>(random());
+            ASSERT_EQ(memo.nearestAlphaResolved(background, c.red, c.green, c.blue, alpha, 20),
+                      reference.getNearestColorAlphaResolve(background, c.red, c.green, c.blue, alpha, 20,
+                                                            colorToSkip))
+                << n;
         }
     }
 }
@@ -718,10 +806,10 @@ TEST_F(ColorTableTest, ClipboardTextListsPositionsAndColours)
     EXPECT_EQ(TClipboardUtils::paletteSelectionText({0xFF0000u, 0x00FF00u}),
               QStringLiteral("PALETTE-SELECTION:0=#FF0000;1=#00FF00;"));
     EXPECT_EQ(TClipboardUtils::paletteSelectionText({}), QStringLiteral("PALETTE-SELECTION:"));
-    QString stored;
-    TClipboardUtils::setClipboardTextSink([&stored](const QString& text) { stored = text; });
+    TClipboardUtils::storeRGBColors({0x0a0b0cu}); // no UI services: nothing happens
+    TFakeUiServices ui;
     TClipboardUtils::storeRGBColors({0x0a0b0cu});
-    EXPECT_EQ(stored, QStringLiteral("PALETTE-SELECTION:0=#0A0B0C;"));
+    EXPECT_EQ(ui.clipboardText, QStringLiteral("PALETTE-SELECTION:0=#0A0B0C;"));
 }
 
 } // namespace

@@ -14,15 +14,6 @@
 
 namespace {
 
-// Ovals in these tests: the first row empty, every other row from column 1
-// to the second-last one.
-TScanlineAreaArray InsetRows(int32_t width, int32_t height)
-{
-    TScanlineAreaArray rows(static_cast<size_t>(height), TScanlineArea{1, width - 2});
-    rows[0] = TScanlineArea{0, 0};
-    return rows;
-}
-
 // A system font whose characters are 2 x 2 blocks (spaces leave a gap).
 class BlockFont : public ISystemFontText
 {
@@ -53,13 +44,8 @@ protected:
         SharedGlobalUIValues = &FState;
         FState.setForegroundDrawingColor(5);
         FState.setBackgroundDrawingColor(9);
-        SetOvalScanlineProvider(InsetRows);
     }
-    void TearDown() override
-    {
-        SharedGlobalUIValues = nullptr;
-        SetOvalScanlineProvider(nullptr);
-    }
+    void TearDown() override { SharedGlobalUIValues = nullptr; }
 
     // A one-frame picture brush holding `pixels` row by row.
     static void MakePicture(TBitmapBrush& brush, int32_t width, int32_t height, const std::vector<uint8_t>& pixels,
@@ -189,7 +175,7 @@ TEST_F(BitmapBrushTest, RectanglesAreSolidInTheDrawingColour)
     EXPECT_EQ(CountOf(*brush.getCurrentFrame(fctIndexedColor), 7), 6);
 }
 
-TEST_F(BitmapBrushTest, OvalsFollowTheScanlinesAndColours)
+TEST_F(BitmapBrushTest, OvalsFollowTheOvalOutlineAndColours)
 {
     TBitmapBrush brush;
     ASSERT_TRUE(brush.createCircle(1, 7));
@@ -200,17 +186,14 @@ TEST_F(BitmapBrushTest, OvalsFollowTheScanlinesAndColours)
     EXPECT_EQ(brush.brushType(), BtOval);
     EXPECT_EQ(brush.transparentColor(), 9);
     EXPECT_EQ(PixelsOf(*brush.getCurrentFrame(fctIndexedColor)),
-              (std::vector<uint8_t>{9, 9, 9, 9, 9, 5, 5, 9, 9, 5, 5, 9}));
+              (std::vector<uint8_t>{9, 5, 5, 9, 5, 5, 5, 5, 9, 5, 5, 9}));
 
     // Equal drawing colours: the background moves aside, then the complement of the colour.
     FState.setBackgroundDrawingColor(5);
     ASSERT_TRUE(brush.createCircle(4, 3));
     EXPECT_EQ(brush.color(), 5);
     EXPECT_EQ(brush.transparentColor(), 250);
-    EXPECT_EQ(CountOf(*brush.getCurrentFrame(fctIndexedColor), 250), 8);
-
-    SetOvalScanlineProvider(nullptr);
-    EXPECT_FALSE(brush.createCircle(4, 3));
+    EXPECT_EQ(CountOf(*brush.getCurrentFrame(fctIndexedColor), 250), 4);
 }
 
 TEST_F(BitmapBrushTest, PictureColoursKeepTheirPixels)

@@ -18,15 +18,8 @@ protected:
         SharedGlobalUIValues = &FState;
         FState.setForegroundDrawingColor(5);
         FState.setBackgroundDrawingColor(9);
-        SetOvalScanlineProvider([](int32_t width, int32_t height) {
-            return TScanlineAreaArray(static_cast<size_t>(height), TScanlineArea{0, width});
-        });
     }
-    void TearDown() override
-    {
-        SharedGlobalUIValues = nullptr;
-        SetOvalScanlineProvider(nullptr);
-    }
+    void TearDown() override { SharedGlobalUIValues = nullptr; }
 
     // A picture brush with frames holding `frames` row by row.
     static void MakePicture(TBitmapBrush& brush, int32_t width, int32_t height,

@@ -53,7 +53,7 @@ TEST(ColorConstraints, OverallLimitMarksTheLeastUsedColours)
     TColorConstraintProcessor processor;
     processor.settings().limitOverallColors = true;
     processor.settings().overallColors = 4;
-    processor.settings().globalColors = {9, 9}; // listed twice, still one colour
+    processor.settings().globalColors = {9};
     TFrame frame;
     FillRuns(frame, {{9, 60}, {1, 50}, {2, 40}, {3, 30}, {4, 20}, {5, 10}});
     TFrame indicator;
@@ -66,6 +66,12 @@ TEST(ColorConstraints, OverallLimitMarksTheLeastUsedColours)
     processor.settings().overallColors = 6;
     EXPECT_TRUE(processor.checkConstraints(frame, indicator));
     EXPECT_EQ(CountOf(indicator, 1), 0);
+
+    // A colour listed twice takes two places of the limit.
+    processor.settings().globalColors = {9, 9};
+    EXPECT_FALSE(processor.checkConstraints(frame, indicator));
+    ExpectColorMarked(frame, indicator, 4, false);
+    ExpectColorMarked(frame, indicator, 5, true);
 }
 
 TEST(ColorConstraints, MaxPaletteEntrySparesGlobalColours)
@@ -122,6 +128,7 @@ TEST(ColorConstraints, TileColourCountIsCheckedOnlyBelow24)
         {32, {}, true, 0},
         {24, {}, true, 0},
         {24, {63}, false, 64 - 1 - 23}, // limit 23: checked
+        {24, {63, 63}, false, 64 - 1 - 22}, // each listing counts: limit 22
         {4, {}, false, 60},
     };
     for (const Case& c : cases) {

@@ -21,6 +21,11 @@ public:
     bool isAlphaPlaneEdited(const TProject& project) const override { return project.alphaEdited; }
     bool isIndexTransparent(const TProject&, uint8_t) const override { return false; }
     void followGradientColor(TProject&, int32_t) override {}
+    int32_t alphaBitDepth(const TProject&) const override { return 8; }
+    const TFrame* selectedFramePlane(const TProject&) const override { return frame; }
+    TFrameModificationProjectInfo frameModificationInfo(const TProject&) const override { return {}; }
+
+    const TFrame* frame = nullptr;
 };
 
 class GlobalPaletteTest : public ::testing::Test
@@ -30,8 +35,8 @@ protected:
     {
         CreateDefaultPalette();
         InitializeGlobalColorTable();
+        queries.frame = &frame;
         SetCurrentProjectQueries(&queries);
-        SetSelectedFramePlaneProvider([this] { return &frame; });
         TRGBTable8 table{};
         table[0].red = 200;
         table[7].blue = 9;
@@ -41,7 +46,6 @@ protected:
     void TearDown() override
     {
         CurrentProject = nullptr;
-        SetSelectedFramePlaneProvider({});
         SetCurrentProjectQueries(nullptr);
         TearDownGlobalColorTable();
     }
@@ -66,16 +70,23 @@ TEST_F(GlobalPaletteTest, FollowsTheSelectedFramePlaneOfTheProject)
     CurrentProject = &project;
     project.alphaEdited = true;
     TColorTable* table = GetActiveColorTable();
-    EXPECT_EQ(table->rgbTable()[0].red, 200);
-    EXPECT_EQ(table->rgbTable()[7].blue, 9);
+    EXPECT_EQ(table->rgbTable()[0], (TRGBTableEntry{200, 200, 200, 0})); // the alpha plane's table is gray
     EXPECT_TRUE(table->grayOnly());
 
+    // Back to the colour plane: the very first call already has the colours.
     project.alphaEdited = false;
-    EXPECT_FALSE(GetActiveColorTable()->grayOnly());
+    table = GetActiveColorTable();
+    EXPECT_FALSE(table->grayOnly());
+    EXPECT_EQ(table->rgbTable()[0], (TRGBTableEntry{200, 0, 0, 0}));
+    EXPECT_EQ(table->rgbTable()[7].blue, 9);
 
-    // The project is closed: back to the default palette.
+    // The project is closed while its alpha plane is edited: the default palette in colour.
+    project.alphaEdited = true;
+    GetActiveColorTable();
     CurrentProject = nullptr;
-    EXPECT_EQ(GetActiveColorTable()->rgbTable()[0].red, 64);
+    table = GetActiveColorTable();
+    EXPECT_FALSE(table->grayOnly());
+    EXPECT_EQ(table->rgbTable(), DefaultPalette);
 }
 
 TEST(GlobalPaletteLifetimeTest, NoTableOutsideItsLifetime)

@@ -1,10 +1,13 @@
 #include "model/paint/gradient_collection.h"
 
 #include "core/ini_file.h"
+#include "core/reg_ini_file.h"
+#include "core/settings_store.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -302,4 +305,36 @@ TEST(GradientCollection, LoadUsesDefaultsAndChecksValues)
     EXPECT_FALSE(second->getSlot(1)->isKeyIndex);
     // An absurd slot count from a damaged file is not trusted.
     EXPECT_LE(loaded.getGradient(2)->getLength(), 4096);
+}
+
+TEST(GradientCollection, LoadsAndSavesThroughAnyIniClass)
+{
+    // The settings store's registry-like keys instead of an in-memory INI file.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    TSettingsStore::setRootFolder(root.path());
+    TGradientCollection collection(fctAlpha);
+    collection.addGradient()->setRange(3, 5);
+    TGradient* gradient = collection.addGradient();
+    for (int32_t index : {10, -1, 30}) {
+        TGradientSlot* slot = gradient->addSlot();
+        slot->paletteIndex = index;
+        slot->isKeyIndex = index >= 0;
+    }
+    gradient->updateSlotLinks();
+    gradient->title = QStringLiteral("Sky = blue");
+    collection.setGradientIndex(1);
+    {
+        TRegIniFile reg(QStringLiteral("\\Software\\Velnara\\Tessary 8\\Preferences"));
+        collection.save(reg, Section);
+        EXPECT_EQ(reg.ReadString(Section, QStringLiteral("alpha-gradient_1.slot_1.paletteIndex"), {}),
+                  QStringLiteral("-1"));
+    }
+    TSettingsStore::discardCache();
+    const TRegIniFile reg(QStringLiteral("\\Software\\Velnara\\Tessary 8\\Preferences"));
+    TGradientCollection loaded(fctAlpha);
+    loaded.load(reg, Section);
+    EXPECT_TRUE(loaded.equals(collection));
+    EXPECT_EQ(loaded.selectedGradient(), loaded.getGradient(1));
+    TSettingsStore::setRootFolder(root.filePath(QStringLiteral("unused")));
 }

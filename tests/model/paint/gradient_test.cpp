@@ -327,9 +327,10 @@ TEST(Gradient, QueriesByPaletteIndex)
     SetSlots(alpha, {0, 128, 255});
     EXPECT_EQ(alpha.getNeighbourPaletteIndex(120, 1), 255);
     EXPECT_EQ(alpha.getNeighbourPaletteIndex(120, -1), 0);
-    // A neighbour without index is no colour to step to.
+    // A neighbour without index answers as a byte: 255.
     SetSlots(gradient, {10, -1});
-    EXPECT_EQ(gradient.getNeighbourPaletteIndex(10, 1), 10);
+    EXPECT_EQ(gradient.getNeighbourPaletteIndex(10, 1), 255);
+    EXPECT_EQ(gradient.getNeighbourPaletteIndex(10, -1), 10);
 
     SetSlots(gradient, {255, -1, -1, 255});
     EXPECT_FALSE(gradient.hasDistinctEntries());

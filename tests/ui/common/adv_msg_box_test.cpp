@@ -4,8 +4,13 @@
 #include "core/reg_ini_file.h"
 #include "core/settings_store.h"
 #include "core/text_table.h"
+#include "ui/common/message_dialog.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +157,31 @@ TEST_F(AdvMsgBoxTest, SameKeyAndNameDoNotReloadTheState)
     other.setRegKey(key, "quit");
     EXPECT_FALSE(other.cBoxChecked());
     EXPECT_EQ(other.Result(), 0);
+}
+
+TEST_F(AdvMsgBoxTest, StandardDialogAnswersAllAndRemembersTheTickedBox)
+{
+    SetAdvMsgBoxPresenter({});
+    QString caption;
+    bool helpKeptItOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<TMessageDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        caption = box->windowTitle();
+        box->button(mbHelp)->click();
+        helpKeptItOpen = box->isVisible();
+        box->findChild<QCheckBox*>()->setChecked(true);
+        box->button(mbAll)->click();
+    });
+    const int32_t result =
+        ShowDontShowAgainMessage(nullptr, "Brushes", "Overwrite all?", "brushContainerOverwrite",
+                                 {mbYes, mbNo, mbAll, mbYesToAll, mbHelp}, false);
+    EXPECT_EQ(result, mrAll);
+    EXPECT_EQ(caption, "Brushes");
+    EXPECT_TRUE(helpKeptItOpen);
+    EXPECT_EQ(hint("brushContainerOverwriteCheck"), "1");
+    EXPECT_EQ(hint("brushContainerOverwriteResult"), "8");
 }
 
 } // namespace

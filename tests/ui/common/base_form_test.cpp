@@ -1,4 +1,7 @@
+#include "ui/common/base_dialog.h"
 #include "ui/common/base_form.h"
+#include "ui/common/base_main_window.h"
+#include "ui/common/base_window.h"
 
 #include "core/message_dialog_types.h"
 #include "core/preferences.h"
@@ -13,6 +16,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -53,17 +59,17 @@ protected:
     {
         form.setSnapTarget(true);
         // Shown first: the outer size includes the frame only from then on.
-        form.show();
+        form.formWidget().show();
         form.setPosition(TRectangle::fromValues(left, top, width, height));
     }
 
     QTemporaryDir folder;
-    TBaseForm mainForm;
+    TBaseMainWindow mainForm;
 };
 
 TEST_F(BaseFormTest, DialogOpensCentredThenWhereItWasLeft)
 {
-    TBaseForm dialog;
+    TBaseDialog dialog;
     dialog.setObjectName("DlgResize");
     dialog.resize(100, 60);
     dialog.loadPosition();
@@ -74,7 +80,7 @@ TEST_F(BaseFormTest, DialogOpensCentredThenWhereItWasLeft)
     EXPECT_EQ(stored("dlg.DlgResize.left"), "30");
     EXPECT_EQ(stored("dlg.DlgResize.height"), "90");
 
-    TBaseForm reopened;
+    TBaseDialog reopened;
     reopened.setObjectName("DlgResize");
     reopened.resize(100, 60);
     reopened.loadPosition();
@@ -84,7 +90,7 @@ TEST_F(BaseFormTest, DialogOpensCentredThenWhereItWasLeft)
 TEST_F(BaseFormTest, FixedSizeDialogNeverStoresOrReadsItsSize)
 {
     TRegIniFile(GetRegistryRootKey() + "\\Dialogs").WriteInteger(QString(), "dlg.DlgAbout.width", 500);
-    TBaseForm dialog;
+    TBaseDialog dialog;
     dialog.setObjectName("DlgAbout");
     dialog.setFixedSize(120, 80);
     dialog.loadPosition();
@@ -122,7 +128,7 @@ TEST_F(BaseFormTest, EnsureScreenRangeKeepsEnoughOfTheWindowOnTheDesktop)
         {"inside", {desktop.x() + 10, desktop.y() + 20}, {desktop.x() + 10, desktop.y() + 20}},
     };
     for (const Case& c : cases) {
-        TBaseForm form;
+        TBaseDialog form;
         form.setPosition(TRectangle::fromValues(c.stored.x, c.stored.y, 200, 100));
         form.ensureScreenRange();
         const TRectangle position = form.getPosition();
@@ -137,7 +143,7 @@ TEST_F(BaseFormTest, EnsureScreenRangeKeepsEnoughOfTheWindowOnTheDesktop)
 
 TEST_F(BaseFormTest, EmptyPositionIsIgnored)
 {
-    TBaseForm form;
+    TBaseDialog form;
     form.setPosition(TRectangle::fromValues(10, 20, 100, 50));
     form.setPosition(TRectangle::fromValues(50, 50, 0, 10));
     EXPECT_EQ(form.getPosition(), TRectangle::fromValues(10, 20, 100, 50));
@@ -145,7 +151,7 @@ TEST_F(BaseFormTest, EmptyPositionIsIgnored)
 
 TEST_F(BaseFormTest, NestedUpdatesNeedMatchingEnds)
 {
-    TBaseForm form;
+    TBaseDialog form;
     form.show();
     form.beginUpdate();
     form.beginUpdate();
@@ -168,7 +174,7 @@ TEST_F(BaseFormTest, EscapeClosesOnlyModalWindowsWithCancel)
 {
     int closes = 0;
     QObject* sender = nullptr;
-    TBaseForm modal;
+    TBaseDialog modal;
     modal.setCloseEventHandler([&](QObject* s) {
         ++closes;
         sender = s;
@@ -185,7 +191,7 @@ TEST_F(BaseFormTest, EscapeClosesOnlyModalWindowsWithCancel)
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(sender, &modal);
 
-    TBaseForm tool;
+    TBaseWindow tool(nullptr, Qt::Tool);
     tool.show();
     QKeyEvent press2(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QKeyEvent release2(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
@@ -194,9 +200,60 @@ TEST_F(BaseFormTest, EscapeClosesOnlyModalWindowsWithCancel)
     EXPECT_TRUE(tool.isVisible());
 }
 
+TEST_F(BaseFormTest, MainAndToolWindowsCloseAndNotifyLikeDialogs)
+{
+    TBaseDialog dialog;
+    TBaseMainWindow mainWindow;
+    TBaseWindow toolWindow(nullptr, Qt::Tool);
+    for (TBaseForm* form : std::initializer_list<TBaseForm*>{&dialog, &mainWindow, &toolWindow}) {
+        QWidget& widget = form->formWidget();
+        SCOPED_TRACE(widget.metaObject()->className());
+        std::vector<QObject*> senders;
+        form->setCloseEventHandler([&](QObject* sender) { senders.push_back(sender); });
+        widget.show();
+        widget.close();
+        EXPECT_FALSE(widget.isVisible());
+        EXPECT_EQ(senders, std::vector<QObject*>{&widget});
+
+        // Escape released while modal closes any kind of window.
+        widget.setWindowModality(Qt::ApplicationModal);
+        widget.show();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &press);
+        QApplication::sendEvent(&widget, &release);
+        EXPECT_FALSE(widget.isVisible());
+        EXPECT_EQ(senders.size(), 2u);
+        widget.setWindowModality(Qt::NonModal);
+
+        widget.show();
+        TBaseForm::postAutomaticClose(form);
+        QApplication::processEvents();
+        EXPECT_FALSE(widget.isVisible());
+        EXPECT_TRUE(form->lastCloseWasAutomatic());
+    }
+}
+
+TEST_F(BaseFormTest, ToolWindowsSnapToTheMainWindowAndToDialogs)
+{
+    TBaseMainWindow mainWindow;
+    place(mainWindow, 300, 100, 200, 150);
+    TBaseWindow tool(nullptr, Qt::Tool);
+    const TRectangle nearMain = TRectangle::fromValues(195, 120, 100, 50);
+    EXPECT_EQ(tool.getSnapPosOnMove(nearMain, TBaseForm::AllSides), TRectangle::fromValues(200, 120, 100, 50));
+
+    mainWindow.setSnapTarget(false);
+    TBaseWindow otherTool(nullptr, Qt::Tool);
+    place(otherTool, 300, 400, 200, 150);
+    TBaseDialog dialog;
+    const TRectangle nearTool = TRectangle::fromValues(505, 420, 100, 50);
+    EXPECT_EQ(dialog.getSnapPosOnMove(nearTool, TBaseForm::AllSides), TRectangle::fromValues(500, 420, 100, 50));
+    EXPECT_EQ(dialog.getSnapPosOnMove(nearMain, TBaseForm::AllSides), nearMain);
+}
+
 TEST_F(BaseFormTest, AutomaticCloseMarksTheWindow)
 {
-    TBaseForm form;
+    TBaseDialog form;
     form.show();
     EXPECT_FALSE(form.lastCloseWasAutomatic());
     TBaseForm::postAutomaticClose(&form);
@@ -207,7 +264,7 @@ TEST_F(BaseFormTest, AutomaticCloseMarksTheWindow)
 
 TEST_F(BaseFormTest, SnapStripsLieJustOutsideAVisibleWindow)
 {
-    TBaseForm target;
+    TBaseDialog target;
     target.setPosition(TRectangle::fromValues(300, 100, 200, 150));
     EXPECT_TRUE(target.getSnapToArea(TBaseForm::fsTop).isEmpty());
     target.show();
@@ -220,9 +277,9 @@ TEST_F(BaseFormTest, SnapStripsLieJustOutsideAVisibleWindow)
 
 TEST_F(BaseFormTest, MovingNearAnotherWindowMakesItAdjacent)
 {
-    TBaseForm target;
+    TBaseDialog target;
     place(target, 300, 100, 200, 150);
-    TBaseForm moved;
+    TBaseDialog moved;
     // Right edge (inclusive) 10 pixels left of the target's left column.
     const TRectangle near = TRectangle::fromValues(300 - 1 - 10 - 99, 120, 100, 50);
     EXPECT_EQ(moved.getSnapPosOnMove(near, TBaseForm::AllSides), TRectangle::fromValues(200, 120, 100, 50));
@@ -240,10 +297,10 @@ TEST_F(BaseFormTest, MovingNearAnotherWindowMakesItAdjacent)
 
 TEST_F(BaseFormTest, OnlyVisibleSnapTargetsOtherThanItselfAttract)
 {
-    TBaseForm target;
+    TBaseDialog target;
     target.setPosition(TRectangle::fromValues(300, 100, 200, 150));
     target.setSnapTarget(true);
-    TBaseForm moved;
+    TBaseDialog moved;
     const TRectangle near = TRectangle::fromValues(195, 120, 100, 50);
     EXPECT_EQ(moved.getSnapPosOnMove(near, TBaseForm::AllSides), near); // hidden
     target.show();
@@ -256,9 +313,9 @@ TEST_F(BaseFormTest, OnlyVisibleSnapTargetsOtherThanItselfAttract)
 
 TEST_F(BaseFormTest, ResizingTheBottomEdgeStopsAboveAnotherWindow)
 {
-    TBaseForm target;
+    TBaseDialog target;
     place(target, 300, 200, 200, 150);
-    TBaseForm sized;
+    TBaseDialog sized;
     const TRectangle dragged = TRectangle::fromValues(320, 50, 100, 155); // bottom row 204
     const TRectangle snapped =
         sized.getSnapPosOnSizing(dragged, TBaseForm::sideBit(TBaseForm::fsBottom));
@@ -274,7 +331,7 @@ TEST_F(BaseFormTest, ResizingTheBottomEdgeStopsAboveAnotherWindow)
 
 TEST_F(BaseFormTest, SizingRespectsTheMaximumHeight)
 {
-    TBaseForm sized;
+    TBaseDialog sized;
     sized.setAllowSnapping(true);
     sized.setMaximumHeight(120);
     sized.setPosition(TRectangle::fromValues(10, 10, 100, 100));
@@ -288,9 +345,9 @@ TEST_F(BaseFormTest, SizingRespectsTheMaximumHeight)
 
 TEST_F(BaseFormTest, MovingSnapsOnlyWhenAllowed)
 {
-    TBaseForm target;
+    TBaseDialog target;
     place(target, 300, 100, 200, 150);
-    TBaseForm moved;
+    TBaseDialog moved;
     moved.setPosition(TRectangle::fromValues(0, 120, 100, 50));
     moved.enterSizeMove(QPoint(0, 0));
     TRectangle proposed = TRectangle::fromValues(195, 120, 100, 50);
@@ -303,7 +360,7 @@ TEST_F(BaseFormTest, MovingSnapsOnlyWhenAllowed)
 
 TEST_F(BaseFormTest, AdjustClientHeightFitsTheVisibleControls)
 {
-    TBaseForm form;
+    TBaseDialog form;
     form.resize(200, 300);
     auto* combo = new QComboBox(&form);
     combo->setGeometry(5, 40, 100, 25);

@@ -1,0 +1,158 @@
+#include "ui/common/message_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+struct TButtonKind
+{
+    TMsgDlgBtn button;
+    QDialogButtonBox::StandardButton standard; // NoButton: a button of our own
+    TModalResult result;
+};
+
+// In the order of TMsgDlgBtn. Qt has no "All" button: it gets its own.
+constexpr TButtonKind ButtonKinds[] = {
+    {mbYes, QDialogButtonBox::Yes, mrYes},
+    {mbNo, QDialogButtonBox::No, mrNo},
+    {mbOK, QDialogButtonBox::Ok, mrOk},
+    {mbCancel, QDialogButtonBox::Cancel, mrCancel},
+    {mbAbort, QDialogButtonBox::Abort, mrAbort},
+    {mbRetry, QDialogButtonBox::Retry, mrRetry},
+    {mbIgnore, QDialogButtonBox::Ignore, mrIgnore},
+    {mbAll, QDialogButtonBox::NoButton, mrAll},
+    {mbNoToAll, QDialogButtonBox::NoToAll, mrNoToAll},
+    {mbYesToAll, QDialogButtonBox::YesToAll, mrYesToAll},
+    {mbHelp, QDialogButtonBox::Help, mrNone},
+    {mbClose, QDialogButtonBox::Close, mrClose},
+};
+
+const char* const ResultProperty = "modalResult";
+
+QStyle::StandardPixmap IconOf(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return QStyle::SP_MessageBoxWarning;
+    case mtError: return QStyle::SP_MessageBoxCritical;
+    case mtInformation: return QStyle::SP_MessageBoxInformation;
+    case mtConfirmation: return QStyle::SP_MessageBoxQuestion;
+    case mtCustom: break;
+    }
+    return QStyle::SP_CustomBase; // none
+}
+
+} // namespace
+
+TMessageDialog::TMessageDialog(TMsgDlgType type, const QString& title, const QString& text, TMsgDlgButtons buttons,
+                               QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    auto* layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    const QStyle::StandardPixmap icon = IconOf(type);
+    if (icon != QStyle::SP_CustomBase) {
+        auto* iconLabel = new QLabel(this);
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        iconLabel->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(size, size));
+        iconLabel->setAlignment(Qt::AlignTop);
+        layout->addWidget(iconLabel, 0, 0);
+    }
+    auto* textLabel = new QLabel(text, this);
+    textLabel->setTextFormat(Qt::PlainText);
+    textLabel->setWordWrap(true);
+    textLabel->setMinimumWidth(240);
+    layout->addWidget(textLabel, 0, 1);
+
+    FCheckBox = new QCheckBox(this);
+    FCheckBox->hide();
+    layout->addWidget(FCheckBox, 1, 1);
+
+    auto* buttonBox = new QDialogButtonBox(this);
+    if (buttons.isEmpty())
+        buttons = {mbOK};
+    for (const TButtonKind& kind : ButtonKinds) {
+        if (!buttons.contains(kind.button))
+            continue;
+        QPushButton* button = kind.standard == QDialogButtonBox::NoButton
+                                  ? buttonBox->addButton(tr("&All"), QDialogButtonBox::YesRole)
+                                  : buttonBox->addButton(kind.standard);
+        button->setProperty(ResultProperty, static_cast<int>(kind.result));
+        FButtons[kind.button] = button;
+    }
+    // The box decides itself which buttons close it, not the button box's roles.
+    connect(buttonBox, &QDialogButtonBox::clicked, this, &TMessageDialog::buttonClicked);
+    layout->addWidget(buttonBox, 2, 0, 1, 2);
+
+    for (TMsgDlgBtn preferred : {mbOK, mbYes, mbRetry}) {
+        if (QPushButton* button = FButtons[preferred]) {
+            button->setDefault(true);
+            button->setFocus();
+            break;
+        }
+    }
+}
+
+void TMessageDialog::setCheckBox(const QString& caption, bool checked)
+{
+    FCheckBox->setText(caption);
+    FCheckBox->setChecked(checked);
+    FCheckBox->show();
+}
+
+bool TMessageDialog::isChecked() const
+{
+    return FCheckBox->isChecked();
+}
+
+QPushButton* TMessageDialog::button(TMsgDlgBtn button) const
+{
+    return FButtons[button];
+}
+
+int32_t TMessageDialog::execute()
+{
+    return exec();
+}
+
+void TMessageDialog::buttonClicked(QAbstractButton* clicked)
+{
+    if (clicked == FButtons[mbHelp]) {
+        emit helpRequested();
+        return;
+    }
+    done(clicked->property(ResultProperty).toInt());
+}
+
+int32_t TMessageDialog::escapeResult() const
+{
+    if (FButtons[mbCancel])
+        return mrCancel;
+    if (FButtons[mbNo])
+        return mrNo;
+    if (FButtons[mbOK])
+        return mrOk;
+    return mrCancel;
+}
+
+void TMessageDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        done(escapeResult());
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TMessageDialog::reject()
+{
+    done(mrCancel);
+}
