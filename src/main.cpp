@@ -9,7 +9,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     int exitCode = 0;
     {
-        TApplicationServices services;
+        TApplicationServices services(QCoreApplication::arguments());
         auto window = CreateStartupWindow();
         window->show();
         exitCode = application.exec();
