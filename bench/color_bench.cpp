@@ -1,9 +1,15 @@
 // Remapping a true-colour picture to a palette through the colour table's
-// nearest-colour search, and the pieces that search is made of.
+// nearest-colour search, and the pieces that search is made of. The remaps
+// run twice: one getNearestColor per pixel (the table's bounded answer cache
+// only: the baseline) and through a memo for the whole picture.
 
 #include "model/color/cie_lab_cache.h"
 #include "model/color/color_processing.h"
 #include "model/color/color_table.h"
+#include "model/color/nearest_color_memo.h"
+#include "model/image/bitmap.h"
+#include "model/image/frame.h"
+#include "model/imaging/color_quantization.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +71,18 @@ uint64_t remap(TColorTable& table, const std::vector<uint32_t>& pixels, std::vec
     return checksum;
 }
 
+uint64_t remapWithMemo(const TColorTable& table, const std::vector<uint32_t>& pixels, std::vector<uint8_t>& indexes)
+{
+    TNearestColorMemo memo(table, -1);
+    uint64_t checksum = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t c = pixels[i];
+        indexes[i] = memo.nearest(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
+        checksum += indexes[i];
+    }
+    return checksum;
+}
+
 // Fresh table and fresh CIE-Lab cache: every question is new.
 void BM_RemapFullHdCold(benchmark::State& state)
 {
@@ -101,6 +119,76 @@ void BM_RemapFullHdWarm(benchmark::State& state)
     TearDownCieLabCache();
 }
 BENCHMARK(BM_RemapFullHdWarm)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same remaps through a memo for the call: each distinct colour is searched once.
+void BM_RemapFullHdMemoCold(benchmark::State& state)
+{
+    const RemapInput& input = remapInput();
+    std::vector<uint8_t> indexes(input.pixels.size());
+    for (auto _ : state) {
+        InitializeCieLabCache();
+        TColorTable table;
+        table.setPalette(input.palette);
+        benchmark::DoNotOptimize(remapWithMemo(table, input.pixels, indexes));
+        state.PauseTiming();
+        TearDownCieLabCache();
+        state.ResumeTiming();
+    }
+    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(input.pixels.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RemapFullHdMemoCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RemapFullHdMemoWarm(benchmark::State& state)
+{
+    const RemapInput& input = remapInput();
+    std::vector<uint8_t> indexes(input.pixels.size());
+    InitializeCieLabCache();
+    TColorTable table;
+    table.setPalette(input.palette);
+    const uint64_t first = remapWithMemo(table, input.pixels, indexes);
+    // The answers must be those of the per-pixel searches.
+    if (remap(table, input.pixels, indexes) != first)
+        state.SkipWithError("memo and per-pixel answers differ");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(remapWithMemo(table, input.pixels, indexes));
+    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(input.pixels.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+    TearDownCieLabCache();
+}
+BENCHMARK(BM_RemapFullHdMemoWarm)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The whole-image entry point: a full-HD 24-bit bitmap onto a frame's palette.
+void BM_MapBitmapToFramePalette(benchmark::State& state)
+{
+    const RemapInput& input = remapInput();
+    TBitmap bitmap;
+    bitmap.setPixelFormat(pf24bit);
+    if (!bitmap.setSize(ImageWidth, ImageHeight)) {
+        state.SkipWithError("no bitmap");
+        return;
+    }
+    for (int32_t y = 0; y < ImageHeight; ++y) {
+        uint8_t* row = bitmap.scanLine(y);
+        for (int32_t x = 0; x < ImageWidth; ++x, row += 3) {
+            const uint32_t c = input.pixels[static_cast<size_t>(y) * ImageWidth + x];
+            row[0] = static_cast<uint8_t>(c);
+            row[1] = static_cast<uint8_t>(c >> 8);
+            row[2] = static_cast<uint8_t>(c >> 16);
+        }
+    }
+    TFrame frame;
+    if (!frame.resize(ImageWidth, ImageHeight)) {
+        state.SkipWithError("no frame");
+        return;
+    }
+    frame.setPalette(input.palette, fpsOverrideBackup);
+    InitializeCieLabCache();
+    for (auto _ : state)
+        MapBitmapToFramePalette(bitmap, frame);
+    TearDownCieLabCache();
+}
+BENCHMARK(BM_MapBitmapToFramePalette)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A picture with few colours (all its answers fit in the table's cache).
 void BM_RemapFullHdWarmFewColors(benchmark::State& state)

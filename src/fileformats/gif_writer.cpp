@@ -1,6 +1,7 @@
 #include "fileformats/gif_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/progress.h"
@@ -103,105 +104,111 @@ void TGIFAnimExport::writeImageDescriptor(int32_t top, int32_t bottom, int32_t l
         writeColorTable(palette, bits);
 }
 
-void TGIFAnimExport::clearHash()
+namespace {
+
+constexpr uint32_t EmptySlot = 0xFFFFFFFFu; // no string: prefix and code would both be 4095
+constexpr int32_t StringSlotBits = 13;      // 8192 slots for at most 4096 strings
+constexpr int32_t MaxCodeWidth = 12;
+constexpr uint32_t LastCode = (1u << MaxCodeWidth) - 1; // 4095: a new table starts instead
+
+// Codes packed least significant bit first, four bytes at a time.
+class TCodePacker
 {
-    for (THashSlot& slot : hash)
-        slot.prefix = -1;
+public:
+    explicit TCodePacker(uint8_t* out) : FStart(out), FOut(out) {}
+
+    void put(uint32_t code, int32_t width)
+    {
+        FBits |= uint64_t{code} << FCount;
+        FCount += width;
+        if (FCount >= 32) {
+            for (int32_t k = 0; k < 4; ++k)
+                FOut[k] = static_cast<uint8_t>(FBits >> (8 * k));
+            FOut += 4;
+            FBits >>= 32;
+            FCount -= 32;
+        }
+    }
+
+    // Writes the last, partly filled bytes; returns the packed size.
+    size_t finish()
+    {
+        for (; FCount > 0; FCount -= 8, FBits >>= 8)
+            *FOut++ = static_cast<uint8_t>(FBits);
+        FCount = 0;
+        return static_cast<size_t>(FOut - FStart);
+    }
+
+private:
+    uint8_t* FStart;
+    uint8_t* FOut;
+    uint64_t FBits = 0;
+    int32_t FCount = 0;
+};
+
+size_t StringSlot(uint32_t key)
+{
+    return (key * 0x9E3779B1u) >> (32 - StringSlotBits);
 }
 
-int32_t TGIFAnimExport::findSlot(int32_t prefix, uint8_t suffix) const
-{
-    auto endsSearch = [&](int32_t slot) {
-        return hash[slot].prefix < 0 || (hash[slot].prefix == prefix && hash[slot].suffix == suffix);
-    };
-    int32_t slot = prefix % HashSize;
-    if (endsSearch(slot))
-        return slot;
-    // The quadratic probe does not reach every slot; a linear walk after it
-    // always ends, as the table never holds more than 4096 strings.
-    for (int64_t h = 1; h <= HashSize; ++h) {
-        slot = static_cast<int32_t>((h * h + h + prefix) % HashSize);
-        if (endsSearch(slot))
-            return slot;
-    }
-    for (int32_t k = 1; k <= HashSize; ++k) {
-        const int32_t probe = (slot + k) % HashSize;
-        if (endsSearch(probe))
-            return probe;
-    }
-    return -1;
-}
+} // namespace
 
-void TGIFAnimExport::emitCode(int32_t code, int32_t n)
+size_t TGIFAnimExport::packCodes(const TFrame& frame, int32_t stride, int32_t bits)
 {
-    if (FBitPosition == 8)
-        std::fill(packet.begin() + 1, packet.end(), 0);
-    if (FBitPosition >= 2032 || n == 0) {
-        const int32_t length = n == 0 ? FBitPosition / 8 : (FBitPosition - 8) / 8;
-        packet[0] = static_cast<uint8_t>(length);
-        FOut.append(reinterpret_cast<const char*>(packet.data()), length + 1);
-        packet[1] = packet[length + 1];
-        FBitPosition -= 8 * length;
-        std::fill(packet.begin() + 2, packet.end(), 0);
-    }
-    uint32_t value = static_cast<uint32_t>(code);
-    while (n > 0) {
-        const int32_t shift = FBitPosition % 8;
-        packet[FBitPosition / 8] |= static_cast<uint8_t>((value << shift) & 0xFF);
-        const int32_t k = 8 - shift;
-        value >>= k;
-        FBitPosition += std::min(n, k);
-        n -= k;
-    }
-}
+    const int32_t width = std::max(std::min(stride, frame.width()), 0);
+    const int32_t rows = std::max(std::min<int32_t>(FHeight, frame.height()), 0);
+    // A pixel ends at most one code of at most 12 bits, and a clear code
+    // follows at most every 3800th; room for the first and last codes too.
+    const size_t bound = (int64_t{width} * rows + 2) * 2 + 16;
+    if (FCodeBytes.size() < bound)
+        FCodeBytes.resize(bound);
+    FStrings.assign(size_t{1} << StringSlotBits, EmptySlot);
+    const size_t slotMask = FStrings.size() - 1;
 
-void TGIFAnimExport::encodeImage(const TFrame& frame, int32_t stride, int32_t bits)
-{
-    const int32_t source = GifImageProgressId();
-    ReportProgress(source, 1);
-    const int32_t mask = (1 << bits) - 1;
-    clearHash();
-    const int32_t clear = 1 << bits;
-    const int32_t end = clear + 1;
-    int32_t next = clear + 2;
+    const uint32_t mask = (1u << bits) - 1;
+    const uint32_t clear = 1u << bits;
+    const uint32_t end = clear + 1;
+    uint32_t next = clear + 2;
     int32_t codeWidth = bits + 1;
-    int32_t limit = 1 << codeWidth;
-    FBitPosition = 8;
-    int32_t prefix = -1;
+    uint32_t limit = 1u << codeWidth;
+    TCodePacker packer(FCodeBytes.data());
+    packer.put(clear, codeWidth);
 
-    FOut.append(static_cast<char>(bits));
-    emitCode(clear, codeWidth);
+    const int32_t source = GifImageProgressId();
     const uint8_t* pixels = frame.picture().getPointer(0);
-    const int32_t width = std::min(stride, frame.width());
-    const int32_t rows = std::min<int32_t>(FHeight, frame.height());
+    int64_t prefix = -1;
     for (int32_t y = 0; y < rows; ++y) {
         const uint8_t* row = pixels + int64_t{y} * stride;
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t c = static_cast<uint8_t>(row[x] & mask);
-            if (prefix < 0) {
-                prefix = c;
+        int32_t x = 0;
+        if (prefix < 0 && width > 0)
+            prefix = row[x++] & mask;
+        for (; x < width; ++x) {
+            const uint32_t c = row[x] & mask;
+            const uint32_t key = static_cast<uint32_t>(prefix) << 8 | c;
+            size_t slot = StringSlot(key);
+            while (FStrings[slot] != EmptySlot && FStrings[slot] >> MaxCodeWidth != key)
+                slot = (slot + 1) & slotMask;
+            if (FStrings[slot] != EmptySlot) {
+                prefix = FStrings[slot] & ((1u << MaxCodeWidth) - 1);
                 continue;
             }
-            const int32_t slot = findSlot(prefix, c);
-            if (hash[slot].prefix >= 0) {
-                prefix = hash[slot].code;
-                continue;
-            }
-            hash[slot].prefix = prefix;
-            hash[slot].suffix = c;
-            hash[slot].code = next;
-            emitCode(prefix, codeWidth);
+            packer.put(static_cast<uint32_t>(prefix), codeWidth);
             prefix = c;
+            if (next == LastCode) {
+                // The table is full: start a new one. The string that would
+                // take the last code could only be used by the next string,
+                // which is cheaper coded at the new table's short widths.
+                packer.put(clear, MaxCodeWidth);
+                codeWidth = bits + 1;
+                limit = 1u << codeWidth;
+                next = clear + 2;
+                std::fill(FStrings.begin(), FStrings.end(), EmptySlot);
+                continue;
+            }
+            FStrings[slot] = key << MaxCodeWidth | next;
             if (next == limit) {
                 ++codeWidth;
-                if (codeWidth > 12) {
-                    // Never a 13-bit code: start a new table instead.
-                    emitCode(clear, 12);
-                    codeWidth = bits + 1;
-                    next = clear + 1;
-                    clearHash();
-                }
-                limit = 1 << codeWidth;
+                limit <<= 1;
             }
             ++next;
         }
@@ -209,10 +216,29 @@ void TGIFAnimExport::encodeImage(const TFrame& frame, int32_t stride, int32_t bi
             ReportProgress(source, y * 100 / rows);
     }
     if (prefix >= 0)
-        emitCode(prefix, codeWidth);
-    emitCode(end, codeWidth);
-    emitCode(0, 0);
+        packer.put(static_cast<uint32_t>(prefix), codeWidth);
+    packer.put(end, codeWidth);
+    return packer.finish();
+}
+
+void TGIFAnimExport::writeSubBlocks(const uint8_t* data, size_t size)
+{
+    FOut.reserve(FOut.size() + static_cast<qsizetype>(size + size / 255 + 2));
+    for (size_t at = 0; at < size; at += 255) {
+        const size_t length = std::min<size_t>(255, size - at);
+        FOut.append(static_cast<char>(length));
+        FOut.append(reinterpret_cast<const char*>(data + at), static_cast<qsizetype>(length));
+    }
     FOut.append('\0');
+}
+
+void TGIFAnimExport::encodeImage(const TFrame& frame, int32_t stride, int32_t bits)
+{
+    const int32_t source = GifImageProgressId();
+    ReportProgress(source, 1);
+    FOut.append(static_cast<char>(bits));
+    const size_t size = packCodes(frame, stride, bits);
+    writeSubBlocks(FCodeBytes.data(), size);
     ReportProgress(source, -1);
 }
 
@@ -260,14 +286,26 @@ QString TGIFAnimExport::save(const QString& name, const TFrameArray& frames, con
     if (numRepeats > 0)
         writeLoopExtension(numRepeats);
     writeComment(QByteArray(CommentText));
+    // The file takes the bytes part by part: the buffer stays one image large.
+    const auto flush = [&] {
+        const bool written = writer.write(FOut);
+        FOut.resize(0);
+        return written;
+    };
+    if (!flush())
+        return finish(FileError(QStringLiteral("STRING_CONST.001F"), name));
 
     // Colours of the previously written frame, per pixel, as 0x00RRGGBB.
     std::vector<uint32_t> previous(static_cast<size_t>(int64_t{width} * height), 0);
     std::vector<uint8_t> row(static_cast<size_t>(std::max(width, 1)));
+    std::vector<uint32_t> colors(row.size());
     TFrame crop;
     for (size_t index = 0; index < range.size(); ++index) {
         const TFrame& frame = *range[index].second;
         const TRGBTable8& table = *frame.getRgbTablePtr();
+        std::array<uint32_t, 256> packed{};
+        for (size_t i = 0; i < packed.size(); ++i)
+            packed[i] = (uint32_t{table[i].red} << 16) | (uint32_t{table[i].green} << 8) | table[i].blue;
         int32_t minX = 32000;
         int32_t minY = 32000;
         int32_t maxX = -1;
@@ -276,18 +314,25 @@ QString TGIFAnimExport::save(const QString& name, const TFrameArray& frames, con
             std::fill(row.begin(), row.end(), 0);
             if (y < frame.height())
                 frame.getPixels(0, y, row.data(), std::min(width, frame.width()));
+            for (int32_t x = 0; x < width; ++x)
+                colors[x] = packed[row[x]];
             uint32_t* stored = previous.data() + int64_t{y} * width;
-            for (int32_t x = 0; x < width; ++x) {
-                const TRGBTableEntry& entry = table[row[x]];
-                const uint32_t color = (uint32_t{entry.red} << 16) | (uint32_t{entry.green} << 8) | entry.blue;
-                if (!useTransparentColor && color != stored[x]) {
-                    minX = std::min(minX, x);
-                    maxX = std::max(maxX, x);
+            if (!useTransparentColor) {
+                // The first and the last changed pixel of the row.
+                int32_t first = 0;
+                while (first < width && colors[first] == stored[first])
+                    ++first;
+                if (first < width) {
+                    int32_t last = width - 1;
+                    while (colors[last] == stored[last])
+                        --last;
+                    minX = std::min(minX, first);
+                    maxX = std::max(maxX, last);
                     minY = std::min(minY, y);
                     maxY = std::max(maxY, y);
                 }
-                stored[x] = color;
             }
+            std::copy(colors.begin(), colors.begin() + width, stored);
         }
         const bool empty = maxX < 0;
         if (empty && index > 0 && !useTransparentColor) {
@@ -330,11 +375,13 @@ QString TGIFAnimExport::save(const QString& name, const TFrameArray& frames, con
         writeImageDescriptor(minY, maxY, minX, maxX, *crop.getRgbTablePtr(), optimizeColors || !colorTablesAreEqual,
                              bits);
         encodeImage(crop, cropWidth, bits);
+        if (!flush())
+            return finish(FileError(QStringLiteral("STRING_CONST.001F"), name));
         ReportProgress(fileSource, static_cast<int32_t>((index + 1) * 100 / range.size()));
     }
     FOut.append('\x3B');
 
-    if (!writer.write(FOut))
+    if (!flush())
         return finish(FileError(QStringLiteral("STRING_CONST.001F"), name));
     const QString commitError = writer.commit();
     FOut.clear();

@@ -7,8 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/types.h"
 #include "model/image/frame_container.h"
@@ -42,26 +43,23 @@ private:
                               bool localTable, int32_t bits);
     void writeColorTable(const TRGBTable8& palette, int32_t bits);
     void writeWord(int32_t value);
+    // Appends the LZW minimum code size, the image data and the terminator.
     void encodeImage(const TFrame& frame, int32_t stride, int32_t bits);
-    void emitCode(int32_t code, int32_t n);
-    void clearHash();
-    // Slot of (prefix, suffix): the slot holding it, or the empty slot where it belongs.
-    int32_t findSlot(int32_t prefix, uint8_t suffix) const;
+    // Packs one image's codes (least significant bit first) into FCodeBytes;
+    // returns how many bytes they take.
+    size_t packCodes(const TFrame& frame, int32_t stride, int32_t bits);
+    // The packed codes as data sub-blocks of 255 bytes (the last one holds
+    // the rest), then the block terminator.
+    void writeSubBlocks(const uint8_t* data, size_t size);
 
-    struct THashSlot
-    {
-        int32_t prefix = -1;
-        uint8_t suffix = 0;
-        int32_t code = 0;
-    };
-    static constexpr int32_t HashSize = 5120;
-
-    QByteArray FOut;
+    QByteArray FOut; // written to the file after the header and after each image
     uint16_t FWidth = 0;
     uint16_t FHeight = 0;
     uint16_t FTop = 0;
     uint16_t FLeft = 0;
-    std::array<uint8_t, 257> packet{};
-    int32_t FBitPosition = 8;
-    std::array<THashSlot, HashSize + 1> hash{};
+    // The LZW string table, open addressing: per slot the string's prefix
+    // code and suffix (prefix << 8 | suffix) in the upper 20 bits and its
+    // code in the lower 12, EmptySlot when free.
+    std::vector<uint32_t> FStrings;
+    std::vector<uint8_t> FCodeBytes; // kept from image to image
 };

@@ -86,6 +86,8 @@ struct TGifLayout
     {
         int32_t left, top, width, height, packed, codeSize;
         int32_t controlPacked = -1, delay = -1, transparentIndex = -1;
+        std::vector<int32_t> blockSizes; // of the image data's sub-blocks
+        QByteArray data;                 // the image data without the sub-block framing
     };
     bool valid = false;
     int32_t screenWidth = 0, screenHeight = 0, screenPacked = 0, background = 0;
@@ -107,10 +109,12 @@ TGifLayout Parse(const QByteArray& bytes)
     layout.screenPacked = b[10];
     layout.background = b[11];
     qsizetype at = 13 + ((b[10] & 0x80) ? 3 * (2 << (b[10] & 7)) : 0);
-    auto skipBlocks = [&](QByteArray* collect) {
+    auto skipBlocks = [&](QByteArray* collect, std::vector<int32_t>* sizes = nullptr) {
         while (at < size && b[at] != 0) {
             if (collect != nullptr)
                 collect->append(bytes.mid(at + 1, b[at]));
+            if (sizes != nullptr)
+                sizes->push_back(b[at]);
             at += 1 + b[at];
         }
         ++at;
@@ -151,13 +155,48 @@ TGifLayout Parse(const QByteArray& bytes)
             at += 9 + ((image.packed & 0x80) ? 3 * (2 << (image.packed & 7)) : 0);
             image.codeSize = at < size ? b[at] : -1;
             ++at;
-            skipBlocks(nullptr);
+            skipBlocks(&image.data, &image.blockSizes);
             layout.images.push_back(image);
         } else {
             return layout;
         }
     }
     return layout;
+}
+
+// The bits an image's LZW codes take up to and including the end code, read
+// as a decoder reads them; -1 when the data ends first or a code is not in
+// the table yet. Counts the clear codes.
+int64_t CodeStreamBits(const QByteArray& data, int32_t codeSize, int32_t& clears)
+{
+    clears = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+    const int64_t available = int64_t{data.size()} * 8;
+    const int32_t clear = 1 << codeSize;
+    int32_t width = codeSize + 1;
+    int32_t next = clear + 2;
+    bool first = true; // the first code after a clear code adds no string
+    int64_t at = 0;
+    while (at + width <= available) {
+        int32_t code = 0;
+        for (int32_t k = 0; k < width; ++k, ++at)
+            code |= ((bytes[at / 8] >> (at % 8)) & 1) << k;
+        if (code == clear) {
+            ++clears;
+            width = codeSize + 1;
+            next = clear + 2;
+            first = true;
+        } else if (code == clear + 1) {
+            return at;
+        } else if (code > next || (first && code >= clear)) {
+            return -1;
+        } else if (first) {
+            first = false;
+        } else if (next < 4096 && ++next == (1 << width) && width < 12) {
+            ++width;
+        }
+    }
+    return -1;
 }
 
 struct TSaveOptions
@@ -414,6 +453,50 @@ TEST_F(GifWriter, FullCodeTableRestartsWithClearCode)
     ASSERT_TRUE(gif.processFrames(file, 1, 1, back.array, delays).isEmpty());
     EXPECT_TRUE(back[1].equals(frames[1]));
     expectImageMagickSees(file, frames, delays, -1);
+}
+
+// Full sub-blocks of 255 bytes but the last, and no byte after the one that
+// holds the end code: frames of many sizes and contents, so that the codes
+// end on a byte boundary too, and tables restart several times.
+TEST_F(GifWriter, ImageDataFillsSubBlocksAndEndsWithTheEndCode)
+{
+    std::mt19937 random(99);
+    int32_t byteAligned = 0;
+    int32_t restarted = 0;
+    for (int32_t round = 0; round < 24; ++round) {
+        const int32_t width = 1 + static_cast<int32_t>(random() % (round < 16 ? 40 : 300));
+        const int32_t height = 1 + static_cast<int32_t>(random() % (round < 16 ? 30 : 200));
+        const int32_t colors = 1 << (1 + round % 8);
+        TFrameSet frames(1, width, height);
+        frames[1].setPalette(MakeTable(round), fpsOverrideBackup);
+        FillRandom(frames[1], 500 + round, colors);
+        TDelays delays{};
+        const QString file = path("blocks.gif");
+        ASSERT_TRUE(Save(file, frames, delays).isEmpty());
+        const TGifLayout layout = Parse(ReadAll(file));
+        ASSERT_TRUE(layout.valid) << round;
+        ASSERT_EQ(layout.images.size(), 1u) << round;
+        const TGifLayout::Image& image = layout.images[0];
+        ASSERT_FALSE(image.blockSizes.empty()) << round;
+        for (size_t k = 0; k + 1 < image.blockSizes.size(); ++k)
+            ASSERT_EQ(image.blockSizes[k], 255) << round << " block " << k;
+        int32_t clears = 0;
+        const int64_t bits = CodeStreamBits(image.data, image.codeSize, clears);
+        ASSERT_GT(bits, 0) << round;
+        EXPECT_EQ(int64_t{image.data.size()}, (bits + 7) / 8) << round; // no spare byte
+        byteAligned += bits % 8 == 0;
+        restarted += clears > 1;
+
+        TGIF gif;
+        uint16_t count = 0, readWidth = 0, readHeight = 0;
+        int32_t transparent = 0;
+        ASSERT_TRUE(gif.getInfo(file, count, readWidth, readHeight, transparent).isEmpty());
+        TFrameSet back(1, readWidth, readHeight);
+        ASSERT_TRUE(gif.processFrames(file, 1, 1, back.array, delays).isEmpty());
+        EXPECT_TRUE(back[1].equals(frames[1])) << round;
+    }
+    EXPECT_GT(byteAligned, 0); // the case that used to leave a spare zero byte
+    EXPECT_GT(restarted, 0);
 }
 
 TEST_F(GifWriter, UncreatableFileGivesTheOpenErrorAndWritesNothing)

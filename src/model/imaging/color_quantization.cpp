@@ -12,6 +12,7 @@
 #include "model/color/color_processing.h"
 #include "model/imaging/color_quantizer.h"
 #include "model/color/color_table.h"
+#include "model/color/nearest_color_memo.h"
 #include "model/image/frame.h"
 #include "model/image/frame_container.h"
 #include "core/ui_services.h"
@@ -197,7 +198,8 @@ void MapBitmapToFramePalette(const TBitmap& bitmap, TFrame& frame)
         return;
     TProgressEnd progressEnd;
     Report(1);
-    TColorTable table = TableOf(frame);
+    const TColorTable table = TableOf(frame);
+    TNearestColorMemo nearest(table, -1);
     const int32_t width = std::min(bitmap.width(), frame.width());
     const int32_t height = std::min(bitmap.height(), frame.height());
     std::vector<uint8_t> triples(static_cast<size_t>(width) * 3);
@@ -205,7 +207,7 @@ void MapBitmapToFramePalette(const TBitmap& bitmap, TFrame& frame)
     for (int32_t y = 0; y < height; ++y) {
         ReadBitmapRowBGR(bitmap, y, width, triples.data());
         for (int32_t x = 0; x < width; ++x)
-            indexes[x] = table.getNearestColor(triples[x * 3 + 2], triples[x * 3 + 1], triples[x * 3], -1);
+            indexes[x] = nearest.nearest(triples[x * 3 + 2], triples[x * 3 + 1], triples[x * 3]);
         frame.setPixels(0, y, indexes.data(), width);
         Report(RowPercent(y, bitmap.height()));
     }
@@ -216,10 +218,12 @@ void MapBitmap32ToFramePalette(const TBaseBitmap& bitmap, TFrame& colorFrame, TF
 {
     transparentIndex = NormalizedIndex(transparentIndex);
     TProgressEnd progressEnd;
-    TColorTable colorTable = TableOf(colorFrame);
+    const TColorTable colorTable = TableOf(colorFrame);
     TColorTable alphaTable;
     if (alphaFrame)
         alphaTable.setPalette(*alphaFrame->getRgbTablePtr());
+    TNearestColorMemo nearestColor(colorTable, transparentIndex);
+    TNearestColorMemo nearestAlpha(alphaTable, -1);
     Report(1);
     const int32_t width = std::min(bitmap.getWidth(), colorFrame.width());
     const int32_t height = std::min(bitmap.getHeight(), colorFrame.height());
@@ -231,12 +235,11 @@ void MapBitmap32ToFramePalette(const TBaseBitmap& bitmap, TFrame& colorFrame, TF
         bitmap.getPixels(0, y, width, pixels.data());
         for (int32_t x = 0; x < width; ++x) {
             const TPixel& p = pixels[x];
-            colors[x] = resolveAlpha ? colorTable.getNearestColorAlphaResolve(
-                                           static_cast<uint8_t>(transparentIndex), p.red, p.green, p.blue, p.alpha,
-                                           20, transparentIndex)
-                                     : colorTable.getNearestColor(p.red, p.green, p.blue, transparentIndex);
+            colors[x] = resolveAlpha ? nearestColor.nearestAlphaResolved(static_cast<uint8_t>(transparentIndex),
+                                                                         p.red, p.green, p.blue, p.alpha, 20)
+                                     : nearestColor.nearest(p.red, p.green, p.blue);
             if (alphaFrame)
-                alphas[x] = alphaTable.getNearestColor(p.alpha, p.alpha, p.alpha, -1);
+                alphas[x] = nearestAlpha.nearest(p.alpha, p.alpha, p.alpha);
         }
         colorFrame.setPixels(0, y, colors.data(), width);
         if (alphaFrame)
@@ -247,7 +250,8 @@ void MapBitmap32ToFramePalette(const TBaseBitmap& bitmap, TFrame& colorFrame, TF
 
 void ExtractAlphaFrame(const TBaseBitmap& bitmap, TFrame& alphaFrame)
 {
-    TColorTable grays = TableOf(alphaFrame);
+    const TColorTable grays = TableOf(alphaFrame);
+    TNearestColorMemo nearest(grays, -1);
     const int32_t width = std::min(bitmap.getWidth(), alphaFrame.width());
     const int32_t height = std::min(bitmap.getHeight(), alphaFrame.height());
     std::vector<TPixel> pixels(static_cast<size_t>(std::max(width, 0)));
@@ -255,7 +259,7 @@ void ExtractAlphaFrame(const TBaseBitmap& bitmap, TFrame& alphaFrame)
     for (int32_t y = 0; y < height; ++y) {
         bitmap.getPixels(0, y, width, pixels.data());
         for (int32_t x = 0; x < width; ++x)
-            alphas[x] = grays.getNearestColor(pixels[x].alpha, pixels[x].alpha, pixels[x].alpha, -1);
+            alphas[x] = nearest.nearest(pixels[x].alpha, pixels[x].alpha, pixels[x].alpha);
         alphaFrame.setPixels(0, y, alphas.data(), width);
     }
 }
@@ -381,11 +385,11 @@ void QuantizeBitmap32(const TBaseBitmap& bitmap, TFrame& colorFrame, TFrame* alp
                 exact->setPalette(table);
             }
             colorFrame.setPalette(exact->rgbTable(), fpsOverrideBackup);
+            TNearestColorMemo nearest(*exact, transparentIndex);
             for (int32_t y = 0; y < height; ++y) {
                 bitmap.getPixels(0, y, width, pixels.data());
                 for (int32_t x = 0; x < width; ++x)
-                    indexes[x] = exact->getNearestColor(pixels[x].red, pixels[x].green, pixels[x].blue,
-                                                        transparentIndex);
+                    indexes[x] = nearest.nearest(pixels[x].red, pixels[x].green, pixels[x].blue);
                 markTransparent();
                 colorFrame.setPixels(0, y, indexes.data(), width);
             }
