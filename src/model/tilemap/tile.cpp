@@ -91,6 +91,25 @@ void CopyBlockOut(const TFrame& tileFrame, const TTileOrientation& orientation, 
     }
 }
 
+// Equal bytes, compared eight at a time: rows of tiles are short, where a
+// library call costs more than the comparison.
+bool RowEquals(const uint8_t* a, const uint8_t* b, size_t count)
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t left;
+        uint64_t right;
+        std::memcpy(&left, a + i, 8);
+        std::memcpy(&right, b + i, 8);
+        if (left != right)
+            return false;
+    }
+    for (; i < count; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 bool BlockEquals(const TFrame& tileFrame, const TTileOrientation& orientation, const TFrame& frame,
                  const TPoint& position)
 {
@@ -98,13 +117,24 @@ bool BlockEquals(const TFrame& tileFrame, const TTileOrientation& orientation, c
     const int32_t height = tileFrame.height();
     if (!BlockInside(frame, position, width, height))
         return width == 0 || height == 0;
-    std::vector<uint8_t> tileRow(static_cast<size_t>(width));
-    std::vector<uint8_t> frameRow(static_cast<size_t>(width));
+    // Rows are compared in place: this runs for every cell of every map the
+    // engine looks at.
+    const auto w = static_cast<size_t>(width);
+    const uint8_t* tilePixels = tileFrame.picture().getPointer(0);
+    const uint8_t* framePixels = frame.picture().getPointer(int64_t{position.y} * frame.width() + position.x);
+    const auto frameStride = static_cast<size_t>(frame.width());
     for (int32_t y = 0; y < height; ++y) {
-        ReadOrientedRow(tileFrame, y, orientation, tileRow.data());
-        frame.getPixels(position.x, position.y + y, frameRow.data(), width);
-        if (std::memcmp(tileRow.data(), frameRow.data(), tileRow.size()) != 0)
-            return false;
+        const int32_t tileY = orientation.mirrorY ? height - 1 - y : y;
+        const uint8_t* tileRow = tilePixels + static_cast<size_t>(tileY) * w;
+        const uint8_t* frameRow = framePixels + static_cast<size_t>(y) * frameStride;
+        if (!orientation.mirrorX) {
+            if (!RowEquals(tileRow, frameRow, w))
+                return false;
+            continue;
+        }
+        for (size_t x = 0; x < w; ++x)
+            if (tileRow[w - 1 - x] != frameRow[x])
+                return false;
     }
     return true;
 }

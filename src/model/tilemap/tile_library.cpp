@@ -1,5 +1,8 @@
 #include "model/tilemap/tile_library.h"
 
+#include "model/image/frame_planes.h"
+#include "model/image/frame_planes_compositing.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -46,24 +49,30 @@ void TTileLibrary::enableAlpha(bool enable, int32_t transparentColor, int32_t al
     if (enable == FAlphaEnabled)
         return;
     for (std::unique_ptr<TTile>& oldTile : FTiles) {
+        // A new tile (code 0, no hashes yet) with the old colour pixels and tables.
         auto newTile = std::make_unique<TTile>(FTileWidth, FTileHeight, enable);
-        const TFrame& oldColors = *oldTile->colorFrame();
-        if (enable) {
-            // Alpha 0 where the colour is the transparent one, full elsewhere.
-            TFrame alpha;
-            if (alpha.resize(oldColors.width(), oldColors.height())) {
-                for (int32_t y = 0; y < oldColors.height(); ++y)
-                    for (int32_t x = 0; x < oldColors.width(); ++x)
-                        alpha.setPixel(x, y, oldColors.getPixel(x, y) == transparentColor ? 0 : 255);
-            }
-            newTile->setData(oldColors, &alpha, TPoint{0, 0});
-            newTile->alphaFrame()->setGrayPalette(alphaBitDepth);
-        } else {
-            newTile->setData(oldColors, nullptr, TPoint{0, 0});
-        }
+        oldTile->colorFrame()->copyTo(newTile->colorFrame());
+        if (enable)
+            deriveAlpha(*newTile, transparentColor, alphaBitDepth);
         oldTile = std::move(newTile);
     }
     FAlphaEnabled = enable;
+}
+
+void TTileLibrary::deriveAlpha(TTile& tile, int32_t transparentColor, int32_t alphaBitDepth)
+{
+    TFramePlanes planes(tile.colorFrame(), tile.alphaFrame());
+    TFramePlanesCompositing compositing(planes);
+    if (transparentColor < 0 || transparentColor > 255) {
+        // No index is transparent: every pixel opaque.
+        compositing.setAlphaBitDepth(alphaBitDepth);
+        tile.alphaFrame()->fill(255);
+        return;
+    }
+    // Alpha 0 where the colour is the transparent one, full elsewhere; the
+    // transparent entry of both colour tables becomes white. The planes wrap
+    // the tile's own frames, so nothing is allocated and nothing can fail.
+    compositing.addAlphaLayerSmart(static_cast<uint8_t>(alphaBitDepth), static_cast<uint8_t>(transparentColor));
 }
 
 void TTileLibrary::disableAlpha()
@@ -271,6 +280,9 @@ void TTileLibrary::rotateTiles(TRotationMode rotation)
 {
     for (std::unique_ptr<TTile>& tile : FTiles)
         tile->rotate(rotation);
+    // A quarter turn of a tile that is not square turns its size with it.
+    if (rotation == rm90 || rotation == rm270)
+        std::swap(FTileWidth, FTileHeight);
 }
 
 void TTileLibrary::flipTiles(TFlipMode flipMode)
@@ -492,7 +504,7 @@ void TTileLibrary::createTilesFromFrames(const TFrame& colorFrame, const TFrame*
     const int32_t rows = colorFrame.height() / FTileHeight;
     const int64_t cells = int64_t{columns} * rows;
     for (int64_t k = 1; k < cells; ++k) {
-        if (numTiles != -1 && getTileCount() >= numTiles)
+        if ((numTiles != -1 && getTileCount() >= numTiles) || isFull())
             break;
         const TPoint position{static_cast<int32_t>(k % columns) * FTileWidth,
                               static_cast<int32_t>(k / columns) * FTileHeight};
@@ -569,7 +581,7 @@ void TTileLibrary::include(const std::shared_ptr<ITileLibrary>& otherLibrary)
         return;
     ITileLibrary& other = *otherLibrary;
     const int32_t otherCount = other.getTileCount();
-    for (int32_t i = 0; i < otherCount; ++i) {
+    for (int32_t i = 0; i < otherCount && !isFull(); ++i) {
         TTile& theirs = *other.getTile(i);
         if (findMatchingTile(theirs).isFound())
             continue;

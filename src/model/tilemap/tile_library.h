@@ -98,6 +98,8 @@ private:
     bool blockMatches(const TFrame& colorFrame, const TFrame* alphaFrame, const TPoint& sourcePosition,
                       const TTile& tile, const TTileOrientation& orientation, std::vector<uint8_t>& rowBuffer) const;
     void invalidateDuplicateMarks();
+    // Fills the alpha frame of a tile that has one from its colours.
+    static void deriveAlpha(TTile& tile, int32_t transparentColor, int32_t alphaBitDepth);
 
     std::vector<std::unique_ptr<TTile>> FTiles;
     int32_t FTileWidth = 8;

@@ -205,3 +205,23 @@ void TTileMapLayer::moveMaps(const TItemMovement& movement, bool reverse)
     else
         movement.apply(FMaps);
 }
+
+void TTileMapLayer::rotateMaps(TRotationMode rotation)
+{
+    for (const std::unique_ptr<TTileMap>& map : FOwnedMaps)
+        map->rotate(rotation);
+    if (rotation == rm90 || rotation == rm270)
+        std::swap(FMapWidth, FMapHeight);
+}
+
+void TTileMapLayer::flipMaps(TFlipMode flipMode)
+{
+    for (const std::unique_ptr<TTileMap>& map : FOwnedMaps)
+        map->flip(flipMode);
+}
+
+void TTileMapLayer::clearMapContents()
+{
+    for (const std::unique_ptr<TTileMap>& map : FOwnedMaps)
+        map->clear();
+}

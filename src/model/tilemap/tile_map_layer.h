@@ -51,6 +51,11 @@ public:
     void turnIntoSingleMap(int32_t mapIndexToCopy);
     void turnIntoMultipleMaps();
     void moveMaps(const TItemMovement& movement, bool reverse);
+    // Every map once (a shared map is turned once); quarter turns swap the size.
+    void rotateMaps(TRotationMode rotation);
+    void flipMaps(TFlipMode flipMode);
+    // Every cell of every map becomes zero.
+    void clearMapContents();
 
 private:
     // A map of the layer's size; none when the cells cannot be had.

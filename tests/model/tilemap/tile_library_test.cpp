@@ -335,7 +335,19 @@ TEST_F(TileLibraryTest, AlphaOnDerivesFromTransparentColourAndOffDropsIt)
 {
     build({{3, 1, 3, 2}});
     library.getTile(1)->setCode(77);
-    library.enableAlpha(true, 3, 8);
+    // Each tile keeps its own colour tables; the transparent entry turns white.
+    TRGBTable8 colors{};
+    colors[1] = TRGBTableEntry{10, 20, 30, 0};
+    colors[3] = TRGBTableEntry{40, 50, 60, 0};
+    library.getTile(1)->colorFrame()->setPalette(colors, fpsOverrideBackup);
+    library.enableAlpha(true, 3, 4);
+    const TFrame& alphaOnColors = *library.getTile(1)->colorFrame();
+    EXPECT_EQ((*alphaOnColors.getRgbTablePtr())[1], (TRGBTableEntry{10, 20, 30, 0}));
+    EXPECT_EQ((*alphaOnColors.getRgbTablePtr())[3], (TRGBTableEntry{255, 255, 255, 0}));
+    EXPECT_EQ((*alphaOnColors.getBackupRgbTablePtr())[3], (TRGBTableEntry{255, 255, 255, 0}));
+    TFrame ramp;
+    ramp.setGrayPalette(4);
+    EXPECT_EQ(*library.getTile(1)->alphaFrame()->getRgbTablePtr(), *ramp.getRgbTablePtr());
     EXPECT_TRUE(library.getIsAlphaEnabled());
     for (int32_t i = 0; i < library.getTileCount(); ++i)
         ASSERT_NE(library.getTile(i)->alphaFrame(), nullptr) << i;
@@ -348,6 +360,12 @@ TEST_F(TileLibraryTest, AlphaOnDerivesFromTransparentColourAndOffDropsIt)
     library.disableAlpha();
     EXPECT_FALSE(library.getIsAlphaEnabled());
     EXPECT_EQ(library.getTile(1)->alphaFrame(), nullptr);
+    EXPECT_EQ((*library.getTile(1)->colorFrame()->getRgbTablePtr())[1], (TRGBTableEntry{10, 20, 30, 0}));
+
+    // Without a transparent index every pixel stays opaque and no entry turns white.
+    library.enableAlpha(true, -1, 8);
+    EXPECT_EQ(PixelsOf(*library.getTile(1)->alphaFrame()), (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ((*library.getTile(1)->colorFrame()->getRgbTablePtr())[255], (TRGBTableEntry{}));
     EXPECT_EQ(library.getTile(1)->code(), 0);
     EXPECT_EQ(PixelsOf(*library.getTile(1)->colorFrame()), (std::vector<uint8_t>{3, 1, 3, 2}));
     EXPECT_FALSE(library.getTilesHaveCodes());

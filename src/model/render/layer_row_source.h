@@ -1,0 +1,94 @@
+#pragma once
+
+// TLayerRowSource: one indexed frame read as 32-bit pixels straight from its
+// index rows, as the compositor's adapters show it: colour indexes through a
+// colour table with one transparent index, or with a second plane of alpha
+// indexes. It finds the runs of a row that are certainly fully transparent
+// (eight pixels at a time), so that composing skips them unread.
+
+#include <array>
+#include <cstdint>
+
+#include "base/pixel_types.h"
+#include "base/rectangle.h"
+#include "model/image/plane_types.h"
+
+class TBaseBitmap;
+class TColorBlend;
+class TFrame;
+
+class TLayerRowSource
+{
+public:
+    // Colour indexes through the table; transparentColor (-1 for none) reads as alpha 0.
+    static TLayerRowSource simple(const TFrame& colorFrame, const TRGBTable8& table, int32_t transparentColor);
+    // Colour indexes with the alpha frame's levels; an alpha level of 0 is transparent.
+    static TLayerRowSource withAlpha(const TFrame& colorFrame, const TFrame& alphaFrame, const TRGBTable8& table);
+    // The compositor's choice for a layer frame: by the project's alpha state
+    // and the visible planes; invalid when there is nothing to show.
+    static TLayerRowSource forLayerFrame(const TFrame* colorFrame, const TFrame* alphaFrame, const TRGBTable8& table,
+                                         bool alphaEnabled, TPlaneTypeSet visiblePlanes, int32_t transparentColor);
+
+    bool isValid() const { return FColors != nullptr; }
+    int32_t width() const { return FWidth; }
+    int32_t height() const { return FHeight; }
+
+    // Pixels (x .. x + count - 1, y), inside the frame.
+    void read(int32_t x, int32_t y, int32_t count, TPixel* pixels) const;
+    // Calls action(offset, length) for the parts of the run that may hold
+    // visible pixels, in order.
+    template <typename Action>
+    void forEachVisibleRun(int32_t x, int32_t y, int32_t count, Action action) const;
+
+    // Combines the source area into the target (with the target's blend mode)
+    // so that its top-left pixel lands at (destX, destY); both clipped.
+    void combineInto(TBaseBitmap& target, const TRectangle& sourceArea, int32_t destX, int32_t destY,
+                     int32_t opacity) const;
+
+private:
+    const uint8_t* FColors = nullptr;
+    const uint8_t* FAlpha = nullptr;
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
+    // With alpha: 0x00RRGGBB per colour index and level << 24 per alpha
+    // index; without: the whole pixel per colour index.
+    std::array<uint32_t, 256> FColorBits{};
+    std::array<uint32_t, 256> FAlphaBits{};
+    // The plane byte that marks a fully transparent pixel; -1 for none.
+    int32_t FSkipByte = -1;
+};
+
+template <typename Action>
+void TLayerRowSource::forEachVisibleRun(int32_t x, int32_t y, int32_t count, Action action) const
+{
+    if (FSkipByte < 0) {
+        action(0, count);
+        return;
+    }
+    const uint8_t* bytes = (FAlpha != nullptr ? FAlpha : FColors) + int64_t(y) * FWidth + x;
+    const uint64_t pattern = 0x0101010101010101ull * uint64_t(FSkipByte);
+    int32_t runStart = -1;
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        __builtin_memcpy(&word, bytes + i, 8);
+        if (word == pattern) {
+            if (runStart >= 0) {
+                action(runStart, i - runStart);
+                runStart = -1;
+            }
+        } else if (runStart < 0) {
+            runStart = i;
+        }
+    }
+    bool tailVisible = false;
+    for (int32_t j = i; j < count; ++j)
+        tailVisible = tailVisible || bytes[j] != FSkipByte;
+    if (tailVisible) {
+        if (runStart < 0)
+            runStart = i;
+        action(runStart, count - runStart);
+    } else if (runStart >= 0) {
+        action(runStart, i - runStart);
+    }
+}

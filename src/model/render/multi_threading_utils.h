@@ -1,0 +1,20 @@
+#pragma once
+
+// The processor cores the render stripes may use, and the worker threads
+// they run on.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TMultiThreadingUtils
+{
+public:
+    // The logical processors the system reports, 1 to 16; counted once.
+    static int32_t getNumCpuCores();
+    // Runs every task, the first on the calling thread and the others on the
+    // render workers, and returns only when all have finished.
+    static void runAndWait(std::vector<std::function<void()>>& tasks);
+    // True on a thread while it runs one of the tasks above.
+    static bool isInsideTask();
+};

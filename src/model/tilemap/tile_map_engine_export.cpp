@@ -1,0 +1,260 @@
+// Tile-map export: the tile set as one sheet or one image per tile, the maps
+// of this or all connected projects, the file list and an optional program
+// run afterwards, all in one folder.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "base/string_utils.h"
+#include "core/app_event_queue.h"
+#include "core/external_program.h"
+#include "core/text_table.h"
+#include "core/ui_events.h"
+#include "model/project/project.h"
+#include "model/tilemap/tile_export_accessors.h"
+#include "model/tilemap/tile_map_engine.h"
+
+namespace
+{
+
+ITileExportAccessors*& InstalledAccessors()
+{
+    static ITileExportAccessors* accessors = nullptr;
+    return accessors;
+}
+
+// A part of a file name as given by a caption or a setting: separators and
+// characters no file name may hold become "_", so that every file stays in
+// the export folder.
+QString SafeNamePart(const QString& text)
+{
+    QString safe = text;
+    for (QChar& c : safe)
+        if (c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
+            c == u'>' || c == u'|' || c.unicode() < 32)
+            c = u'_';
+    return safe;
+}
+
+QString FrameNumberText(int32_t frame)
+{
+    return IntToStrZeroPadded(frame, 3);
+}
+
+// The project's file name without folder and extension.
+QString ProjectBaseName(const TProject& project)
+{
+    return SafeNamePart(QFileInfo(project.fileName()).completeBaseName());
+}
+
+} // namespace
+
+void SetTileExportAccessors(ITileExportAccessors* accessors)
+{
+    InstalledAccessors() = accessors;
+}
+
+ITileExportAccessors* TileExportAccessors()
+{
+    return InstalledAccessors();
+}
+
+QString TTileMapEngine::exportAll()
+{
+    const QString folder = FExportSettings.destinationDirectory;
+    bool created = false;
+    try {
+        created = !folder.isEmpty() && QDir().mkpath(folder);
+    } catch (...) {
+        created = false;
+    }
+    if (!created)
+        return GetText(QStringLiteral("STRING_CONST.general.error.couldNotCreateFolder")) + QStringLiteral("\r\n\"") +
+               folder + QStringLiteral("\"");
+    const QString base = SafeNamePart(FExportSettings.baseFileName);
+    QStringList createdFiles;
+    QString result = exportTileLibrary(QDir(folder).filePath(base + QStringLiteral(".tiles")), &createdFiles);
+    if (result.isEmpty())
+        result = exportMaps(createdFiles);
+    if (!result.isEmpty())
+        return result;
+    QFile list(QDir(folder).filePath(base + QStringLiteral(".filelist.txt")));
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return list.errorString();
+    QTextStream out(&list);
+    for (const QString& name : createdFiles)
+        out << name << '\n';
+    out.flush();
+    list.close();
+    if (!FExportSettings.executePostProcessor)
+        return QString();
+    // A program named by a project file runs only when the user agrees to it.
+    TMessagePopupEvent question(GetTextFormatted(QStringLiteral("STRING_CONST.tileMapping.confirmation.runPostProcessor"),
+                                                 {FExportSettings.postProcessorFile}),
+                                mtConfirmation, {mbYes, mbNo});
+    if (TAppEventQueue* bus = AppEventQueue())
+        bus->process(&question, false);
+    if (question.msgDlgResult() != mrYes)
+        return QString();
+    return ExecuteExternalProgram(FExportSettings.postProcessorFile, {folder, FExportSettings.baseFileName}, false);
+}
+
+QString TTileMapEngine::exportMaps(QStringList& createdFiles)
+{
+    ITileExportAccessors* accessors = TileExportAccessors();
+    ITileExportMapWriter* writer =
+        accessors != nullptr ? accessors->getTileMapFileAccessor(FExportSettings.tileMapFileType) : nullptr;
+    if (writer == nullptr)
+        return GetText(QStringLiteral("STRING_CONST.tileMapping.error.export.invalidTileMapFileType"));
+
+    TTileIndexRemapTable arranged;
+    const TTileIndexRemapTable* table = nullptr;
+    if (TProject* sheet = FExportSettings.tileLibraryProjectUid.isEmpty()
+                              ? nullptr
+                              : findConnectedProject(FExportSettings.tileLibraryProjectUid)) {
+        if (const TFrame* color = sheet->getFramePlane(1, fctIndexedColor)) {
+            arranged = FTileLibrary->getArrangedTileIndices(
+                *color, sheet->isAlphaEnabled() ? sheet->getFramePlane(1, fctAlpha) : nullptr);
+            table = &arranged;
+        }
+    }
+    if (writer->requiresLibrary())
+        writer->setTileLibrary(FTileLibrary);
+
+    const QDir folder(FExportSettings.destinationDirectory);
+    const QString base = SafeNamePart(FExportSettings.baseFileName);
+    const QList<TProject*> projects =
+        FExportSettings.exportConnectedProjectMaps ? getConnectedProjects() : QList<TProject*>{&FProject};
+    QString result;
+    for (TProject* project : projects) {
+        TTileMapEngine* engine = engineOf(project);
+        if (engine == nullptr)
+            continue;
+        const QString projectName = ProjectBaseName(*project);
+        if (writer->supportsLayers()) {
+            for (int32_t j = 1; j <= project->getFrameCount(); ++j) {
+                std::vector<std::unique_ptr<TTileMap>> copies;
+                QList<TTileMap*> maps;
+                for (TProjectLayer* layer : engine->layersWithFrames()) {
+                    std::unique_ptr<TTileMap> copy = engine->createRearrangedTileMap(layer->id(), j, table);
+                    if (copy == nullptr)
+                        continue;
+                    copy->setName(layer->caption());
+                    copy->setOpacity(layer->opacity);
+                    maps.append(copy.get());
+                    copies.push_back(std::move(copy));
+                }
+                const QString name = base + QStringLiteral(".") + projectName + QStringLiteral(".map") +
+                                     FrameNumberText(j) + QStringLiteral(".") + writer->getFileExtension();
+                if (!writer->saveToFile(folder.filePath(name), maps))
+                    return writer->lastError();
+                createdFiles.append(name);
+            }
+        } else {
+            for (TProjectLayer* layer : engine->layersWithFrames()) {
+                for (int32_t j = 1; j <= project->getFrameCount(); ++j) {
+                    std::unique_ptr<TTileMap> copy = engine->createRearrangedTileMap(layer->id(), j, table);
+                    if (copy == nullptr)
+                        continue;
+                    const QString name = base + QStringLiteral(".") + projectName + QStringLiteral(".layer-") +
+                                         SafeNamePart(layer->caption()) + QStringLiteral(".map") + FrameNumberText(j);
+                    copy->setName(name);
+                    const QString path = folder.filePath(name + QStringLiteral(".") + writer->getFileExtension());
+                    if (!writer->saveToFile(path, *copy)) {
+                        if (result.isEmpty())
+                            result = writer->lastError();
+                        break;
+                    }
+                    createdFiles.append(path);
+                }
+            }
+            if (!result.isEmpty())
+                return result;
+        }
+    }
+    return result;
+}
+
+QString TTileMapEngine::exportTileLibrary(const QString& fileName, QStringList* createdFiles)
+{
+    ITileExportAccessors* accessors = TileExportAccessors();
+    ITileExportImageWriter* writer =
+        accessors != nullptr ? accessors->getImageFileAccessor(FExportSettings.tileLibraryFileType) : nullptr;
+    if (writer == nullptr)
+        return GetText(QStringLiteral("STRING_CONST.tileMapping.error.export.invalidTileLibraryFileType"));
+
+    const TFrame* paletteFrame = FProject.getFramePlane(1, fctIndexedColor);
+    const TRGBTable8 colorTable = paletteFrame != nullptr ? *paletteFrame->getRgbTablePtr() : TRGBTable8{};
+    TRGBTable8 grayTable{};
+    const bool alpha = FProject.isAlphaEnabled();
+    if (alpha) {
+        if (const TFrame* alphaFrame = FProject.getFramePlane(1, fctAlpha))
+            grayTable = *alphaFrame->getRgbTablePtr();
+        writer->setTransparentColor(-1);
+    } else {
+        writer->setTransparentColor(FProject.isMainLayerTransparent() ? FProject.transparentColorIndex() : -1);
+    }
+
+    QString result;
+    const QFileInfo target(fileName);
+    if (FExportSettings.oneImageFilePerTile) {
+        bool failed = false;
+        for (int32_t i = 0; i < FTileLibrary->getTileCount(); ++i) {
+            const TTile* tile = FTileLibrary->getTile(i);
+            TFrame color(*tile->colorFrame());
+            color.setPalette(colorTable, fpsOverrideBackup);
+            std::unique_ptr<TFrame> gray;
+            if (tile->alphaFrame() != nullptr) {
+                gray = std::make_unique<TFrame>(*tile->alphaFrame());
+                gray->setPalette(grayTable, fpsOverrideBackup);
+            }
+            const QString path = target.dir().filePath(target.completeBaseName() + IntToStrZeroPadded(i, 4) +
+                                                       QStringLiteral(".") + writer->getFileExtension());
+            writer->setFilename(path);
+            const QString error = writer->writeImage(color, gray.get());
+            // Every tile is tried; the first failure is the one reported.
+            if (!error.isEmpty() && !failed) {
+                failed = true;
+                result = error;
+            }
+            if (createdFiles != nullptr)
+                createdFiles->append(path);
+        }
+    } else {
+        std::unique_ptr<TFrame> color;
+        std::unique_ptr<TFrame> gray;
+        TProject* sheet = FExportSettings.tileLibraryProjectUid.isEmpty()
+                              ? nullptr
+                              : findConnectedProject(FExportSettings.tileLibraryProjectUid);
+        if (sheet != nullptr && sheet->getFramePlane(1, fctIndexedColor) != nullptr) {
+            color = std::make_unique<TFrame>(*sheet->getFramePlane(1, fctIndexedColor));
+            if (sheet->isAlphaEnabled() && sheet->getFramePlane(1, fctAlpha) != nullptr)
+                gray = std::make_unique<TFrame>(*sheet->getFramePlane(1, fctAlpha));
+        } else {
+            FTileLibrary->createTileFrames(colorTable, grayTable, color, gray,
+                                           std::max(FExportSettings.limitTilesPerLineInLibrary, 1));
+        }
+        const QString path = target.dir().filePath(target.completeBaseName() + QStringLiteral(".") +
+                                                   writer->getFileExtension());
+        if (color == nullptr)
+            return GetText(QStringLiteral("STRING_CONST.0011"));
+        writer->setFilename(path);
+        result = writer->writeImage(*color, gray.get());
+        FTileLibrary->setImageFileName(path);
+        FTileLibrary->setImageFileType(writer->getFileTypeId());
+        if (FTileWidth > 0)
+            FTileLibrary->setTilesPerLine(color->width() / FTileWidth);
+        if (createdFiles != nullptr)
+            createdFiles->append(QFileInfo(path).fileName());
+    }
+    if (result.isEmpty() && FTileLibrary->getTilesHaveCodes()) {
+        const QString codes = QDir(FExportSettings.destinationDirectory)
+                                  .filePath(ProjectBaseName(FProject) + QStringLiteral(".tlc"));
+        result = accessors->saveTileCodes(codes, *FTileLibrary);
+        if (createdFiles != nullptr)
+            createdFiles->append(QFileInfo(codes).fileName());
+    }
+    return result;
+}
