@@ -6,50 +6,50 @@
 // ---------------------------------------------------------------------------------------
 // Alpha tables, computed at compile time (constant initialisation: valid before any
 // dynamic initialisation of any module).
+//
+// Each entry is a quotient n / 255 of whole numbers rounded half away from zero. Such a
+// quotient is never exactly halfway between two integers (2n is even, 255 is odd), so
+// the integer rounding (2n + 255) / 510 gives the same bytes as the floating-point
+// formulas in pixel_types.h, and few enough evaluation steps for every compiler.
 // ---------------------------------------------------------------------------------------
 
 namespace {
 
-// Rounding half away from zero for a non-negative value, capped at 255 (constexpr).
-constexpr uint8_t RoundNonNegativeCapped(double value)
+constexpr uint8_t RoundedDiv255(int32_t numerator)
 {
-    const int64_t whole = static_cast<int64_t>(value);
-    const double fraction = value - static_cast<double>(whole);
-    int64_t result = fraction >= 0.5 ? whole + 1 : whole;
-    if (result > 255)
-        result = 255;
-    if (result < 0)
-        result = 0;
-    return static_cast<uint8_t>(result);
+    return static_cast<uint8_t>((2 * numerator + 255) / 510);
+}
+
+// 255 * (l/255 + h/255 - l*h/65025) = (255 * (l + h) - l * h) / 255, at most 255.
+constexpr uint8_t AlphaUnion(int32_t high, int32_t low)
+{
+    return RoundedDiv255(255 * (low + high) - low * high);
 }
 
 constexpr TByteArray16 BuildAlphaUnionTable()
 {
     TByteArray16 table{};
-    for (int high = 0; high < 256; ++high)
-        for (int low = 0; low < 256; ++low)
-            table[high * 256 + low] = RoundNonNegativeCapped(
-                255.0 * (low / 255.0 + high / 255.0 - (low * high) / 65025.0));
+    for (int32_t index = 0; index < 65536; ++index)
+        table[index] = AlphaUnion(index >> 8, index & 0xFF);
     return table;
 }
 
 constexpr TByteArray16 BuildAlphaProductTable()
 {
     TByteArray16 table{};
-    for (int high = 0; high < 256; ++high)
-        for (int low = 0; low < 256; ++low)
-            table[high * 256 + low] = RoundNonNegativeCapped(255.0 * ((low * high) / 65025.0));
+    for (int32_t index = 0; index < 65536; ++index)
+        table[index] = RoundedDiv255((index >> 8) * (index & 0xFF));
     return table;
 }
 
-constexpr TByteArray16 BuildInverseAlphaUnionTable(const TByteArray16& unionTable)
+constexpr TByteArray16 BuildInverseAlphaUnionTable()
 {
     TByteArray16 table{};
-    for (int high = 0; high < 256; ++high)
-        for (int low = 0; low < 256; ++low)
-            table[high * 256 + low] = (low == 0 || high == 255)
-                ? uint8_t{0}
-                : static_cast<uint8_t>(255 - unionTable[high * 256 + (255 - low)]);
+    for (int32_t index = 0; index < 65536; ++index) {
+        const int32_t high = index >> 8;
+        const int32_t low = index & 0xFF;
+        table[index] = low == 0 || high == 255 ? uint8_t{0} : static_cast<uint8_t>(255 - AlphaUnion(high, 255 - low));
+    }
     return table;
 }
 
@@ -57,8 +57,7 @@ constexpr TByteArray16 BuildInverseAlphaUnionTable(const TByteArray16& unionTabl
 
 constinit const TByteArray16 AlphaUnionTable = BuildAlphaUnionTable();
 constinit const TByteArray16 AlphaProductTable = BuildAlphaProductTable();
-constinit const TByteArray16 InverseAlphaUnionTable =
-    BuildInverseAlphaUnionTable(BuildAlphaUnionTable());
+constinit const TByteArray16 InverseAlphaUnionTable = BuildInverseAlphaUnionTable();
 
 // ---------------------------------------------------------------------------------------
 // Records

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <stdexcept>
 #include <string_view>
@@ -17,6 +18,7 @@ int CompareOrdinal(const QString& a, const QString& b)
 }
 
 const QString LineBreak = QStringLiteral("\r\n");
+constexpr QChar ByteOrderMark = QChar::ByteOrderMark;
 const QString EscapedLineBreak = QStringLiteral("\\r\\n");
 
 QString FileError(const QString& message, const QString& fileName)
@@ -137,7 +139,14 @@ QString TStringMap::load(const QString& fileName)
     const QString readError = file.errorString();
     file.close();
 
-    for (const QString& line : SplitLines(QString::fromLocal8Bit(data))) {
+    // One byte-order mark at the start is the file's signature (editors add
+    // one); a second one belongs to the first key.
+    QStringDecoder decode(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decode(data);
+    if (text.startsWith(ByteOrderMark))
+        text.remove(0, 1);
+
+    for (const QString& line : SplitLines(text)) {
         const qsizetype separator = line.indexOf(QLatin1Char('='));
         if (separator < 0)
             continue;
@@ -162,6 +171,10 @@ QString TStringMap::save(const QString& fileName) const
         value.replace(LineBreak, EscapedLineBreak);
         text += keys[i] + QLatin1Char('=') + value + LineBreak;
     }
+    // A first key that starts with a byte-order mark would be taken for the
+    // file's signature: it gets a signature of its own in front.
+    if (text.startsWith(ByteOrderMark))
+        text.prepend(ByteOrderMark);
     const QByteArray data = text.toLocal8Bit();
     if (file.write(data) != data.size()) {
         const QString error = file.errorString();

@@ -189,23 +189,32 @@ int32_t TFLIC::encodeByteRunRow(const uint8_t* row, int32_t width, uint8_t* out)
     return static_cast<int32_t>(p - out);
 }
 
-int32_t TFLIC::encodeWordDeltaRow(const uint8_t* prev, const uint8_t* cur, int32_t width, uint8_t* out,
-                                  int32_t& packetCount)
+int32_t TFLIC::encodeWordDeltaRow(const uint8_t* prev, const uint8_t* cur, int32_t width, uint8_t* out)
 {
     auto changed = [&](int32_t k) { return prev[k] != cur[k] || prev[k + 1] != cur[k + 1]; };
     auto sameWord = [&](int32_t a, int32_t b) { return cur[a] == cur[b] && cur[a + 1] == cur[b + 1]; };
     uint8_t* p = out;
-    packetCount = 0;
+    // The last pixel of an odd row has a word of its own (top bits 10): a
+    // packet over it would write one byte past the row, which readers refuse.
+    const int32_t wordsEnd = width & ~1;
+    if (wordsEnd < width && prev[wordsEnd] != cur[wordsEnd]) {
+        const uint32_t lastByteWord = 0x8000u | cur[wordsEnd];
+        *p++ = static_cast<uint8_t>(lastByteWord & 0xFF);
+        *p++ = static_cast<uint8_t>(lastByteWord >> 8);
+    }
+    uint8_t* packetCountAt = p;
+    p += 2;
+    int32_t packetCount = 0;
     int32_t groupEnd = 0; // J: where the decoder stands after the last group
     int32_t k = 0;
-    while (k < width) {
+    while (k < wordsEnd) {
         if (!changed(k)) {
             k += 2;
             continue;
         }
         int32_t m = k;
         int32_t l = m;
-        while (l < width - 1 && changed(l))
+        while (l < wordsEnd && changed(l))
             l += 2;
         int32_t skip = m - groupEnd;
         while (skip > 255) {
@@ -238,6 +247,7 @@ int32_t TFLIC::encodeWordDeltaRow(const uint8_t* prev, const uint8_t* cur, int32
         groupEnd = l;
         k = m;
     }
+    PutU16(packetCountAt, static_cast<uint32_t>(packetCount));
     return static_cast<int32_t>(p - out);
 }
 
@@ -334,9 +344,7 @@ bool TFLIC::appendWordDelta(const TFrame& prev, const TFrame& cur, int32_t left,
     int32_t r = first;
     while (r < end) {
         if (rowsDiffer(prev, cur, left, top, r)) {
-            int32_t packets = 0;
-            const int32_t n = encodeWordDeltaRow(FBuffera.data(), FBufferb.data(), FWidth, FSBuffer.data(), packets);
-            AppendU16(out, static_cast<uint32_t>(packets));
+            const int32_t n = encodeWordDeltaRow(FBuffera.data(), FBufferb.data(), FWidth, FSBuffer.data());
             out.insert(out.end(), FSBuffer.data(), FSBuffer.data() + n);
             ++lines;
             ++r;

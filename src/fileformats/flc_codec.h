@@ -103,11 +103,12 @@ public:
     // One row as byte-run packets behind a packet-count byte; returns the
     // bytes written to out (at most 2 x width + 1).
     static int32_t encodeByteRunRow(const uint8_t* row, int32_t width, uint8_t* out);
-    // The changes from prev to cur as word-delta packets (without the
-    // packet-count word). Both rows need two readable bytes after width, 0
-    // in both. Returns the bytes written (at most 3 x width + 4).
-    static int32_t encodeWordDeltaRow(const uint8_t* prev, const uint8_t* cur, int32_t width, uint8_t* out,
-                                      int32_t& packetCount);
+    // The word-delta line of a row that differs from prev: for an odd width
+    // whose last pixel changed the last-byte word first, then the
+    // packet-count word and the packets of the whole words. Packets never
+    // reach past the row. Both rows need two readable bytes after width, 0 in
+    // both. Returns the bytes written (at most 3 x width + 8).
+    static int32_t encodeWordDeltaRow(const uint8_t* prev, const uint8_t* cur, int32_t width, uint8_t* out);
 
 private:
     QString writeFrames(const TFrameContainer& frames, const TDelays& delays, int32_t first, int32_t count,

@@ -424,7 +424,14 @@ QString TGIF::decodeMerged(TFrame& frame, const TImageRect& rect, bool interlace
             covered[k] = 1;
         }
     });
+    mergeIntoFrame(frame, area, values, covered, imageTable);
+    return error;
+}
 
+void TGIF::mergeIntoFrame(TFrame& frame, const TRectangle& area, const std::vector<uint8_t>& values,
+                          const std::vector<uint8_t>& covered, const TRGBTable8& imageTable)
+{
+    const int64_t areaSize = area.isEmpty() ? 0 : int64_t{area.width} * area.height;
     const TRGBTable8 oldTable = *frame.getRgbTablePtr();
     const int32_t frameWidth = frame.width();
     const int64_t frameSize = int64_t{frameWidth} * frame.height();
@@ -519,7 +526,34 @@ QString TGIF::decodeMerged(TFrame& frame, const TImageRect& rect, bool interlace
         }
     }
     frame.setPalette(merged, fpsOverrideBackup);
-    return error;
+}
+
+TGIF::TCoveredArea TGIF::saveArea(const TFrame& frame, const TRectangle& area)
+{
+    TCoveredArea saved;
+    saved.area = area;
+    saved.table = *frame.getRgbTablePtr();
+    if (area.isEmpty())
+        return saved;
+    saved.pixels.resize(static_cast<size_t>(int64_t{area.width} * area.height));
+    for (int32_t y = 0; y < area.height; ++y)
+        frame.getPixels(area.left, area.top + y, saved.pixels.data() + int64_t{y} * area.width, area.width);
+    return saved;
+}
+
+void TGIF::restoreArea(TFrame& frame, const TCoveredArea& saved)
+{
+    if (saved.area.isEmpty())
+        return;
+    if (TablesEqual(saved.table, *frame.getRgbTablePtr())) {
+        for (int32_t y = 0; y < saved.area.height; ++y)
+            frame.setPixels(saved.area.left, saved.area.top + y,
+                            saved.pixels.data() + int64_t{y} * saved.area.width, saved.area.width);
+        return;
+    }
+    // Colour tables merged since: the saved colours go in like an image's.
+    const std::vector<uint8_t> covered(saved.pixels.size(), 1);
+    mergeIntoFrame(frame, saved.area, saved.pixels, covered, saved.table);
 }
 
 QString TGIF::processFrames(const QString& name, int32_t startFrame, int32_t maxFrame, const TFrameArray& frames,
@@ -555,6 +589,8 @@ QString TGIF::processFrames(const QString& name, int32_t startFrame, int32_t max
     TImageRect rect{0, 0, FWidth, FHeight};
     // Disposal of the previous image; the first image starts on a cleared screen.
     int32_t previousDisposal = 2;
+    // The state an image to be restored to previous covered before it was drawn.
+    TCoveredArea beforeImage;
     int32_t disposal = 0;
     bool transparency = false;
     int32_t transparentIndex = -1;
@@ -606,11 +642,8 @@ QString TGIF::processFrames(const QString& name, int32_t startFrame, int32_t max
             }
             if (previousDisposal == 2) {
                 frame->fill(TRectangle::fromValues(rect.left, rect.top, rect.width, rect.height), FBGColor);
-            } else if (previousDisposal == 3 && i >= 2) {
-                // Restore what the screen showed before the previous image.
-                TFrame* before = frameAt(f - 2);
-                if (before != nullptr && before->width() == frame->width() && before->height() == frame->height())
-                    before->copyTo(frame, ClipToFrame(*frame, rect.left, rect.top, rect.width, rect.height));
+            } else if (previousDisposal == 3 && i > 0) {
+                restoreArea(*frame, beforeImage);
             }
             uint8_t descriptor[9];
             if (!readBytes(descriptor, 9)) {
@@ -625,6 +658,8 @@ QString TGIF::processFrames(const QString& name, int32_t startFrame, int32_t max
             TRGBTable8 imageTable = FRGBTable;
             if ((descriptor[8] & 0x80) != 0)
                 readColorTable(descriptor[8] & 7, imageTable); // a short table shows up as short data
+            if (disposal == 3)
+                beforeImage = saveArea(*frame, ClipToFrame(*frame, rect.left, rect.top, rect.width, rect.height));
             const int32_t imageTransparent = transparency ? transparentIndex : -1;
             if (i == 0 || TablesEqual(imageTable, *frame->getRgbTablePtr())) {
                 error = decodeImage(*frame, rect.left, rect.top, rect.width, rect.height, interlaced,

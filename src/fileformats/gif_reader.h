@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/rectangle.h"
 #include "core/buffered_file.h"
 #include "base/types.h"
 #include "model/image/frame_container.h"
@@ -65,6 +66,13 @@ private:
     };
     // Receives decoded image row y (in image coordinates): count pixels.
     using TRowSink = std::function<void(int32_t y, const uint8_t* data, int32_t count)>;
+    // What an image marked "restore to previous" covered before it was drawn.
+    struct TCoveredArea
+    {
+        TRectangle area;
+        std::vector<uint8_t> pixels; // area.width x area.height, row by row
+        TRGBTable8 table{};
+    };
 
     QString openAndReadScreen(const QString& name);
     bool readBytes(void* buffer, int32_t count);
@@ -75,6 +83,13 @@ private:
     QString decodeStream(int32_t width, int32_t height, bool interlaced, const TRowSink& sink);
     QString decodeMerged(TFrame& frame, const TImageRect& rect, bool interlaced, int32_t transparentIndex,
                          const TRGBTable8& imageTable);
+    // Puts values (area.width x area.height, where covered is set) with
+    // their own colour table into the frame, merging both tables so that no
+    // other pixel changes its colour.
+    void mergeIntoFrame(TFrame& frame, const TRectangle& area, const std::vector<uint8_t>& values,
+                        const std::vector<uint8_t>& covered, const TRGBTable8& valueTable);
+    static TCoveredArea saveArea(const TFrame& frame, const TRectangle& area);
+    void restoreArea(TFrame& frame, const TCoveredArea& saved);
 
     TFile ZFile;
     uint16_t FNumFrames = 0;

@@ -283,8 +283,14 @@ bool TTargaGraphic::ReadImageProperties(QIODevice& stream, int32_t /*imageIndex*
         p.ColorScheme = IsGrayType(imageType) ? csG : csIndexed;
         p.SamplesPerPixel = 1;
         break;
-    case 15:
     case 16:
+        if (IsGrayType(imageType)) {
+            p.ColorScheme = csGA;
+            p.SamplesPerPixel = 2;
+            break;
+        }
+        [[fallthrough]];
+    case 15:
         p.ColorScheme = csRGB;
         p.BitsPerSample = 5;
         p.SamplesPerPixel = 3;
@@ -326,7 +332,8 @@ void TTargaGraphic::readColorMap(QIODevice& stream, const uint8_t* header)
         ReadExactly(stream, map.data(), static_cast<int64_t>(map.size()));
     }
     if (IsGrayType(header[2])) {
-        setPalette(FColorManager->CreateGrayscalePalette(false));
+        if (FImageProperties.ColorScheme == csG)
+            setPalette(FColorManager->CreateGrayscalePalette(false));
         return;
     }
     if (!hasMap)
@@ -364,18 +371,18 @@ void TTargaGraphic::LoadFromStream(QIODevice& stream)
 
     uint8_t header[HeaderSize];
     ReadExactly(stream, header, HeaderSize);
-    const bool topDown = (header[17] & 0x20) != 0;
     const uint8_t imageType = header[2];
     const int32_t pixelSize = header[16];
     if (header[0] > 0 && !stream.seek(stream.pos() + header[0]))
         ThrowReadError();
 
+    const bool grayAlpha = FImageProperties.ColorScheme == csGA;
     TColorManager& cm = *FColorManager;
     cm.setSourceSamplesPerPixel(FImageProperties.SamplesPerPixel);
-    cm.setTargetSamplesPerPixel(FImageProperties.SamplesPerPixel);
+    cm.setTargetSamplesPerPixel(grayAlpha ? 4 : FImageProperties.SamplesPerPixel);
     cm.setSourceColorScheme(FImageProperties.ColorScheme);
-    cm.setSourceOptions(0);
-    cm.setTargetColorScheme(csBGR);
+    cm.setSourceOptions(grayAlpha ? TConvertOptions{coAlpha} : TConvertOptions{0});
+    cm.setTargetColorScheme(grayAlpha ? csBGRA : csBGR);
     cm.setSourceBitsPerSample(FImageProperties.BitsPerSample);
     cm.setTargetBitsPerSample(FImageProperties.BitsPerSample);
     setPixelFormat(cm.TargetPixelFormat());
@@ -402,30 +409,60 @@ void TTargaGraphic::LoadFromStream(QIODevice& stream)
     progress(psEnding, 0, QString());
     progress(psStarting, 0, TransferingText());
 
+    TRowLayout layout;
+    layout.topDown = (header[17] & 0x20) != 0;
+    layout.rightToLeft = (header[17] & 0x10) != 0;
+    layout.grayAlpha = grayAlpha;
+    layout.bytesPerPixel = bytesPerPixel;
     if (w > 0 && h > 0) {
         if (IsRawType(imageType))
-            readRawRows(stream, static_cast<int32_t>(rowSize), topDown);
+            readRawRows(stream, layout);
         else if (IsPackedType(imageType))
-            readPackedRows(stream, static_cast<int32_t>(rowSize), pixelSize, topDown);
+            readPackedRows(stream, pixelSize, layout);
     }
     progress(psEnding, 0, QString());
 }
 
-void TTargaGraphic::readRawRows(QIODevice& stream, int32_t rowSize, bool topDown)
+void TTargaGraphic::placeRow(int32_t fileRow, const uint8_t* pixels, const TRowLayout& layout)
+{
+    uint8_t* target = scanLine(targetRow(fileRow, layout.topDown));
+    const int32_t w = width();
+    const size_t bpp = static_cast<size_t>(layout.bytesPerPixel);
+    if (!layout.rightToLeft && !layout.grayAlpha) {
+        std::memcpy(target, pixels, bpp * static_cast<size_t>(w));
+        return;
+    }
+    for (int32_t x = 0; x < w; ++x) {
+        const uint8_t* source = pixels + bpp * static_cast<size_t>(layout.rightToLeft ? w - 1 - x : x);
+        if (layout.grayAlpha) {
+            uint8_t* pixel = target + 4 * static_cast<size_t>(x);
+            pixel[0] = pixel[1] = pixel[2] = source[0];
+            pixel[3] = source[1];
+        } else {
+            std::memcpy(target + bpp * static_cast<size_t>(x), source, bpp);
+        }
+    }
+}
+
+void TTargaGraphic::readRawRows(QIODevice& stream, const TRowLayout& layout)
 {
     const int32_t h = height();
+    std::vector<uint8_t> row(static_cast<size_t>(layout.bytesPerPixel) * static_cast<size_t>(width()));
     for (int32_t i = 0; i < h; ++i) {
-        ReadExactly(stream, scanLine(targetRow(i, topDown)), rowSize);
+        ReadExactly(stream, row.data(), static_cast<int64_t>(row.size()));
+        placeRow(i, row.data(), layout);
         FProgressRect = TRectangle::fromValues(0, i, width(), 1);
         progress(psRunning, static_cast<int32_t>(int64_t{i} * 100 / h), QString());
     }
 }
 
-void TTargaGraphic::readPackedRows(QIODevice& stream, int32_t rowSize, int32_t pixelSize, bool topDown)
+void TTargaGraphic::readPackedRows(QIODevice& stream, int32_t pixelSize, const TRowLayout& layout)
 {
     TTargaRLEDecoder decoder(pixelSize);
     decoder.DecodeInit();
-    std::vector<uint8_t> buffer(static_cast<size_t>(rowSize) * 2);
+    const size_t rowSize = static_cast<size_t>(layout.bytesPerPixel) * static_cast<size_t>(width());
+    std::vector<uint8_t> buffer(rowSize * 2);
+    std::vector<uint8_t> row(rowSize);
     const int32_t h = height();
     for (int32_t i = 0; i < h; ++i) {
         const int64_t rowStart = stream.pos();
@@ -433,10 +470,11 @@ void TTargaGraphic::readPackedRows(QIODevice& stream, int32_t rowSize, int32_t p
         if (got < 0)
             ThrowReadError();
         const uint8_t* source = buffer.data();
-        if (!decoder.Decode(source, scanLine(targetRow(i, topDown)), static_cast<int32_t>(got), width()))
+        if (!decoder.Decode(source, row.data(), static_cast<int32_t>(got), width()))
             ThrowReadError();
         if (!stream.seek(rowStart + (source - buffer.data())))
             ThrowReadError();
+        placeRow(i, row.data(), layout);
         FProgressRect = TRectangle::fromValues(0, i, width(), 1);
         progress(psRunning, static_cast<int32_t>(int64_t{i} * 100 / h), QString());
     }

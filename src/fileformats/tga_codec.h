@@ -2,8 +2,10 @@
 
 // Truevision TGA images in and out of a TBitmap: uncompressed and run-length
 // packed colour-mapped, true-colour and grey images of 8, 15, 16, 24 or 32
-// bits per pixel. Images are written top row first, with a 256-entry colour
-// map for 8-bit bitmaps.
+// bits per pixel; 16-bit grey images hold a grey level and an alpha byte per
+// pixel and become 32-bit bitmaps. Rows stored right to left are turned
+// round. Images are written top row first, left to right, with a 256-entry
+// colour map for 8-bit bitmaps.
 //
 // Failures are thrown as EGraphicExError; the TGA accessors catch them and
 // show the message.
@@ -207,8 +209,18 @@ public:
     void SaveToStream(QIODevice& stream, bool compressed);
 
 private:
+    // Where the rows of a file go in the bitmap and how their pixels change.
+    struct TRowLayout
+    {
+        bool topDown = false;
+        bool rightToLeft = false;
+        bool grayAlpha = false; // gray, alpha bytes into blue, green, red, alpha
+        int32_t bytesPerPixel = 1; // in the file
+    };
+
     void readColorMap(QIODevice& stream, const uint8_t* header);
-    void readRawRows(QIODevice& stream, int32_t rowSize, bool topDown);
-    void readPackedRows(QIODevice& stream, int32_t rowSize, int32_t pixelSize, bool topDown);
+    void readRawRows(QIODevice& stream, const TRowLayout& layout);
+    void readPackedRows(QIODevice& stream, int32_t pixelSize, const TRowLayout& layout);
+    void placeRow(int32_t fileRow, const uint8_t* pixels, const TRowLayout& layout);
     int32_t targetRow(int32_t fileRow, bool topDown) const;
 };

@@ -89,13 +89,21 @@ QString ReadFrameChunk(TChunkFileReader& chunkFileReader, TFrame& frame)
     if (!text.isEmpty())
         return text;
 
+    // Only a whole colour-table chunk is consumed; otherwise the reader goes
+    // back to the chunk that follows, which belongs to the caller.
+    const int64_t nextChunk = chunkFileReader.getCurrentPosition();
+    auto leaveAtNextChunk = [&]() {
+        return GetChunkFileErrorText(chunkFileReader.setCurrentPosition(nextChunk));
+    };
     QByteArray name;
     if (chunkFileReader.getChunkName(name).failed() || name != ColorTableChunkName)
-        return QString();
+        return leaveAtNextChunk();
     int32_t length = 0;
     TChunkFileError error = chunkFileReader.getChunkLength(length);
-    if (error.failed() || length != ColorTableChunkLength)
+    if (error.failed())
         return GetChunkFileErrorText(error);
+    if (length != ColorTableChunkLength)
+        return leaveAtNextChunk();
     // A cut-off table would be half old, half new colours.
     if (chunkFileReader.getBytesLeft() < ColorTableChunkLength - 8)
         return GetChunkFileErrorText({ECF_COULD_NOT_READ_FILE, chunkFileReader.getFileName()});

@@ -162,6 +162,30 @@ TEST_F(StringMapFile, LoneLineBreaksDoNotSurviveARoundTrip)
     }
 }
 
+TEST_F(StringMapFile, ByteOrderMarksAtTheStartOfKeysSurviveARoundTrip)
+{
+    const QString bom(QChar::ByteOrderMark);
+    const QList<QStringList> keySets = {{bom + QStringLiteral("first")},
+                                        {bom, QString(QChar(0xFF21))}, // the bare mark sorts first
+                                        {QStringLiteral("a"), bom + bom + QStringLiteral("b")}};
+    for (const QStringList& keys : keySets) {
+        TStringMap map;
+        for (const QString& key : keys)
+            map.put(key, QStringLiteral("v") + key);
+        const QString name = path(QStringLiteral("bom.lang"));
+        ASSERT_EQ(map.save(name), QString());
+        TStringMap loaded;
+        ASSERT_EQ(loaded.load(name), QString());
+        EXPECT_EQ(Keys(loaded), Keys(map));
+        for (const QString& key : keys)
+            EXPECT_EQ(loaded.get(key), QStringLiteral("v") + key);
+    }
+    // A file an editor saved with a signature: the first key comes without it.
+    TStringMap edited;
+    ASSERT_EQ(edited.load(writeRaw("\xEF\xBB\xBFkey=value\r\n")), QString());
+    EXPECT_EQ(Keys(edited), QStringList{QStringLiteral("key")});
+}
+
 TEST_F(StringMapFile, LoadSplitsAtTheFirstEqualsSignAndMergesIntoTheMap)
 {
     const QString name = writeRaw("a=b=c\r\nno separator\r\n=empty key\r\nremoved=\r\nlater=1\nlater=2\r\n");

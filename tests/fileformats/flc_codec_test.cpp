@@ -285,35 +285,35 @@ TEST(FlcEncoderTest, ByteRunRows)
 
 TEST(FlcEncoderTest, WordDeltaRows)
 {
-    // A changed word 600 bytes after the previous group needs two skip-only packets.
-    Bytes prev(704, 0);
-    Bytes cur(704, 0);
-    cur[0] = 1;
-    cur[602] = 2;
-    Bytes out(3 * 704);
-    int32_t packets = 0;
-    int32_t n = TFLIC::encodeWordDeltaRow(prev.data(), cur.data(), 700, out.data(), packets);
-    out.resize(size_t(n));
-    EXPECT_EQ(packets, 4);
-    EXPECT_EQ(out, (Bytes{0, 1, 1, 0, 255, 0, 255, 0, 90, 1, 2, 0}));
-
-    // The changed last pixel of an odd row: a one-word run whose second byte is 0.
-    prev.assign(8, 0);
-    cur.assign(8, 0);
-    cur[4] = 9;
-    out.assign(32, 0);
-    n = TFLIC::encodeWordDeltaRow(prev.data(), cur.data(), 5, out.data(), packets);
-    out.resize(size_t(n));
-    EXPECT_EQ(packets, 1);
-    EXPECT_EQ(out, (Bytes{4, 255, 9, 0}));
-
-    // A changed stretch of distinct words is one literal.
-    prev.assign(12, 0);
-    cur = {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0};
-    out.assign(64, 0);
-    n = TFLIC::encodeWordDeltaRow(prev.data(), cur.data(), 10, out.data(), packets);
-    out.resize(size_t(n));
-    EXPECT_EQ(out, (Bytes{0, 3, 1, 2, 3, 4, 5, 6}));
+    // Rows as lines: the packet-count word, then the packets; an odd row's
+    // changed last pixel goes into a last-byte word (top bits 10) in front.
+    struct Case {
+        const char* what;
+        int32_t width;
+        std::vector<int32_t> changes; // position, value pairs on a row of zeros
+        Bytes line;
+    };
+    const Case cases[] = {
+        {"a changed word 600 bytes after the previous group needs two skip-only packets", 700, {0, 1, 602, 2},
+         {4, 0, 0, 1, 1, 0, 255, 0, 255, 0, 90, 1, 2, 0}},
+        {"a changed stretch of distinct words is one literal", 10, {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6},
+         {1, 0, 0, 3, 1, 2, 3, 4, 5, 6}},
+        {"only the last pixel of an odd row", 5, {4, 9}, {9, 0x80, 0, 0}},
+        {"the last pixel and the word before it", 5, {3, 7, 4, 9}, {9, 0x80, 1, 0, 2, 1, 0, 7}},
+        {"an odd row changed throughout", 3, {0, 1, 1, 2, 2, 3}, {3, 0x80, 1, 0, 0, 1, 1, 2}},
+        {"an odd row whose last pixel stays", 5, {2, 5}, {1, 0, 2, 1, 5, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes prev(size_t(c.width) + 2, 0);
+        Bytes cur = prev;
+        for (size_t i = 0; i < c.changes.size(); i += 2)
+            cur[size_t(c.changes[i])] = uint8_t(c.changes[i + 1]);
+        Bytes out(size_t(3 * c.width + 8), 0xEE);
+        const int32_t n = TFLIC::encodeWordDeltaRow(prev.data(), cur.data(), c.width, out.data());
+        out.resize(size_t(n));
+        EXPECT_EQ(out, c.line);
+    }
 }
 
 TEST(FlcEncoderTest, PaletteDeltaHoldsOnlyChangedEntries)
@@ -474,12 +474,52 @@ TEST_F(FlcTest, FfmpegDecodesOurFiles)
             GTEST_SKIP() << "ffmpeg is not installed";
         const qsizetype frameBytes = qsizetype(width) * 6 * 3;
         ASSERT_GE(rgb.size(), 5 * frameBytes);
+        // ffmpeg stores the byte of a last-byte word at the end of its padded
+        // line, not in the last column, so an odd row's last pixel keeps its
+        // old colour there after a delta frame (Pillow and we show it).
+        const auto comparable = [&](QByteArray frame) {
+            if (width % 2 != 0)
+                for (qsizetype at = (width - 1) * 3; at < frame.size(); at += width * 3)
+                    frame.replace(at, 3, QByteArray(3, '\0'));
+            return frame;
+        };
         for (int32_t f = 0; f < 5; ++f)
-            EXPECT_TRUE(rgb.mid(f * frameBytes, frameBytes) == Rgb(*frames->getFrame(f + 1))) << "frame " << f + 1;
+            EXPECT_TRUE(comparable(rgb.mid(f * frameBytes, frameBytes)) == comparable(Rgb(*frames->getFrame(f + 1))))
+                << "frame " << f + 1;
         // the ring frame, where shown, leads back to the first frame
         if (rgb.size() >= 6 * frameBytes) {
-            EXPECT_TRUE(rgb.mid(5 * frameBytes, frameBytes) == Rgb(*frames->getFrame(1)));
+            EXPECT_TRUE(comparable(rgb.mid(5 * frameBytes, frameBytes)) == comparable(Rgb(*frames->getFrame(1))));
         }
+    }
+}
+
+TEST_F(FlcTest, PillowReadsOurOddWidthFiles)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty() || QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import PIL")}) != 0)
+        GTEST_SKIP() << "Pillow is not installed";
+    // Pillow takes the colour table of the first frame only: the indexes are compared.
+    const QString script = QStringLiteral("import sys\n"
+                                          "from PIL import Image\n"
+                                          "im = Image.open(sys.argv[1])\n"
+                                          "for f in range(im.n_frames):\n"
+                                          "    im.seek(f)\n"
+                                          "    sys.stdout.buffer.write(im.tobytes())\n");
+    for (int32_t width : {37, 5, 1}) {
+        SCOPED_TRACE(width);
+        auto frames = Animation(width, 6, 5);
+        TDelays delays{};
+        ASSERT_EQ(save(*frames, delays), QString());
+        QProcess process;
+        process.start(python, {QStringLiteral("-c"), script, path(QStringLiteral("a.flc"))});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QByteArray indexes = process.readAllStandardOutput();
+        ASSERT_EQ(indexes.size(), 5 * width * 6);
+        for (int32_t f = 0; f < 5; ++f)
+            for (int32_t i = 0; i < width * 6; ++i)
+                ASSERT_EQ(uint8_t(indexes[f * width * 6 + i]), frames->getFrame(f + 1)->getPixel(i % width, i / width))
+                    << "frame " << f + 1 << " at " << i % width << "," << i / width;
     }
 }
 
@@ -567,6 +607,25 @@ TEST_F(FlcTest, WordDeltaSpecialWords)
     const TFrame& frame = *read.frames->getFrame(2);
     const uint8_t expected[3][3] = {{5, 5, 5}, {6, 7, 9}, {5, 5, 5}};
     for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(frame.getPixel(x, y), expected[y][x]) << x << "," << y;
+}
+
+TEST_F(FlcTest, ReadsOddRowsWhosePacketsReachPastTheRow)
+{
+    // Files of earlier versions wrote an odd row's changed last pixel as a
+    // one-word run whose second byte lies past the row.
+    using B = FlicBuilder;
+    const QByteArray byteRun = B::raw({1, 3, 5, 1, 3, 5});
+    const QByteArray wordDelta = B::raw({1, 0, /* row 0 */ 1, 0, 2, 255, 9, 0});
+    FlicBuilder file(0xAF12, 2, 3, 2);
+    file.frame(0, {B::chunk(15, byteRun)}).frame(0, {B::chunk(7, wordDelta)});
+    ASSERT_TRUE(WriteFile(path("old.flc"), file.finish()));
+    TReadResult read = ReadAll(path("old.flc"));
+    ASSERT_EQ(read.error, QString());
+    const TFrame& frame = *read.frames->getFrame(2);
+    const uint8_t expected[2][3] = {{5, 5, 9}, {5, 5, 5}};
+    for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < 3; ++x)
             EXPECT_EQ(frame.getPixel(x, y), expected[y][x]) << x << "," << y;
 }

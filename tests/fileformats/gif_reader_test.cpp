@@ -379,6 +379,81 @@ TEST(GifReader, RestoreToPreviousBringsBackTheEarlierFrame)
     EXPECT_EQ((*r.frames)[3].getPixel(3, 3), 0);
 }
 
+// "Restore to previous" files with index 0 as screen background and
+// transparent index, so that ImageMagick's transparent pixels are ours too.
+struct TRestoreCase
+{
+    const char* what;
+    QByteArray gif;
+    std::vector<std::vector<uint8_t>> frames; // 4 x 4 indexes per frame
+};
+
+std::vector<TRestoreCase> RestoreToPreviousCases()
+{
+    const std::vector<uint8_t> ones(16, 1);
+    return {
+        {"two restoring images over overlapping areas",
+         GifBuilder()
+             .screen(4, 4, Palette4)
+             .control(1, true, 0, 0)
+             .image(0, 0, 4, 4, ones)
+             .control(3, true, 0, 0)
+             .image(0, 0, 3, 3, std::vector<uint8_t>(9, 2))
+             .control(3, true, 0, 0)
+             .image(1, 1, 3, 3, std::vector<uint8_t>(9, 3))
+             .control(1, true, 0, 0)
+             .image(3, 0, 1, 1, {2})
+             .trailer()
+             .bytes,
+         {ones,
+          {2, 2, 2, 1, 2, 2, 2, 1, 2, 2, 2, 1, 1, 1, 1, 1},
+          {1, 1, 1, 1, 1, 3, 3, 3, 1, 3, 3, 3, 1, 3, 3, 3},
+          {1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}},
+        {"the first image restored to the background",
+         GifBuilder()
+             .screen(4, 4, Palette4)
+             .control(3, true, 0, 0)
+             .image(0, 0, 2, 2, {1, 1, 1, 1})
+             .control(1, true, 0, 0)
+             .image(2, 2, 2, 2, {2, 2, 2, 2})
+             .trailer()
+             .bytes,
+         {{1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 2, 2}}},
+        {"a restoring image with its own colour table",
+         GifBuilder()
+             .screen(4, 4, Palette4)
+             .control(1, true, 0, 0)
+             .image(0, 0, 4, 4, ones)
+             .control(3, true, 0, 0)
+             .image(1, 0, 2, 4, {1, 1, 1, 1, 1, 1, 1, 1}, {0x000000, 0xABCDEF})
+             .control(1, true, 0, 0)
+             .image(0, 3, 1, 1, {3})
+             .trailer()
+             .bytes,
+         {}},
+    };
+}
+
+TEST(GifReader, RestoreToPreviousBringsBackTheStateBeforeTheImage)
+{
+    QTemporaryDir dir;
+    for (const TRestoreCase& c : RestoreToPreviousCases()) {
+        SCOPED_TRACE(c.what);
+        const TReadResult r = ReadGif(WriteFile(dir, QStringLiteral("restore.gif"), c.gif));
+        ASSERT_TRUE(r.infoError.isEmpty() && r.error.isEmpty()) << r.error.toStdString();
+        for (size_t f = 0; f < c.frames.size(); ++f)
+            for (int32_t i = 0; i < 16; ++i)
+                EXPECT_EQ((*r.frames)[int32_t(f) + 1].getPixel(i % 4, i / 4), c.frames[f][size_t(i)])
+                    << "frame " << f + 1 << " at " << i % 4 << "," << i / 4;
+    }
+    // With merged colour tables the restored pixels keep their colours.
+    const TReadResult merged = ReadGif(WriteFile(dir, QStringLiteral("restore.gif"), RestoreToPreviousCases()[2].gif));
+    EXPECT_EQ(Rgb((*merged.frames)[2], 1, 1), 0xABCDEFu);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(Rgb((*merged.frames)[3], i % 4, i / 4), i == 12 ? 0x0000FFu : 0xFF0000u) << i;
+}
+
 TEST(GifReader, LocalTableOfAPartialImageKeepsTheColoursAroundIt)
 {
     QTemporaryDir dir;
@@ -618,6 +693,21 @@ TEST_F(GifReaderImageMagick, InterlacedImage)
     const TReadResult r = ReadGif(path);
     ASSERT_TRUE(r.infoError.isEmpty() && r.error.isEmpty());
     ExpectSameAsImageMagick(convert, path, r);
+}
+
+TEST_F(GifReaderImageMagick, RestoreToPrevious)
+{
+    for (const TRestoreCase& c : RestoreToPreviousCases()) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("restore.gif"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.gif);
+        file.close();
+        const TReadResult r = ReadGif(path);
+        ASSERT_TRUE(r.infoError.isEmpty() && r.error.isEmpty()) << r.error.toStdString();
+        ExpectSameAsImageMagick(convert, path, r);
+    }
 }
 
 TEST_F(GifReaderImageMagick, OptimisedAnimationWithSubRectangles)

@@ -289,6 +289,68 @@ TEST(TgaCodecTest, BottomUpAndTopDownFilesLoadAlike)
     EXPECT_EQ(a.palette()[200], (TRGBTableEntry{200, 200, 200, 0}));
 }
 
+// The four origins of a 3 x 2 picture whose displayed rows are A B C / D E F.
+struct TOriginCase
+{
+    const char* what;
+    uint8_t descriptor;
+    const char* stored; // pixels in file order
+};
+const TOriginCase OriginCases[] = {
+    {"top left", 0x20, "ABCDEF"},
+    {"top right", 0x30, "CBAFED"},
+    {"bottom left", 0x00, "DEFABC"},
+    {"bottom right", 0x10, "FEDCBA"},
+};
+
+// Pixel letter to blue, green, red bytes.
+QByteArray OriginPixel(char letter)
+{
+    const auto v = uint8_t(letter - 'A');
+    return QByteArray(1, char(10 + v)).append(char(20 + v)).append(char(30 + v));
+}
+
+QByteArray OriginFile(const TOriginCase& c, bool packed)
+{
+    QByteArray file = Header(0, packed ? 10 : 2, 0, 0, 3, 2, 24, c.descriptor);
+    for (qsizetype i = 0; i < 6; ++i) {
+        if (packed)
+            file.append(char(0)); // raw packet of one pixel
+        file += OriginPixel(c.stored[i]);
+    }
+    return file;
+}
+
+TEST(TgaCodecTest, EveryOriginLoadsTheSamePicture)
+{
+    for (const TOriginCase& c : OriginCases)
+        for (bool packed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (packed ? " packed" : " raw"));
+            TTargaGraphic graphic;
+            Load(graphic, OriginFile(c, packed));
+            ASSERT_EQ(graphic.pixelFormat(), pf24bit);
+            for (int32_t y = 0; y < 2; ++y)
+                EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(graphic.scanLine(y)), 9),
+                          OriginPixel(char('A' + 3 * y)) + OriginPixel(char('B' + 3 * y)) +
+                              OriginPixel(char('C' + 3 * y)));
+        }
+}
+
+TEST(TgaCodecTest, SixteenBitGrayImagesHoldGrayAndAlpha)
+{
+    // Gray 10 with alpha 200, gray 20 fully transparent; raw and packed.
+    const QByteArray raw = Header(0, 3, 0, 0, 2, 1, 16, 0x28) + QByteArray("\x0A\xC8\x14\x00", 4);
+    const QByteArray packed = Header(0, 11, 0, 0, 2, 1, 16, 0x28) + QByteArray("\x01\x0A\xC8\x14\x00", 5);
+    const QByteArray run = Header(0, 11, 0, 0, 2, 1, 16, 0x38) + QByteArray("\x80\x14\x00\x00\x0A\xC8", 6);
+    for (const QByteArray& file : {raw, packed, run}) {
+        TTargaGraphic graphic;
+        Load(graphic, file);
+        ASSERT_EQ(graphic.pixelFormat(), pf32bit);
+        EXPECT_EQ(graphic.getPixel(0, 0).data, 0xC80A0A0Au);
+        EXPECT_EQ(graphic.getPixel(1, 0).data, 0x00141414u);
+    }
+}
+
 TEST(TgaCodecTest, RunPacketsRestoreTheAlphaByte)
 {
     const QByteArray file = Header(0, 10, 0, 0, 3, 1, 32, 0x28) + QByteArray("\x82\x10\x20\x30\x40", 5);
@@ -532,7 +594,7 @@ TEST_F(TgaInteropTest, WeReadPillowFiles)
         "    im = im.convert(mode)\n"
         "im.save(name, compression='tga_rle' if rle else None, orientation=1 if origin == 'top' else -1)\n"
         "sys.stdout.buffer.write(im.convert('RGBA').tobytes())\n");
-    for (const char* mode : {"RGBA", "RGB", "P"})
+    for (const char* mode : {"RGBA", "RGB", "P", "L", "LA"})
         for (bool rle : {false, true})
             for (const char* origin : {"top", "bottom"}) {
                 SCOPED_TRACE(testing::Message() << mode << " rle " << rle << " " << origin);
@@ -548,7 +610,41 @@ TEST_F(TgaInteropTest, WeReadPillowFiles)
                 EXPECT_EQ(uint8_t(bytes[2]) >= 9, rle);
                 TTargaGraphic graphic;
                 Load(graphic, bytes);
-                EXPECT_EQ(Rgba(graphic, QByteArray(mode) == "RGBA"), expected);
+                EXPECT_EQ(Rgba(graphic, QByteArray(mode).endsWith('A')), expected);
             }
 }
 
+
+TEST_F(TgaInteropTest, OutsideReadersAgreeOnEveryOrigin)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    const bool pillow = !python.isEmpty() && RunProgram(python, {QStringLiteral("-c"), QStringLiteral("import PIL")});
+    if (convert.isEmpty() && !pillow)
+        GTEST_SKIP() << "neither ImageMagick nor Pillow is installed";
+    for (const TOriginCase& c : OriginCases)
+        for (bool packed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (packed ? " packed" : " raw"));
+            const QString name = path(QStringLiteral("origin.tga"));
+            ASSERT_TRUE(WriteFile(name, OriginFile(c, packed)));
+            TTargaGraphic graphic;
+            Load(graphic, OriginFile(c, packed));
+            const QByteArray ours = Rgba(graphic, false);
+            QByteArray theirs;
+            // ImageMagick keeps the rows as stored and the origin as orientation.
+            if (!convert.isEmpty()) {
+                ASSERT_TRUE(RunProgram(convert, {name, QStringLiteral("-auto-orient"), QStringLiteral("-depth"),
+                                                 QStringLiteral("8"), QStringLiteral("rgba:-")},
+                                       &theirs));
+                EXPECT_EQ(theirs, ours) << "ImageMagick";
+            }
+            if (pillow) {
+                ASSERT_TRUE(RunProgram(python, {QStringLiteral("-c"),
+                                                QStringLiteral("import sys; from PIL import Image; "
+                                                               "sys.stdout.buffer.write(Image.open(sys.argv[1])"
+                                                               ".convert('RGBA').tobytes())"),
+                                                name},
+                                       &theirs));
+                EXPECT_EQ(theirs, ours) << "Pillow";
+            }
+        }
+}

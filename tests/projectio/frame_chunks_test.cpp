@@ -222,6 +222,50 @@ TEST_F(FrameChunksTest, ColourTableIsReadOnlyFromAWholeRgb8Chunk)
     }
 }
 
+TEST_F(FrameChunksTest, ReaderIsLeftAtTheChunkAfterTheFrameAndItsColourTable)
+{
+    // A frame chunk, what follows it, then a second frame chunk that a
+    // caller's loop must still find.
+    const Bytes second = Concat({Header("AFRM", 10), {0x82, 4}});
+    struct Case {
+        const char* what;
+        Bytes after;
+        size_t consumed; // bytes of `after` that belong to the first frame
+    };
+    const Case cases[] = {
+        {"another frame chunk", {}, 0},
+        {"a colour table of another length", Concat({Header("RGB8", 12), {1, 2, 3, 4}}), 0},
+        {"a whole colour table", Concat({Header("RGB8", 1032), Bytes(1024, 0x11)}), 1032},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path("two.chk");
+        WriteAll(file, Concat({Header("CFRM", 10), {0x82, 6}, c.after, second}));
+        TChunkFileReader reader;
+        ASSERT_FALSE(reader.openFile(file).failed());
+        QByteArray name;
+        ASSERT_FALSE(reader.getChunkName(name).failed());
+        TFrame first;
+        SetRow(first, {0, 0});
+        ASSERT_EQ(ReadFrameChunk(reader, first), QString());
+        EXPECT_EQ(reader.getCurrentPosition(), int64_t(10 + c.consumed));
+        ASSERT_FALSE(reader.getChunkName(name).failed());
+        if (c.consumed == 0 && !c.after.empty()) {
+            EXPECT_EQ(name, QByteArray("RGB8"));
+            int32_t length = 0;
+            ASSERT_FALSE(reader.getChunkLength(length).failed());
+            ASSERT_FALSE(reader.setCurrentPosition(reader.getCurrentPosition() + length - 8).failed());
+            ASSERT_FALSE(reader.getChunkName(name).failed());
+        }
+        EXPECT_EQ(name, QByteArray("AFRM"));
+        TFrame alpha;
+        SetRow(alpha, {0, 0});
+        ASSERT_EQ(ReadFrameChunk(reader, alpha), QString());
+        EXPECT_EQ(Row(alpha), (Bytes{4, 4}));
+        EXPECT_EQ(reader.getBytesLeft(), 0);
+    }
+}
+
 TEST_F(FrameChunksTest, DamagedFrameChunkGivesReadErrorAndKeepsThePixels)
 {
     const QString file = path("bad.chk");

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,16 @@ constexpr size_t kMessageSize = 512;
 // The largest image we decode or encode: the caller indexes its buffers with
 // 32-bit integers.
 constexpr uint64_t kMaxImageBytes = 0x7fffffffu;
+// The widest and highest image read: the program's frames are no larger.
+constexpr png_uint_32 kMaxImageSide = 32000;
+// The most libpng may allocate for one chunk or its inflated contents.
+// Palettes and transparency tables are far smaller; a forged chunk length
+// must not allocate more.
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+// Deflate turns one byte into at most 1032: a file with fewer bytes left than
+// its image data needs by that measure is cut short or forged.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr uint64_t kDeflateSlack = 1 << 16;
 
 // Trivially destructible, so the text stays valid however the library is
 // unloaded.
@@ -114,6 +125,8 @@ struct TReader
     png_infop info = nullptr;
     TProgress progress;
     int passes = 1;
+    // Unknown for what is not a plain file (a pipe): then nothing is left out.
+    uint64_t fileSize = UINT64_MAX;
 
     uint32_t width = 0;
     uint32_t height = 0;
@@ -139,6 +152,16 @@ struct TReader
     }
 
     int bytesPerPixel() const { return indexed ? 1 : (alphaFlag ? 4 : 3); }
+
+    // The most image data the rest of the file can inflate to.
+    uint64_t inflateLimit() const
+    {
+        const long position = std::ftell(file);
+        if (fileSize == UINT64_MAX || position < 0)
+            return UINT64_MAX;
+        const uint64_t left = uint64_t(position) > fileSize ? 0 : fileSize - uint64_t(position);
+        return left * kMaxDeflateRatio + kDeflateSlack;
+    }
 };
 
 void ReadData(png_structp png, png_bytep data, size_t length)
@@ -167,6 +190,9 @@ bool ReadHeader(TReader& r)
     png_get_IHDR(r.png, r.info, &width, &height, &r.fileDepth, &r.colorType, &interlace, nullptr, nullptr);
     r.width = width;
     r.height = height;
+    const uint64_t imageBits = uint64_t(width) * height * png_get_channels(r.png, r.info) * uint64_t(r.fileDepth);
+    if (imageBits / 8 > r.inflateLimit())
+        png_error(r.png, "PNG file too short for its image size");
     std::fill(std::begin(r.alphaTable), std::end(r.alphaTable), uint8_t(255));
 
     const bool hasTrns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
@@ -245,6 +271,9 @@ const char* OpenForReading(TReader& r, const char16_t* fileName)
     r.file = std::fopen(ToUtf8(fileName).c_str(), "rb");
     if (!r.file)
         return Result("Unable to open PNG file");
+    struct stat status = {};
+    if (::fstat(::fileno(r.file), &status) == 0 && S_ISREG(status.st_mode))
+        r.fileSize = uint64_t(status.st_size);
     png_byte signature[8];
     if (std::fread(signature, 1, 8, r.file) != 8 || png_sig_cmp(signature, 0, 8) != 0)
         return Result("Not a PNG file");
@@ -253,6 +282,11 @@ const char* OpenForReading(TReader& r, const char16_t* fileName)
         r.info = png_create_info_struct(r.png);
     if (!r.png || !r.info)
         return Result("Not enough memory to read the PNG file");
+    png_set_user_limits(r.png, kMaxImageSide, kMaxImageSide);
+    png_set_chunk_malloc_max(r.png, kMaxChunkBytes);
+    // Only the header, palette, transparency and pixels are used: every other
+    // chunk is stepped over unread, so its length never sizes an allocation.
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     if (!ReadHeader(r))
         return Result(r.message);
     return nullptr;

@@ -11,7 +11,10 @@
  * (bit depth 1, 2, 4 or 8; gray files get a gray ramp as palette); every other
  * file comes back as true colour with 8 bits per channel (bit depth 24, or 32
  * when the alpha flag is set: an alpha channel or a tRNS colour). 16-bit
- * channels are scaled to 8 bits.
+ * channels are scaled to 8 bits. Images wider or higher than 32000 pixels
+ * and files too short to hold the image their header announces are refused
+ * with an error text before any pixel memory is taken; chunks other than the
+ * header, palette, transparency and pixel data are skipped unread.
  */
 #ifndef TESSARY_PNGIO_H
 #define TESSARY_PNGIO_H

@@ -412,6 +412,76 @@ TEST_F(PngioTest, DamagedFilesAndSmallBuffersGiveErrorsOrClippedPixels)
     EXPECT_STRNE(PNGLoadImage(Utf16(file), nullptr, nullptr, corner.data(), nullptr, 0, 1, nullptr), "");
 }
 
+// A chunk as it lies in a file: length, type, data, CRC-32 of type and data.
+QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto putU32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char(v >> shift));
+    };
+    putU32(uint32_t(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    chunk += body;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char c : body) {
+        crc ^= uint8_t(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    putU32(~crc);
+    return chunk;
+}
+
+QByteArray PngHeader(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType)
+{
+    QByteArray ihdr;
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.append(char(v >> shift));
+    ihdr.append(char(depth)).append(char(colorType)).append(3, '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr);
+}
+
+TEST(PngioLimits, ForgedSizesAndChunkLengthsFailAtOnceWithAText)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* error; // null: any text
+    };
+    const Case cases[] = {
+        // 41 bytes announcing 452 MB of pixels: wider than any frame.
+        {"too wide", PngHeader(1000000, 113, 8, 6) + QByteArray("\0\0\0\x10IDAT", 8), nullptr},
+        {"too high", PngHeader(1, 40000, 8, 0) + PngChunk("IDAT", QByteArray(8, '\0')), nullptr},
+        // 400 MB of gray levels that no 8 bytes of deflate data can hold.
+        {"data too short", PngHeader(20000, 20000, 8, 0) + PngChunk("IDAT", QByteArray(8, '\0')),
+         "PNG file too short for its image size"},
+        // A text chunk claiming 256 MB.
+        {"huge chunk", PngHeader(2, 1, 8, 0) + QByteArray("\x10\0\0\0tEXt", 8) + QByteArray(16, 'x'), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("forged.png"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        int32_t width = 0, height = 0, depth = 0, count = 0, transparentColor = 0;
+        uint8_t palette[768], alphaFlag = 0;
+        const std::string info =
+            PNGGetInfo(Utf16(file), &width, &height, &depth, &count, palette, &alphaFlag, &transparentColor);
+        EXPECT_NE(info, "");
+        if (c.error) {
+            EXPECT_EQ(info, c.error);
+        }
+        uint8_t pixels[16] = {};
+        EXPECT_NE(std::string(PNGLoadImage(Utf16(file), palette, nullptr, pixels, nullptr, 4, 4, nullptr)), "");
+    }
+}
+
 TEST_F(PngioTest, ProgressRisesToOneHundred)
 {
     static std::vector<int32_t> values;
