@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t MaxRun = TFrame::MaxRunLength;
 
 // The module's one progress job, drawn on first use.
 int32_t ProgressId()

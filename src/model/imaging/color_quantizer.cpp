@@ -9,7 +9,6 @@ constexpr int32_t CellCount = 32 * 64 * 32;
 // Histogram bits dropped per component, and the weight of each component.
 constexpr int32_t Shift[3] = {3, 2, 3};
 constexpr int32_t Scale[3] = {2, 3, 1};
-constexpr int32_t CellsPerAxis[3] = {32, 64, 32};
 // Inverse-map blocks span 4 x 8 x 4 cells.
 constexpr int32_t BlockCells[3] = {4, 8, 4};
 
