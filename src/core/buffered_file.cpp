@@ -15,7 +15,8 @@ constexpr int32_t ErrorTooLarge = 1001;
 
 } // namespace
 
-TFile::TFile() : readBuffer(std::make_unique<uint8_t[]>(ReadBufferSize)) {}
+// Only bytes read from the file are ever used, so the buffer need not be cleared.
+TFile::TFile() : readBuffer(std::make_unique_for_overwrite<uint8_t[]>(ReadBufferSize)) {}
 
 TFile::~TFile()
 {
