@@ -15,6 +15,7 @@
 #include "core/settings_migration.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
+#include "fileformats/file_accessor_manager.h"
 #include "model/color/cie_lab_cache.h"
 #include "model/color/color_blend.h"
 #include "model/history/operation_history.h"
@@ -70,6 +71,8 @@ TApplicationServices::TApplicationServices(const QStringList& arguments)
     InitializeColorBlendModes();
     InitializeColorSorters();
     InitializeOperationHistory();
+    // Every file format, with the plug-ins of the folder "plugins" beside the program.
+    CreateFileAccessorManager({CombinePath(ProgramFolder(), QStringLiteral("plugins")), QString()});
     // Layers get effect stacks; effects read palette files through the file formats.
     InstallLayerEffectStacks();
     SetPaletteFiles(&PaletteFileLoader);
@@ -86,6 +89,7 @@ TApplicationServices::~TApplicationServices()
 {
     SavePreferences();
     TearDownTileMapOperationBroker();
+    FreeFileAccessorManager();
     TearDownOperationHistory();
     SetPaletteFiles(nullptr);
     SetLayerEffectStackFactory({});

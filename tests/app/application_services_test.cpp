@@ -16,6 +16,7 @@
 #include "model/render/render_services.h"
 #include "app/qt_ui_services.h"
 #include "core/app_event_queue.h"
+#include "fileformats/file_accessor_manager.h"
 #include "core/current_project.h"
 #include "core/file_utils.h"
 #include "core/plugin_settings.h"
@@ -90,6 +91,8 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
         EXPECT_TRUE(IsProjectHistoryFactoryInstalled());
         EXPECT_NE(TileMapOperationBroker(), nullptr);
         EXPECT_NE(dynamic_cast<const TPaletteFileLoader*>(PaletteFiles()), nullptr);
+        ASSERT_NE(FileAccessorManager(), nullptr);
+        EXPECT_NE(FileAccessorManager()->getImageFileAccessor(QStringLiteral("png"), true, true), nullptr);
         {
             TProject project(true);
             EXPECT_NE(TLayerEffectStack::of(*project.layerStack()->layer(0)), nullptr);
@@ -122,6 +125,7 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
     EXPECT_FALSE(IsProjectHistoryFactoryInstalled());
     EXPECT_EQ(TileMapOperationBroker(), nullptr);
     EXPECT_EQ(PaletteFiles(), nullptr);
+    EXPECT_EQ(FileAccessorManager(), nullptr);
 }
 
 TEST_F(StartupTest, NewUserHasBrushColouredPaletteFolderDialogClipboardAndBusyCursor)

@@ -1,0 +1,117 @@
+#include "fileformats/accessor_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "core/app_event_queue.h"
+#include "core/file_utils.h"
+#include "core/ui_events.h"
+#include "model/project/project.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_settings.h"
+
+namespace {
+
+// Position of the last "." of the file-name part; -1 when it has none.
+qsizetype FileNameDotPosition(const QString& fileName)
+{
+    const qsizetype separator = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > separator ? dot : -1;
+}
+
+int32_t AtLeastOne(int32_t value)
+{
+    return value < 1 ? 1 : value;
+}
+
+} // namespace
+
+QString PlaneSideFileName(const QString& fileName, TFrameContainerType planeType, const QString& layerIdentifier)
+{
+    const qsizetype dot = FileNameDotPosition(fileName);
+    const qsizetype insertAt = dot < 0 ? fileName.size() : dot;
+    QString result = fileName;
+    if (planeType == fctAlpha)
+        result.insert(insertAt, QStringLiteral(".alpha"));
+    if (!layerIdentifier.isEmpty())
+        result.insert(insertAt, QStringLiteral("-") + layerIdentifier);
+    return result;
+}
+
+QString PaletteSideFileName(const QString& fileName)
+{
+    const qsizetype dot = FileNameDotPosition(fileName);
+    return (dot < 0 ? fileName : fileName.left(dot)) + QStringLiteral(".pal");
+}
+
+void ShowAccessorErrorBox(const QString& text)
+{
+    if (AppEventQueue() == nullptr)
+        return;
+    TMessagePopupEvent event(text, mtError, {mbOK});
+    AppEventQueue()->process(&event, false);
+}
+
+uint8_t OpaqueAlphaLevel(const TProject* project)
+{
+    if (project == nullptr)
+        return 255;
+    const int32_t bits = std::clamp(project->projectSettings()->channels().alphaBits, 1, 8);
+    return static_cast<uint8_t>((1 << bits) - 1);
+}
+
+TPoint ExportSize(const TProject* project, const TPoint& size)
+{
+    if (project == nullptr)
+        return size;
+    const int64_t zoom = AtLeastOne(project->frameExportSettings.zoomValue);
+    int64_t width = size.x * zoom;
+    int64_t height = size.y * zoom;
+    if (project->frameExportSettings.scalePixelSize) {
+        const TPoint pixelSize = project->projectSettings()->pixelSize();
+        width *= AtLeastOne(pixelSize.x);
+        height *= AtLeastOne(pixelSize.y);
+    }
+    // Beyond any frame size: the scaler then refuses and keeps the original.
+    const int64_t limit = int64_t{1} << 30;
+    return TPoint{static_cast<int32_t>(std::min(width, limit)), static_cast<int32_t>(std::min(height, limit))};
+}
+
+QString ExportLayerIdentifier(const TProject& project, const TProjectLayer& layer)
+{
+    const QString caption = MakeValidFileName(layer.caption());
+    if (!caption.isEmpty())
+        return caption;
+    return QString::number(project.layerStack()->getLayerPosition(&layer));
+}
+
+TProjectLayerList ExportLayers(const TProject& project, TFrameLayerSelection layerSelection)
+{
+    return project.layerStack()->getLayers(layerSelection,
+                                           TProjectLayer::TLayerTypes{TProjectLayer::ltMultiFrame,
+                                                                      TProjectLayer::ltSingleFrame},
+                                           TProjectLayerStack::TFilterOptions{});
+}
+
+bool IsSingleLayerExport(const TProjectLayerList& layers, bool flattenLayers)
+{
+    if (layers.size() != 1)
+        return false;
+    const ILayerEffectStack* effects = layers.front()->effectStack();
+    const bool hasEnabledEffect = effects != nullptr && effects->isAnyEffectEnabled();
+    return !(hasEnabledEffect && flattenLayers);
+}
+
+bool SideFileExists(const QString& fileName)
+{
+    return QFileInfo(fileName).isFile();
+}
+
+void DeleteSideFile(const QString& fileName)
+{
+    if (QFileInfo::exists(fileName))
+        QFile::remove(fileName);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// Rules the image and animation accessors share: the names of the side files
+// beside a main file, the export size and layer identifiers of a project
+// export, and the message box an accessor asks for.
+
+#include <QString>
+
+#include <cstdint>
+
+#include "base/geometry_types.h"
+#include "model/image/plane_types.h"
+#include "model/project/project_layer_stack.h"
+
+class TProject;
+class TProjectLayer;
+
+// The side file of a plane: ".alpha" for the alpha plane, then "-" + the layer
+// identifier when there is one, inserted before the last "." of the file name
+// (at the end when the file name has none). Only the file name counts, so a
+// dotted folder (art.old/walk) gets art.old/walk.alpha. The colour plane
+// without a layer identifier is the name itself.
+QString PlaneSideFileName(const QString& fileName, TFrameContainerType planeType, const QString& layerIdentifier);
+
+// The file name with its extension replaced by ".pal" (added when there is
+// none; a "." in a folder does not count).
+QString PaletteSideFileName(const QString& fileName);
+
+// Asks the user interface for a modal error box with an OK button.
+void ShowAccessorErrorBox(const QString& text);
+
+// The opaque alpha level of the project's alpha bit depth: 2^bits - 1; 255
+// without a project.
+uint8_t OpaqueAlphaLevel(const TProject* project);
+
+// The size of an export: without a project the size itself; with one,
+// multiplied by the stored export zoom and, when the stored settings scale by
+// the pixel size, by the project's pixel size (x for width, y for height).
+// Factors below 1 count as 1.
+TPoint ExportSize(const TProject* project, const TPoint& size);
+
+// The layer caption made safe for file names; when that is empty, the layer's
+// position in the layer list (0 = top).
+QString ExportLayerIdentifier(const TProject& project, const TProjectLayer& layer);
+
+// The layers an export takes: those of the selection that have frames
+// (multi-frame and single-frame), in list order.
+TProjectLayerList ExportLayers(const TProject& project, TFrameLayerSelection layerSelection);
+
+// Exactly one layer, and not one whose enabled effects a merge must render.
+bool IsSingleLayerExport(const TProjectLayerList& layers, bool flattenLayers);
+
+// True when the file exists.
+bool SideFileExists(const QString& fileName);
+// Removes a stale side file; failure is ignored.
+void DeleteSideFile(const QString& fileName);

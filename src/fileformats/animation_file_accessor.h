@@ -1,0 +1,144 @@
+#pragma once
+
+// TAnimationFileAccessor: base of every animation format. Like the image
+// accessors, one shared instance per format that keeps the last file's
+// information. Frame numbers are 1-based; a read or write covers frames
+// firstFrame + 1 .. firstFrame + n, n = framesToProcess or, when that is 0,
+// every frame (the file's for reading, the planes' for writing).
+//
+// Plane sets and side files follow the image accessors (image_file_accessor.h).
+//
+// Reading order: reset, setFilename, getFileInfo; size the planes and their
+// frames; firstFrame and framesToProcess; bind the project (its delays
+// receive the file's); loadAnimation.
+// Export order: bind the project (copies its delays), setFilename,
+// transparentColor, firstFrame, framesToProcess, writeAnimation().
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "base/geometry_types.h"
+#include "base/numeric.h"
+#include "base/pixel_types.h"
+#include "model/image/frame_planes.h"
+#include "model/image/plane_types.h"
+
+class TBaseBitmap;
+class TProject;
+class TProjectLayer;
+class IFrameExportMerger;
+
+class TAnimationFileAccessor
+{
+public:
+    // Frames a reader takes at most; longer files are cut.
+    static constexpr int32_t MaxFrames = 9999;
+
+    TAnimationFileAccessor();
+    virtual ~TAnimationFileAccessor();
+    TAnimationFileAccessor(const TAnimationFileAccessor&) = delete;
+    TAnimationFileAccessor& operator=(const TAnimationFileAccessor&) = delete;
+
+    virtual QString readPlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes) = 0;
+    virtual QString writePlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes) = 0;
+    virtual QString writeTrueColorPlanes(const QString& fileName, TFramePlanes& framePlanes,
+                                         TPlaneTypeSet planes) = 0;
+    virtual void setFilename(const QString& name);
+    const QString& getFileName() const { return FFilename; }
+    virtual void reset();
+    virtual void setProject(TProject* project);
+    // Sets width, height, colour bit depth, frame count, transparent colour
+    // and the alpha flag.
+    virtual QString getFileInfo(const QString& fileName) = 0;
+    virtual bool canHandle(const QString& fileName, bool allowImageToAnimConversion, QString& error);
+    QString getFileInfo();
+    virtual int32_t getWidth();
+    virtual int32_t getHeight();
+    virtual int32_t getColorBitDepth() const;
+    // The planes must have the file's size and enough frames for the range.
+    virtual QString loadAnimation(TFramePlanes& framePlanes);
+    virtual QString writeAnimation(TFramePlanes& framePlanes, const QString& layerIdentifier);
+    // Exports the bound project with its stored export settings.
+    virtual QString writeAnimation();
+    virtual QString writeAnimationTrueColor(TFramePlanes& framePlanes, const QString& layerIdentifier);
+    virtual QString writeFlattenedAnimationTrueColor();
+    virtual QString getFileBoxDescription() = 0;
+    // Without the dot.
+    virtual QString getFileExtension() = 0;
+    virtual QString getFileTypeId() = 0;
+    virtual bool isReadSupported();
+    virtual bool isWriteSupported();
+    virtual bool isWriteTrueColorSupported();
+    virtual bool isAppendingSupported();
+    virtual bool isAreaSaveSupported();
+    virtual bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet planes) = 0;
+    virtual bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet planes) = 0;
+    virtual bool isAlphaEnabled();
+
+    QString getPlaneFilename(TFrameContainerType planeType, const QString& layerIdentifier) const;
+    void setQuantizeColorTable(const TRGBTable8& colors) { FQuantizeColorTable = colors; }
+
+    int32_t quantizeColorCount() const { return FQuantizeColorCount; }
+    void setQuantizeColorCount(int32_t value) { FQuantizeColorCount = value; }
+    bool quantizeDither() const { return FQuantizeDither; }
+    void setQuantizeDither(bool value) { FQuantizeDither = value; }
+    bool quantizeUseColorTable() const { return FQuantizeUseColorTable; }
+    void setQuantizeUseColorTable(bool value) { FQuantizeUseColorTable = value; }
+    int32_t transparentColor() const { return FTransparentColor; }
+    void setTransparentColor(int32_t value) { FTransparentColor = value; }
+    int32_t numberOfFrames() const { return FNumberOfFrames; }
+    void setNumberOfFrames(int32_t value) { FNumberOfFrames = value; }
+    int32_t firstFrame() const { return FFirstFrame; }
+    void setFirstFrame(int32_t value) { FFirstFrame = value; }
+    int32_t framesToProcess() const { return FFramesToProcess; }
+    void setFramesToProcess(int32_t value) { FFramesToProcess = value; }
+    bool minimizeColorDepth() const { return FMinimizeColorDepth; }
+    void setMinimizeColorDepth(bool value) { FMinimizeColorDepth = value; }
+    TProject* project() const { return FProject; }
+    const TDelays& delays() const { return FDelays; }
+
+    // The compositing used by merged exports; the default one when none is set.
+    void setExportMerger(IFrameExportMerger* merger) { FExportMerger = merger; }
+
+protected:
+    int32_t getFramesToProcess(const TFramePlanes& framePlanes) const;
+    // The bound project's delays as copied by setProject; all 0 without one.
+    TDelays getDelays() const;
+    // Renders frame frameNumber of the project's stored export layers into the
+    // bitmap, enlarged by whole factors when the bitmap is larger. False when
+    // it cannot.
+    bool renderFlattenedFrame(int32_t frameNumber, TBaseBitmap& bitmap);
+    bool planeFileExists(TFrameContainerType planeType) const;
+    std::unique_ptr<TFramePlanes> createExportScaledPlanes(TFramePlanes& framePlanes);
+    TPoint getExportSize(const TPoint& size) const;
+    QString getLayerIdentifier(const TProjectLayer& layer) const;
+    static TFrameContainerType getPlaneTypeToProcess(TPlaneTypeSet planes);
+    IFrameExportMerger& exportMerger() const;
+
+    QString FFilename;
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
+    int32_t FColorBitDepth = 0;
+    int32_t FTransparentColor = -1;
+    bool FAlphaEnabled = false;
+    int32_t FNumberOfFrames = 0;
+    int32_t FFirstFrame = 0;
+    int32_t FFramesToProcess = 0;
+    TRGBTable8 FQuantizeColorTable{};
+    bool FQuantizeUseColorTable = false;
+    int32_t FQuantizeColorCount = 256;
+    bool FQuantizeDither = false;
+    TDelays FDelays{};
+    bool FMinimizeColorDepth = false;
+    bool FSaveTrueColorWithPalette = false;
+    TProject* FProject = nullptr;
+
+private:
+    using TPlanesWriter = QString (TAnimationFileAccessor::*)(const QString&, TFramePlanes&, TPlaneTypeSet);
+    QString writeWith(TPlanesWriter writer, TFramePlanes& framePlanes, const QString& layerIdentifier);
+    QString writeMergedIndexed(int32_t frameCount);
+
+    IFrameExportMerger* FExportMerger = nullptr;
+};

@@ -1,0 +1,652 @@
+#include "fileformats/file_accessor_manager.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "core/app_event_queue.h"
+#include "core/text_table.h"
+#include "core/ui_events.h"
+#include "fileformats/animation_file_accessor.h"
+#include "fileformats/animation_file_accessor_flc.h"
+#include "fileformats/file_io_plugin_adapters.h"
+#include "fileformats/gif_file_accessors.h"
+#include "fileformats/graphics_file_io_plugin.h"
+#include "fileformats/image_file_accessor_bmp.h"
+#include "fileformats/image_file_accessor_png.h"
+#include "fileformats/palette_files.h"
+#include "fileformats/simple_map_file_accessor.h"
+#include "model/image/frame.h"
+
+namespace {
+
+constexpr qint64 ProbeSize = 4096;
+constexpr int32_t PluginErrorCloseTime = 20000;
+
+QString FilterEntry(const QString& description, const QString& extension)
+{
+    return description + QStringLiteral("|*.") + extension + QStringLiteral("|");
+}
+
+void AppendExtensionPattern(QString& patterns, const QString& extension)
+{
+    if (!patterns.isEmpty())
+        patterns += QStringLiteral(";");
+    patterns += QStringLiteral("*.") + extension;
+}
+
+template <typename TList>
+QString BuildFilter(const TList& accessors, bool withAllSupported)
+{
+    QString entries;
+    QString patterns;
+    for (auto* accessor : accessors) {
+        entries += FilterEntry(accessor->getFileBoxDescription(), accessor->getFileExtension());
+        AppendExtensionPattern(patterns, accessor->getFileExtension());
+    }
+    if (!withAllSupported)
+        return entries;
+    return GetText(QStringLiteral("STRING_CONST.102a")) + QStringLiteral("|") + patterns + QStringLiteral("|")
+           + entries;
+}
+
+// The exchange sort by description, ordinal comparison.
+template <typename TOwned>
+void SortByDescription(std::vector<TOwned>& list)
+{
+    for (size_t i = 0; i + 1 < list.size(); ++i)
+        for (size_t j = i + 1; j < list.size(); ++j)
+            if (QString::compare(list[i]->getFileBoxDescription(), list[j]->getFileBoxDescription(),
+                                 Qt::CaseSensitive)
+                > 0)
+                std::swap(list[i], list[j]);
+}
+
+template <typename TOwned, typename TRef>
+void CollectRefs(const std::vector<std::unique_ptr<TOwned>>& owned, std::vector<TRef*>& refs)
+{
+    refs.clear();
+    for (const auto& accessor : owned)
+        refs.push_back(accessor.get());
+}
+
+// The first min(size, 4096) bytes in a zero-filled 4096-byte buffer.
+QString ReadProbe(const QString& fileName, QByteArray& buffer, qint64& fileSize)
+{
+    const QString error = GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [") + fileName
+                          + QStringLiteral("]");
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return error;
+    fileSize = file.size();
+    const qint64 wanted = std::min(fileSize, ProbeSize);
+    buffer = QByteArray(ProbeSize, '\0');
+    if (file.read(buffer.data(), wanted) != wanted)
+        return error;
+    return QString();
+}
+
+bool Matches(const uint8_t* b, qint64 at, const char* text)
+{
+    return std::memcmp(b + at, text, std::strlen(text)) == 0;
+}
+
+QString LowerExtensionWithDot(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    return suffix.isEmpty() && !fileName.endsWith(u'.') ? QString() : QStringLiteral(".") + suffix.toLower();
+}
+
+// A PNG whose header announces palette or gray pixels of 8 bits or less is
+// read as indexed; every other one as true colour.
+bool IsTrueColorPng(const uint8_t* b)
+{
+    if (!Matches(b, 12, "IHDR"))
+        return false;
+    const uint8_t depth = b[24];
+    const uint8_t colorType = b[25];
+    return !((colorType == 3 || colorType == 0) && depth <= 8);
+}
+
+// A TGA of true-colour or gray pixels wider than 8 bits.
+bool IsTrueColorTga(const uint8_t* b)
+{
+    const uint8_t imageType = b[2];
+    return imageType != 1 && imageType != 9 && b[16] > 8;
+}
+
+TFileAccessorManager* GlobalManager = nullptr;
+
+} // namespace
+
+TFileAccessorManager::TFileAccessorManager(const TFileAccessorManagerOptions& options) : FOptions(options)
+{
+    registerImageAccessors();
+    registerAnimationAccessors();
+    registerPluginAccessors();
+    registerTileMapAccessors();
+    registerPaletteAccessors();
+    sortAccessors();
+    buildAccessorLists();
+}
+
+TFileAccessorManager::~TFileAccessorManager() = default;
+
+void TFileAccessorManager::registerImageAccessors()
+{
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorPng>(FOptions.pngioFolder));
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorPng24>(FOptions.pngioFolder));
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorBmp>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorBmp24>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorGif>());
+}
+
+void TFileAccessorManager::registerAnimationAccessors()
+{
+    FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorFli>());
+    FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorFlc>());
+    FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorGif>());
+}
+
+void TFileAccessorManager::registerPluginAccessors()
+{
+    const size_t firstImage = FImageFileAccessors.size();
+    const size_t firstAnimation = FAnimationFileAccessors.size();
+    FPluginErrors = LoadFileIoPlugins(FOptions.pluginFolder, FImageFileAccessors, FAnimationFileAccessors);
+    for (size_t i = firstImage; i < FImageFileAccessors.size(); ++i)
+        FImagePlugins.push_back(static_cast<TImageFileIoPlugin*>(FImageFileAccessors[i].get()));
+    for (size_t i = firstAnimation; i < FAnimationFileAccessors.size(); ++i)
+        FAnimationPlugins.push_back(static_cast<TAnimationFileIoPlugin*>(FAnimationFileAccessors[i].get()));
+    if (!FPluginErrors.isEmpty() && AppEventQueue() != nullptr)
+        AppEventQueue()->process(std::make_unique<TNotificationDisplayEvent>(nkError, FPluginErrors,
+                                                                             PluginErrorCloseTime));
+}
+
+void TFileAccessorManager::registerTileMapAccessors()
+{
+    FTileMapFileAccessors.push_back(std::make_unique<TSimpleMapFileAccessor>());
+}
+
+void TFileAccessorManager::registerPaletteAccessors()
+{
+    FPaletteFileAccessors.push_back(std::make_unique<TRGBPaletteFileAccessor>());
+    FPaletteFileAccessors.push_back(std::make_unique<TRGB555PaletteFileAccessor>());
+    FPaletteFileAccessors.push_back(std::make_unique<TMSPaletteFileAccessor>());
+    FPaletteFileAccessors.push_back(std::make_unique<TGimpPaletteFileAccessor>());
+    FPaletteFileAccessors.push_back(std::make_unique<TJascPaletteFileAccessor>());
+}
+
+void TFileAccessorManager::sortAccessors()
+{
+    SortByDescription(FImageFileAccessors);
+    SortByDescription(FAnimationFileAccessors);
+    SortByDescription(FTileMapFileAccessors);
+    SortByDescription(FPaletteFileAccessors);
+}
+
+void TFileAccessorManager::buildAccessorLists()
+{
+    CollectRefs(FImageFileAccessors, FImageFileAccessorRefs);
+    CollectRefs(FAnimationFileAccessors, FAnimationFileAccessorRefs);
+    CollectRefs(FTileMapFileAccessors, FTileMapFileAccessorRefs);
+    CollectRefs(FPaletteFileAccessors, FPaletteFileAccessorRefs);
+
+    for (TImageFileAccessor* accessor : FImageFileAccessorRefs) {
+        const bool tiles = accessor->getImageFileUsage().contains(ifuTileLibrary);
+        if (accessor->isReadSupported()) {
+            FImageReadFileAccessors.push_back(accessor);
+            if (tiles)
+                FTileLibraryReadFileAccessors.push_back(accessor);
+        }
+        if (accessor->isWriteSupported()) {
+            FImageWriteFileAccessors.push_back(accessor);
+            if (tiles)
+                FTileLibraryWriteFileAccessors.push_back(accessor);
+        }
+    }
+    for (TAnimationFileAccessor* accessor : FAnimationFileAccessorRefs) {
+        if (accessor->isReadSupported())
+            FAnimationReadFileAccessors.push_back(accessor);
+        if (accessor->isAppendingSupported())
+            FAnimationAppendFileAccessors.push_back(accessor);
+        if (accessor->isWriteSupported())
+            FAnimationWriteFileAccessors.push_back(accessor);
+    }
+    FImageReadFileFilter = BuildFilter(FImageReadFileAccessors, true);
+    FImageWriteFileFilter = BuildFilter(FImageWriteFileAccessors, false);
+    FTileLibraryReadFileFilter = BuildFilter(FTileLibraryReadFileAccessors, true);
+    FTileLibraryWriteFileFilter = BuildFilter(FTileLibraryWriteFileAccessors, false);
+    FAnimationReadFileFilter = BuildFilter(FAnimationReadFileAccessors, true);
+    FAnimationAppendFileFilter = BuildFilter(FAnimationAppendFileAccessors, true);
+    FAnimationWriteFileFilter = BuildFilter(FAnimationWriteFileAccessors, false);
+    FTileMapFileFilter = BuildFilter(FTileMapFileAccessorRefs, false);
+    FPaletteFileFilter = BuildFilter(FPaletteFileAccessorRefs, false);
+}
+
+// --- Images ---------------------------------------------------------------------------------------
+
+TImageFileAccessor* TFileAccessorManager::getImageFileAccessor(const QString& typeId, bool readRequired,
+                                                               bool writeRequired) const
+{
+    for (TImageFileAccessor* accessor : FImageFileAccessorRefs)
+        if (accessor->getFileTypeId() == typeId && (!readRequired || accessor->isReadSupported())
+            && (!writeRequired || accessor->isWriteSupported()))
+            return accessor;
+    return nullptr;
+}
+
+TImageFileAccessor* TFileAccessorManager::getImageFileAccessor(int32_t index) const
+{
+    if (index < 0 || index >= getImageFileAccessorCount())
+        throw std::out_of_range("List index out of bounds");
+    return FImageFileAccessorRefs[static_cast<size_t>(index)];
+}
+
+int32_t TFileAccessorManager::getImageFileAccessorCount() const
+{
+    return static_cast<int32_t>(FImageFileAccessorRefs.size());
+}
+
+TImageFileAccessor* TFileAccessorManager::getImageFileAccessorByExtension(const QString& extension,
+                                                                          bool readRequired,
+                                                                          bool writeRequired) const
+{
+    for (TImageFileAccessor* accessor : FImageFileAccessorRefs)
+        if (accessor->getFileExtension() == extension && (!readRequired || accessor->isReadSupported())
+            && (!writeRequired || accessor->isWriteSupported()))
+            return accessor;
+    return nullptr;
+}
+
+int32_t TFileAccessorManager::getImageFileWriteAccessorIndex(const QString& typeId) const
+{
+    return getImageFilterIndex(FImageWriteFileAccessors, typeId);
+}
+
+TImageFileAccessor* TFileAccessorManager::getImageFileReadAccessor(const QString& fileName, QString& error) const
+{
+    error.clear();
+    for (TImageFileAccessor* accessor : FImageReadFileAccessors) {
+        if (accessor->canHandle(fileName, error))
+            return accessor;
+        if (!error.isEmpty())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool TFileAccessorManager::isImageFile(const QString& typeId) const
+{
+    return getImageFileAccessor(typeId, false, false) != nullptr;
+}
+
+TImageFileAccessor* TFileAccessorManager::getMatchingImageFileAccessor(const QString& fileName, QString& error)
+{
+    const QString typeId = detectFileTypeId(fileName, true, false, error);
+    return typeId.isEmpty() ? nullptr : getImageFileAccessor(typeId, true, false);
+}
+
+// --- Animations ---------------------------------------------------------------------------------------
+
+TAnimationFileAccessor* TFileAccessorManager::getAnimationFileAccessor(const QString& typeId, bool readRequired,
+                                                                       bool writeRequired) const
+{
+    for (TAnimationFileAccessor* accessor : FAnimationFileAccessorRefs)
+        if (accessor->getFileTypeId() == typeId && (!readRequired || accessor->isReadSupported())
+            && (!writeRequired || accessor->isWriteSupported()))
+            return accessor;
+    return nullptr;
+}
+
+TAnimationFileAccessor* TFileAccessorManager::getAnimationFileAccessor(int32_t index) const
+{
+    if (index < 0 || index >= getAnimationFileAccessorCount())
+        throw std::out_of_range("List index out of bounds");
+    return FAnimationFileAccessorRefs[static_cast<size_t>(index)];
+}
+
+int32_t TFileAccessorManager::getAnimationFileAccessorCount() const
+{
+    return static_cast<int32_t>(FAnimationFileAccessorRefs.size());
+}
+
+TAnimationFileAccessor* TFileAccessorManager::getAnimationFileAccessorByExtension(const QString& extension,
+                                                                                  bool readRequired,
+                                                                                  bool writeRequired) const
+{
+    for (TAnimationFileAccessor* accessor : FAnimationFileAccessorRefs)
+        if (accessor->getFileExtension() == extension && (!readRequired || accessor->isReadSupported())
+            && (!writeRequired || accessor->isWriteSupported()))
+            return accessor;
+    return nullptr;
+}
+
+int32_t TFileAccessorManager::getAnimationFileWriteAccessorIndex(const QString& typeId) const
+{
+    return getAnimationFilterIndex(FAnimationWriteFileAccessors, typeId);
+}
+
+TAnimationFileAccessor* TFileAccessorManager::getAnimationFileReadAccessor(const QString& fileName,
+                                                                           bool allowImageToAnimConversion,
+                                                                           QString& error) const
+{
+    error.clear();
+    for (TAnimationFileAccessor* accessor : FAnimationFileAccessorRefs) {
+        if (accessor->canHandle(fileName, allowImageToAnimConversion, error))
+            return accessor;
+        if (!error.isEmpty())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool TFileAccessorManager::isAnimationFile(const QString& typeId) const
+{
+    return getAnimationFileAccessor(typeId, false, false) != nullptr;
+}
+
+TAnimationFileAccessor* TFileAccessorManager::getMatchingAnimationFileAccessor(const QString& fileName,
+                                                                               bool forceAnimationFile,
+                                                                               QString& error)
+{
+    const QString typeId = detectFileTypeId(fileName, false, forceAnimationFile, error);
+    return typeId.isEmpty() ? nullptr : getAnimationFileAccessor(typeId, true, false);
+}
+
+// --- Detection ----------------------------------------------------------------------------------------
+
+QString TFileAccessorManager::detectFileTypeId(const QString& fileName, bool skipAnimationProbe,
+                                               bool forceAnimationFile, QString& error)
+{
+    error.clear();
+    if (!skipAnimationProbe) {
+        if (TAnimationFileAccessor* accessor = getAnimationFileReadAccessor(fileName, !forceAnimationFile, error))
+            return accessor->getFileTypeId();
+        if (!error.isEmpty())
+            return QString();
+    }
+    if (!forceAnimationFile) {
+        if (TImageFileAccessor* accessor = getImageFileReadAccessor(fileName, error))
+            return accessor->getFileTypeId();
+        if (!error.isEmpty())
+            return QString();
+    }
+
+    QByteArray buffer;
+    qint64 fileSize = 0;
+    error = ReadProbe(fileName, buffer, fileSize);
+    if (!error.isEmpty())
+        return QString();
+    const auto* b = reinterpret_cast<const uint8_t*>(buffer.constData());
+    const QString ext = LowerExtensionWithDot(fileName);
+
+    if (b[0] == 0xE1 && b[1] == 0xE6 && b[2] == 0xD5 && b[3] == 0x1A)
+        return QStringLiteral("bmf");
+    if (Matches(b, 0, "RIFF") && b[8] == 'A' && b[9] == 'C')
+        return QStringLiteral("ani");
+    if (Matches(b, 0, "GIF"))
+        return QStringLiteral("gif");
+    if (b[0] == 0x0A && b[1] == 0x05)
+        return QStringLiteral("pcx");
+    if (Matches(b, 6, "JFIF") || (b[0] == 0xFF && b[1] == 0xD8 && ext == QStringLiteral(".jpg")))
+        return QStringLiteral("jpg");
+    if (ext == QStringLiteral(".bmp") && Matches(b, 0, "BM"))
+        return b[28] > 8 ? QStringLiteral("bmp24") : QStringLiteral("bmp");
+    if (Matches(b, 8, "ILBM"))
+        return QStringLiteral("iff");
+    if (Matches(b, 8, "PBM"))
+        return QStringLiteral("lbm");
+    if (Matches(b, 8, "ANIM"))
+        return QStringLiteral("iffani");
+    if (Matches(b, 0, "SPR"))
+        return QStringLiteral("spr");
+    if (b[4] == 0x12 && b[5] == 0xAF)
+        return QStringLiteral("flc");
+    if (b[4] == 0x11 && b[5] == 0xAF)
+        return QStringLiteral("fli");
+    if (Matches(b, 0, "RIFF"))
+        return QStringLiteral("avi");
+    if (b[0] == 0x89 && Matches(b, 1, "PNG") && b[4] == 0x0D && b[5] == 0x0A)
+        return IsTrueColorPng(b) ? QStringLiteral("png24") : QStringLiteral("png");
+    const uint8_t tgaType = b[2];
+    if ((tgaType == 1 || tgaType == 2 || tgaType == 3 || tgaType == 9 || tgaType == 10 || tgaType == 11)
+        && ext == QStringLiteral(".tga"))
+        return IsTrueColorTga(b) ? QStringLiteral("tga24") : QStringLiteral("tga");
+    if (tgaType == 1 || tgaType == 2)
+        return QStringLiteral("ico");
+    if (ext == QStringLiteral(".cut"))
+        return QStringLiteral("cut");
+    if (ext == QStringLiteral(".cel") && fileSize % 64 == 0)
+        return QStringLiteral("gbcel");
+
+    for (TAnimationFileIoPlugin* plugin : FAnimationPlugins) {
+        plugin->setFilename(fileName);
+        if (plugin->canHandle())
+            return plugin->getFileTypeId();
+    }
+    for (TImageFileIoPlugin* plugin : FImagePlugins) {
+        if (!plugin->isReadSupported())
+            continue;
+        plugin->setFilename(fileName);
+        if (plugin->canHandle())
+            return plugin->getFileTypeId();
+    }
+    return QString();
+}
+
+QString TFileAccessorManager::detectPaletteFileTypeId(const QString& fileName, QString& error)
+{
+    QByteArray buffer;
+    qint64 fileSize = 0;
+    error = ReadProbe(fileName, buffer, fileSize);
+    if (!error.isEmpty())
+        return QString();
+    const auto* b = reinterpret_cast<const uint8_t*>(buffer.constData());
+    const QString ext = LowerExtensionWithDot(fileName);
+    if (Matches(b, 8, "PAL"))
+        return QStringLiteral("mspal");
+    if (Matches(b, 0, "GIMP"))
+        return QStringLiteral("gimppal");
+    if (Matches(b, 0, "JASC-PAL"))
+        return QStringLiteral("jascpal");
+    const bool paletteExtension = ext == QStringLiteral(".pal") || ext == QStringLiteral(".rgb");
+    if (paletteExtension && fileSize == 768)
+        return QStringLiteral("rgbpal");
+    if (paletteExtension && fileSize % 512 == 0)
+        return QStringLiteral("rgb555pal");
+    return QString();
+}
+
+// --- Tile maps and palettes ---------------------------------------------------------------------------------
+
+int32_t TFileAccessorManager::getTileMapFileAccessorCount() const
+{
+    return static_cast<int32_t>(FTileMapFileAccessorRefs.size());
+}
+
+TTileMapFileAccessor* TFileAccessorManager::getTileMapFileAccessor(int32_t index) const
+{
+    if (index < 0 || index >= getTileMapFileAccessorCount())
+        throw std::out_of_range("List index out of bounds");
+    return FTileMapFileAccessorRefs[static_cast<size_t>(index)];
+}
+
+TTileMapFileAccessor* TFileAccessorManager::getTileMapFileAccessor(const QString& typeId) const
+{
+    for (TTileMapFileAccessor* accessor : FTileMapFileAccessorRefs)
+        if (accessor->getFileTypeId() == typeId)
+            return accessor;
+    return nullptr;
+}
+
+int32_t TFileAccessorManager::getPaletteFileAccessorCount() const
+{
+    return static_cast<int32_t>(FPaletteFileAccessorRefs.size());
+}
+
+TPaletteFileAccessor* TFileAccessorManager::getPaletteFileAccessor(int32_t index) const
+{
+    if (index < 0 || index >= getPaletteFileAccessorCount())
+        throw std::out_of_range("List index out of bounds");
+    return FPaletteFileAccessorRefs[static_cast<size_t>(index)];
+}
+
+TPaletteFileAccessor* TFileAccessorManager::getPaletteFileAccessor(const QString& typeId) const
+{
+    for (TPaletteFileAccessor* accessor : FPaletteFileAccessorRefs)
+        if (accessor->getFileTypeId() == typeId)
+            return accessor;
+    return nullptr;
+}
+
+TPaletteFileAccessor* TFileAccessorManager::getMatchingPaletteFileAccessor(const QString& fileName, QString& error)
+{
+    const QString typeId = detectPaletteFileTypeId(fileName, error);
+    return typeId.isEmpty() ? nullptr : getPaletteFileAccessor(typeId);
+}
+
+// --- Filters ------------------------------------------------------------------------------------------------
+
+int32_t TFileAccessorManager::getImageFilterIndex(const TImageList& accessors, const QString& typeId)
+{
+    for (size_t i = 0; i < accessors.size(); ++i)
+        if (accessors[i]->getFileTypeId() == typeId)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t TFileAccessorManager::getAnimationFilterIndex(const TAnimationList& accessors, const QString& typeId)
+{
+    for (size_t i = 0; i < accessors.size(); ++i)
+        if (accessors[i]->getFileTypeId() == typeId)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t TFileAccessorManager::getPaletteFilterIndex(const std::vector<TPaletteFileAccessor*>& accessors,
+                                                    const QString& typeId)
+{
+    for (size_t i = 0; i < accessors.size(); ++i)
+        if (accessors[i]->getFileTypeId() == typeId)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+QString TFileAccessorManager::getUsageCacheKey(TImageFileUsage usages, bool readRequired, bool writeRequired)
+{
+    static const char* const names[] = {"ifuIcon", "ifuFont", "ifuTileLibrary", "ifuAnimationFrame"};
+    QString key;
+    for (int usage = ifuIcon; usage <= ifuAnimationFrame; ++usage)
+        if (usages.contains(static_cast<TImageFileUsageType>(usage)))
+            key += QLatin1String(names[usage]);
+    if (readRequired)
+        key += QStringLiteral("readRequired");
+    if (writeRequired)
+        key += QStringLiteral("writeRequired");
+    return key;
+}
+
+const TFileAccessorManager::TImageList& TFileAccessorManager::getMatchingImageAccessors(TImageFileUsage usages,
+                                                                                       bool readRequired,
+                                                                                       bool writeRequired)
+{
+    const QString key = getUsageCacheKey(usages, readRequired, writeRequired);
+    auto cached = FCachedImageFileAccessors.find(key);
+    if (cached != FCachedImageFileAccessors.end())
+        return cached->second;
+    TImageList list;
+    QString filter;
+    for (TImageFileAccessor* accessor : FImageFileAccessorRefs) {
+        if (!accessor->isWriteSupported())
+            continue;
+        bool sharesUsage = usages.isEmpty();
+        for (int usage = ifuIcon; usage <= ifuAnimationFrame && !sharesUsage; ++usage) {
+            const auto type = static_cast<TImageFileUsageType>(usage);
+            sharesUsage = usages.contains(type) && accessor->getImageFileUsage().contains(type);
+        }
+        if (!sharesUsage || (readRequired && !accessor->isReadSupported()))
+            continue;
+        list.push_back(accessor);
+        filter += FilterEntry(accessor->getFileBoxDescription(), accessor->getFileExtension());
+    }
+    FCachedImageFileAccessorFilters[key] = filter;
+    return FCachedImageFileAccessors.emplace(key, std::move(list)).first->second;
+}
+
+QString TFileAccessorManager::getMatchingImageAccessorsFilter(TImageFileUsage usages, bool readRequired,
+                                                              bool writeRequired)
+{
+    const QString key = getUsageCacheKey(usages, readRequired, writeRequired);
+    if (FCachedImageFileAccessorFilters.find(key) == FCachedImageFileAccessorFilters.end())
+        getMatchingImageAccessors(usages, readRequired, writeRequired);
+    return FCachedImageFileAccessorFilters[key];
+}
+
+QString TFileAccessorManager::getImageFilter(const TImageList& accessors, bool addAllKnownTypes)
+{
+    QString entries;
+    QString patterns;
+    for (TImageFileAccessor* accessor : accessors) {
+        entries += FilterEntry(accessor->getFileBoxDescription(), accessor->getFileExtension());
+        AppendExtensionPattern(patterns, accessor->getFileExtension());
+    }
+    if (addAllKnownTypes)
+        entries += GetText(QStringLiteral("STRING_CONST.102a")) + QStringLiteral("|") + patterns;
+    return entries;
+}
+
+// --- Loading ------------------------------------------------------------------------------------------------
+
+QString TFileAccessorManager::loadImageFile(const QString& fileName, std::unique_ptr<TFrame>& colorFrame,
+                                            std::unique_ptr<TFrame>& alphaFrame)
+{
+    QString error;
+    TImageFileAccessor* accessor = getMatchingImageFileAccessor(fileName, error);
+    if (accessor == nullptr)
+        return GetText(QStringLiteral("STRING_CONST.102b"));
+    accessor->setProject(nullptr);
+    accessor->reset();
+    accessor->setFilename(fileName);
+    error = accessor->getFileInfo();
+    if (!error.isEmpty())
+        return error;
+    const int32_t width = accessor->getWidth();
+    const int32_t height = accessor->getHeight();
+    if (!colorFrame)
+        colorFrame = std::make_unique<TFrame>();
+    if (!colorFrame->resize(width, height))
+        return GetText(QStringLiteral("STRING_CONST.0006"));
+    if (accessor->isAlphaEnabled()) {
+        if (!alphaFrame)
+            alphaFrame = std::make_unique<TFrame>();
+        if (!alphaFrame->resize(width, height))
+            return GetText(QStringLiteral("STRING_CONST.0006"));
+    }
+    if (accessor->getColorBitDepth() > 8 && !accessor->separatePaletteFileExists()) {
+        accessor->setQuantizeDither(false);
+        accessor->setQuantizeUseColorTable(false);
+        accessor->setQuantizeColorCount(256);
+    }
+    return accessor->loadImage(colorFrame.get(), accessor->isAlphaEnabled() ? alphaFrame.get() : nullptr);
+}
+
+TFileAccessorManager* FileAccessorManager()
+{
+    return GlobalManager;
+}
+
+void CreateFileAccessorManager(const TFileAccessorManagerOptions& options)
+{
+    delete GlobalManager;
+    GlobalManager = nullptr;
+    GlobalManager = new TFileAccessorManager(options);
+}
+
+void FreeFileAccessorManager()
+{
+    TFileAccessorManager* manager = GlobalManager;
+    GlobalManager = nullptr;
+    delete manager;
+}

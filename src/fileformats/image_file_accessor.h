@@ -1,0 +1,152 @@
+#pragma once
+
+// TImageFileAccessor: base of every single-image format. The registry makes
+// one instance per format and hands it to every caller, so an accessor keeps
+// the information of the last file it looked at until reset or the next
+// getFileInfo.
+//
+// Every operation returns an error text, empty on success; no exception
+// leaves an accessor. An image accessor always works on frame 1 of each plane.
+//
+// Plane sets passed to readPlanes / writePlanes name what one file covers:
+// {fctIndexedColor} the colour plane only, {fctAlpha} the alpha side file,
+// {fctIndexedColor, fctAlpha} (reading) or the empty set (writing) every
+// enabled plane the format can hold in one file.
+//
+// Reading order: reset, setFilename, getFileInfo; size the frames to
+// getWidth x getHeight (alpha when isAlphaEnabled); set the quantisation for
+// a true-colour file; bind the project and currentLayerId; loadImage.
+// Writing order: bind the project before reset (reset takes its save options),
+// then transparentColor, the file name and writeImage / writeImageTrueColor.
+
+#include <QString>
+
+#include <cstdint>
+
+#include "base/geometry_types.h"
+#include "base/pixel_types.h"
+#include "core/ui_events.h"
+#include "model/image/frame.h"
+#include "model/image/frame_planes.h"
+#include "model/image/plane_types.h"
+
+class TBaseBitmap;
+class TBitmap;
+class TProject;
+class TProjectLayer;
+struct TFrameExportSettings;
+class IFrameExportMerger;
+
+enum TImageFileUsageType : uint8_t { ifuIcon, ifuFont, ifuTileLibrary, ifuAnimationFrame };
+using TImageFileUsage = TEnumSet<TImageFileUsageType, 4>;
+
+class TImageFileAccessor
+{
+public:
+    TImageFileAccessor();
+    virtual ~TImageFileAccessor();
+    TImageFileAccessor(const TImageFileAccessor&) = delete;
+    TImageFileAccessor& operator=(const TImageFileAccessor&) = delete;
+
+    virtual QString readPlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes) = 0;
+    virtual QString writePlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes) = 0;
+    virtual void setFilename(const QString& name);
+    virtual QString getFileName() const;
+    virtual void reset();
+    QString getFileInfo();
+    // Reads the header: width, height, colour bit depth, colour table (when
+    // the file has one), transparent colour and alpha flag.
+    virtual QString getFileInfo(const QString& fileName) = 0;
+    virtual bool canHandle(const QString& fileName, QString& error);
+    virtual int32_t getWidth();
+    virtual int32_t getHeight();
+    virtual const TRGBTable8* getColorPalette() const;
+    virtual int32_t getColorBitDepth() const;
+    // alphaFrame may be none.
+    virtual QString loadImage(TFrame* colorFrame, TFrame* alphaFrame);
+    // The frames must already have the file's size.
+    virtual QString loadImage(TFramePlanes& framePlanes);
+    virtual QString writeImage(TFrame* colorFrame, TFrame* alphaFrame, const QString& layerIdentifier);
+    // Exports frame frameIndex of the bound project with the layer selection
+    // and flattening of the settings; the size comes from the project's own
+    // stored export settings.
+    virtual QString writeImage(int32_t frameIndex, const TFrameExportSettings& frameExportSettings);
+    virtual QString writeImageTrueColor(const TBaseBitmap& bitmap, const QString& layerIdentifier);
+    virtual QString getFileBoxDescription() const = 0;
+    // Without the dot.
+    virtual QString getFileExtension() const = 0;
+    virtual QString getFileTypeId() const = 0;
+    virtual bool isReadSupported() const;
+    virtual bool isWriteSupported() const;
+    virtual bool isWriteTrueColorSupported() const;
+    virtual bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet planes) = 0;
+    virtual bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet planes) = 0;
+    virtual bool isAlphaEnabled();
+    virtual bool canLoadPalette();
+    bool isPaletteFilled() const;
+    bool separatePaletteFileExists() const;
+    virtual TImageFileUsage getImageFileUsage() const;
+
+    QString getPlaneFilename(TFrameContainerType planeType, const QString& layerIdentifier) const;
+    void setQuantizeColorTable(const TRGBTable8& colors) { FQuantizeColorTable = colors; }
+
+    int32_t quantizeColorCount() const { return FQuantizeColorCount; }
+    void setQuantizeColorCount(int32_t value) { FQuantizeColorCount = value; }
+    bool quantizeDither() const { return FQuantizeDither; }
+    void setQuantizeDither(bool value) { FQuantizeDither = value; }
+    bool quantizeUseColorTable() const { return FQuantizeUseColorTable; }
+    void setQuantizeUseColorTable(bool value) { FQuantizeUseColorTable = value; }
+    bool minimizeColorDepth() const { return FMinimizeColorDepth; }
+    void setMinimizeColorDepth(bool value) { FMinimizeColorDepth = value; }
+    bool saveTrueColorWithPalette() const { return FSaveTrueColorWithPalette; }
+    void setSaveTrueColorWithPalette(bool value) { FSaveTrueColorWithPalette = value; }
+    int32_t transparentColor() const { return FTransparentColor; }
+    void setTransparentColor(int32_t value) { FTransparentColor = value; }
+    TProject* project() const { return FProject; }
+    void setProject(TProject* project) { FProject = project; }
+    const QString& currentLayerId() const { return FCurrentLayerId; }
+    void setCurrentLayerId(const QString& id) { FCurrentLayerId = id; }
+
+    // The compositing used by merged exports; the default one when none is set.
+    void setExportMerger(IFrameExportMerger* merger) { FExportMerger = merger; }
+
+protected:
+    bool alphaPlaneFileExists() const;
+    bool planeFileExists(TFrameContainerType planeType) const;
+    static TFrameContainerType getPlaneTypeToProcess(TPlaneTypeSet planes);
+    static QString getPaletteFilename(const QString& fileName);
+    // Reads the ".pal" side file of FFilename into FColorTable; shows the
+    // error in a message box and answers false on failure.
+    bool loadSeparatePaletteFile();
+    // Writes FColorTable to the ".pal" side file of the name, the same way.
+    bool saveSeparatePaletteFile(const QString& fileName);
+    // Reduces a 24- or 32-bit bitmap into the frame of the same size with the
+    // quantisation settings; the error text of the quantiser.
+    QString quantizeBitmapToFrame(const TBitmap& bitmap, TFrame& frame);
+    std::unique_ptr<TFramePlanes> createExportScaledPlanes(TFramePlanes& framePlanes, int32_t frameIndex);
+    TPoint getExportSize(const TPoint& size) const;
+    QString getLayerIdentifier(const TProjectLayer& layer) const;
+    IFrameExportMerger& exportMerger() const;
+
+    QString FFilename;
+    TRGBTable8 FColorTable{};
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
+    int32_t FColorBitDepth = 8;
+    int32_t FTransparentColor = -1;
+    bool FAlphaEnabled = false;
+    TRGBTable8 FQuantizeColorTable{};
+    bool FQuantizeUseColorTable = false;
+    int32_t FQuantizeColorCount = 256;
+    bool FQuantizeDither = false;
+    bool FMinimizeColorDepth = false;
+    bool FSaveTrueColorWithPalette = false;
+    TProject* FProject = nullptr;
+    QString FCurrentLayerId;
+
+private:
+    QString writeMergedTrueColor(int32_t frameIndex, const TFrameExportSettings& settings);
+    QString writeMergedIndexed(int32_t frameIndex, const TFrameExportSettings& settings);
+
+    IFrameExportMerger* FExportMerger = nullptr;
+};

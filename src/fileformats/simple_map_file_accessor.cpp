@@ -1,0 +1,106 @@
+#include "fileformats/simple_map_file_accessor.h"
+
+#include <QFile>
+
+#include <cstring>
+
+#include "base/memory.h"
+#include "core/safe_file_writer.h"
+#include "core/text_table.h"
+#include "model/tilemap/tile_map.h"
+
+namespace {
+
+constexpr int64_t HeaderSize = 8;
+constexpr char Magic[4] = {'S', 'T', 'M', 'P'};
+
+int64_t CellBytes(const TTileMap& map)
+{
+    return int64_t{map.width()} * map.height() * int64_t{sizeof(TTileReference)};
+}
+
+} // namespace
+
+bool TSimpleMapFileAccessor::getInfo(const QString& fileName)
+{
+    FLastError.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FLastError = GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral("\r\n") + file.errorString();
+        return false;
+    }
+    char bytes[4] = {};
+    return file.read(bytes, 4) == 4 && std::memcmp(bytes, Magic, 4) == 0;
+}
+
+QString TSimpleMapFileAccessor::getFileExtension() const
+{
+    return QStringLiteral("stm");
+}
+
+QString TSimpleMapFileAccessor::getFileBoxDescription() const
+{
+    return GetText(QStringLiteral("STRING_CONST.fileBoxDescription.stm"));
+}
+
+QString TSimpleMapFileAccessor::getFileTypeId() const
+{
+    return QStringLiteral("stm");
+}
+
+bool TSimpleMapFileAccessor::loadFromFile(const QString& fileName, TTileMap& map)
+{
+    FLastError.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(QStringLiteral("STRING_CONST.001A"), fileName);
+        return false;
+    }
+    if (!file.seek(HeaderSize) || file.pos() != HeaderSize) {
+        setError(QStringLiteral("STRING_CONST.0037"), fileName);
+        return false;
+    }
+    const int64_t wanted = CellBytes(map);
+    // The cell memory is the file's cell layout (little-endian index).
+    auto* cells = reinterpret_cast<char*>(map.memory().getPointer(0));
+    const int64_t read = wanted > 0 ? file.read(cells, wanted) : 0;
+    if (read != wanted) {
+        setError(QStringLiteral("STRING_CONST.0037"), fileName);
+        return false;
+    }
+    return true;
+}
+
+bool TSimpleMapFileAccessor::saveToFile(const QString& fileName, const TTileMap& map)
+{
+    FLastError.clear();
+    TSafeFileWriter writer(fileName);
+    if (!writer.open()) {
+        setError(QStringLiteral("STRING_CONST.001A"), fileName);
+        return false;
+    }
+    const auto width = static_cast<uint16_t>(map.width() & 0xFFFF);
+    const auto height = static_cast<uint16_t>(map.height() & 0xFFFF);
+    const char header[HeaderSize] = {Magic[0], Magic[1], Magic[2], Magic[3],
+                                     static_cast<char>(width & 0xFF), static_cast<char>(width >> 8),
+                                     static_cast<char>(height & 0xFF), static_cast<char>(height >> 8)};
+    const int64_t cellBytes = CellBytes(map);
+    if (!writer.write(header, HeaderSize)
+        || (cellBytes > 0 && !writer.write(reinterpret_cast<const char*>(map.memory().getPointer(0)), cellBytes))
+        || !writer.commit().isEmpty()) {
+        writer.cancel();
+        setError(QStringLiteral("STRING_CONST.001F"), fileName);
+        return false;
+    }
+    return true;
+}
+
+bool TSimpleMapFileAccessor::loadFromFile(const QString&, const QList<TTileMap*>&)
+{
+    return false;
+}
+
+bool TSimpleMapFileAccessor::saveToFile(const QString&, const QList<TTileMap*>&)
+{
+    return false;
+}

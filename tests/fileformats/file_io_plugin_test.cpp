@@ -1,0 +1,190 @@
+#include "fileformats/file_io_plugin_adapters.h"
+#include "fileformats/graphics_file_io_plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "fileformats/file_accessor_manager.h"
+#include "format_test_support.h"
+#include "model/image/frame_planes.h"
+#include "model/project/project.h"
+
+using namespace formats_test;
+
+namespace {
+
+const QString BuiltPlugins = QStringLiteral(TESSARY_TEST_PLUGIN_DIR);
+
+class PluginTest : public FormatTest
+{
+protected:
+    // A "plugins" folder holding the named variants of the sample.
+    QString pluginsWith(const QStringList& variants)
+    {
+        const QString folder = path(QStringLiteral("plugins"));
+        QDir().mkpath(folder);
+        for (const QString& variant : variants)
+            EXPECT_TRUE(QFile::copy(BuiltPlugins + QStringLiteral("/") + variant + QStringLiteral(".so"),
+                                    folder + QStringLiteral("/") + variant + QStringLiteral(".so")));
+        return folder;
+    }
+    std::unique_ptr<TFileAccessorManager> managerWith(const QStringList& variants)
+    {
+        return std::make_unique<TFileAccessorManager>(
+            TFileAccessorManagerOptions{pluginsWith(variants), QStringLiteral(TESSARY_PNGIO_DIR)});
+    }
+};
+
+TEST_F(PluginTest, TheSampleExportsExactlyTheTwentyThreeFunctions)
+{
+    const QString nm = Tool(QStringLiteral("nm"));
+    REQUIRE_TOOL(nm);
+    QByteArray out;
+    ASSERT_TRUE(RunProgram(nm, {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                BuiltPlugins + QStringLiteral("/sample.so")},
+                           &out));
+    QStringList functions;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() == 3 && parts[1] == "T" && parts[2] != "_init" && parts[2] != "_fini")
+            functions << QString::fromLatin1(parts[2]);
+    }
+    functions.sort();
+    const QStringList expected = {"beginWrite", "canExtractPalette", "canHandle", "finishProcessing",
+                                  "getErrorMessage", "getFileBoxDescription", "getFileExtension", "getFileTypeId",
+                                  "getHeight", "getImageCount", "getRgbPalette", "getTransparentColor", "getWidth",
+                                  "initialize", "isAlphaEnabled", "isReadSupported", "isWriteSupported",
+                                  "isWriteTrueColorSupported", "loadBasicData", "loadNextImage",
+                                  "setFilename", "setProgressCallback", "writeNextImage"};
+    EXPECT_EQ(functions, expected);
+}
+
+TEST_F(PluginTest, GoodPluginsRegisterDetectReadAndWrite)
+{
+    TUiRequestRecorder requests;
+    auto manager = managerWith({QStringLiteral("sample"), QStringLiteral("sample_animation")});
+    EXPECT_EQ(manager->pluginErrors(), QString());
+    EXPECT_TRUE(requests.notifications.isEmpty());
+    TImageFileAccessor* image = manager->getImageFileAccessor(QStringLiteral("tsmp"), true, true);
+    TAnimationFileAccessor* animation = manager->getAnimationFileAccessor(QStringLiteral("tsmpanim"), true, true);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_TRUE(manager->imageReadFileFilter().contains(QStringLiteral("TSI - Sample Image|*.tsi|")));
+    // Sorted in with the built-in formats by description.
+    EXPECT_EQ(manager->imageFileAccessors().back(), image);
+
+    // An image with palette and alpha.
+    auto color = TestFrame(7, 4, 3, 50);
+    auto alpha = TestFrame(7, 4, 4, 256);
+    alpha->setGrayPalette(8);
+    image->reset();
+    image->setFilename(path(QStringLiteral("pic.tsi")));
+    ASSERT_EQ(image->writeImage(color.get(), alpha.get(), QString()), QString());
+    QString error;
+    EXPECT_EQ(manager->detectFileTypeId(path(QStringLiteral("pic.tsi")), true, false, error),
+              QStringLiteral("tsmp"));
+    std::unique_ptr<TFrame> colorBack;
+    std::unique_ptr<TFrame> alphaBack;
+    ASSERT_EQ(manager->loadImageFile(path(QStringLiteral("pic.tsi")), colorBack, alphaBack), QString());
+    ASSERT_NE(alphaBack, nullptr);
+    EXPECT_TRUE(SameColors(*color, *colorBack));
+    EXPECT_TRUE(image->isPaletteFilled());
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            EXPECT_EQ(alphaBack->getRgbTableEntry(alphaBack->getPixel(x, y)).red, alpha->getPixel(x, y));
+
+    // An animation with delays.
+    TProject project(true);
+    for (int32_t f = 1; f <= 3; ++f)
+        project.delays[size_t(f)] = uint16_t(f * 40);
+    TFramePlanes planes(false);
+    planes.setDimensions({fctIndexedColor}, 6, 5, 3);
+    for (int32_t f = 1; f <= 3; ++f)
+        planes.getFrame(fctIndexedColor, f)->assign(*TestFrame(6, 5, uint32_t(f), 30));
+    animation->reset();
+    animation->setProject(&project);
+    animation->setFilename(path(QStringLiteral("a.tsa")));
+    ASSERT_EQ(animation->writeAnimation(planes, QString()), QString());
+    EXPECT_EQ(manager->detectFileTypeId(path(QStringLiteral("a.tsa")), false, true, error),
+              QStringLiteral("tsmpanim"));
+
+    TProject target(true);
+    animation->reset();
+    animation->setProject(nullptr);
+    animation->setFilename(path(QStringLiteral("a.tsa")));
+    ASSERT_EQ(animation->getFileInfo(), QString());
+    ASSERT_EQ(animation->numberOfFrames(), 3);
+    TFramePlanes back(false);
+    back.setDimensions({fctIndexedColor}, animation->getWidth(), animation->getHeight(), 5);
+    animation->setFirstFrame(2);
+    animation->setProject(&target);
+    ASSERT_EQ(animation->loadAnimation(back), QString());
+    for (int32_t f = 1; f <= 3; ++f) {
+        EXPECT_TRUE(SameColors(*planes.getFrame(fctIndexedColor, f), *back.getFrame(fctIndexedColor, f + 2)));
+        EXPECT_EQ(target.delays[size_t(f + 2)], f * 40);
+    }
+}
+
+TEST_F(PluginTest, FinishProcessingRunsAfterAFailedRead)
+{
+    auto manager = managerWith({QStringLiteral("sample")});
+    TImageFileAccessor* image = manager->getImageFileAccessor(QStringLiteral("tsmp"), true, true);
+    ASSERT_NE(image, nullptr);
+    // A header announcing 4 x 4 pixels and no frame data behind it.
+    QByteArray damaged("TSMP");
+    damaged += QByteArray::fromHex("04000400010000");
+    ASSERT_TRUE(WriteAll(path(QStringLiteral("cut.tsi")), damaged));
+    const QString log = path(QStringLiteral("calls.log"));
+    qputenv("TESSARY_SAMPLE_PLUGIN_LOG", log.toLocal8Bit());
+    image->reset();
+    image->setFilename(path(QStringLiteral("cut.tsi")));
+    ASSERT_EQ(image->getFileInfo(), QString());
+    TFrame frame;
+    frame.resize(image->getWidth(), image->getHeight());
+    const QString error = image->loadImage(&frame, nullptr);
+    qunsetenv("TESSARY_SAMPLE_PLUGIN_LOG");
+    EXPECT_EQ(error, QStringLiteral("Sample image file is damaged"));
+    const QList<QByteArray> calls = ReadAll(log).trimmed().split('\n');
+    ASSERT_GE(calls.size(), 2);
+    EXPECT_EQ(calls[calls.size() - 2], "loadNextImage");
+    EXPECT_EQ(calls.last(), "finishProcessing");
+
+    // Sizes the library reports are checked against the frames first.
+    TFrame wrong;
+    wrong.resize(2, 2);
+    image->setFilename(path(QStringLiteral("cut.tsi")));
+    ASSERT_EQ(image->getFileInfo(), QString());
+    EXPECT_FALSE(image->loadImage(&wrong, nullptr).isEmpty());
+}
+
+TEST_F(PluginTest, BrokenPluginsGiveOneNotificationWithALineEach)
+{
+    TUiRequestRecorder requests;
+    const QString folder = pluginsWith(
+        {QStringLiteral("sample_no_finish"), QStringLiteral("sample_no_version"), QStringLiteral("sample_refuse")});
+    auto manager = std::make_unique<TFileAccessorManager>(TFileAccessorManagerOptions{folder, QString()});
+    ASSERT_EQ(requests.notifications.size(), 1);
+    const QStringList lines = requests.notifications.first().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, QStringList({QStringLiteral("Invalid plugin dll(") + folder + QStringLiteral("/sample_no_finish.so)"),
+                                  QStringLiteral("Sample plug-in refuses to start(") + folder
+                                      + QStringLiteral("/sample_refuse.so)")}));
+    EXPECT_EQ(manager->getImageFileAccessorCount(), 5);
+
+    // A file that is no library at all cannot be loaded.
+    QString error;
+    WriteAll(path(QStringLiteral("fake.so")), "not a library");
+    EXPECT_EQ(TGraphicsFileIoPlugin::create(path(QStringLiteral("fake.so")), error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("Can not load library"));
+}
+
+TEST_F(PluginTest, AnEmptyOrMissingFolderAddsNothingAndReportsNothing)
+{
+    TUiRequestRecorder requests;
+    TFileAccessorManager none(TFileAccessorManagerOptions{path(QStringLiteral("absent")), QString()});
+    TFileAccessorManager empty(TFileAccessorManagerOptions{pluginsWith({}), QString()});
+    EXPECT_TRUE(requests.notifications.isEmpty());
+    EXPECT_EQ(none.getImageFileAccessorCount(), empty.getImageFileAccessorCount());
+}
+
+} // namespace

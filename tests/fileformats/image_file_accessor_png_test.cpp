@@ -1,0 +1,157 @@
+#include "fileformats/image_file_accessor_png.h"
+
+#include <gtest/gtest.h>
+
+#include "format_test_support.h"
+#include "platform/pngio_binding.h"
+
+using namespace formats_test;
+
+namespace {
+
+class PngTest : public FormatTest
+{
+protected:
+    QString read(TImageFileAccessorPng& accessor, const QString& file, TFrame& frame, TFrame* alpha = nullptr)
+    {
+        accessor.reset();
+        accessor.setFilename(file);
+        QString error = accessor.getFileInfo();
+        if (!error.isEmpty())
+            return error;
+        // Damaged headers may announce sizes up to the frame limit; the
+        // damage loops need not allocate them.
+        if (int64_t{accessor.getWidth()} * accessor.getHeight() > 4000000)
+            return QStringLiteral("too large for the test");
+        frame.resize(accessor.getWidth(), accessor.getHeight());
+        if (alpha != nullptr)
+            alpha->resize(accessor.getWidth(), accessor.getHeight());
+        return accessor.loadImage(&frame, alpha);
+    }
+
+    TImageFileAccessorPng png{QStringLiteral(TESSARY_PNGIO_DIR)};
+    TImageFileAccessorPng24 png24{QStringLiteral(TESSARY_PNGIO_DIR)};
+};
+
+TEST_F(PngTest, AMissingLibraryIsReportedAndBindingIsRetried)
+{
+    const QString folder = path(QStringLiteral("lib"));
+    QDir().mkpath(folder);
+    TImageFileAccessorPng late(folder);
+    auto frame = TestFrame(3, 3, 1, 4);
+    late.setFilename(path(QStringLiteral("a.png")));
+    EXPECT_EQ(late.writeImage(frame.get(), nullptr, QString()), GetText(QStringLiteral("STRING_CONST.002C")));
+    EXPECT_EQ(late.getFileInfo(), GetText(QStringLiteral("STRING_CONST.002C")));
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARY_PNGIO_DIR "/") + TPngioLibrary::libraryFileName(),
+                            folder + QStringLiteral("/") + TPngioLibrary::libraryFileName()));
+    EXPECT_EQ(late.writeImage(frame.get(), nullptr, QString()), QString());
+    TFrame back;
+    ASSERT_EQ(read(late, path(QStringLiteral("a.png")), back), QString());
+    EXPECT_TRUE(SameColors(*frame, back));
+}
+
+TEST_F(PngTest, IndexedRoundTripWithSideAlphaAndMinimisedDepth)
+{
+    struct Case
+    {
+        int32_t highest;
+        int32_t depth;
+    };
+    for (const Case c : {Case{3, 4}, Case{15, 4}, Case{200, 8}}) {
+        SCOPED_TRACE(c.highest);
+        auto color = TestFrame(11, 5, uint32_t(c.highest), c.highest);
+        color->setPixel(1, 1, uint8_t(c.highest));
+        auto alpha = TestFrame(11, 5, 3, 256);
+        alpha->setGrayPalette(8);
+        const QString file = path(QStringLiteral("walk.png"));
+        png.reset();
+        png.setMinimizeColorDepth(true);
+        png.setTransparentColor(1);
+        png.setFilename(file);
+        ASSERT_EQ(png.writeImage(color.get(), alpha.get(), QString()), QString());
+        EXPECT_EQ(uint8_t(ReadAll(file)[24]), c.depth);
+        // The alpha side file is always 8 bits and has no transparent index.
+        const QByteArray side = ReadAll(path(QStringLiteral("walk.alpha.png")));
+        EXPECT_EQ(uint8_t(side[24]), 8);
+        EXPECT_FALSE(side.contains("tRNS"));
+        EXPECT_TRUE(ReadAll(file).contains("tRNS"));
+
+        TFrame colorBack, alphaBack;
+        ASSERT_EQ(read(png, file, colorBack, &alphaBack), QString());
+        EXPECT_TRUE(SameColors(*color, colorBack));
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 11; ++x)
+                ASSERT_EQ(alphaBack.getRgbTableEntry(alphaBack.getPixel(x, y)).red, alpha->getPixel(x, y));
+    }
+}
+
+TEST_F(PngTest, TrueColorWritesTheTransparentColorAsZeroAlpha)
+{
+    auto color = TestFrame(6, 4, 7, 8);
+    color->setPixel(0, 0, 5);
+    const QString file = path(QStringLiteral("t.png"));
+    png24.reset();
+    png24.setTransparentColor(5);
+    png24.setFilename(file);
+    ASSERT_EQ(png24.writeImage(color.get(), nullptr, QString()), QString());
+
+    // Read into planes without alpha plane: true colour is quantised back.
+    TFrame back, alphaBack;
+    ASSERT_EQ(read(png24, file, back, &alphaBack), QString());
+    EXPECT_GT(png24.getColorBitDepth(), 8);
+    EXPECT_TRUE(png24.isAlphaEnabled());
+    EXPECT_EQ(alphaBack.getPixel(0, 0), 0);
+    int32_t transparent = 0;
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            transparent += color->getPixel(x, y) == 5 ? 1 : 0;
+    int32_t zero = 0;
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            zero += alphaBack.getPixel(x, y) == 0 ? 1 : 0;
+    EXPECT_EQ(zero, transparent);
+}
+
+TEST_F(PngTest, PngcheckAndPillowConfirmPaletteTransparencyAndDepth)
+{
+    const QString pngcheck = Tool(QStringLiteral("pngcheck"));
+    REQUIRE_TOOL(pngcheck);
+    const QString python = PythonWithPillow();
+    REQUIRE_TOOL(python);
+    auto color = TestFrame(9, 7, 2, 12);
+    const QString file = path(QStringLiteral("p.png"));
+    png.reset();
+    png.setMinimizeColorDepth(true);
+    png.setTransparentColor(3);
+    png.setFilename(file);
+    ASSERT_EQ(png.writeImage(color.get(), nullptr, QString()), QString());
+    QByteArray out;
+    ASSERT_TRUE(RunProgram(pngcheck, {QStringLiteral("-v"), file}, &out)) << out.constData();
+    EXPECT_TRUE(out.contains("4-bit palette")) << out.constData();
+    EXPECT_TRUE(out.contains("tRNS")) << out.constData();
+    ASSERT_TRUE(RunProgram(python, {QStringLiteral("-c"),
+                                    QStringLiteral("import sys;from PIL import Image;im=Image.open(sys.argv[1]);"
+                                                   "p=im.getpalette();t=im.info['transparency'];"
+                                                   "print(im.mode, t if isinstance(t,int) else t.index(0), p[9], p[10], p[11])"),
+                                    file},
+                           &out));
+    const TRGBTableEntry e = color->getRgbTableEntry(3);
+    EXPECT_EQ(out.trimmed(), QStringLiteral("P 3 %1 %2 %3").arg(e.red).arg(e.green).arg(e.blue).toUtf8());
+}
+
+TEST_F(PngTest, EveryTruncationAndByteFlipEndsInATextOrARead)
+{
+    auto color = TestFrame(7, 5, 4, 30);
+    const QString file = path(QStringLiteral("good.png"));
+    png.reset();
+    png.setFilename(file);
+    ASSERT_EQ(png.writeImage(color.get(), nullptr, QString()), QString());
+    ForEveryDamage(ReadAll(file), 21, 300, [&](const QByteArray& bytes) {
+        WriteAll(file, bytes);
+        TFrame back, alpha;
+        (void)read(png, file, back, &alpha);
+    });
+}
+
+} // namespace
