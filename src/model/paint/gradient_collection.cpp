@@ -62,6 +62,17 @@ TGradient* TGradientCollection::addGradient()
     return FGradients.back().get();
 }
 
+void TGradientCollection::moveGradient(const TGradient* gradient, int32_t toIndex)
+{
+    const int32_t from = positionOf(gradient);
+    if (from < 0)
+        return;
+    std::unique_ptr<TGradient> moving = std::move(FGradients[static_cast<size_t>(from)]);
+    FGradients.erase(FGradients.begin() + from);
+    toIndex = std::clamp(toIndex, 0, static_cast<int32_t>(FGradients.size()));
+    FGradients.insert(FGradients.begin() + toIndex, std::move(moving));
+}
+
 void TGradientCollection::removeGradient(const TGradient* gradient)
 {
     const int32_t position = positionOf(gradient);

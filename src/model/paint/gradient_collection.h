@@ -37,6 +37,8 @@ public:
     TGradient* addGradient();
     // Selects the next one first when it was selected.
     void removeGradient(const TGradient* gradient);
+    // Takes the gradient out and puts it back at the index (clamped to the list).
+    void moveGradient(const TGradient* gradient, int32_t toIndex);
     // Null outside the list.
     TGradient* getGradient(int32_t idx) const;
     TGradient* getGradientById(const QString& id) const;

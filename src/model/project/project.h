@@ -13,8 +13,10 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "base/boolean_map.h"
 #include "base/enumerations.h"
@@ -29,12 +31,14 @@
 #include "model/project/grid_settings.h"
 #include "model/project/i_project_history.h"
 #include "model/project/i_tile_map_engine.h"
+#include "model/project/pattern_draw_processor.h"
 #include "model/project/pixel_selection.h"
 #include "model/project/project_events.h"
 #include "model/project/project_layer_stack.h"
 #include "model/project/project_parts.h"
 #include "model/project/project_settings.h"
 #include "model/project/time_line.h"
+#include "platform/avi_compress_options.h"
 
 class TAppEventHandler;
 
@@ -145,6 +149,10 @@ public:
 
     TDelays delays{};
     TFrameExportSettings frameExportSettings;
+    // The AVI compression chosen for this project; once defined, exports
+    // reuse it without asking.
+    TAviCompressOptions AviCompressOptions;
+    bool AviCompressOptionsDefined = false;
     TLightTableSettings lightTableSettings;
     TGridSettings gridSettings;
     TProjectType projectType = ptUnspecified;
@@ -263,6 +271,42 @@ public:
     void restoreBackground(int32_t x, int32_t y, int32_t width, const uint8_t* maskData, uint8_t maskByte,
                            uint8_t* outColor, uint8_t* outAlpha) const;
 
+    // --- Palettes, gradients and colour counts -----------------------------------------------
+
+    // Every layer when all layers share one palette; the dependent tile-map
+    // projects are the engine's business.
+    void setColorPalette(const QString& layerId, int32_t frameIndex, const TRGBTable8& palette,
+                         TFramePaletteStorageMode storageMode);
+    void setAlphaPalette(const TRGBTable8& palette);
+    void setAlphaBitDepth(int32_t alphaBitDepth);
+    TGradientCollection* getGradients() const { return gradients(FLayerStack->mainEditPlane()); }
+    void initColorGradients();
+    void initAlphaGradients();
+    // From the table of the active frame of the plane of the active layer with frames.
+    void updateGradients(TFrameContainerType planeType);
+    // Distinct RGB values in use over the frames of the selection's image layers.
+    int32_t countColors(TFrameLayerSelection layerSelection, int32_t firstFrame, int32_t lastFrame) const;
+    bool isIndexTransparent(uint8_t index) const;
+
+    // --- Pattern drawing -------------------------------------------------------------------
+
+    TPatternDrawProcessor* getPatternDrawProcessor();
+    // True when nothing had to change. Switching on enlarges every layer to the
+    // repeated canvas; when memory runs short nothing changes and it answers false.
+    bool enablePatternDrawing(bool enable);
+    // Repeats the area of the frame (every frame for -1) over all cells of every image layer.
+    void applyTiling(int32_t frameIdx, const TRectangle& modifiedArea);
+
+    // --- Backup copies and grids ----------------------------------------------------------------
+
+    // Rotates the backup copies of the project file when they are due; empty
+    // on success (or when nothing was due), else the error of the first
+    // failed copy, at which the rotation stopped.
+    QString rotateBackups();
+    QString rotateBackups(std::chrono::steady_clock::time_point now);
+    // Recomputes the line flags of every patterned grid.
+    void calculateGridLineDefinitions();
+
 private:
     class TProjectEventHandler;
 
@@ -310,4 +354,7 @@ private:
     std::unique_ptr<TFrame> FBackupColorFrame;
     std::unique_ptr<TFrame> FBackupAlphaFrame;
     std::unique_ptr<TFramePlanes> FSpareFrame;
+    std::unique_ptr<TPatternDrawProcessor> FPatternDrawProcessor;
+    // Unset until the first copy: a new project is due at once.
+    std::optional<std::chrono::steady_clock::time_point> FLastBackupTime;
 };

@@ -45,11 +45,15 @@ private:
 
 int32_t TProject::getWidth(bool givePatternSizeIfEnabled) const
 {
+    if (givePatternSizeIfEnabled && FPatternDrawingEnabled && FPatternDrawProcessor != nullptr)
+        return FPatternDrawProcessor->getSettings().patternWidth;
     return FLayerStack->width();
 }
 
 int32_t TProject::getHeight(bool givePatternSizeIfEnabled) const
 {
+    if (givePatternSizeIfEnabled && FPatternDrawingEnabled && FPatternDrawProcessor != nullptr)
+        return FPatternDrawProcessor->getSettings().patternHeight;
     return FLayerStack->height();
 }
 

@@ -52,6 +52,11 @@ void SetProjectOverlayFactory(ProjectOverlayFactory factory)
     InstalledFactory() = std::move(factory);
 }
 
+ProjectOverlayFactory InstalledProjectOverlayFactory()
+{
+    return InstalledFactory();
+}
+
 void AddProjectOverlays(TProjectLayerStack& stack, TProjectOverlays& overlays)
 {
     if (InstalledFactory())

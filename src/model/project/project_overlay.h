@@ -82,4 +82,6 @@ private:
 // "commonFloatingPixels", "projectFloatingSelection", "pixelTransformation").
 using ProjectOverlayFactory = std::function<void(TProjectLayerStack& stack, TProjectOverlays& overlays)>;
 void SetProjectOverlayFactory(ProjectOverlayFactory factory);
+// The installed factory (empty when none), so that a later one can add to it.
+ProjectOverlayFactory InstalledProjectOverlayFactory();
 void AddProjectOverlays(TProjectLayerStack& stack, TProjectOverlays& overlays);

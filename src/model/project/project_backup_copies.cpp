@@ -1,0 +1,57 @@
+// The rotating backup copies of the project file.
+
+#include <QFile>
+
+#include "core/file_utils.h"
+#include "core/safe_file_writer.h"
+#include "model/project/project.h"
+
+namespace {
+
+QString BackupFileName(const QString& projectFileName, int32_t number)
+{
+    return RemoveFileExtension(projectFileName) + QStringLiteral("-backup#") + QString::number(number)
+           + QStringLiteral(".tsr");
+}
+
+// Copies through a temporary file beside the target, so that a failed copy
+// leaves the target whole. Empty on success.
+QString CopyReplacing(const QString& source, const QString& target)
+{
+    const QString temporary = TemporaryFileNameBeside(target);
+    QFile::remove(temporary);
+    QFile sourceFile(source);
+    if (!sourceFile.copy(temporary)) {
+        QFile::remove(temporary);
+        return sourceFile.errorString();
+    }
+    return ReplaceFileWithTemporary(temporary, target);
+}
+
+} // namespace
+
+QString TProject::rotateBackups()
+{
+    return rotateBackups(std::chrono::steady_clock::now());
+}
+
+QString TProject::rotateBackups(std::chrono::steady_clock::time_point now)
+{
+    const int32_t count = FProjectSettings->autoBackupFiles();
+    if (count < 1 || !hasProjectFile())
+        return {};
+    const auto interval = std::chrono::minutes(std::max(0, FProjectSettings->autoBackupTime()));
+    if (FLastBackupTime.has_value() && now - *FLastBackupTime < interval)
+        return {};
+    for (int32_t n = count; n >= 1; --n) {
+        const QString source = n == 1 ? FFilename : BackupFileName(FFilename, n - 1);
+        if (!QFile::exists(source))
+            continue;
+        // Stop at the first failure: going on would overwrite the copy that could not move.
+        const QString error = CopyReplacing(source, BackupFileName(FFilename, n));
+        if (!error.isEmpty())
+            return error;
+    }
+    FLastBackupTime = now;
+    return {};
+}
