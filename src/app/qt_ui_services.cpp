@@ -4,6 +4,7 @@
 
 #include "app/message_dialog_presenter.h"
 #include "app/progress_display.h"
+#include "platform/gui/clipboard_image.h"
 #include "platform/gui/clipboard_text.h"
 #include "platform/gui/folder_dialog.h"
 #include "platform/gui/key_state.h"
@@ -49,6 +50,21 @@ bool TQtUiServices::selectFolder(QObject* parent, const QString& title, QString&
 void TQtUiServices::setClipboardText(const QString& text)
 {
     PlatformSetClipboardText(text);
+}
+
+QString TQtUiServices::getClipboardText() const
+{
+    return PlatformClipboardText();
+}
+
+QByteArray TQtUiServices::clipboardDib() const
+{
+    return PlatformClipboardDib();
+}
+
+void TQtUiServices::setClipboardImage(const QByteArray& dib, const QString& text)
+{
+    PlatformSetClipboardImage(dib, text);
 }
 
 int32_t TQtUiServices::reportProgress(int32_t jobId, int32_t percent)

@@ -25,6 +25,9 @@ public:
     // The parent is used when it is a widget.
     bool selectFolder(QObject* parent, const QString& title, QString& folder) override;
     void setClipboardText(const QString& text) override;
+    QString getClipboardText() const override;
+    QByteArray clipboardDib() const override;
+    void setClipboardImage(const QByteArray& dib, const QString& text) override;
     int32_t reportProgress(int32_t jobId, int32_t percent) override;
 
     TProgressDisplay& progressDisplay() { return *FProgressDisplay; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -37,6 +38,16 @@ public:
     virtual bool selectFolder(QObject* parent, const QString& title, QString& folder) = 0;
     // Replaces the system clipboard's content by the plain text.
     virtual void setClipboardText(const QString& text) = 0;
+    // The clipboard's plain text; empty when there is none.
+    virtual QString getClipboardText() const = 0;
+    // The clipboard's picture as the bytes of a device-independent bitmap:
+    // this program's own bitmap exactly as it was put there, else another
+    // program's picture; empty when the clipboard holds none.
+    virtual QByteArray clipboardDib() const = 0;
+    // Replaces the clipboard's content by the bitmap (offered in the private
+    // format and as "image/bmp" and "image/png") and the text; an empty
+    // bitmap and text leave the clipboard empty.
+    virtual void setClipboardImage(const QByteArray& dib, const QString& text) = 0;
     // A job's progress: 1..99 records the job with that percentage; 0, a
     // negative value or 100 and more ends it. The answer is the display's.
     virtual int32_t reportProgress(int32_t jobId, int32_t percent) = 0;

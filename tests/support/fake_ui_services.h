@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -46,7 +47,18 @@ public:
         return true;
     }
 
-    void setClipboardText(const QString& text) override { clipboardText = text; }
+    void setClipboardText(const QString& text) override
+    {
+        clipboardText = text;
+        clipboardImage.clear();
+    }
+    QString getClipboardText() const override { return clipboardText; }
+    QByteArray clipboardDib() const override { return clipboardImage; }
+    void setClipboardImage(const QByteArray& dib, const QString& text) override
+    {
+        clipboardImage = dib;
+        clipboardText = text;
+    }
 
     int32_t reportProgress(int32_t jobId, int32_t percent) override
     {
@@ -66,6 +78,8 @@ public:
     QString chosenFolder;
     std::vector<QString> folderTitles;
     QString clipboardText;
+    // The clipboard's picture as bitmap bytes; set by hand for another program's image.
+    QByteArray clipboardImage;
     int32_t progressAnswer = 0;
     std::vector<std::pair<int32_t, int32_t>> progressReports;
 };

@@ -1,0 +1,430 @@
+#include "model/selection/frame_clipboard.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/shared_drawing_state.h"
+#include "core/ui_services.h"
+#include "model/history/operation_history.h"
+#include "model/image/base_bitmap.h"
+#include "model/image/frame_planes_compositing.h"
+#include "model/imaging/bitmap_conversion.h"
+#include "model/imaging/color_quantization.h"
+#include "model/project/project.h"
+#include "model/render/frame_flattener.h"
+#include "model/selection/clipboard_dib.h"
+#include "model/selection/floating_pixel_definition.h"
+#include "model/selection/floating_selection_utils.h"
+#include "model/tilemap/tile_map_engine.h"
+
+const QString TFrameClipboard::MarkerText = QStringLiteral("[Tessary image data]");
+
+namespace {
+
+TFrameClipboard* GlobalFrameClipboard = nullptr;
+
+QByteArray SystemDib()
+{
+    IUiServices* services = InstalledUiServices();
+    return services != nullptr ? services->clipboardDib() : QByteArray();
+}
+
+} // namespace
+
+TFrameClipboard* FrameClipboard()
+{
+    return GlobalFrameClipboard;
+}
+
+void InitializeFrameClipboard()
+{
+    if (GlobalFrameClipboard == nullptr)
+        GlobalFrameClipboard = new TFrameClipboard();
+}
+
+void FinalizeFrameClipboard()
+{
+    delete GlobalFrameClipboard;
+    GlobalFrameClipboard = nullptr;
+}
+
+TFrameClipboard::TFrameClipboard() = default;
+TFrameClipboard::~TFrameClipboard() = default;
+
+// --- System clipboard --------------------------------------------------------------------------------
+
+bool TFrameClipboard::windowsClipboardHasImage() const
+{
+    return !SystemDib().isEmpty();
+}
+
+bool TFrameClipboard::windowsClipboardHoldsOwnData() const
+{
+    IUiServices* services = InstalledUiServices();
+    return services != nullptr && services->getClipboardText() == MarkerText;
+}
+
+void TFrameClipboard::clearWindowsClipboard()
+{
+    if (IUiServices* services = InstalledUiServices())
+        services->setClipboardImage(QByteArray(), QString());
+}
+
+bool TFrameClipboard::storeToWindowsClipboard()
+{
+    TFloatingPixelData* data = FFrameData ? FFrameData->pixelData() : nullptr;
+    TBaseBitmap bitmap;
+    if (data == nullptr || !bitmap.resize(data->getWidth(), data->getHeight(), true)) {
+        clearWindowsClipboard();
+        return false;
+    }
+    std::unique_ptr<TFrameProviderList> providers = data->getFrameProviders();
+    TFrameFlattener::flatten(*providers, bitmap, data->activeFrameIndex() < 1 ? 1 : data->activeFrameIndex());
+    const QByteArray dib = TBitmapUtils::createDib(bitmap);
+    if (dib.isEmpty()) {
+        clearWindowsClipboard();
+        return false;
+    }
+    if (IUiServices* services = InstalledUiServices())
+        services->setClipboardImage(dib, MarkerText);
+    return true;
+}
+
+// --- State ----------------------------------------------------------------------------------------------
+
+bool TFrameClipboard::isEmpty() const
+{
+    return FFrameData == nullptr && !windowsClipboardHasImage();
+}
+
+void TFrameClipboard::clear()
+{
+    FFrameData.reset();
+    clearWindowsClipboard();
+}
+
+void TFrameClipboard::setData(std::unique_ptr<TFloatingPixelDefinition> pixelDefinition)
+{
+    clear();
+    FFrameData = std::move(pixelDefinition);
+}
+
+bool TFrameClipboard::getWindowsClipboardDetails(TDetails& details) const
+{
+    details.reset();
+    TClipboardImage image;
+    if (!DecodeClipboardDib(SystemDib(), image))
+        return false;
+    details.frameCount = 1;
+    details.numberOfLayers = 1;
+    details.planes = {fctIndexedColor};
+    details.width = image.info.width;
+    details.height = image.info.height;
+    if (image.indexed) {
+        details.transparentColorIndex = image.markedTransparentIndex;
+        return true;
+    }
+    if (!image.hasAlpha)
+        return true;
+    std::vector<TPixel> row(static_cast<size_t>(details.width));
+    bool anyTransparent = false;
+    bool anyPartial = false;
+    for (int32_t y = 0; y < details.height; ++y) {
+        image.bitmap->getPixels(0, y, details.width, row.data());
+        for (const TPixel& pixel : row) {
+            anyTransparent = anyTransparent || pixel.alpha == 0;
+            anyPartial = anyPartial || (pixel.alpha > 0 && pixel.alpha < 255);
+        }
+    }
+    details.transparentColorIndex = anyTransparent ? 0 : -1;
+    if (anyPartial)
+        details.planes.include(fctAlpha);
+    return true;
+}
+
+void TFrameClipboard::getInternalDetails(TDetails& details) const
+{
+    details.reset();
+    const TFloatingPixelData& data = *FFrameData->pixelData();
+    details.width = FFrameData->size().x;
+    details.height = FFrameData->size().y;
+    details.frameCount = data.frameCount();
+    details.planes = data.enabledFramePlanes();
+    details.transparentColorIndex = data.layers().empty() ? -1 : data.layers().front()->transparentColor();
+    details.maskAvailable = true;
+    details.numberOfLayers = static_cast<int32_t>(data.layers().size());
+}
+
+bool TFrameClipboard::getDetails(TDetails& details) const
+{
+    if (hasForeignImage())
+        return getWindowsClipboardDetails(details);
+    if (FFrameData != nullptr && FFrameData->isActive()) {
+        getInternalDetails(details);
+        return true;
+    }
+    details.reset();
+    return false;
+}
+
+// --- Copying ------------------------------------------------------------------------------------------
+
+bool TFrameClipboard::copySelectedPixels(TProject& project, bool merge, bool cut)
+{
+    const TFloatingPixelDefinition* floating = TFloatingPixelDefinition::of(project);
+    if (floating != nullptr && floating->isActive())
+        return copyFloatingSelection(project, merge, cut);
+    return copyFromLayers(project, merge, cut);
+}
+
+bool TFrameClipboard::copyFromLayers(TProject& project, bool merge, bool cut)
+{
+    clear();
+    TProjectLayerStack& stack = *project.layerStack();
+    const TProjectLayer::TLayerTypes types{TProjectLayer::ltMultiFrame, TProjectLayer::ltSingleFrame};
+    TProjectLayerStack::TFilterOptions options{TProjectLayerStack::foIncludeLayersOfSelectedGroups};
+    if (cut)
+        options.include(TProjectLayerStack::foNotLocked);
+    const int32_t selectedCount =
+        stack.getLayerCount(flsSelected, types, {TProjectLayerStack::foIncludeLayersOfSelectedGroups});
+    const TFrameLayerSelection selection = merge && selectedCount < 2 ? flsVisible : flsSelected;
+    const QStringList ids = stack.getLayerIds(selection, types, options);
+    TIntegerArray frames = project.timeLine()->getSelectedFrames();
+    if (frames.empty())
+        frames.push_back(project.getActiveFrameIndex());
+    FFrameData = std::make_unique<TFloatingPixelDefinition>(nullptr);
+    const TBooleanMap* mask = project.isPixelSelectionEnabled() ? project.pixelSelection()->map() : nullptr;
+    if (!FFrameData->setup(stack, ids, TTileMapEngine::of(project), frames, project.getActiveFrameIndex(),
+                           project.getFrameCount(), mask)) {
+        clear();
+        return false;
+    }
+    if (cut) {
+        const uint8_t fill =
+            SharedGlobalUIValues != nullptr ? static_cast<uint8_t>(SharedGlobalUIValues->backgroundDrawingColor()) : 0;
+        std::unique_ptr<TCombinedOperation> step = TFloatingSelectionUtils::cutOff(project, *FFrameData, fill);
+        if (TOperationHistory* history = TOperationHistory::of(project))
+            history->append(std::move(step));
+        project.setUnsavedChanges(true);
+    }
+    if (merge)
+        FFrameData->merge();
+    storeToWindowsClipboard();
+    return true;
+}
+
+bool TFrameClipboard::copyFloatingSelection(TProject& project, bool merge, bool cut)
+{
+    clear();
+    const TFloatingPixelDefinition* floating = TFloatingPixelDefinition::of(project);
+    if (floating == nullptr || !floating->isActive())
+        return false;
+    FFrameData = std::make_unique<TFloatingPixelDefinition>(nullptr);
+    if (!FFrameData->assign(*floating)) {
+        clear();
+        return false;
+    }
+    if (cut)
+        TFloatingSelectionUtils::remove(project, false);
+    if (merge)
+        FFrameData->merge();
+    storeToWindowsClipboard();
+    return true;
+}
+
+bool TFrameClipboard::copyFrames(const TBitmapBrush& brush)
+{
+    clear();
+    FFrameData = std::make_unique<TFloatingPixelDefinition>(nullptr);
+    if (!FFrameData->setup(brush.framePlanes(), brush.transparentColor())) {
+        clear();
+        return false;
+    }
+    storeToWindowsClipboard();
+    return true;
+}
+
+bool TFrameClipboard::storeBrushes(const std::vector<const TBitmapBrush*>& brushes)
+{
+    FBrushes.clear();
+    for (const TBitmapBrush* brush : brushes) {
+        auto copy = std::make_unique<TBitmapBrush>();
+        if (brush == nullptr || !copy->assign(*brush))
+            return false;
+        FBrushes.push_back(std::move(copy));
+    }
+    return true;
+}
+
+// --- Pasting ------------------------------------------------------------------------------------------
+
+bool TFrameClipboard::pasteTo(TFloatingPixelDefinition& floatingPixelDefinition)
+{
+    if (hasForeignImage())
+        return pasteWindowsImageTo(floatingPixelDefinition);
+    if (FFrameData != nullptr && FFrameData->isActive())
+        return floatingPixelDefinition.assign(*FFrameData);
+    return false;
+}
+
+bool TFrameClipboard::pasteWindowsImageTo(TFloatingPixelDefinition& definition) const
+{
+    TDetails details;
+    if (!getWindowsClipboardDetails(details))
+        return false;
+    TFramePlanes planes(false);
+    if (!planes.setDimensions(details.planes, details.width, details.height, 1))
+        return false;
+    if (planes.contains(fctAlpha))
+        TFramePlanesCompositing(planes).setAlphaBitDepth(8);
+    if (!readWindowsClipboardIntoPlanes(planes, details.transparentColorIndex))
+        return false;
+    return definition.setup(planes, details.transparentColorIndex);
+}
+
+bool TFrameClipboard::readWindowsClipboardIntoPlanes(TFramePlanes& planes, int32_t targetTransparentColor) const
+{
+    TFrame* color = planes.getFrame(fctIndexedColor, 1);
+    if (color == nullptr || !windowsClipboardHasImage())
+        return false;
+    return getImageDataFromWindowsClipboard(*color, planes.getFrame(fctAlpha, 1), 0, 0, 0, targetTransparentColor);
+}
+
+bool TFrameClipboard::getImageDataFromWindowsClipboard(TFrame& colorFrame, TFrame* alphaFrame, int32_t originX,
+                                                       int32_t originY, int32_t colorImportMode,
+                                                       int32_t targetTransparentColor) const
+{
+    if (std::abs(int64_t{originX}) >= colorFrame.width() || std::abs(int64_t{originY}) >= colorFrame.height())
+        return true;
+    TClipboardImage image;
+    if (!DecodeClipboardDib(SystemDib(), image))
+        return false;
+    TFrame temporary;
+    if (!temporary.resize(image.info.width, image.info.height))
+        return false;
+    int32_t imageTransparent = -1;
+    std::unique_ptr<TFrame> readAlpha;
+    if (image.indexed) {
+        temporary.setPalette(image.table, fpsOverrideBackup);
+        for (int32_t y = 0; y < image.info.height; ++y) {
+            const int32_t targetY = y + originY;
+            if (targetY < 0 || targetY >= temporary.height())
+                continue;
+            for (int32_t x = 0; x < image.info.width; ++x) {
+                const int32_t targetX = x + originX;
+                if (targetX >= 0 && targetX < temporary.width())
+                    temporary.setPixel(targetX, targetY,
+                                       image.indices[static_cast<size_t>(int64_t{y} * image.info.width + x)]);
+            }
+        }
+        imageTransparent = image.markedTransparentIndex;
+    } else {
+        const bool alpha = image.hasAlpha;
+        if (alpha) {
+            readAlpha = std::make_unique<TFrame>();
+            if (!readAlpha->resize(image.info.width, image.info.height))
+                return false;
+            readAlpha->setGrayPalette(8);
+        }
+        bool anyTransparent = false;
+        if (alpha) {
+            std::vector<TPixel> row(static_cast<size_t>(image.info.width));
+            for (int32_t y = 0; y < image.info.height && !anyTransparent; ++y) {
+                image.bitmap->getPixels(0, y, image.info.width, row.data());
+                anyTransparent = std::any_of(row.begin(), row.end(), [](const TPixel& p) { return p.alpha == 0; });
+            }
+        }
+        imageTransparent = anyTransparent ? 0 : -1;
+        QuantizeBitmap32(*image.bitmap, temporary, readAlpha.get(), imageTransparent);
+        temporary.setPalette(*temporary.getRgbTablePtr(), fpsOverrideBackup);
+    }
+    if (alphaFrame != nullptr && readAlpha) {
+        readAlpha->setPalette(*alphaFrame->getRgbTablePtr(), fpsBackupCurrent);
+        readAlpha->remapColors(-1);
+    }
+    if (colorImportMode != 1) {
+        if (targetTransparentColor != -1 && targetTransparentColor != imageTransparent)
+            temporary.freeIndex(targetTransparentColor);
+        colorFrame.setPalette(*temporary.getRgbTablePtr(), fpsOverrideBackup);
+    } else if (targetTransparentColor != -1) {
+        int32_t found = -1;
+        if (readAlpha)
+            found = TFramePlanesCompositing::findTransparentColorByZeroAlpha(temporary, *readAlpha);
+        else if (*temporary.getRgbTablePtr() != *colorFrame.getRgbTablePtr())
+            found = temporary.guessBackgroundColor();
+        if (found != -1 && found != targetTransparentColor)
+            temporary.freeIndex(targetTransparentColor);
+    }
+    temporary.setPalette(*colorFrame.getRgbTablePtr(), fpsOnlyWriteCurrent);
+    temporary.remapColors(targetTransparentColor);
+    if (!colorFrame.assign(temporary))
+        return false;
+    if (alphaFrame != nullptr && readAlpha)
+        alphaFrame->assign(*readAlpha);
+    return true;
+}
+
+bool TFrameClipboard::pasteTo(TBitmapBrush& brush)
+{
+    TDetails details;
+    if (!getDetails(details))
+        return false;
+    if (!brush.resize(details.width, details.height, details.frameCount, details.planes))
+        return false;
+    if (details.transparentColorIndex != -1)
+        brush.setTransparentColor(static_cast<uint8_t>(details.transparentColorIndex));
+    brush.framePlanes().clearFrames(brush.transparentColor());
+    bool done = false;
+    if (hasForeignImage()) {
+        done = readWindowsClipboardIntoPlanes(brush.framePlanes(), -1);
+    } else if (FFrameData != nullptr && FFrameData->isActive()) {
+        TFloatingPixelData& data = *FFrameData->pixelData();
+        if (data.layers().size() == 1 && data.layers().front()->planes() != nullptr) {
+            done = brush.framePlanes().assign(*data.layers().front()->planes());
+        } else {
+            std::unique_ptr<TFrameProviderList> providers = data.getFrameProviders();
+            done = TFrameFlattener::flatten(*providers, brush.framePlanes(), 1, data.frameCount());
+            data.refresh();
+        }
+    }
+    if (done && details.transparentColorIndex == -1)
+        brush.setTransparentColor(brush.findUnusedColor());
+    return done;
+}
+
+bool TFrameClipboard::pasteDataToNewProject(TProject& project)
+{
+    TProjectLayerStack& stack = *project.layerStack();
+    TProjectLayer* active = stack.activeLayer();
+    if (active == nullptr || !active->hasFrames())
+        return false;
+    if (hasForeignImage()) {
+        if (project.isAlphaEnabled())
+            project.clearFrame(1, 0, 0);
+        else
+            project.clearFrame(1, std::max(project.transparentColorIndex(), 0), -1);
+        return readWindowsClipboardIntoPlanes(*active->framePlanes(), project.transparentColorIndex());
+    }
+    if (FFrameData == nullptr || !FFrameData->isActive())
+        return false;
+    const TFloatingPixelData& data = *FFrameData->pixelData();
+    while (stack.count() < static_cast<int32_t>(data.layers().size()))
+        if (stack.appendLayer(TProjectLayer::ltMultiFrame) == nullptr)
+            return false;
+    for (size_t k = 0; k < data.layers().size(); ++k) {
+        const TFloatingPixelLayer& lifted = *data.layers()[k];
+        TProjectLayer* layer = stack.layer(static_cast<int32_t>(k));
+        if (layer == nullptr || !layer->hasFrames() || lifted.planes() == nullptr)
+            continue;
+        layer->setTransparentColor(lifted.transparentColor());
+        if (!lifted.caption().isEmpty())
+            layer->setCaption(lifted.caption());
+        layer->setBlendModeId(lifted.blendModeId());
+        if (lifted.opacity() != -1)
+            layer->opacity = lifted.opacity();
+        if (!layer->framePlanes()->assign(*lifted.planes()))
+            return false;
+    }
+    stack.setLayerColorPalettesEqual(stack.scanIfLayerColorPalettesEqual());
+    return true;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// TFrameClipboard: the program-wide clipboard of pixels, frames and brushes.
+// A copy keeps the complete data internally (every copied layer with its
+// frames, tables, alpha, transparent colours, tile maps, captions, blend
+// modes, opacities, frame numbers and mask) and puts the active frame,
+// merged, on the system clipboard as a 32-bit bitmap with the marker text
+// "[Tessary image data]". A paste uses an image of another program when the
+// system clipboard holds one without the marker, else the internal data.
+//
+// The system clipboard is reached through the UI services (core/ui_services.h).
+// Foreign bitmaps are checked against their block before use (clipboard_dib.h).
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/image/frame.h"
+#include "model/image/frame_planes.h"
+#include "model/image/plane_types.h"
+#include "model/paint/bitmap_brush.h"
+
+class TFloatingPixelDefinition;
+class TProject;
+
+class TFrameClipboard
+{
+public:
+    static const QString MarkerText;
+
+    struct TDetails
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t frameCount = 0;
+        TPlaneTypeSet planes;
+        int32_t transparentColorIndex = -1;
+        bool maskAvailable = false;
+        int32_t numberOfLayers = 0;
+
+        void reset() { *this = TDetails(); }
+    };
+
+    TFrameClipboard();
+    ~TFrameClipboard();
+    TFrameClipboard(const TFrameClipboard&) = delete;
+    TFrameClipboard& operator=(const TFrameClipboard&) = delete;
+
+    // --- Copying (each empties the clipboard first, and again on failure) --------------
+    bool copySelectedPixels(TProject& project, bool merge, bool cut);
+    bool copyFrames(const TBitmapBrush& brush);
+    // Takes the data; the system clipboard stays empty.
+    void setData(std::unique_ptr<TFloatingPixelDefinition> pixelDefinition);
+
+    // --- Brushes ------------------------------------------------------------------------
+    bool storeBrushes(const std::vector<const TBitmapBrush*>& brushes);
+    const std::vector<std::unique_ptr<TBitmapBrush>>& getStoredBrushes() const { return FBrushes; }
+    bool hasBrushes() const { return !FBrushes.empty(); }
+    void clearBrushes() { FBrushes.clear(); }
+
+    // --- State -----------------------------------------------------------------------------
+    bool isEmpty() const;
+    void clear();
+    bool getDetails(TDetails& details) const;
+    TFloatingPixelDefinition* frameData() const { return FFrameData.get(); }
+    bool hasInternalData() const { return FFrameData != nullptr; }
+
+    // --- Pasting ------------------------------------------------------------------------------
+    bool pasteTo(TFloatingPixelDefinition& floatingPixelDefinition);
+    bool pasteTo(TBitmapBrush& brush);
+    bool pasteDataToNewProject(TProject& project);
+    // Reads the system clipboard's bitmap into the frames (alpha frame optional).
+    bool getImageDataFromWindowsClipboard(TFrame& colorFrame, TFrame* alphaFrame, int32_t originX, int32_t originY,
+                                          int32_t colorImportMode, int32_t targetTransparentColor) const;
+
+    // --- The system clipboard ------------------------------------------------------------------
+    bool windowsClipboardHasImage() const;
+    bool windowsClipboardHoldsOwnData() const;
+    // An image there that another program put.
+    bool hasForeignImage() const { return windowsClipboardHasImage() && !windowsClipboardHoldsOwnData(); }
+
+private:
+    bool copyFromLayers(TProject& project, bool merge, bool cut);
+    bool copyFloatingSelection(TProject& project, bool merge, bool cut);
+    bool storeToWindowsClipboard();
+    void clearWindowsClipboard();
+    bool getWindowsClipboardDetails(TDetails& details) const;
+    void getInternalDetails(TDetails& details) const;
+    bool pasteWindowsImageTo(TFloatingPixelDefinition& definition) const;
+    bool readWindowsClipboardIntoPlanes(TFramePlanes& planes, int32_t targetTransparentColor) const;
+
+    std::unique_ptr<TFloatingPixelDefinition> FFrameData;
+    std::vector<std::unique_ptr<TBitmapBrush>> FBrushes;
+};
+
+// The one program-wide clipboard; null before InitializeFrameClipboard.
+TFrameClipboard* FrameClipboard();
+void InitializeFrameClipboard();
+void FinalizeFrameClipboard();

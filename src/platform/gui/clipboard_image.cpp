@@ -1,0 +1,167 @@
+#include "platform/gui/clipboard_image.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t FileHeaderSize = 14;
+constexpr int32_t InfoHeaderSize = 40;
+
+uint32_t ReadU32(const QByteArray& data, int offset)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData()) + offset;
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+}
+
+void PutU32(QByteArray& data, int offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        data[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+bool HasGui()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// A 32-bit uncompressed bitmap becomes an ARGB image directly, so that its
+// alpha survives (the BMP reader treats the fourth byte as padding).
+QImage ImageFromDib(const QByteArray& dib)
+{
+    if (dib.size() < InfoHeaderSize)
+        return {};
+    const uint32_t headerSize = ReadU32(dib, 0);
+    const auto width = static_cast<int32_t>(ReadU32(dib, 4));
+    const auto height = static_cast<int32_t>(ReadU32(dib, 8));
+    const uint16_t bits = static_cast<uint16_t>(ReadU32(dib, 14) & 0xFFFF);
+    const uint32_t compression = ReadU32(dib, 16);
+    if (bits == 32 && compression == 0 && width > 0 && height != 0 && headerSize >= InfoHeaderSize) {
+        const int32_t rows = height < 0 ? -height : height;
+        const int64_t needed = int64_t{headerSize} + int64_t{width} * 4 * rows;
+        if (needed > dib.size())
+            return {};
+        QImage image(width, rows, QImage::Format_ARGB32);
+        if (image.isNull())
+            return {};
+        for (int32_t y = 0; y < rows; ++y) {
+            const int32_t stored = height < 0 ? y : rows - 1 - y;
+            std::memcpy(image.scanLine(y), dib.constData() + headerSize + int64_t{stored} * width * 4,
+                        static_cast<size_t>(width) * 4);
+        }
+        return image;
+    }
+    return QImage::fromData(BmpFileFromDib(dib), "BMP");
+}
+
+} // namespace
+
+QByteArray BmpFileFromDib(const QByteArray& dib)
+{
+    if (dib.size() < InfoHeaderSize)
+        return {};
+    const uint32_t headerSize = ReadU32(dib, 0);
+    const uint16_t bits = static_cast<uint16_t>(ReadU32(dib, 14) & 0xFFFF);
+    const uint32_t compression = ReadU32(dib, 16);
+    uint32_t colors = ReadU32(dib, 32);
+    if (colors == 0 && bits <= 8)
+        colors = 1u << bits;
+    if (headerSize < InfoHeaderSize || colors > 256)
+        return {};
+    uint32_t pixelOffset = FileHeaderSize + headerSize + colors * 4;
+    if (compression == 3 && headerSize == InfoHeaderSize)
+        pixelOffset += 12;
+    QByteArray file(FileHeaderSize, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    PutU32(file, 2, static_cast<uint32_t>(FileHeaderSize + dib.size()));
+    PutU32(file, 10, pixelOffset);
+    return file + dib;
+}
+
+QByteArray PngFromDib(const QByteArray& dib)
+{
+    const QImage image = ImageFromDib(dib);
+    if (image.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
+QByteArray DibFromImageData(const QByteArray& encodedImage)
+{
+    const QImage decoded = QImage::fromData(encodedImage);
+    if (decoded.isNull())
+        return {};
+    const QImage image = decoded.convertToFormat(QImage::Format_ARGB32);
+    const int32_t width = image.width();
+    const int32_t height = image.height();
+    QByteArray dib(InfoHeaderSize + int64_t{width} * 4 * height + 4, '\0');
+    PutU32(dib, 0, InfoHeaderSize);
+    PutU32(dib, 4, static_cast<uint32_t>(width));
+    PutU32(dib, 8, static_cast<uint32_t>(height));
+    PutU32(dib, 12, 1u | 32u << 16);
+    PutU32(dib, 20, static_cast<uint32_t>(int64_t{width} * 4 * height));
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(dib.data() + InfoHeaderSize + int64_t{height - 1 - y} * width * 4, image.constScanLine(y),
+                    static_cast<size_t>(width) * 4);
+    return dib;
+}
+
+void PlatformSetClipboardImage(const QByteArray& dib, const QString& text)
+{
+    if (!HasGui())
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (dib.isEmpty() && text.isEmpty()) {
+        clipboard->clear();
+        return;
+    }
+    auto* data = new QMimeData();
+    if (!dib.isEmpty()) {
+        data->setData(QString::fromLatin1(ClipboardDibMimeType), dib);
+        data->setData(QStringLiteral("image/bmp"), BmpFileFromDib(dib));
+        const QByteArray png = PngFromDib(dib);
+        if (!png.isEmpty())
+            data->setData(QStringLiteral("image/png"), png);
+    }
+    if (!text.isEmpty())
+        data->setText(text);
+    clipboard->setMimeData(data);
+}
+
+QByteArray PlatformClipboardDib()
+{
+    if (!HasGui())
+        return {};
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr)
+        return {};
+    const QString privateType = QString::fromLatin1(ClipboardDibMimeType);
+    if (data->hasFormat(privateType))
+        return data->data(privateType);
+    for (const QString& type : {QStringLiteral("image/bmp"), QStringLiteral("image/x-bmp")})
+        if (data->hasFormat(type)) {
+            const QByteArray bmp = data->data(type);
+            if (bmp.size() > FileHeaderSize && bmp.startsWith("BM"))
+                return bmp.mid(FileHeaderSize);
+        }
+    for (const QString& type : data->formats())
+        if (type.startsWith(QStringLiteral("image/"))) {
+            const QByteArray dib = DibFromImageData(data->data(type));
+            if (!dib.isEmpty())
+                return dib;
+        }
+    return {};
+}

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+#include "model/selection/clipboard_dib.h"
+#include "model/selection/floating_selection_operations.h"
+#include "model/selection/floating_selection_utils.h"
+#include "model/selection/frame_clipboard.h"
+#include "model/selection/paste_to_new_layers_operation.h"
+#include "support/fake_ui_services.h"
+#include "support/frame_test_support.h"
+#include "selection_test_support.h"
+
+namespace {
+
+void Put32(QByteArray& data, int offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        data[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A 32-bit bottom-up bitmap whose pixel (x, y) is given by `pixel` (BGRA).
+QByteArray Dib32(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& pixel)
+{
+    QByteArray dib(DibHeaderSize + width * height * 4, '\0');
+    Put32(dib, 0, DibHeaderSize);
+    Put32(dib, 4, static_cast<uint32_t>(width));
+    Put32(dib, 8, static_cast<uint32_t>(height));
+    Put32(dib, 12, 1u | 32u << 16);
+    Put32(dib, 20, static_cast<uint32_t>(width * height * 4));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            Put32(dib, DibHeaderSize + ((height - 1 - y) * width + x) * 4, pixel(x, y));
+    return dib;
+}
+
+// An 8-bit top-down bitmap with `entries` table entries; entry `marked` has reserved byte 1.
+QByteArray Dib8TopDown(int32_t width, int32_t height, int32_t entries, int32_t marked)
+{
+    const int32_t row = (width + 3) / 4 * 4;
+    QByteArray dib(DibHeaderSize + entries * 4 + row * height, '\0');
+    Put32(dib, 0, DibHeaderSize);
+    Put32(dib, 4, static_cast<uint32_t>(width));
+    Put32(dib, 8, static_cast<uint32_t>(-height));
+    Put32(dib, 12, 1u | 8u << 16);
+    Put32(dib, 32, static_cast<uint32_t>(entries));
+    for (int32_t i = 0; i < entries; ++i) {
+        dib[DibHeaderSize + i * 4 + 2] = static_cast<char>(i * 3);
+        dib[DibHeaderSize + i * 4 + 3] = static_cast<char>(i == marked ? 1 : 0);
+    }
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            dib[DibHeaderSize + entries * 4 + y * row + x] = static_cast<char>((x + y) % entries);
+    return dib;
+}
+
+} // namespace
+
+class FrameClipboardTest : public SelectionTestBase
+{
+protected:
+    TFakeUiServices ui;
+    TFrameClipboard clipboard;
+
+    // Two layers over frames 1..3, the top one with a block per frame.
+    TProject& makeTwoLayers()
+    {
+        TProject& project = makeProject(10, 8, 3);
+        TProjectLayer* second = project.layerStack()->appendLayer(TProjectLayer::ltMultiFrame);
+        second->setTransparentColor(0);
+        second->setCaption(QStringLiteral("below"));
+        for (int32_t f = 1; f <= 3; ++f) {
+            frameOf(activeLayer(project), f).fill(TRectangle::fromValues(2, 2, 3, 2), static_cast<uint8_t>(f));
+            frameOf(*second, f).fill(TRectangle::fromValues(3, 3, 3, 3), static_cast<uint8_t>(10 + f));
+        }
+        project.layerStack()->selectAll();
+        selectFrames(project, {1, 2, 3});
+        return project;
+    }
+};
+
+TEST_F(FrameClipboardTest, PasteInTheSameInstanceUsesTheInternalData)
+{
+    TProject& project = makeTwoLayers();
+    ASSERT_TRUE(clipboard.copySelectedPixels(project, false, false));
+    EXPECT_EQ(ui.clipboardText, TFrameClipboard::MarkerText);
+    EXPECT_FALSE(ui.clipboardImage.isEmpty());
+    EXPECT_TRUE(clipboard.windowsClipboardHoldsOwnData());
+
+    TFrameClipboard::TDetails details;
+    ASSERT_TRUE(clipboard.getDetails(details));
+    EXPECT_EQ(details.numberOfLayers, 2);
+    EXPECT_EQ(details.frameCount, 3);
+    EXPECT_TRUE(details.maskAvailable);
+
+    TFloatingPixelDefinition pasted(nullptr);
+    ASSERT_TRUE(clipboard.pasteTo(pasted));
+    ASSERT_EQ(pasted.pixelData()->layers().size(), 2u);
+    EXPECT_EQ(pasted.pixelData()->frameCount(), 3);
+    EXPECT_EQ(pasted.pixelData()->layers()[1]->caption(), QStringLiteral("below"));
+    EXPECT_EQ(pasted.projectArea(), TRectangle::fromValues(2, 2, 4, 4));
+
+    // The paste step puts it back where it was copied from, as one floating selection.
+    auto step = TPasteToFloatingSelectionOperation::execute(project, clipboard, project.getSizeAsRectangle(), false);
+    ASSERT_NE(step, nullptr);
+    EXPECT_TRUE(floating(project).isActive());
+    EXPECT_TRUE(floating(project).createdByPaste());
+    EXPECT_EQ(floating(project).offset(), (TPoint{2, 2}));
+    ASSERT_TRUE(step->undo());
+    EXPECT_FALSE(floating(project).isActive());
+}
+
+TEST_F(FrameClipboardTest, ForeignImageWinsOverInternalDataAndTextDoesNot)
+{
+    TProject& project = makeTwoLayers();
+    ASSERT_TRUE(clipboard.copySelectedPixels(project, false, false));
+    ui.setClipboardText(QStringLiteral("hello"));
+    EXPECT_FALSE(clipboard.isEmpty());
+    TFloatingPixelDefinition pasted(nullptr);
+    ASSERT_TRUE(clipboard.pasteTo(pasted));
+    EXPECT_EQ(pasted.pixelData()->layers().size(), 2u);
+
+    ui.setClipboardImage(Dib32(3, 2, [](int32_t, int32_t) { return 0xFF102030u; }), QString());
+    EXPECT_TRUE(clipboard.hasForeignImage());
+    ASSERT_TRUE(clipboard.pasteTo(pasted));
+    EXPECT_EQ(pasted.pixelData()->layers().size(), 1u);
+    EXPECT_EQ(pasted.size(), (TPoint{3, 2}));
+    EXPECT_FALSE(IsValidPoint(pasted.offset()));
+}
+
+TEST_F(FrameClipboardTest, ForeignAlphaDecidesPlaneAndTransparentColour)
+{
+    // Only fully transparent and fully opaque pixels: no alpha plane, transparent index 0.
+    ui.setClipboardImage(Dib32(4, 2, [](int32_t x, int32_t) { return x < 2 ? 0x00000000u : 0xFF3060F0u; }),
+                         QString());
+    TFrameClipboard::TDetails details;
+    ASSERT_TRUE(clipboard.getDetails(details));
+    EXPECT_EQ(details.planes, TPlaneTypeSet{fctIndexedColor});
+    EXPECT_EQ(details.transparentColorIndex, 0);
+    TFloatingPixelDefinition pasted(nullptr);
+    ASSERT_TRUE(clipboard.pasteTo(pasted));
+    const TFrame& frame = *pasted.pixelData()->layers().front()->planes()->getFrame(fctIndexedColor, 1);
+    EXPECT_EQ(frame.getPixel(0, 0), 0);
+    EXPECT_NE(frame.getPixel(3, 1), 0);
+    EXPECT_EQ(frame.getRgbTableEntry(frame.getPixel(3, 1)), (TRGBTableEntry{0x30, 0x60, 0xF0, 0}));
+
+    // Partial alpha: an alpha plane.
+    ui.setClipboardImage(Dib32(2, 1, [](int32_t x, int32_t) { return x == 0 ? 0x80FFFFFFu : 0xFF000000u; }),
+                         QString());
+    ASSERT_TRUE(clipboard.getDetails(details));
+    EXPECT_TRUE(details.planes.contains(fctAlpha));
+    EXPECT_EQ(details.transparentColorIndex, -1);
+    ASSERT_TRUE(clipboard.pasteTo(pasted));
+    EXPECT_EQ(pasted.pixelData()->layers().front()->planes()->getFrame(fctAlpha, 1)->getPixel(0, 0), 0x80);
+
+    // A plain image whose fourth bytes are all 0 is opaque, not invisible.
+    ui.setClipboardImage(Dib32(2, 1, [](int32_t, int32_t) { return 0x00FF0000u; }), QString());
+    ASSERT_TRUE(clipboard.getDetails(details));
+    EXPECT_EQ(details.transparentColorIndex, -1);
+}
+
+TEST_F(FrameClipboardTest, ForeignIndexedImageKeepsItsTableAndMarkedTransparentColour)
+{
+    ui.setClipboardImage(Dib8TopDown(5, 3, 8, 5), QString());
+    TFrameClipboard::TDetails details;
+    ASSERT_TRUE(clipboard.getDetails(details));
+    EXPECT_EQ(details.transparentColorIndex, 5);
+    TFloatingPixelDefinition pasted(nullptr);
+    ASSERT_TRUE(clipboard.pasteTo(pasted));
+    const TFrame& frame = *pasted.pixelData()->layers().front()->planes()->getFrame(fctIndexedColor, 1);
+    // Top-down rows: row 0 is the first stored row.
+    EXPECT_EQ(PixelsOf(frame), (std::vector<uint8_t>{0, 1, 2, 3, 4, 1, 2, 3, 4, 5, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(frame.getRgbTableEntry(7).red, 21);
+}
+
+TEST_F(FrameClipboardTest, DamagedBitmapsPasteNothing)
+{
+    const QByteArray good = Dib8TopDown(5, 3, 8, -1);
+    TFloatingPixelDefinition pasted(nullptr);
+    // Every truncation.
+    for (int size = 0; size < good.size(); ++size) {
+        ui.setClipboardImage(good.left(size), QString());
+        EXPECT_FALSE(clipboard.pasteTo(pasted)) << "size " << size;
+    }
+    struct Case
+    {
+        const char* what;
+        int offset;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"more than 256 colours", 32, 300},         {"more colours than the depth holds", 32, 9000},
+        {"no width", 4, 0},                          {"two planes", 12, 2u | 8u << 16},
+        {"unknown depth", 12, 1u | 7u << 16},        {"run-length compression", 16, 1},
+        {"header longer than the block", 0, 4096},  {"huge width", 4, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) {
+        QByteArray damaged = good;
+        Put32(damaged, c.offset, c.value);
+        ui.setClipboardImage(damaged, QString());
+        EXPECT_FALSE(clipboard.pasteTo(pasted)) << c.what;
+        TClipboardImage image;
+        EXPECT_FALSE(DecodeClipboardDib(damaged, image)) << c.what;
+    }
+    // Bit fields whose masks do not fit in a short block.
+    QByteArray fields = Dib32(1, 1, [](int32_t, int32_t) { return 0xFFFFFFFFu; }).left(DibHeaderSize + 4);
+    Put32(fields, 16, 3);
+    TClipboardImage image;
+    EXPECT_FALSE(DecodeClipboardDib(fields, image));
+}
+
+TEST_F(FrameClipboardTest, OwnBitmapWithFileHeaderOpensInImageMagick)
+{
+    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+    if (identify.isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    TProject& project = makeTwoLayers();
+    ASSERT_TRUE(clipboard.copySelectedPixels(project, true, false));
+    const QByteArray bmp = DibToBmpFile(ui.clipboardImage);
+    ASSERT_EQ(bmp.size(), ui.clipboardImage.size() + 14);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("copy.bmp"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bmp);
+    out.close();
+    QProcess process;
+    process.start(identify, {QStringLiteral("-format"), QStringLiteral("%w %h"), file});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromLatin1(process.readAllStandardOutput()).trimmed(), QStringLiteral("4 4"));
+}
+
+TEST_F(FrameClipboardTest, CutCopiesAndEmptiesTheArea)
+{
+    TProject& project = makeTwoLayers();
+    project.layerStack()->selectNone();
+    project.layerStack()->setActiveLayer(&activeLayer(project), true);
+    selectFrames(project, {2});
+    project.setActiveFrameIndex(2);
+    ASSERT_TRUE(clipboard.copySelectedPixels(project, false, true));
+    EXPECT_TRUE(frameOf(activeLayer(project), 2).isBlank(0));
+    EXPECT_EQ(frameOf(activeLayer(project), 1).getPixel(2, 2), 1);
+    history(project).undo();
+    EXPECT_EQ(frameOf(activeLayer(project), 2).getPixel(2, 2), 2);
+
+    TBitmapBrush brush;
+    ASSERT_TRUE(clipboard.pasteTo(brush));
+    EXPECT_EQ(brush.width(), 3);
+    EXPECT_EQ(brush.framePlanes().getFrame(fctIndexedColor, 1)->getPixel(0, 0), 2);
+}
+
+TEST_F(FrameClipboardTest, PasteToNewLayersAddsOneLayerPerClipboardLayerAndUndoesAsOne)
+{
+    TProject& project = makeTwoLayers();
+    ASSERT_TRUE(clipboard.copySelectedPixels(project, false, false));
+    const QString initial = activeLayer(project).id();
+    const int32_t layersBefore = project.layerStack()->count();
+
+    auto step = TPasteToNewLayersOperation::execute(project, clipboard, project.getSizeAsRectangle());
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->addLayerOperations().size(), 2u);
+    const QStringList added{step->addLayerOperations()[0]->addedLayerId(),
+                            step->addLayerOperations()[1]->addedLayerId()};
+    EXPECT_EQ(project.layerStack()->count(), layersBefore + 2);
+    ASSERT_TRUE(floating(project).isActive());
+    // Anonymised data lands on the new layers.
+    QStringList targets = floating(project).pixelData()->getLayerIds();
+    targets.sort();
+    QStringList expected = added;
+    expected.sort();
+    EXPECT_EQ(targets, expected);
+
+    ASSERT_TRUE(step->undo());
+    EXPECT_FALSE(floating(project).isActive());
+    EXPECT_EQ(project.layerStack()->count(), layersBefore);
+    EXPECT_EQ(activeLayer(project).id(), initial);
+
+    ASSERT_TRUE(step->redo());
+    EXPECT_EQ(project.layerStack()->count(), layersBefore + 2);
+    EXPECT_NE(project.layerStack()->getLayerById(added[0]), nullptr);
+    EXPECT_NE(project.layerStack()->getLayerById(added[1]), nullptr);
+    EXPECT_TRUE(floating(project).isActive());
+}
