@@ -8,12 +8,13 @@
 #include "base/types.h"
 #include "model/paint/color_constraints.h"
 #include "model/paint/gradient_collection.h"
+#include "model/project/project.h"
 
 #include <QString>
 
 #include <cstdint>
 
-enum TProjectType : int32_t { ptUnspecified, ptTileMap, ptBitmapFont };
+// TProjectType comes with the project.
 inline constexpr int32_t TProjectTypeCount = 3;
 
 enum TTransparencyPresetMode : int32_t { tpmUndefined, tpmAutomatic, tpmGivenIndex, tpmAlpha };
