@@ -10,14 +10,30 @@
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "fileformats/animation_file_accessor.h"
+#include "fileformats/animation_file_accessor_ani.h"
+#include "fileformats/animation_file_accessor_iff.h"
+#include "fileformats/animation_file_accessor_spr.h"
+#include "fileformats/animation_file_accessor_avi.h"
 #include "fileformats/animation_file_accessor_flc.h"
+#include "fileformats/animation_file_accessor_sprite_sheet.h"
+#include "fileformats/construct_json_map_file_accessor.h"
 #include "fileformats/file_io_plugin_adapters.h"
+#include "fileformats/gba_tile_map_file_accessor.h"
 #include "fileformats/gif_file_accessors.h"
 #include "fileformats/graphics_file_io_plugin.h"
+#include "fileformats/image_file_accessor_bmf.h"
 #include "fileformats/image_file_accessor_bmp.h"
+#include "fileformats/image_file_accessor_cut.h"
+#include "fileformats/image_file_accessor_ico.h"
+#include "fileformats/image_file_accessor_jpg.h"
+#include "fileformats/image_file_accessor_lbm.h"
+#include "fileformats/image_file_accessor_pcx.h"
 #include "fileformats/image_file_accessor_png.h"
+#include "fileformats/image_file_accessor_tga.h"
 #include "fileformats/palette_files.h"
 #include "fileformats/simple_map_file_accessor.h"
+#include "fileformats/text_map_file_accessor.h"
+#include "fileformats/tmx_file_accessor.h"
 #include "model/image/frame.h"
 
 namespace {
@@ -141,6 +157,16 @@ void TFileAccessorManager::registerImageAccessors()
     FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorBmp>());
     FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorBmp24>());
     FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorGif>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorTga>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorTga24>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorPcx>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorJpg>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorIco>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorLbm>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorIff>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorCut>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorCel>());
+    FImageFileAccessors.push_back(std::make_unique<TImageFileAccessorBmf>());
 }
 
 void TFileAccessorManager::registerAnimationAccessors()
@@ -148,6 +174,14 @@ void TFileAccessorManager::registerAnimationAccessors()
     FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorFli>());
     FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorFlc>());
     FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorGif>());
+    FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorBmp>());
+    FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorBmp24>());
+    FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorPng>(FOptions.pngioFolder));
+    FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorPng24>(FOptions.pngioFolder));
+    FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorAvi>());
+    FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorAni>());
+    FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorSpr>());
+    FAnimationFileAccessors.push_back(std::make_unique<TAnimationFileAccessorIff>());
 }
 
 void TFileAccessorManager::registerPluginAccessors()
@@ -167,6 +201,13 @@ void TFileAccessorManager::registerPluginAccessors()
 void TFileAccessorManager::registerTileMapAccessors()
 {
     FTileMapFileAccessors.push_back(std::make_unique<TSimpleMapFileAccessor>());
+    FTileMapFileAccessors.push_back(std::make_unique<TGBATileMapFileAccessor>());
+    FTileMapFileAccessors.push_back(std::make_unique<TTextMapFileAccessor>());
+    FTileMapFileAccessors.push_back(std::make_unique<TTmxFileAccessor>());
+    FTileMapFileAccessors.push_back(std::make_unique<TConstruct2JsonMapFileAccessor>());
+    FTileMapFileAccessors.push_back(std::make_unique<TConstruct2JsonMapLayerDictionaryFileAccessor>());
+    FTileMapFileAccessors.push_back(std::make_unique<TConstruct3JsonMapFileAccessor>());
+    FTileMapFileAccessors.push_back(std::make_unique<TConstruct3JsonMapLayerDictionaryFileAccessor>());
 }
 
 void TFileAccessorManager::registerPaletteAccessors()

@@ -29,7 +29,8 @@ protected:
     {
         WriteAll(path(name), bytes);
         QString error;
-        const QString type = manager->detectFileTypeId(path(name), false, false, error);
+        // The signature tests proper: the sprite-sheet probe would claim every BMP and PNG.
+        const QString type = manager->detectFileTypeId(path(name), true, false, error);
         EXPECT_EQ(error, QString()) << name.toStdString();
         return type;
     }
@@ -134,28 +135,44 @@ TEST_F(ManagerTest, PaletteDetection)
 
 TEST_F(ManagerTest, ListsAreSortedAndFiltersBuilt)
 {
+    // Lists are sorted by their file-box descriptions; the write filter lists the
+    // writable accessors in that order, each as "description|*.extension|".
     QStringList images;
-    for (TImageFileAccessor* accessor : manager->imageFileAccessors())
+    QStringList descriptions;
+    QString writeFilter;
+    for (TImageFileAccessor* accessor : manager->imageFileAccessors()) {
         images << accessor->getFileTypeId();
-    EXPECT_EQ(images, QStringList({"bmp24", "bmp", "gif", "png24", "png"}));
+        descriptions << accessor->getFileBoxDescription();
+    }
+    for (TImageFileAccessor* accessor : manager->imageWriteFileAccessors())
+        writeFilter += accessor->getFileBoxDescription() + QStringLiteral("|*.")
+                       + accessor->getFileExtension() + QStringLiteral("|");
+    QStringList sorted = descriptions;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(descriptions, sorted);
+    for (const char* type : {"bmp24", "bmp", "gif", "png24", "png", "pcx", "jpg", "tga", "tga24", "ico", "lbm", "iff"})
+        EXPECT_TRUE(images.contains(QString::fromLatin1(type))) << type;
+    EXPECT_EQ(images.indexOf(QStringLiteral("bmp24")) + 1, images.indexOf(QStringLiteral("bmp")));
+    EXPECT_EQ(manager->imageWriteFileFilter().toStdString(), writeFilter.toStdString());
+    EXPECT_TRUE(manager->imageWriteFileFilter().contains(
+        QStringLiteral("BMP - Windows Bitmap 24/32 bit|*.bmp|BMP - Windows Bitmap indexed|*.bmp|")));
+    EXPECT_TRUE(manager->imageReadFileFilter().startsWith(QStringLiteral("All Files|*.*|All supported Files|*.")));
+
     QStringList animations;
     for (TAnimationFileAccessor* accessor : manager->animationFileAccessors())
         animations << accessor->getFileTypeId();
-    EXPECT_EQ(animations, QStringList({"flc", "fli", "gif"}));
-
-    EXPECT_EQ(manager->imageWriteFileFilter(),
-              QStringLiteral("BMP - Windows Bitmap 24/32 bit|*.bmp|BMP - Windows Bitmap indexed|*.bmp|"
-                             "GIF - Compuserve|*.gif|PNG - Portable Network 24/32 bit|*.png|"
-                             "PNG - Portable Network Graphics indexed|*.png|"));
-    EXPECT_TRUE(manager->imageReadFileFilter().startsWith(
-        QStringLiteral("All Files|*.*|All supported Files|*.bmp;*.bmp;*.gif;*.png;*.png|BMP - Windows")));
-    EXPECT_EQ(manager->animationWriteFileFilter(), QStringLiteral("FLC - Autodesk FLC|*.flc|GIF - Compuserve|*.gif|"));
+    for (const char* type : {"flc", "fli", "gif", "avi"})
+        EXPECT_TRUE(animations.contains(QString::fromLatin1(type))) << type;
+    EXPECT_TRUE(manager->animationWriteFileFilter().contains(QStringLiteral("FLC - Autodesk FLC|*.flc|GIF - Compuserve|*.gif|")));
     EXPECT_TRUE(manager->animationAppendFileFilter().contains(QStringLiteral("FLI - Autodesk FLI|*.fli|")));
-    EXPECT_EQ(manager->tileMapFileFilter(), QStringLiteral("STM - Simple Tile Map|*.stm|"));
+    EXPECT_TRUE(manager->tileMapFileFilter().contains(QStringLiteral("STM - Simple Tile Map|*.stm|")));
     EXPECT_TRUE(manager->paletteFileFilter().startsWith(QStringLiteral("GPL - GIMP Palette|*.gpl|")));
 
-    EXPECT_EQ(TFileAccessorManager::getImageFilterIndex(manager->imageWriteFileAccessors(), QStringLiteral("bmp24")), 0);
-    EXPECT_EQ(TFileAccessorManager::getImageFilterIndex(manager->imageWriteFileAccessors(), QStringLiteral("pcx")), -1);
+    const auto& writers = manager->imageWriteFileAccessors();
+    const auto bmp24 = std::find_if(writers.begin(), writers.end(),
+                                    [](TImageFileAccessor* a) { return a->getFileTypeId() == QStringLiteral("bmp24"); });
+    EXPECT_EQ(TFileAccessorManager::getImageFilterIndex(writers, QStringLiteral("bmp24")), bmp24 - writers.begin());
+    EXPECT_EQ(TFileAccessorManager::getImageFilterIndex(manager->imageWriteFileAccessors(), QStringLiteral("nosuch")), -1);
     EXPECT_EQ(manager->getImageFileAccessor(QStringLiteral("png24"), true, true)->getFileTypeId(),
               QStringLiteral("png24"));
     EXPECT_EQ(manager->getImageFileAccessorByExtension(QStringLiteral("png"), true, true)->getFileTypeId(),
@@ -164,11 +181,14 @@ TEST_F(ManagerTest, ListsAreSortedAndFiltersBuilt)
     EXPECT_EQ(manager->getTileMapFileAccessor(QStringLiteral("stm"))->getFileExtension(), QStringLiteral("stm"));
     EXPECT_THROW(manager->getImageFileAccessor(99), std::out_of_range);
 
+    // Usage lists are cached: the same list object comes back.
     const TFileAccessorManager::TImageList& icons = manager->getMatchingImageAccessors({ifuIcon}, true, true);
     EXPECT_EQ(&icons, &manager->getMatchingImageAccessors({ifuIcon}, true, true));
-    EXPECT_EQ(icons.size(), 5u);
-    EXPECT_EQ(manager->getMatchingImageAccessorsFilter({ifuIcon}, true, true), manager->imageWriteFileFilter());
-    EXPECT_EQ(TFileAccessorManager::getImageFilter({manager->imageFileAccessors()[2]}, true),
+    EXPECT_FALSE(icons.empty());
+    EXPECT_EQ(manager->getMatchingImageAccessorsFilter({ifuIcon}, true, true),
+              TFileAccessorManager::getImageFilter(icons, false));
+    const int32_t gif = static_cast<int32_t>(images.indexOf(QStringLiteral("gif")));
+    EXPECT_EQ(TFileAccessorManager::getImageFilter({manager->imageFileAccessors()[gif]}, true),
               QStringLiteral("GIF - Compuserve|*.gif|All Files|*.*|All supported Files|*.gif"));
 }
 

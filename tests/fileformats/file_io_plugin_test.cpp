@@ -169,7 +169,9 @@ TEST_F(PluginTest, BrokenPluginsGiveOneNotificationWithALineEach)
     EXPECT_EQ(lines, QStringList({QStringLiteral("Invalid plugin dll(") + folder + QStringLiteral("/sample_no_finish.so)"),
                                   QStringLiteral("Sample plug-in refuses to start(") + folder
                                       + QStringLiteral("/sample_refuse.so)")}));
-    EXPECT_EQ(manager->getImageFileAccessorCount(), 5);
+    // None of the three registered: the built-in formats only.
+    const TFileAccessorManager builtIn(TFileAccessorManagerOptions{QString(), QString()});
+    EXPECT_EQ(manager->getImageFileAccessorCount(), builtIn.getImageFileAccessorCount());
 
     // A file that is no library at all cannot be loaded.
     QString error;

@@ -1,0 +1,351 @@
+#include "fileformats/animation_file_accessor_avi.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/numeric.h"
+#include "core/progress.h"
+#include "core/text_table.h"
+#include "core/ui_services.h"
+#include "fileformats/accessor_support.h"
+#include "fileformats/avi_codec_chooser.h"
+#include "fileformats/format_bytes.h"
+#include "model/image/base_bitmap.h"
+#include "model/image/bitmap.h"
+#include "model/imaging/color_quantization.h"
+#include "model/project/project.h"
+#include "platform/avi_file.h"
+
+using namespace formatbytes;
+
+namespace {
+
+int32_t AviProgressId()
+{
+    static const int32_t id = CreateProgressId();
+    return id;
+}
+
+constexpr int32_t DelayStep = 20;
+
+QString CodeText(uint32_t code)
+{
+    return GetText(avi::AviErrorTextId(code));
+}
+
+// Bottom-up 24-bit rows of one indexed frame through its colour table.
+void FrameToRows(const TFrame& frame, std::vector<uint8_t>& rows, int64_t stride)
+{
+    const int32_t w = frame.width();
+    const int32_t h = frame.height();
+    const TRGBTable8& table = *frame.getRgbTablePtr();
+    std::vector<uint8_t> indexes(static_cast<size_t>(w));
+    for (int32_t y = 0; y < h; ++y) {
+        frame.getPixels(0, y, indexes.data(), w);
+        uint8_t* row = rows.data() + (h - 1 - y) * stride;
+        for (int32_t x = 0; x < w; ++x) {
+            const TRGBTableEntry& e = table[indexes[size_t(x)]];
+            row[x * 3] = e.blue;
+            row[x * 3 + 1] = e.green;
+            row[x * 3 + 2] = e.red;
+        }
+    }
+}
+
+} // namespace
+
+int32_t TAnimationFileAccessorAvi::DelayOf(uint32_t rate, uint32_t scale)
+{
+    if (rate == 0 || scale == 0)
+        return 0;
+    const uint32_t framesPerSecond = rate / scale;
+    // Less than one frame per second: the delay is the frame time itself.
+    if (framesPerSecond == 0)
+        return int32_t(std::min<uint64_t>(uint64_t{1000} * scale / rate, 65535));
+    return int32_t(1000 / framesPerSecond);
+}
+
+int32_t TAnimationFileAccessorAvi::FrameTime(const std::vector<int32_t>& delays)
+{
+    int32_t frameTime = 65535;
+    for (int32_t delay : delays)
+        frameTime = std::min(frameTime, delay - delay % DelayStep);
+    for (int32_t delay : delays)
+        frameTime = std::min(frameTime, GreatestCommonDivisorByTrial(frameTime, delay));
+    if (frameTime > 1000)
+        frameTime = GreatestCommonDivisor(1000, frameTime);
+    return std::max(frameTime, DelayStep);
+}
+
+int32_t TAnimationFileAccessorAvi::Repetitions(int32_t delay, int32_t frameTime)
+{
+    const double frames = double(delay - delay % DelayStep) / double(frameTime);
+    return std::max(1, int32_t(std::nearbyint(frames)));
+}
+
+QString TAnimationFileAccessorAvi::getFileInfo(const QString& fileName)
+{
+    avi::TAviReader reader;
+    const uint32_t code = reader.open(fileName);
+    if (code == avi::AVIERR_NODATA)
+        return CodeText(code);
+    if (code != avi::AVIERR_OK && code != avi::AVIERR_UNSUPPORTED)
+        return TextWithFile("STRING_CONST.0032", fileName);
+    const avi::TAviFileInfo& info = reader.info();
+    FNumberOfFrames = int32_t(std::min<uint32_t>(info.length, MaxFrames));
+    FWidth = info.width;
+    FHeight = info.height;
+    FColorBitDepth = 8;
+    FAlphaEnabled = false;
+    FFrameDelay = DelayOf(info.rate, info.scale);
+    return QString();
+}
+
+QString TAnimationFileAccessorAvi::readPlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes)
+{
+    QString error = getFileInfo(fileName);
+    if (!error.isEmpty())
+        return error;
+    const int32_t count = FFramesToProcess > 0 ? std::min(FFramesToProcess, FNumberOfFrames) : FNumberOfFrames;
+    const TFrameContainerType planeType = getPlaneTypeToProcess(planes);
+    avi::TAviReader reader;
+    const uint32_t code = reader.open(fileName);
+    if (code == avi::AVIERR_UNSUPPORTED)
+        return Text("STRING_CONST.0033");
+    if (code != avi::AVIERR_OK)
+        return TextWithFile("STRING_CONST.0032", fileName);
+
+    TProgressScope progress(AviProgressId());
+    TBitmap bitmap;
+    bitmap.setPixelFormat(pf24bit);
+    if (!bitmap.setSize(FWidth, FHeight))
+        return Text("STRING_CONST.000D");
+    avi::TAviFrame decoded;
+    std::vector<uint8_t> indexes(static_cast<size_t>(FWidth));
+    for (int32_t k = 0; k < count; ++k) {
+        TFrame* frame = framePlanes.getFrame(planeType, FFirstFrame + 1 + k);
+        if (frame == nullptr)
+            break;
+        if (reader.getFrame(k, decoded) != avi::AVIERR_OK)
+            return Text("STRING_CONST.0037");
+        const int32_t w = decoded.width;
+        const int32_t h = decoded.height;
+        if (decoded.bitCount == 8) {
+            TRGBTable8 table{};
+            const size_t entries = std::min<size_t>(decoded.colorsUsed == 0 ? 256 : decoded.colorsUsed,
+                                                    decoded.palette.size() / 4);
+            for (size_t i = 0; i < entries && i < 256; ++i)
+                table[i] = TRGBTableEntry{decoded.palette[i * 4 + 2], decoded.palette[i * 4 + 1],
+                                          decoded.palette[i * 4], 0};
+            for (int32_t k2 = 0; k2 < h && k2 < frame->height(); ++k2)
+                frame->setPixels(0, h - 1 - k2, decoded.rows.data() + k2 * decoded.stride,
+                                 std::min(w, frame->width()));
+            frame->setPalette(table, fpsOverrideBackup);
+        } else {
+            for (int32_t k2 = 0; k2 < h; ++k2) {
+                const uint8_t* from = decoded.rows.data() + k2 * decoded.stride;
+                uint8_t* to = bitmap.scanLine(h - 1 - k2);
+                if (decoded.bitCount == 24) {
+                    std::memcpy(to, from, size_t(w) * 3);
+                } else {
+                    for (int32_t x = 0; x < w; ++x) {
+                        const uint32_t v = uint32_t(from[x * 2]) | (uint32_t(from[x * 2 + 1]) << 8);
+                        to[x * 3] = uint8_t((v & 0x1F) << 3);
+                        to[x * 3 + 1] = uint8_t(((v >> 5) & 0x1F) << 3);
+                        to[x * 3 + 2] = uint8_t(((v >> 10) & 0x1F) << 3);
+                    }
+                }
+            }
+            if (FQuantizeUseColorTable)
+                frame->setPalette(FQuantizeColorTable, fpsOverrideBackup);
+            QString quantizeError;
+            QuantizeBitmap(bitmap, *frame, FQuantizeColorCount, FQuantizeDither ? 1 : 0, FQuantizeUseColorTable,
+                           quantizeError);
+        }
+        if (FProject != nullptr && FFirstFrame + 1 + k < int32_t(FProject->delays.size()))
+            FProject->delays[size_t(FFirstFrame + 1 + k)] = uint16_t(FFrameDelay);
+        progress.row(k + 1, count);
+        // Escape ends the read with the frames read so far.
+        if (IsEscapeKeyDown())
+            break;
+    }
+    return QString();
+}
+
+bool TAnimationFileAccessorAvi::expandDelays() const
+{
+    return FProject != nullptr && FProject->projectSettings() != nullptr
+           && FProject->projectSettings()->expandDelayForAVI();
+}
+
+bool TAnimationFileAccessorAvi::takeOptions(TAviCompressOptions& options, bool& asked)
+{
+    asked = false;
+    bool defined = false;
+    if (FProject != nullptr) {
+        options = FProject->AviCompressOptions;
+        defined = FProject->AviCompressOptionsDefined;
+    }
+    options.fccType = AviFourCC("vids");
+    if (defined)
+        return true;
+    if (IAviCodecChooser* chooser = InstalledAviCodecChooser()) {
+        asked = true;
+        TAviCompressOptions chosen = options;
+        if (!chooser->chooseCompression(chosen))
+            return false;
+        options = chosen;
+    }
+    if (options.fccHandler != AviHandlerMjpeg)
+        options.fccHandler = AviHandlerUncompressed;
+    return true;
+}
+
+void TAnimationFileAccessorAvi::storeOptions(const TAviCompressOptions& options)
+{
+    if (FProject == nullptr)
+        return;
+    FProject->AviCompressOptions = options;
+    FProject->AviCompressOptionsDefined = true;
+}
+
+QString TAnimationFileAccessorAvi::writePlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes)
+{
+    const TFrameContainerType planeType = getPlaneTypeToProcess(planes);
+    const int32_t count = getFramesToProcess(framePlanes);
+    const int32_t width = framePlanes.width();
+    const int32_t height = framePlanes.height();
+    if (count < 1 || width < 1 || height < 1)
+        return Text("STRING_CONST.0034");
+    const TDelays delays = getDelays();
+    std::vector<int32_t> rangeDelays;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t frame = FFirstFrame + 1 + k;
+        rangeDelays.push_back(frame < int32_t(delays.size()) ? delays[size_t(frame)] : 0);
+    }
+    const int32_t frameTime = FrameTime(rangeDelays);
+
+    TAviCompressOptions options;
+    bool asked = false;
+    if (!takeOptions(options, asked))
+        return Text("STRING_CONST.101E");
+    avi::TAviStreamSetup setup;
+    setup.width = width;
+    setup.height = height;
+    setup.scale = uint32_t(frameTime);
+    setup.rate = 1000;
+    setup.options = options;
+
+    TProgressScope progress(AviProgressId());
+    const int64_t stride = ((int64_t{width} * 3) + 3) / 4 * 4;
+    std::vector<uint8_t> rows;
+    try {
+        rows.assign(size_t(stride * height), 0);
+    } catch (const std::bad_alloc&) {
+        return Text("STRING_CONST.0016");
+    }
+    avi::TAviWriter writer;
+    uint32_t code = writer.create(fileName, setup);
+    if (code != avi::AVIERR_OK)
+        return CodeText(code);
+    const bool expand = expandDelays();
+    for (int32_t k = 0; k < count && code == avi::AVIERR_OK; ++k) {
+        const TFrame* frame = framePlanes.getFrame(planeType, FFirstFrame + 1 + k);
+        if (frame == nullptr)
+            break;
+        FrameToRows(*frame, rows, stride);
+        const int32_t repetitions = expand ? Repetitions(rangeDelays[size_t(k)], frameTime) : 1;
+        for (int32_t r = 0; r < repetitions && code == avi::AVIERR_OK; ++r)
+            code = writer.writeFrame(rows.data(), stride);
+        progress.row(k + 1, count);
+    }
+    if (code == avi::AVIERR_OK)
+        code = writer.close();
+    else
+        writer.cancel();
+    if (code != avi::AVIERR_OK)
+        return CodeText(code);
+    storeOptions(options);
+    return QString();
+}
+
+QString TAnimationFileAccessorAvi::writeTrueColorPlanes(const QString& fileName, TFramePlanes& framePlanes,
+                                                        TPlaneTypeSet planes)
+{
+    return writePlanes(fileName, framePlanes, planes);
+}
+
+QString TAnimationFileAccessorAvi::writeFlattenedAnimationTrueColor()
+{
+    if (FProject == nullptr)
+        return Text("STRING_CONST.0034");
+    const int32_t count = FFramesToProcess > 0 ? FFramesToProcess : FProject->getFrameCount() - FFirstFrame;
+    const TPoint size = getExportSize(TPoint{FProject->getWidth(), FProject->getHeight()});
+    TBaseBitmap bitmap;
+    if (count < 1 || size.x < 1 || size.y < 1 || !bitmap.resize(size.x, size.y, true))
+        return Text("STRING_CONST.000D");
+    DeleteSideFile(getPlaneFilename(fctAlpha, QString()));
+
+    std::vector<int32_t> rangeDelays;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t frame = FFirstFrame + 1 + k;
+        rangeDelays.push_back(frame < int32_t(FDelays.size()) ? FDelays[size_t(frame)] : 0);
+    }
+    const int32_t frameTime = FrameTime(rangeDelays);
+    TAviCompressOptions options;
+    bool asked = false;
+    if (!takeOptions(options, asked))
+        return Text("STRING_CONST.101E");
+    avi::TAviStreamSetup setup;
+    setup.width = size.x;
+    setup.height = size.y;
+    setup.scale = uint32_t(frameTime);
+    setup.rate = 1000;
+    setup.options = options;
+
+    TProgressScope progress(AviProgressId());
+    const int64_t stride = ((int64_t{size.x} * 3) + 3) / 4 * 4;
+    std::vector<uint8_t> rows(size_t(stride * size.y), 0);
+    std::vector<TPixel> pixels(static_cast<size_t>(size.x));
+    avi::TAviWriter writer;
+    uint32_t code = writer.create(FFilename, setup);
+    if (code != avi::AVIERR_OK)
+        return CodeText(code);
+    const bool expand = expandDelays();
+    QString error;
+    for (int32_t k = 0; k < count && code == avi::AVIERR_OK; ++k) {
+        if (!renderFlattenedFrame(FFirstFrame + 1 + k, bitmap)) {
+            error = Text("STRING_CONST.000D");
+            break;
+        }
+        for (int32_t y = 0; y < size.y; ++y) {
+            bitmap.getPixels(0, y, size.x, pixels.data());
+            uint8_t* row = rows.data() + (size.y - 1 - y) * stride;
+            for (int32_t x = 0; x < size.x; ++x) {
+                row[x * 3] = pixels[size_t(x)].blue;
+                row[x * 3 + 1] = pixels[size_t(x)].green;
+                row[x * 3 + 2] = pixels[size_t(x)].red;
+            }
+        }
+        const int32_t repetitions = expand ? Repetitions(rangeDelays[size_t(k)], frameTime) : 1;
+        for (int32_t r = 0; r < repetitions && code == avi::AVIERR_OK; ++r)
+            code = writer.writeFrame(rows.data(), stride);
+        progress.row(k + 1, count);
+    }
+    if (code == avi::AVIERR_OK && error.isEmpty())
+        code = writer.close();
+    else
+        writer.cancel();
+    storeOptions(options);
+    if (!error.isEmpty())
+        return error;
+    return CodeText(code);
+}
+
+QString TAnimationFileAccessorAvi::getFileBoxDescription()
+{
+    return Text("STRING_CONST.fileBoxDescription.avi");
+}
