@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <exception>
+
 #include "app/preference_module.h"
 #include "app/palette_file_loader.h"
 #include "app/qt_ui_services.h"
@@ -15,10 +17,13 @@
 #include "core/settings_migration.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
+#include "fileformats/avi_codec_chooser.h"
 #include "fileformats/file_accessor_manager.h"
+#include "fileformats/sprite_sheet_dialogs.h"
 #include "model/color/cie_lab_cache.h"
 #include "model/color/color_blend.h"
 #include "model/history/operation_history.h"
+#include "model/selection/selection_services.h"
 #include "model/imaging/color_sorter.h"
 #include "model/paint/bitmap_brush.h"
 #include "model/paint/global_palette.h"
@@ -26,6 +31,10 @@
 #include "model/render/render_services.h"
 #include "model/tilemap/tile_map_operation_broker.h"
 #include "model/project/project_queries.h"
+#include "projectio/brush_container.h"
+#include "projectio/project_manager.h"
+#include "ui/dialogs/avi_codec_dialog.h"
+#include "ui/dialogs/sprite_sheet_dialog_service.h"
 
 namespace {
 
@@ -42,6 +51,24 @@ bool HasCommandLineSwitch(const QStringList& arguments, QChar letter)
 }
 
 const TPaletteFileLoader PaletteFileLoader;
+
+// The top-level handler of internal errors: emergency backups of every
+// unsaved project, then the program ends.
+[[noreturn]] void EmergencyTerminateHandler()
+{
+    static bool running = false;
+    if (!running) {
+        running = true;
+        try {
+            if (TProjectManager* manager = ProjectManager())
+                manager->emergencyBackup();
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+TSpriteSheetDialogService SpriteSheetDialogService;
+TAviCodecDialogService AviCodecDialogService;
 
 } // namespace
 
@@ -71,14 +98,27 @@ TApplicationServices::TApplicationServices(const QStringList& arguments)
     InitializeColorBlendModes();
     InitializeColorSorters();
     InitializeOperationHistory();
+    // Projects get their floating selection and overlays; the frame clipboard.
+    InitializeSelectionServices();
     // Every file format, with the plug-ins of the folder "plugins" beside the program.
     CreateFileAccessorManager({CombinePath(ProgramFolder(), QStringLiteral("plugins")), QString()});
+    // The sprite-sheet formats ask for the grid through the dialogs.
+    SetSpriteSheetDialogs(&SpriteSheetDialogService);
+    // AVI exports ask for the compressor through the dialog.
+    SetAviCodecChooser(&AviCodecDialogService);
     // Layers get effect stacks; effects read palette files through the file formats.
     InstallLayerEffectStacks();
     SetPaletteFiles(&PaletteFileLoader);
-    // The project manager of the project files joins once it exists; until
-    // then the broker knows each engine's own project only.
+    // The broker first; the project manager then installs itself as its list
+    // of open projects.
     InitializeTileMapOperationBroker(nullptr);
+    CreateProjectManager();
+    // Every project gets its own brush container; the global one and its
+    // restore handler on the bus.
+    InstallProjectBrushContainers();
+    CreateBrushContainer();
+    // An internal error that nothing caught saves every unsaved project first.
+    FPreviousTerminateHandler = std::set_terminate(EmergencyTerminateHandler);
 
     // Every start begins a new debug log; then the external tools are read.
     QFile::remove(GetDebugLogFileName());
@@ -88,8 +128,15 @@ TApplicationServices::TApplicationServices(const QStringList& arguments)
 TApplicationServices::~TApplicationServices()
 {
     SavePreferences();
+    std::set_terminate(FPreviousTerminateHandler);
+    FreeBrushContainer();
+    RemoveProjectBrushContainers();
+    FreeProjectManager();
     TearDownTileMapOperationBroker();
+    SetSpriteSheetDialogs(nullptr);
+    SetAviCodecChooser(nullptr);
     FreeFileAccessorManager();
+    TearDownSelectionServices();
     TearDownOperationHistory();
     SetPaletteFiles(nullptr);
     SetLayerEffectStackFactory({});

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 
 class TProjectQueries;
@@ -33,4 +34,6 @@ public:
 private:
     std::unique_ptr<TQtUiServices> FUiServices;
     std::unique_ptr<TProjectQueries> FProjectQueries;
+    // Put back when the services end.
+    std::terminate_handler FPreviousTerminateHandler = nullptr;
 };

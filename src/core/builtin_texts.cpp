@@ -315,6 +315,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.mathlib.formula.exclusive", u"Exclusive"},
     {u"STRING_CONST.loading.error.animStripColorDepth", u"Only Sprite Sheet bitmaps with 256 Colors can be loaded!"},
     {u"STRING_CONST.saving.error.animStripColorDepth", u"Only animations using a single Color palette can be saved with this sprite sheet file type."},
+    {u"STRING_CONST.saving.error.gbaTileIndexTooLarge", u"The Tile Map uses Tile Indexes above 1023, which the GBA Tile Map format can not store."},
     {u"STRING_CONST.gradient.maxReached", u"Maximum number of Gradients reached."},
     {u"STRING_CONST.gradient.atLeastOneGradientRequired", u"At least one Gradient must be available."},
     {u"STRING_CONST.gradient.shadePaintModeRequiresUniqueSlots", u"You can not use the Paint Mode \"Multi Shade\" because some Colors appear more than once in the Gradient. All Slots must point to a unique Color in order to process Shading."},

@@ -11,12 +11,22 @@
 
 #include "app/application_services.h"
 #include "app/palette_file_loader.h"
+#include "model/selection/floating_pixel_definition.h"
+#include "model/selection/floating_pixels_overlay.h"
+#include "model/selection/frame_clipboard.h"
 #include "model/project/project.h"
 #include "model/render/layer_effect_stack.h"
 #include "model/render/render_services.h"
+#include "projectio/brush_container.h"
+#include "projectio/brush_processing_storage.h"
+#include "projectio/project_manager.h"
 #include "app/qt_ui_services.h"
 #include "core/app_event_queue.h"
+#include "fileformats/avi_codec_chooser.h"
 #include "fileformats/file_accessor_manager.h"
+#include "fileformats/sprite_sheet_dialogs.h"
+#include "ui/dialogs/avi_codec_dialog.h"
+#include "ui/dialogs/sprite_sheet_dialog_service.h"
 #include "core/current_project.h"
 #include "core/file_utils.h"
 #include "core/plugin_settings.h"
@@ -90,13 +100,27 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
         EXPECT_NE(GetColorBlendManager(), nullptr);
         EXPECT_TRUE(IsProjectHistoryFactoryInstalled());
         EXPECT_NE(TileMapOperationBroker(), nullptr);
+        EXPECT_NE(ProjectManager(), nullptr);
+        EXPECT_EQ(TileMapOperationBroker()->projectManager(), ProjectManager());
+        EXPECT_NE(GlobalBrushContainer(), nullptr);
+        EXPECT_NE(BrushProcessingStorage(), nullptr);
         EXPECT_NE(dynamic_cast<const TPaletteFileLoader*>(PaletteFiles()), nullptr);
         ASSERT_NE(FileAccessorManager(), nullptr);
         EXPECT_NE(FileAccessorManager()->getImageFileAccessor(QStringLiteral("png"), true, true), nullptr);
+        EXPECT_NE(dynamic_cast<TSpriteSheetDialogService*>(SpriteSheetDialogs()), nullptr);
+        EXPECT_NE(dynamic_cast<TAviCodecDialogService*>(InstalledAviCodecChooser()), nullptr);
         {
             TProject project(true);
             EXPECT_NE(TLayerEffectStack::of(*project.layerStack()->layer(0)), nullptr);
         }
+        {
+            TProject project;
+            EXPECT_NE(TFloatingPixelDefinition::of(project), nullptr);
+            EXPECT_NE(dynamic_cast<TBrushContainer*>(project.brushContainer()), nullptr);
+            EXPECT_NE(TFloatingPixelsOverlay::find(project, TFloatingPixelsOverlay::ProjectFloatingSelectionId),
+                      nullptr);
+        }
+        EXPECT_NE(FrameClipboard(), nullptr);
 
         // The message-popup handler answers through the window-system services.
         WithFakeUiServices([](TFakeUiServices& ui) {
@@ -124,8 +148,14 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
     EXPECT_EQ(GetColorBlendManager(), nullptr);
     EXPECT_FALSE(IsProjectHistoryFactoryInstalled());
     EXPECT_EQ(TileMapOperationBroker(), nullptr);
+    EXPECT_EQ(ProjectManager(), nullptr);
+    EXPECT_EQ(InstalledAviCodecChooser(), nullptr);
+    EXPECT_EQ(GlobalBrushContainer(), nullptr);
+    EXPECT_EQ(BrushProcessingStorage(), nullptr);
     EXPECT_EQ(PaletteFiles(), nullptr);
     EXPECT_EQ(FileAccessorManager(), nullptr);
+    EXPECT_EQ(SpriteSheetDialogs(), nullptr);
+    EXPECT_EQ(FrameClipboard(), nullptr);
 }
 
 TEST_F(StartupTest, NewUserHasBrushColouredPaletteFolderDialogClipboardAndBusyCursor)

@@ -35,6 +35,7 @@ public:
     bool redo() override;
 
     const TRectangle& pixelArea() const { return FPixelArea; }
+    int32_t frameNumber() const { return FFrameNumber; }
     // The cell rectangle of the blocks.
     TRectangle cellArea() const;
     bool redoDataStored() const { return FRedoDataStored; }
