@@ -141,7 +141,7 @@ QString TAnimationFileAccessorIff::decodeBody(const QByteArray& bytes, TFrame& f
     return QString();
 }
 
-QString TAnimationFileAccessorIff::applyDelta(const QByteArray& bytes, const TForm& form, TFrame& frame, bool& stop)
+QString TAnimationFileAccessorIff::applyDelta(const QByteArray& bytes, const TForm& form, TFrame& frame)
 {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     const QString invalid = Text("STRING_CONST.0023");
@@ -199,7 +199,6 @@ QString TAnimationFileAccessorIff::applyDelta(const QByteArray& bytes, const TFo
             }
         }
     }
-    Q_UNUSED(stop);
     return QString();
 }
 
@@ -241,8 +240,7 @@ QString TAnimationFileAccessorIff::readPlanes(const QString& fileName, TFramePla
             from->copyTo(frame);
             frame->setPalettes(*from);
         }
-        bool stop = false;
-        error = applyDelta(bytes, form, *frame, stop);
+        error = applyDelta(bytes, form, *frame);
         if (!error.isEmpty())
             return error;
         const TChunkRef map = FindChunk(bytes, form.payload, form.end, "CMAP");

@@ -36,7 +36,7 @@ private:
     };
     QString parse(const QByteArray& bytes, const QString& fileName);
     QString decodeBody(const QByteArray& bytes, TFrame& frame);
-    QString applyDelta(const QByteArray& bytes, const TForm& form, TFrame& frame, bool& stop);
+    QString applyDelta(const QByteArray& bytes, const TForm& form, TFrame& frame);
 
     std::vector<TForm> FForms;
     bool FCompressed = false;

@@ -206,6 +206,17 @@ void TProjectReader::readViewSettings()
         FIni.ReadString(s, QStringLiteral("frameExport.imageSeriesExportFileType"), e.imageSeriesExportFileType);
     e.zoomValue = FIni.ReadInteger(s, QStringLiteral("frameExport.zoomValue"), e.zoomValue);
     e.scalePixelSize = FIni.ReadBool(s, QStringLiteral("frameExport.scalePixelSize"), e.scalePixelSize);
+    // The AVI compression counts as chosen once a handler is stored.
+    TAviCompressOptions& avi = p.AviCompressOptions;
+    avi.fccHandler = uint32_t(FIni.ReadInteger(s, QStringLiteral("avi.AVICO_fccHandler"), 0));
+    p.AviCompressOptionsDefined = avi.fccHandler != 0;
+    if (p.AviCompressOptionsDefined) {
+        avi.dwFlags = uint32_t(FIni.ReadInteger(s, QStringLiteral("avi.AVICO_dwFlags"), 0));
+        avi.dwQuality = uint32_t(std::clamp(FIni.ReadInteger(s, QStringLiteral("avi.AVICO_dwQuality"), 0), 0, 10000));
+        avi.dwKeyFrameEvery = uint32_t(FIni.ReadInteger(s, QStringLiteral("avi.AVICO_dwKeyFrameEvery"), 0));
+        avi.dwBytesPerSecond = uint32_t(FIni.ReadInteger(s, QStringLiteral("avi.AVICO_dwBytesPerSecond"), 0));
+        avi.dwInterleaveEvery = uint32_t(FIni.ReadInteger(s, QStringLiteral("avi.AVICO_dwInterleaveEvery"), 0));
+    }
 }
 
 void TProjectReader::readOptions()

@@ -150,12 +150,15 @@ void TProjectWriter::writeFirstSettings()
     FIni.WriteString(s, QStringLiteral("frameExport.imageSeriesExportFileType"), e.imageSeriesExportFileType);
     FIni.WriteInteger(s, QStringLiteral("frameExport.zoomValue"), e.zoomValue);
     FIni.WriteBool(s, QStringLiteral("frameExport.scalePixelSize"), e.scalePixelSize);
-    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_dwFlags"), 14);
-    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_fccHandler"), 0);
-    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_dwQuality"), -1);
-    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_dwKeyFrameEvery"), -1);
-    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_dwBytesPerSecond"), 0);
-    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_dwInterleaveEvery"), 1);
+    // The AVI compression: a handler of 0 means not chosen yet.
+    const TAviCompressOptions& avi = p.AviCompressOptions;
+    const bool aviDefined = p.AviCompressOptionsDefined;
+    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_dwFlags"), aviDefined ? int32_t(avi.dwFlags) : 14);
+    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_fccHandler"), aviDefined ? int32_t(avi.fccHandler) : 0);
+    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_dwQuality"), aviDefined ? int32_t(avi.dwQuality) : -1);
+    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_dwKeyFrameEvery"), aviDefined ? int32_t(avi.dwKeyFrameEvery) : -1);
+    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_dwBytesPerSecond"), aviDefined ? int32_t(avi.dwBytesPerSecond) : 0);
+    FIni.WriteInteger(s, QStringLiteral("avi.AVICO_dwInterleaveEvery"), aviDefined ? int32_t(avi.dwInterleaveEvery) : 1);
     p.colorConstraintSettings()->save(FFacade, s, QStringLiteral("colorConstraints"));
 }
 

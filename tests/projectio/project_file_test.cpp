@@ -470,3 +470,32 @@ TEST_F(ProjectFileTest, DamagedFilesGiveErrorTexts)
     }
     EXPECT_LT(loaded, 340);
 }
+
+namespace {
+
+TEST_F(ProjectFileTest, AviCompressionChoiceTravelsInTheAvicoKeys)
+{
+    TProject& original = MakeRichProject(*manager);
+    original.AviCompressOptions.fccHandler = AviHandlerMjpeg;
+    original.AviCompressOptions.dwQuality = 8500;
+    original.AviCompressOptions.dwKeyFrameEvery = 12;
+    original.AviCompressOptionsDefined = true;
+    const QString file = path(QStringLiteral("avi.tsr"));
+    ASSERT_EQ(manager->save(original, file, true), QString());
+    TProject* loaded = manager->load(file, false);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->AviCompressOptionsDefined);
+    EXPECT_EQ(loaded->AviCompressOptions.fccHandler, AviHandlerMjpeg);
+    EXPECT_EQ(loaded->AviCompressOptions.dwQuality, 8500u);
+    EXPECT_EQ(loaded->AviCompressOptions.dwKeyFrameEvery, 12u);
+
+    // Not chosen yet: still not chosen after a save and a load.
+    original.AviCompressOptionsDefined = false;
+    const QString plain = path(QStringLiteral("plain.tsr"));
+    ASSERT_EQ(manager->save(original, plain, true), QString());
+    TProject* again = manager->load(plain, false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->AviCompressOptionsDefined);
+}
+
+} // namespace
