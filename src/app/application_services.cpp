@@ -113,6 +113,8 @@ TApplicationServices::TApplicationServices(const QStringList& arguments)
     // of open projects.
     InitializeTileMapOperationBroker(nullptr);
     CreateProjectManager();
+    // The external-project effect finds the projects it shows among the open ones.
+    SetOpenProjects(ProjectManager());
     // Every project gets its own brush container; the global one and its
     // restore handler on the bus.
     InstallProjectBrushContainers();
@@ -131,6 +133,7 @@ TApplicationServices::~TApplicationServices()
     std::set_terminate(FPreviousTerminateHandler);
     FreeBrushContainer();
     RemoveProjectBrushContainers();
+    SetOpenProjects(nullptr);
     FreeProjectManager();
     TearDownTileMapOperationBroker();
     SetSpriteSheetDialogs(nullptr);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/render/render_services.h"
 #include "model/tilemap/tile_map_project_manager.h"
 
 class TColorTable;
@@ -27,7 +28,7 @@ class TProject;
 class TProjectPreset;
 class TProjectSettings;
 
-class TProjectManager : public ITileMapProjectManager
+class TProjectManager : public ITileMapProjectManager, public IOpenProjects
 {
 public:
     // The kinds scanType tells.
@@ -47,7 +48,7 @@ public:
     TProject* getProject(int32_t idx) const { return FProjects.at(static_cast<size_t>(idx)).get(); }
     int32_t indexOf(const TProject* project) const;
     bool exists(const TProject* project) const override { return indexOf(project) >= 0; }
-    TProject* findById(int32_t id) const;
+    TProject* findById(int32_t id) const override;
     // An empty uid finds nothing.
     TProject* findByUid(const QString& uid) const override;
     // Exact, case-sensitive comparison.

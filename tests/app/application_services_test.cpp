@@ -102,6 +102,7 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
         EXPECT_NE(TileMapOperationBroker(), nullptr);
         EXPECT_NE(ProjectManager(), nullptr);
         EXPECT_EQ(TileMapOperationBroker()->projectManager(), ProjectManager());
+        EXPECT_EQ(OpenProjects(), ProjectManager());
         EXPECT_NE(GlobalBrushContainer(), nullptr);
         EXPECT_NE(BrushProcessingStorage(), nullptr);
         EXPECT_NE(dynamic_cast<const TPaletteFileLoader*>(PaletteFiles()), nullptr);
@@ -149,6 +150,7 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
     EXPECT_FALSE(IsProjectHistoryFactoryInstalled());
     EXPECT_EQ(TileMapOperationBroker(), nullptr);
     EXPECT_EQ(ProjectManager(), nullptr);
+    EXPECT_EQ(OpenProjects(), nullptr);
     EXPECT_EQ(InstalledAviCodecChooser(), nullptr);
     EXPECT_EQ(GlobalBrushContainer(), nullptr);
     EXPECT_EQ(BrushProcessingStorage(), nullptr);
