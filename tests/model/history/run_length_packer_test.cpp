@@ -46,6 +46,48 @@ Bytes Noise(size_t count, uint32_t seed)
     return bytes;
 }
 
+// The plain byte-by-byte greedy packer the fast one must match exactly.
+Bytes ReferencePack(const Bytes& source)
+{
+    const size_t count = source.size();
+    Bytes packed;
+    size_t s = 0;
+    while (s < count) {
+        size_t run = 1;
+        while (run < 127 && s + run < count && source[s + run] == source[s])
+            ++run;
+        if (run >= 2) {
+            packed.push_back(static_cast<uint8_t>(0x80 + run));
+            packed.push_back(source[s]);
+            s += run;
+            continue;
+        }
+        size_t length = 1;
+        while (length < 127 && s + length < count
+               && !(s + length + 1 < count && source[s + length + 1] == source[s + length]))
+            ++length;
+        packed.push_back(static_cast<uint8_t>(length));
+        packed.insert(packed.end(), source.begin() + static_cast<ptrdiff_t>(s),
+                      source.begin() + static_cast<ptrdiff_t>(s + length));
+        s += length;
+    }
+    return packed;
+}
+
+// Runs whose lengths are drawn from [shortest, longest], of `colours` values.
+Bytes RandomRuns(std::mt19937& random, size_t count, uint32_t shortest, uint32_t longest, uint32_t colours)
+{
+    Bytes bytes;
+    bytes.reserve(count);
+    while (bytes.size() < count) {
+        const uint32_t run = shortest + random() % (longest - shortest + 1);
+        const auto value = static_cast<uint8_t>(random() % colours);
+        for (uint32_t k = 0; k < run && bytes.size() < count; ++k)
+            bytes.push_back(value);
+    }
+    return bytes;
+}
+
 struct PackCase
 {
     const char* name;
@@ -112,6 +154,43 @@ TEST(RunLengthPackerTest, RoundTripsRunsNoiseAndEdgeLengths)
         const Bytes packed = Pack(source);
         ASSERT_FALSE(packed.empty());
         EXPECT_EQ(Unpack(packed, static_cast<int32_t>(source.size())), source) << source.size();
+    }
+}
+
+TEST(RunLengthPackerTest, MatchesTheReferencePackerOnRandomInput)
+{
+    struct Shape
+    {
+        uint32_t shortest;
+        uint32_t longest;
+        uint32_t colours;
+    };
+    // Single bytes and pairs, dithering, sprite-like runs, runs around the
+    // 127-byte token limit, and few colours so that neighbouring runs merge.
+    const Shape shapes[] = {{1, 1, 256}, {1, 2, 3},    {1, 24, 256},  {1, 24, 2},  {16, 400, 256},
+                            {120, 135, 256}, {250, 260, 4}, {1, 300, 2}, {1, 9, 256}};
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 400; ++round) {
+        const Shape& shape = shapes[static_cast<size_t>(round) % std::size(shapes)];
+        // Lengths around the eight-byte steps and the token limit, and longer ones.
+        const size_t count = random() % 3 == 0 ? 1 + random() % 40 : 1 + random() % 3000;
+        const Bytes source = RandomRuns(random, count, shape.shortest, shape.longest, shape.colours);
+        const Bytes packed = Pack(source);
+        ASSERT_EQ(packed, ReferencePack(source)) << "round " << round << ", " << count << " bytes";
+        ASSERT_EQ(Unpack(packed, static_cast<int32_t>(source.size())), source) << "round " << round;
+    }
+}
+
+TEST(RunLengthPackerTest, WorstCaseInputFitsTheBuffer)
+{
+    // One-byte literals before pairs: x yy x yy ... packs to 4 bytes per 3.
+    for (size_t count : {1, 2, 3, 4, 5, 299, 300, 301, 30000}) {
+        Bytes source(count);
+        for (size_t i = 0; i < count; ++i)
+            source[i] = i % 3 == 0 ? static_cast<uint8_t>(i / 3) : 0xFF;
+        const Bytes packed = Pack(source);
+        EXPECT_EQ(packed, ReferencePack(source)) << count;
+        EXPECT_EQ(Unpack(packed, static_cast<int32_t>(count)), source) << count;
     }
 }
 
