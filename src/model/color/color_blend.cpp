@@ -30,6 +30,60 @@ uint32_t Pack(int32_t red, int32_t green, int32_t blue)
     return uint32_t(Channel(red)) << 16 | uint32_t(Channel(green)) << 8 | uint32_t(Channel(blue));
 }
 
+// Closed forms of the simplest formulas on 0..255 channels. They are used for
+// whole rows only after they have matched the formula's table on every pair.
+struct MultiplyChannel {
+    static uint32_t apply(uint32_t a, uint32_t b)
+    {
+        const uint32_t t = a * b + 128; // round(a * b / 255), exact for 0..255
+        return (t + (t >> 8)) >> 8;
+    }
+};
+struct ScreenChannel {
+    static uint32_t apply(uint32_t a, uint32_t b) { return 255 - MultiplyChannel::apply(255 - a, 255 - b); }
+};
+struct DarkenChannel {
+    static uint32_t apply(uint32_t a, uint32_t b) { return std::min(a, b); }
+};
+struct BrightenChannel {
+    static uint32_t apply(uint32_t a, uint32_t b) { return std::max(a, b); }
+};
+struct AddChannel {
+    static uint32_t apply(uint32_t a, uint32_t b) { return std::min(a + b, 255u); }
+};
+struct SubtractChannel {
+    static uint32_t apply(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
+};
+struct DifferenceChannel {
+    static uint32_t apply(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+};
+
+template <typename Op>
+bool MatchesTable(const TByteArray16& map)
+{
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t b = 0; b < 256; ++b)
+            if (Op::apply(a, b) != map[a * 256 + b])
+                return false;
+    return true;
+}
+
+// No lookups and no branches per pixel, so that the compiler can work on
+// several pixels at once; built for AVX2 and plain x86-64, chosen at load time.
+template <typename Op>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void BlendRow(int32_t count, const uint32_t* base, uint32_t* toBlend)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t a = base[i];
+        const uint32_t b = toBlend[i];
+        toBlend[i] = Op::apply((a >> 16) & 0xFF, (b >> 16) & 0xFF) << 16 |
+                     Op::apply((a >> 8) & 0xFF, (b >> 8) & 0xFF) << 8 | Op::apply(a & 0xFF, b & 0xFF);
+    }
+}
+
 TMathVariable MakeVariable(const char* name)
 {
     TMathVariable variable{};
@@ -41,6 +95,12 @@ TMathVariable MakeVariable(const char* name)
 
 TColorBlend::TColorBlend(const QString& id, const QString& title) : Fid(id), Ftitle(title) {}
 
+void TColorBlend::getBlendValues(int32_t count, const uint32_t* base, uint32_t* toBlend) const
+{
+    for (int32_t i = 0; i < count; ++i)
+        getBlendValue(base[i], toBlend[i]);
+}
+
 QString TColorBlend::title() const
 {
     return Ftitle;
@@ -50,6 +110,32 @@ TChannelColorBlendMode::TChannelColorBlendMode(const QString& id, const QString&
     : TColorBlend(id, title), Fformula(formula), FMap(std::make_unique<TByteArray16>())
 {
     fillMap();
+    chooseRowBlend();
+}
+
+void TChannelColorBlendMode::chooseRowBlend()
+{
+    struct ClosedForm {
+        bool (*matches)(const TByteArray16&);
+        RowBlend blendRow;
+    };
+    static const ClosedForm closedForms[] = {
+        {MatchesTable<MultiplyChannel>, BlendRow<MultiplyChannel>},
+        {MatchesTable<ScreenChannel>, BlendRow<ScreenChannel>},
+        {MatchesTable<DarkenChannel>, BlendRow<DarkenChannel>},
+        {MatchesTable<BrightenChannel>, BlendRow<BrightenChannel>},
+        {MatchesTable<AddChannel>, BlendRow<AddChannel>},
+        {MatchesTable<SubtractChannel>, BlendRow<SubtractChannel>},
+        {MatchesTable<DifferenceChannel>, BlendRow<DifferenceChannel>},
+    };
+    FRowBlend = nullptr;
+    if (!FFormulaError.isEmpty())
+        return;
+    for (const ClosedForm& form : closedForms)
+        if (form.matches(*FMap)) {
+            FRowBlend = form.blendRow;
+            return;
+        }
 }
 
 void TChannelColorBlendMode::fillMap()
@@ -97,6 +183,21 @@ void TChannelColorBlendMode::getBlendValue(uint32_t rgb, uint32_t& rgbToBlend) c
 {
     rgbToBlend = uint32_t(lookup(rgb >> 16, rgbToBlend >> 16)) << 16 | uint32_t(lookup(rgb >> 8, rgbToBlend >> 8)) << 8 |
                  uint32_t(lookup(rgb, rgbToBlend));
+}
+
+void TChannelColorBlendMode::getBlendValues(int32_t count, const uint32_t* base, uint32_t* toBlend) const
+{
+    if (FRowBlend) {
+        FRowBlend(count, base, toBlend);
+        return;
+    }
+    const uint8_t* map = FMap->data();
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t a = base[i];
+        const uint32_t b = toBlend[i];
+        toBlend[i] = uint32_t(map[((a >> 8) & 0xFF00) | ((b >> 16) & 0xFF)]) << 16 |
+                     uint32_t(map[(a & 0xFF00) | ((b >> 8) & 0xFF)]) << 8 | uint32_t(map[(a & 0xFF) << 8 | (b & 0xFF)]);
+    }
 }
 
 void TColorWheelBlendMode::getBlendValue(uint32_t rgb, uint32_t& rgbToBlend) const

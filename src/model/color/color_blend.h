@@ -32,6 +32,13 @@ public:
                                int32_t& greenToBlend, int32_t& blueToBlend) const = 0;
     // The same on 0x00RRGGBB values; bits 24-31 of the result are 0.
     virtual void getBlendValue(uint32_t rgb, uint32_t& rgbToBlend) const = 0;
+    // The packed form over a row: toBlend[i] receives what getBlendValue(base[i],
+    // toBlend[i]) gives. Modes override it for speed with exactly the same
+    // results; this one calls the packed form for each pixel.
+    virtual void getBlendValues(int32_t count, const uint32_t* base, uint32_t* toBlend) const;
+    // True when blending costs so little per pixel that callers may blend a
+    // whole row, including pixels whose result they do not use.
+    virtual bool blendsRowsCheaply() const { return false; }
 
 protected:
     QString Fid;
@@ -50,17 +57,27 @@ public:
     void getBlendValue(int32_t red, int32_t green, int32_t blue, int32_t& redToBlend, int32_t& greenToBlend,
                        int32_t& blueToBlend) const override;
     void getBlendValue(uint32_t rgb, uint32_t& rgbToBlend) const override;
+    void getBlendValues(int32_t count, const uint32_t* base, uint32_t* toBlend) const override;
+    // A table lookup or a closed form per channel.
+    bool blendsRowsCheaply() const override { return true; }
 
     const QByteArray& formula() const { return Fformula; }
     const QString& formulaError() const { return FFormulaError; }
+    // True when rows are computed by a closed form (the simplest formulas)
+    // instead of the table; it was checked against the table on every pair.
+    bool blendsRowsInClosedForm() const { return FRowBlend != nullptr; }
 
 private:
+    using RowBlend = void (*)(int32_t count, const uint32_t* base, uint32_t* toBlend);
+
     void fillMap();
+    void chooseRowBlend();
     uint8_t lookup(uint32_t base, uint32_t blend) const { return (*FMap)[(base & 0xFF) * 256 + (blend & 0xFF)]; }
 
     QByteArray Fformula;
     std::unique_ptr<TByteArray16> FMap; // FMap[base * 256 + blend]
     QString FFormulaError;
+    RowBlend FRowBlend = nullptr;
 };
 
 // The colour-wheel modes: they take part of the base colour's HSB (or HSL)

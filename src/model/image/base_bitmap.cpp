@@ -357,11 +357,10 @@ void TBaseBitmap::setPixelsBicubic(int32_t x, int32_t y, int32_t width, int32_t 
 
 namespace {
 
-// The combining loop, instantiated per case so that the opacity and blend-mode
-// tests stay out of the per-pixel path.
-template <bool Scaled, bool Blended>
-void CombineRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, uint32_t opacity,
-                const TColorBlend* blendMode);
+// The combining loop, instantiated per case so that the opacity test stays
+// out of the per-pixel path; the blended case has a loop of its own below.
+template <bool Scaled>
+void CombineRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, uint32_t opacity);
 
 // The common case (full opacity, no blend mode) without branches, so that the
 // compiler can work on several pixels at once; same results as the general loop.
@@ -386,35 +385,91 @@ void CombineOpaqueRun(uint32_t* base, const uint32_t* over, int32_t pixelCount)
 }
 
 template <>
-void CombineRun<false, false>(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, uint32_t,
-                              const TColorBlend*)
+void CombineRun<false>(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, uint32_t)
 {
     CombineOpaqueRun(&basePixels[0].data, &overlayPixels[0].data, pixelCount);
 }
 
-template <bool Scaled, bool Blended>
-void CombineRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, uint32_t opacity,
-                const TColorBlend* blendMode)
+template <>
+void CombineRun<true>(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, uint32_t opacity)
 {
     for (int32_t i = 0; i < pixelCount; ++i) {
-        uint32_t overlay = overlayPixels[i].data;
-        uint32_t alpha = overlay >> 24;
-        if (alpha == 0)
+        const uint32_t overlay = overlayPixels[i].data;
+        if ((overlay >> 24) == 0)
             continue;
-        if constexpr (Scaled)
-            alpha = ScaleAlpha(alpha, opacity);
+        const uint32_t alpha = ScaleAlpha(overlay >> 24, opacity);
         const uint32_t base = basePixels[i].data;
         const uint32_t baseAlpha = base >> 24;
-        if (baseAlpha == 0) {
+        if (baseAlpha == 0)
             basePixels[i].data = alpha << 24 | (overlay & 0x00FFFFFFu);
-            continue;
-        }
-        if constexpr (Blended)
-            blendMode->getBlendValue(base & 0x00FFFFFFu, overlay);
-        if (alpha == 255)
+        else if (alpha == 255)
             basePixels[i].data = 0xFF000000u | (overlay & 0x00FFFFFFu);
         else
             basePixels[i].data = AlphaUnion(baseAlpha, alpha) << 24 | MixColor(base, overlay, alpha);
+    }
+}
+
+// Lays a batch of overlay pixels over base pixels with their blended colours
+// (blended[i] is read only where both the overlay and the base have alpha).
+// Without branches, like the opaque run; opacity 255 leaves every alpha as it is.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void CombineBlendedBatch(uint32_t* base, const uint32_t* over, const uint32_t* blended, int32_t pixelCount,
+                         uint32_t opacity)
+{
+    for (int32_t i = 0; i < pixelCount; ++i) {
+        const uint32_t overlay = over[i];
+        const uint32_t b = base[i];
+        const uint32_t alpha = ScaleAlpha(overlay >> 24, opacity);
+        const uint32_t baseAlpha = b >> 24;
+        const uint32_t fresh = alpha << 24 | (overlay & 0x00FFFFFFu);
+        const uint32_t covered = 0xFF000000u | (blended[i] & 0x00FFFFFFu);
+        const uint32_t mixed = AlphaUnion(baseAlpha, alpha) << 24 | MixColor(b, blended[i], alpha);
+        const uint32_t painted = alpha == 255 ? covered : mixed;
+        const uint32_t laid = baseAlpha == 0 ? fresh : painted;
+        base[i] = (overlay >> 24) == 0 ? b : laid;
+    }
+}
+
+// Combining with a blend mode, a batch at a time: the colours are blended in
+// one call of the mode's row entry, then laid over the base. A cheap mode
+// blends the whole batch; any other gets only the pixels that meet a painted
+// base, as the per-pixel rule asks for.
+void CombineBlendedRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, uint32_t opacity,
+                       const TColorBlend& blendMode)
+{
+    constexpr int32_t BatchPixels = 256;
+    uint32_t baseColors[BatchPixels];
+    uint32_t blended[BatchPixels];
+    int32_t positions[BatchPixels];
+    const bool blendAll = blendMode.blendsRowsCheaply();
+    for (int32_t start = 0; start < pixelCount; start += BatchPixels) {
+        const int32_t count = std::min(BatchPixels, pixelCount - start);
+        uint32_t* base = &basePixels[start].data;
+        const uint32_t* over = &overlayPixels[start].data;
+        if (blendAll) {
+            for (int32_t i = 0; i < count; ++i) {
+                baseColors[i] = base[i] & 0x00FFFFFFu;
+                blended[i] = over[i];
+            }
+            blendMode.getBlendValues(count, baseColors, blended);
+        } else {
+            int32_t gathered = 0;
+            for (int32_t i = 0; i < count; ++i) {
+                baseColors[gathered] = base[i] & 0x00FFFFFFu;
+                blended[gathered] = over[i];
+                positions[gathered] = i;
+                gathered += int32_t((over[i] >> 24) != 0 && (base[i] >> 24) != 0);
+            }
+            if (gathered > 0)
+                blendMode.getBlendValues(gathered, baseColors, blended);
+            // Back to their positions, last first: positions[k] >= k, so no
+            // entry is overwritten before it has moved.
+            for (int32_t k = gathered - 1; k >= 0; --k)
+                blended[positions[k]] = blended[k];
+        }
+        CombineBlendedBatch(base, over, blended, count, opacity);
     }
 }
 
@@ -428,14 +483,11 @@ void TBaseBitmap::combinePixels(int32_t pixelCount, TPixel* basePixels, const TP
         return;
     const bool scaled = clampedOpacity < 255;
     if (FblendMode) {
-        if (scaled)
-            CombineRun<true, true>(pixelCount, basePixels, overlayPixels, clampedOpacity, FblendMode);
-        else
-            CombineRun<false, true>(pixelCount, basePixels, overlayPixels, clampedOpacity, FblendMode);
+        CombineBlendedRun(pixelCount, basePixels, overlayPixels, clampedOpacity, *FblendMode);
     } else if (scaled) {
-        CombineRun<true, false>(pixelCount, basePixels, overlayPixels, clampedOpacity, nullptr);
+        CombineRun<true>(pixelCount, basePixels, overlayPixels, clampedOpacity);
     } else {
-        CombineRun<false, false>(pixelCount, basePixels, overlayPixels, clampedOpacity, nullptr);
+        CombineRun<false>(pixelCount, basePixels, overlayPixels, clampedOpacity);
     }
 }
 

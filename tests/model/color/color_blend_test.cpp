@@ -4,6 +4,9 @@
 
 #include <QDir>
 
+#include <random>
+#include <vector>
+
 #include "core/text_table.h"
 #include "libs/formula/math_library.h"
 
@@ -151,6 +154,66 @@ TEST_F(ColorBlendTest, FailedFormulaKeepsZerosAndShowsTheErrorInItsTitle)
     partial.getBlendValue(0xC8C8C8, high);
     EXPECT_EQ(low, 0xFFFFFFu);
     EXPECT_EQ(high, 0u);
+}
+
+// The row entry must give exactly what the per-pixel form gives, for every
+// mode, whatever is in the top bytes of its inputs.
+static void ExpectRowMatchesPixels(const TColorBlend& blend, const std::vector<uint32_t>& base,
+                                   const std::vector<uint32_t>& toBlend)
+{
+    std::vector<uint32_t> row = toBlend;
+    blend.getBlendValues(int32_t(row.size()), base.data(), row.data());
+    for (size_t i = 0; i < base.size(); ++i) {
+        uint32_t expected = toBlend[i];
+        blend.getBlendValue(base[i], expected);
+        ASSERT_EQ(row[i], expected) << blend.id().toStdString() << " at " << i << std::hex << ": base " << base[i]
+                                    << " blend " << toBlend[i];
+    }
+}
+
+TEST_F(ColorBlendTest, RowEntryMatchesPerPixelFormForEveryMode)
+{
+    std::mt19937 random(11);
+    const TChannelColorBlendMode broken("broken", "Broken", "a + * b");
+    std::vector<const TColorBlend*> modes{&broken};
+    for (const auto& blend : GetColorBlendManager()->blendModes())
+        modes.push_back(blend.get());
+    for (const TColorBlend* blend : modes) {
+        for (size_t length : {size_t(0), size_t(1), size_t(37), size_t(4099)}) {
+            std::vector<uint32_t> base(length), toBlend(length);
+            for (size_t i = 0; i < length; ++i) {
+                base[i] = uint32_t(random()); // random alpha in the top byte too
+                toBlend[i] = uint32_t(random());
+            }
+            ExpectRowMatchesPixels(*blend, base, toBlend);
+        }
+    }
+}
+
+TEST_F(ColorBlendTest, RowEntryOfFormulaModesMatchesEveryChannelPair)
+{
+    std::vector<uint32_t> base(65536), toBlend(65536);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        // Every (base, blend) pair once on red, shifted pairings on green and blue.
+        const uint32_t a = i >> 8, b = i & 0xFF;
+        base[i] = (i * 2654435761u & 0xFF000000u) | a << 16 | ((a + 85) & 0xFF) << 8 | ((a + 170) & 0xFF);
+        toBlend[i] = 0xFF000000u | b << 16 | ((b + 170) & 0xFF) << 8 | ((b + 85) & 0xFF);
+    }
+    for (const auto& blend : GetColorBlendManager()->blendModes())
+        if (dynamic_cast<const TChannelColorBlendMode*>(blend.get()))
+            ExpectRowMatchesPixels(*blend, base, toBlend);
+}
+
+TEST_F(ColorBlendTest, SimplestModesBlendRowsWithoutTheTable)
+{
+    for (const char* id : {"multiply", "screen", "darken", "brighten", "add", "subtract", "difference"}) {
+        const auto* channel = dynamic_cast<const TChannelColorBlendMode*>(&mode(id));
+        ASSERT_NE(channel, nullptr) << id;
+        EXPECT_TRUE(channel->blendsRowsInClosedForm()) << id;
+    }
+    EXPECT_FALSE(dynamic_cast<const TChannelColorBlendMode&>(mode("overlay")).blendsRowsInClosedForm());
+    const TChannelColorBlendMode broken("broken", "Broken", "a + * b");
+    EXPECT_FALSE(broken.blendsRowsInClosedForm()) << "a failed formula keeps its table of zeros";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include <QByteArray>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include "base/memory.h"
+#include "core/text_table.h"
+#include "libs/formula/math_library.h"
 #include "model/color/color_blend.h"
 
 namespace {
@@ -237,6 +240,49 @@ TEST(BaseBitmapTest, BlendModeAppliesOnlyOverPaintedBase)
     TPixel opaqueBase = Px(0xFF000000);
     bitmap.combinePixels(1, &opaqueBase, &overlay, 255);
     EXPECT_EQ(opaqueBase.data, 0xFF010203u);
+}
+
+// The blended rule one pixel at a time, through the mode's per-pixel form.
+static uint32_t ReferenceBlendedCombine(uint32_t b, uint32_t o, int32_t opacity, const TColorBlend& blend)
+{
+    if (opacity <= 0 || (o >> 24) == 0 || (b >> 24) == 0)
+        return ReferenceCombine(b, o, opacity);
+    uint32_t color = o;
+    blend.getBlendValue(b & 0x00FFFFFFu, color);
+    return ReferenceCombine(b, (o & 0xFF000000u) | (color & 0x00FFFFFFu), opacity);
+}
+
+TEST(BaseBitmapTest, BlendedRowsMatchThePerPixelBlendForEveryMode)
+{
+    initialize();
+    InitializeTextResources(QDir::tempPath() + "/tessary-no-language-file/");
+    InitializeColorBlendModes();
+    std::mt19937 random(5);
+    const uint32_t edgeAlphas[] = {0, 1, 127, 128, 254, 255};
+    auto anyPixel = [&] {
+        const uint32_t alpha = random() % 3 == 0 ? edgeAlphas[random() % 6] : random() % 256;
+        return alpha << 24 | (random() & 0x00FFFFFFu);
+    };
+    TBaseBitmap bitmap;
+    // Longer than one batch of the blended loop, and not a multiple of it.
+    std::vector<TPixel> base(1031), overlay(1031);
+    for (const auto& blend : GetColorBlendManager()->blendModes()) {
+        bitmap.setBlendMode(blend.get());
+        for (int32_t opacity : {255, 254, 128, 1}) {
+            SCOPED_TRACE(blend->id().toStdString() + " at opacity " + std::to_string(opacity));
+            for (size_t i = 0; i < base.size(); ++i) {
+                base[i].data = anyPixel();
+                overlay[i].data = anyPixel();
+            }
+            std::vector<TPixel> combined = base;
+            bitmap.combinePixels(int32_t(combined.size()), combined.data(), overlay.data(), opacity);
+            for (size_t i = 0; i < base.size(); ++i)
+                ASSERT_EQ(combined[i].data, ReferenceBlendedCombine(base[i].data, overlay[i].data, opacity, *blend))
+                    << i << std::hex << ": " << base[i].data << " " << overlay[i].data;
+        }
+    }
+    TearDownColorBlendModes();
+    TearDownTextResources();
 }
 
 TEST(BaseBitmapTest, FillsAndCombineAreClipped)
