@@ -135,6 +135,26 @@ bool IsTrueColorTga(const uint8_t* b)
 
 TFileAccessorManager* GlobalManager = nullptr;
 
+// The first accessor of the list whose key matches and that reads and writes as required.
+template <typename Accessor, typename Key>
+Accessor* FindAccessor(const std::vector<Accessor*>& accessors, Key key, const QString& value, bool readRequired,
+                       bool writeRequired)
+{
+    for (Accessor* accessor : accessors)
+        if ((accessor->*key)() == value && (!readRequired || accessor->isReadSupported())
+            && (!writeRequired || accessor->isWriteSupported()))
+            return accessor;
+    return nullptr;
+}
+
+template <typename Accessor>
+Accessor* AccessorAt(const std::vector<Accessor*>& accessors, int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(accessors.size()))
+        throw std::out_of_range("List index out of bounds");
+    return accessors[static_cast<size_t>(index)];
+}
+
 } // namespace
 
 TFileAccessorManager::TFileAccessorManager(const TFileAccessorManagerOptions& options) : FOptions(options)
@@ -271,18 +291,12 @@ void TFileAccessorManager::buildAccessorLists()
 TImageFileAccessor* TFileAccessorManager::getImageFileAccessor(const QString& typeId, bool readRequired,
                                                                bool writeRequired) const
 {
-    for (TImageFileAccessor* accessor : FImageFileAccessorRefs)
-        if (accessor->getFileTypeId() == typeId && (!readRequired || accessor->isReadSupported())
-            && (!writeRequired || accessor->isWriteSupported()))
-            return accessor;
-    return nullptr;
+    return FindAccessor(FImageFileAccessorRefs, &TImageFileAccessor::getFileTypeId, typeId, readRequired, writeRequired);
 }
 
 TImageFileAccessor* TFileAccessorManager::getImageFileAccessor(int32_t index) const
 {
-    if (index < 0 || index >= getImageFileAccessorCount())
-        throw std::out_of_range("List index out of bounds");
-    return FImageFileAccessorRefs[static_cast<size_t>(index)];
+    return AccessorAt(FImageFileAccessorRefs, index);
 }
 
 int32_t TFileAccessorManager::getImageFileAccessorCount() const
@@ -294,11 +308,7 @@ TImageFileAccessor* TFileAccessorManager::getImageFileAccessorByExtension(const 
                                                                           bool readRequired,
                                                                           bool writeRequired) const
 {
-    for (TImageFileAccessor* accessor : FImageFileAccessorRefs)
-        if (accessor->getFileExtension() == extension && (!readRequired || accessor->isReadSupported())
-            && (!writeRequired || accessor->isWriteSupported()))
-            return accessor;
-    return nullptr;
+    return FindAccessor(FImageFileAccessorRefs, &TImageFileAccessor::getFileExtension, extension, readRequired, writeRequired);
 }
 
 int32_t TFileAccessorManager::getImageFileWriteAccessorIndex(const QString& typeId) const
@@ -334,18 +344,12 @@ TImageFileAccessor* TFileAccessorManager::getMatchingImageFileAccessor(const QSt
 TAnimationFileAccessor* TFileAccessorManager::getAnimationFileAccessor(const QString& typeId, bool readRequired,
                                                                        bool writeRequired) const
 {
-    for (TAnimationFileAccessor* accessor : FAnimationFileAccessorRefs)
-        if (accessor->getFileTypeId() == typeId && (!readRequired || accessor->isReadSupported())
-            && (!writeRequired || accessor->isWriteSupported()))
-            return accessor;
-    return nullptr;
+    return FindAccessor(FAnimationFileAccessorRefs, &TAnimationFileAccessor::getFileTypeId, typeId, readRequired, writeRequired);
 }
 
 TAnimationFileAccessor* TFileAccessorManager::getAnimationFileAccessor(int32_t index) const
 {
-    if (index < 0 || index >= getAnimationFileAccessorCount())
-        throw std::out_of_range("List index out of bounds");
-    return FAnimationFileAccessorRefs[static_cast<size_t>(index)];
+    return AccessorAt(FAnimationFileAccessorRefs, index);
 }
 
 int32_t TFileAccessorManager::getAnimationFileAccessorCount() const
@@ -357,11 +361,7 @@ TAnimationFileAccessor* TFileAccessorManager::getAnimationFileAccessorByExtensio
                                                                                   bool readRequired,
                                                                                   bool writeRequired) const
 {
-    for (TAnimationFileAccessor* accessor : FAnimationFileAccessorRefs)
-        if (accessor->getFileExtension() == extension && (!readRequired || accessor->isReadSupported())
-            && (!writeRequired || accessor->isWriteSupported()))
-            return accessor;
-    return nullptr;
+    return FindAccessor(FAnimationFileAccessorRefs, &TAnimationFileAccessor::getFileExtension, extension, readRequired, writeRequired);
 }
 
 int32_t TFileAccessorManager::getAnimationFileWriteAccessorIndex(const QString& typeId) const
@@ -509,9 +509,7 @@ int32_t TFileAccessorManager::getTileMapFileAccessorCount() const
 
 TTileMapFileAccessor* TFileAccessorManager::getTileMapFileAccessor(int32_t index) const
 {
-    if (index < 0 || index >= getTileMapFileAccessorCount())
-        throw std::out_of_range("List index out of bounds");
-    return FTileMapFileAccessorRefs[static_cast<size_t>(index)];
+    return AccessorAt(FTileMapFileAccessorRefs, index);
 }
 
 TTileMapFileAccessor* TFileAccessorManager::getTileMapFileAccessor(const QString& typeId) const
@@ -529,9 +527,7 @@ int32_t TFileAccessorManager::getPaletteFileAccessorCount() const
 
 TPaletteFileAccessor* TFileAccessorManager::getPaletteFileAccessor(int32_t index) const
 {
-    if (index < 0 || index >= getPaletteFileAccessorCount())
-        throw std::out_of_range("List index out of bounds");
-    return FPaletteFileAccessorRefs[static_cast<size_t>(index)];
+    return AccessorAt(FPaletteFileAccessorRefs, index);
 }
 
 TPaletteFileAccessor* TFileAccessorManager::getPaletteFileAccessor(const QString& typeId) const
