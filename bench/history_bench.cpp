@@ -117,20 +117,24 @@ void BM_RawWriteAndRead(benchmark::State& state)
 }
 BENCHMARK(BM_RawWriteAndRead)->Arg(0)->Arg(1)->ArgName("noisy")->Unit(benchmark::kMillisecond);
 
-// A 64 x 64 stroke recorded from the backup planes over the whole frame, then undone.
+// A 64 x 64 stroke recorded from the backup planes, then undone. The stroke
+// passes its bounds, as the tools do (wholeFrame:0); wholeFrame:1 asks for
+// the whole frame instead, so that the search for the change scans it all.
 void BM_StrokeStepStoreAndUndo(benchmark::State& state)
 {
     TBenchSetup setup;
     Fill(setup.document.frame, true);
     setup.document.backup.assign(setup.document.frame);
-    setup.document.frame.fill(TRectangle::fromValues(2000, 2000, 64, 64), 3);
+    const TRectangle stroke = TRectangle::fromValues(2000, 2000, 64, 64);
+    const TRectangle recorded = state.range(0) != 0 ? TRectangle::fromValues(Side, Side) : stroke;
+    setup.document.frame.fill(stroke, 3);
     for (auto _ : state) {
         TBitmapOperation step(&setup.history, QString(), 1, QStringLiteral("L"));
-        step.store(TRectangle::fromValues(Side, Side), {fctIndexedColor}, true);
+        step.store(recorded, {fctIndexedColor}, true);
         benchmark::DoNotOptimize(step.undo());
-        setup.document.frame.fill(TRectangle::fromValues(2000, 2000, 64, 64), 3);
+        setup.document.frame.fill(stroke, 3);
     }
 }
-BENCHMARK(BM_StrokeStepStoreAndUndo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokeStepStoreAndUndo)->Arg(0)->Arg(1)->ArgName("wholeFrame")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "app/brush_preview_state.h"
 #include "app/preference_module.h"
 #include "app/palette_file_loader.h"
 #include "app/qt_ui_services.h"
@@ -20,6 +21,7 @@
 #include "fileformats/avi_codec_chooser.h"
 #include "fileformats/file_accessor_manager.h"
 #include "fileformats/sprite_sheet_dialogs.h"
+#include "fileformats/tile_export_file_accessors.h"
 #include "model/color/cie_lab_cache.h"
 #include "model/color/color_blend.h"
 #include "model/history/operation_history.h"
@@ -28,12 +30,16 @@
 #include "model/paint/bitmap_brush.h"
 #include "model/paint/global_palette.h"
 #include "model/render/layer_effect_stack.h"
+#include "model/render/layer_flattening_question.h"
 #include "model/render/render_services.h"
+#include "model/tilemap/common_operation_event_handler.h"
 #include "model/tilemap/tile_map_operation_broker.h"
 #include "model/project/project_queries.h"
+#include "projectio/base_tile_settings_file_io.h"
 #include "projectio/brush_container.h"
 #include "projectio/project_manager.h"
 #include "ui/dialogs/avi_codec_dialog.h"
+#include "ui/dialogs/layer_flattening_question_service.h"
 #include "ui/dialogs/sprite_sheet_dialog_service.h"
 
 namespace {
@@ -69,6 +75,8 @@ const TPaletteFileLoader PaletteFileLoader;
 }
 TSpriteSheetDialogService SpriteSheetDialogService;
 TAviCodecDialogService AviCodecDialogService;
+TLayerFlatteningQuestionService LayerFlatteningQuestionService;
+const TBrushPreviewState BrushPreviewStateService;
 
 } // namespace
 
@@ -98,6 +106,11 @@ TApplicationServices::TApplicationServices(const QStringList& arguments)
     InitializeColorBlendModes();
     InitializeColorSorters();
     InitializeOperationHistory();
+    // Undo and redo of tile-map projects whose connected projects are missing are refused.
+    InstallCommonOperationEventHandler();
+    // Every layer stack shows the brush under the cursor inside its composition.
+    SetBrushPreviewState(&BrushPreviewStateService);
+    InstallBrushPreviewOverlays();
     // Projects get their floating selection and overlays; the frame clipboard.
     InitializeSelectionServices();
     // Every file format, with the plug-ins of the folder "plugins" beside the program.
@@ -106,6 +119,12 @@ TApplicationServices::TApplicationServices(const QStringList& arguments)
     SetSpriteSheetDialogs(&SpriteSheetDialogService);
     // AVI exports ask for the compressor through the dialog.
     SetAviCodecChooser(&AviCodecDialogService);
+    // A layer merge whose colours do not fit the palettes asks through the dialog.
+    SetLayerFlatteningQuestion(&LayerFlatteningQuestionService);
+    // The tile-map export writes the tile set and the maps through the formats.
+    FTileExportAccessors =
+        std::make_unique<TTileExportFileAccessors>(*FileAccessorManager(), &TBaseTileSettingsFileIo::saveToFile);
+    SetTileExportAccessors(FTileExportAccessors.get());
     // Layers get effect stacks; effects read palette files through the file formats.
     InstallLayerEffectStacks();
     SetPaletteFiles(&PaletteFileLoader);
@@ -136,10 +155,15 @@ TApplicationServices::~TApplicationServices()
     SetOpenProjects(nullptr);
     FreeProjectManager();
     TearDownTileMapOperationBroker();
+    SetTileExportAccessors(nullptr);
+    FTileExportAccessors.reset();
     SetSpriteSheetDialogs(nullptr);
+    SetLayerFlatteningQuestion(nullptr);
     SetAviCodecChooser(nullptr);
     FreeFileAccessorManager();
     TearDownSelectionServices();
+    SetBrushPreviewState(nullptr);
+    RemoveCommonOperationEventHandler();
     TearDownOperationHistory();
     SetPaletteFiles(nullptr);
     SetLayerEffectStackFactory({});

@@ -7,6 +7,7 @@
 
 class TProjectQueries;
 class TQtUiServices;
+class TTileExportFileAccessors;
 
 // The program's global services, started in their fixed order when created and
 // stopped in reverse order when destroyed. The editor holds one for its whole
@@ -34,6 +35,7 @@ public:
 private:
     std::unique_ptr<TQtUiServices> FUiServices;
     std::unique_ptr<TProjectQueries> FProjectQueries;
+    std::unique_ptr<TTileExportFileAccessors> FTileExportAccessors;
     // Put back when the services end.
     std::terminate_handler FPreviousTerminateHandler = nullptr;
 };

@@ -31,22 +31,22 @@ int32_t AviProgressId()
 
 constexpr int32_t DelayStep = 20;
 
+// Empty for success.
 QString CodeText(uint32_t code)
 {
-    return GetText(avi::AviErrorTextId(code));
+    return code == avi::AVIERR_OK ? QString() : GetText(avi::AviErrorTextId(code));
 }
 
-// Bottom-up 24-bit rows of one indexed frame through its colour table.
-void FrameToRows(const TFrame& frame, std::vector<uint8_t>& rows, int64_t stride)
+// Bottom-up 24-bit rows of an area of one indexed frame through its colour
+// table.
+void FrameToRows(const TFrame& frame, const TRectangle& area, std::vector<uint8_t>& rows, int64_t stride)
 {
-    const int32_t w = frame.width();
-    const int32_t h = frame.height();
     const TRGBTable8& table = *frame.getRgbTablePtr();
-    std::vector<uint8_t> indexes(static_cast<size_t>(w));
-    for (int32_t y = 0; y < h; ++y) {
-        frame.getPixels(0, y, indexes.data(), w);
-        uint8_t* row = rows.data() + (h - 1 - y) * stride;
-        for (int32_t x = 0; x < w; ++x) {
+    std::vector<uint8_t> indexes(static_cast<size_t>(area.width));
+    for (int32_t y = 0; y < area.height; ++y) {
+        frame.getPixels(area.left, area.top + y, indexes.data(), area.width);
+        uint8_t* row = rows.data() + (area.height - 1 - y) * stride;
+        for (int32_t x = 0; x < area.width; ++x) {
             const TRGBTableEntry& e = table[indexes[size_t(x)]];
             row[x * 3] = e.blue;
             row[x * 3 + 1] = e.green;
@@ -55,7 +55,53 @@ void FrameToRows(const TFrame& frame, std::vector<uint8_t>& rows, int64_t stride
     }
 }
 
+// Bottom-up 24-bit rows of an area of a 32-bit bitmap.
+void BitmapToRows(const TBaseBitmap& bitmap, const TRectangle& area, std::vector<uint8_t>& rows, int64_t stride)
+{
+    std::vector<TPixel> pixels(static_cast<size_t>(area.width));
+    for (int32_t y = 0; y < area.height; ++y) {
+        bitmap.getPixels(area.left, area.top + y, area.width, pixels.data());
+        uint8_t* row = rows.data() + (area.height - 1 - y) * stride;
+        for (int32_t x = 0; x < area.width; ++x) {
+            row[x * 3] = pixels[size_t(x)].blue;
+            row[x * 3 + 1] = pixels[size_t(x)].green;
+            row[x * 3 + 2] = pixels[size_t(x)].red;
+        }
+    }
+}
+
+// The area of a width x height image in an image of the scaled size: edges
+// go outward so that every scaled pixel the area touches is kept.
+TRectangle ScaleArea(const TRectangle& area, int32_t width, int32_t height, const TPoint& scaled)
+{
+    const int64_t left = int64_t{area.left} * scaled.x / width;
+    const int64_t top = int64_t{area.top} * scaled.y / height;
+    const int64_t right = ((int64_t{area.left} + area.width) * scaled.x + width - 1) / width;
+    const int64_t bottom = ((int64_t{area.top} + area.height) * scaled.y + height - 1) / height;
+    return TRectangle::fromValues(int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top));
+}
+
 } // namespace
+
+void TAnimationFileAccessorAvi::reset()
+{
+    TAnimationFileAccessor::reset();
+    FAreaToWrite = TRectangle();
+}
+
+TRectangle TAnimationFileAccessorAvi::areaWithin(int32_t width, int32_t height) const
+{
+    if (FAreaToWrite.width <= 0 || FAreaToWrite.height <= 0)
+        return TRectangle::fromValues(width, height);
+    // In 64 bits: the area may reach past the 32-bit range.
+    const int64_t left = std::max<int64_t>(FAreaToWrite.left, 0);
+    const int64_t top = std::max<int64_t>(FAreaToWrite.top, 0);
+    const int64_t right = std::min<int64_t>(int64_t{FAreaToWrite.left} + FAreaToWrite.width, width);
+    const int64_t bottom = std::min<int64_t>(int64_t{FAreaToWrite.top} + FAreaToWrite.height, height);
+    if (right <= left || bottom <= top)
+        return TRectangle();
+    return TRectangle::fromValues(int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top));
+}
 
 int32_t TAnimationFileAccessorAvi::DelayOf(uint32_t rate, uint32_t scale)
 {
@@ -216,9 +262,8 @@ QString TAnimationFileAccessorAvi::writePlanes(const QString& fileName, TFramePl
 {
     const TFrameContainerType planeType = getPlaneTypeToProcess(planes);
     const int32_t count = getFramesToProcess(framePlanes);
-    const int32_t width = framePlanes.width();
-    const int32_t height = framePlanes.height();
-    if (count < 1 || width < 1 || height < 1)
+    const TRectangle area = areaWithin(framePlanes.width(), framePlanes.height());
+    if (count < 1 || area.width < 1 || area.height < 1)
         return Text("STRING_CONST.0034");
     const TDelays delays = getDelays();
     std::vector<int32_t> rangeDelays;
@@ -233,17 +278,17 @@ QString TAnimationFileAccessorAvi::writePlanes(const QString& fileName, TFramePl
     if (!takeOptions(options, asked))
         return Text("STRING_CONST.101E");
     avi::TAviStreamSetup setup;
-    setup.width = width;
-    setup.height = height;
+    setup.width = area.width;
+    setup.height = area.height;
     setup.scale = uint32_t(frameTime);
     setup.rate = 1000;
     setup.options = options;
 
     TProgressScope progress(AviProgressId());
-    const int64_t stride = ((int64_t{width} * 3) + 3) / 4 * 4;
+    const int64_t stride = ((int64_t{area.width} * 3) + 3) / 4 * 4;
     std::vector<uint8_t> rows;
     try {
-        rows.assign(size_t(stride * height), 0);
+        rows.assign(size_t(stride * area.height), 0);
     } catch (const std::bad_alloc&) {
         return Text("STRING_CONST.0016");
     }
@@ -256,7 +301,7 @@ QString TAnimationFileAccessorAvi::writePlanes(const QString& fileName, TFramePl
         const TFrame* frame = framePlanes.getFrame(planeType, FFirstFrame + 1 + k);
         if (frame == nullptr)
             break;
-        FrameToRows(*frame, rows, stride);
+        FrameToRows(*frame, area, rows, stride);
         const int32_t repetitions = expand ? Repetitions(rangeDelays[size_t(k)], frameTime) : 1;
         for (int32_t r = 0; r < repetitions && code == avi::AVIERR_OK; ++r)
             code = writer.writeFrame(rows.data(), stride);
@@ -284,8 +329,14 @@ QString TAnimationFileAccessorAvi::writeFlattenedAnimationTrueColor()
         return Text("STRING_CONST.0034");
     const int32_t count = FFramesToProcess > 0 ? FFramesToProcess : FProject->getFrameCount() - FFirstFrame;
     const TPoint size = getExportSize(TPoint{FProject->getWidth(), FProject->getHeight()});
+    if (count < 1 || size.x < 1 || size.y < 1)
+        return Text("STRING_CONST.000D");
+    const TRectangle projectArea = areaWithin(FProject->getWidth(), FProject->getHeight());
+    if (projectArea.width < 1 || projectArea.height < 1)
+        return Text("STRING_CONST.0034");
+    const TRectangle area = ScaleArea(projectArea, FProject->getWidth(), FProject->getHeight(), size);
     TBaseBitmap bitmap;
-    if (count < 1 || size.x < 1 || size.y < 1 || !bitmap.resize(size.x, size.y, true))
+    if (!bitmap.resize(size.x, size.y, true))
         return Text("STRING_CONST.000D");
     DeleteSideFile(getPlaneFilename(fctAlpha, QString()));
 
@@ -300,20 +351,27 @@ QString TAnimationFileAccessorAvi::writeFlattenedAnimationTrueColor()
     if (!takeOptions(options, asked))
         return Text("STRING_CONST.101E");
     avi::TAviStreamSetup setup;
-    setup.width = size.x;
-    setup.height = size.y;
+    setup.width = area.width;
+    setup.height = area.height;
     setup.scale = uint32_t(frameTime);
     setup.rate = 1000;
     setup.options = options;
 
     TProgressScope progress(AviProgressId());
-    const int64_t stride = ((int64_t{size.x} * 3) + 3) / 4 * 4;
-    std::vector<uint8_t> rows(size_t(stride * size.y), 0);
-    std::vector<TPixel> pixels(static_cast<size_t>(size.x));
+    const int64_t stride = ((int64_t{area.width} * 3) + 3) / 4 * 4;
+    std::vector<uint8_t> rows;
+    try {
+        rows.assign(size_t(stride * area.height), 0);
+    } catch (const std::bad_alloc&) {
+        storeOptions(options);
+        return Text("STRING_CONST.000D");
+    }
     avi::TAviWriter writer;
     uint32_t code = writer.create(FFilename, setup);
-    if (code != avi::AVIERR_OK)
+    if (code != avi::AVIERR_OK) {
+        storeOptions(options);
         return CodeText(code);
+    }
     const bool expand = expandDelays();
     QString error;
     for (int32_t k = 0; k < count && code == avi::AVIERR_OK; ++k) {
@@ -321,15 +379,7 @@ QString TAnimationFileAccessorAvi::writeFlattenedAnimationTrueColor()
             error = Text("STRING_CONST.000D");
             break;
         }
-        for (int32_t y = 0; y < size.y; ++y) {
-            bitmap.getPixels(0, y, size.x, pixels.data());
-            uint8_t* row = rows.data() + (size.y - 1 - y) * stride;
-            for (int32_t x = 0; x < size.x; ++x) {
-                row[x * 3] = pixels[size_t(x)].blue;
-                row[x * 3 + 1] = pixels[size_t(x)].green;
-                row[x * 3 + 2] = pixels[size_t(x)].red;
-            }
-        }
+        BitmapToRows(bitmap, area, rows, stride);
         const int32_t repetitions = expand ? Repetitions(rangeDelays[size_t(k)], frameTime) : 1;
         for (int32_t r = 0; r < repetitions && code == avi::AVIERR_OK; ++r)
             code = writer.writeFrame(rows.data(), stride);

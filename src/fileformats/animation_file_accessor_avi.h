@@ -4,8 +4,9 @@
 // 16 and 24/32 bits and Motion-JPEG are read into indexed frames (deeper ones
 // through the quantiser); frames are written as 24-bit or Motion-JPEG video
 // with the compression the project keeps, asked for once through the
-// installed codec chooser.
+// installed codec chooser. Writes may store only an area of the frames.
 
+#include "base/rectangle.h"
 #include "fileformats/animation_file_accessor.h"
 #include "platform/avi_compress_options.h"
 
@@ -14,6 +15,7 @@
 class TAnimationFileAccessorAvi : public TAnimationFileAccessor
 {
 public:
+    void reset() override;
     QString getFileInfo(const QString& fileName) override;
     using TAnimationFileAccessor::getFileInfo;
     QString readPlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes) override;
@@ -30,6 +32,12 @@ public:
     bool isAreaSaveSupported() override { return true; }
     bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet) override { return true; }
     bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet) override { return true; }
+
+    // The part of every frame that writes store, in pixels of the planes (of
+    // the project for flattened writes, scaled with the export size); cut to
+    // the frames. Empty, as after reset, stores the whole frames.
+    void setAreaToWrite(const TRectangle& area) { FAreaToWrite = area; }
+    const TRectangle& areaToWrite() const { return FAreaToWrite; }
 
     // The delay of every frame of the last file looked at, in milliseconds.
     int32_t frameDelay() const { return FFrameDelay; }
@@ -48,6 +56,10 @@ private:
     bool takeOptions(TAviCompressOptions& options, bool& asked);
     void storeOptions(const TAviCompressOptions& options);
     bool expandDelays() const;
+    // The area to write of frames of that size; empty when none of it lies
+    // on them.
+    TRectangle areaWithin(int32_t width, int32_t height) const;
 
     int32_t FFrameDelay = 0;
+    TRectangle FAreaToWrite;
 };

@@ -32,8 +32,11 @@ public:
                              TBaseBitmap& target, const TExportMergeOptions& options) = 0;
 
     // A temporary layer of lastFrame - firstFrame + 1 frames holding frames
-    // firstFrame..lastFrame of the layers merged, from its frame 1 on; its
-    // transparent index is the merge's. Null when it cannot be made.
+    // firstFrame..lastFrame of the layers merged, from its frame 1 on: the
+    // layers' shared palette when the result fits it, else the merged colours
+    // reduced onto one new palette for the whole range. Its transparent index
+    // is the merge's, or -1 when a listed layer without transparency covers
+    // the frame. Null when it cannot be made.
     virtual std::unique_ptr<TProjectLayer> mergeToTemporaryLayer(TProject& project, const TProjectLayerList& layers,
                                                                  int32_t firstFrame, int32_t lastFrame,
                                                                  const TExportMergeOptions& options) = 0;

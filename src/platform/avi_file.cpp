@@ -94,6 +94,12 @@ QString AviErrorTextId(uint32_t code)
     return QStringLiteral("STRING_CONST.101F");
 }
 
+bool IsKeyFrame(const TAviCompressOptions& options, uint32_t index)
+{
+    const uint32_t every = options.dwKeyFrameEvery;
+    return !IsMjpeg(options.fccHandler) || every <= 1 || index % every == 0;
+}
+
 // --- reading ------------------------------------------------------------------------------
 
 TAviReader::TAviReader() = default;
@@ -418,7 +424,8 @@ uint32_t TAviWriter::writeFrame(const uint8_t* rows, int64_t stride)
         return AVIERR_FILEWRITE;
     }
     const uint32_t size = U32(head.data() + 4);
-    FIndex.push_back(TIndexEntry{uint32_t(at - MoviFourCCAt), size});
+    const bool keyFrame = IsKeyFrame(FSetup.options, uint32_t(FIndex.size()));
+    FIndex.push_back(TIndexEntry{uint32_t(at - MoviFourCCAt), size, keyFrame});
     FMaxChunk = std::max(FMaxChunk, size);
     return AVIERR_OK;
 }
@@ -436,7 +443,7 @@ uint32_t TAviWriter::close()
     Put32(index, uint32_t(FIndex.size() * 16));
     for (const TIndexEntry& e : FIndex) {
         PutId(index, FMjpeg ? "00dc" : "00db");
-        Put32(index, KeyFrameFlag);
+        Put32(index, e.keyFrame ? KeyFrameFlag : 0);
         Put32(index, e.offset);
         Put32(index, e.size);
     }

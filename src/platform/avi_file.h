@@ -7,6 +7,11 @@
 // bottom-up frame of 8, 16 or 24 bits with rows padded to 4 bytes. Writing
 // makes 24-bit uncompressed or Motion-JPEG frames and an idx1 index.
 //
+// Every written frame is coded on its own, so any frame could start
+// playback. The key-frame interval of Motion-JPEG options (dwKeyFrameEvery
+// above 1) marks only every so many frames as key frames in the index, which
+// is where players seek to; uncompressed frames are all key frames.
+//
 // Operations answer 0 or one of the AVIERR codes below; AviErrorTextId names
 // the text of a code. Every size and offset read from a file is checked.
 
@@ -120,6 +125,10 @@ struct TAviStreamSetup
     TAviCompressOptions options; // fccHandler "MJPG" for Motion-JPEG, else uncompressed
 };
 
+// Whether frame `index` (0-based) of a stream written with these options is
+// a key frame.
+bool IsKeyFrame(const TAviCompressOptions& options, uint32_t index);
+
 class TAviWriter
 {
 public:
@@ -142,6 +151,7 @@ private:
     {
         uint32_t offset;
         uint32_t size;
+        bool keyFrame;
     };
     // The headers up to the movi list with the sizes of the file so far.
     bool writeHeaders(int64_t fileSize, int64_t moviEnd);

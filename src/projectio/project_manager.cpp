@@ -331,10 +331,17 @@ bool TProjectManager::configure(TProject& project, TProjectPreset& preset, const
         if (preset.showDrawingGrid)
             project.gridSettings.enabled = true;
     }
+    if (preset.lockGridSize.x != 0) {
+        project.lockGrid()->setWidth(preset.lockGridSize.x);
+        project.lockGrid()->setHeight(preset.lockGridSize.y);
+        project.lockGrid()->Enabled = preset.enableLockGrid;
+    }
     if (preset.pixelSize.x != 0)
         projectSettings->setPixelSize(preset.pixelSize);
-    if (!preset.gradients.gradients().empty())
+    if (!preset.gradients.gradients().empty()) {
         project.getGradients()->assign(preset.gradients);
+        project.getGradients()->setGradientIndex(0);
+    }
     project.colorConstraintSettings()->assign(preset.colorConstraints);
     project.backupActiveFrameData();
     return true;
@@ -357,6 +364,9 @@ void TProjectManager::initTileMapProject(TProject& project, const TProjectPreset
         engine->rebuildMaps(false, nullptr, nullptr);
     else
         engine->renderMaps(false);
+
+    project.lockGrid()->setWidth(preset.tileWidth);
+    project.lockGrid()->setHeight(preset.tileHeight);
 
     TGridSettings& grids = project.gridSettings;
     TGridEntry* grid = FindBoxGrid(grids, preset.tileWidth, preset.tileHeight);

@@ -30,6 +30,7 @@
 #include "model/tilemap/tile_map_engine.h"
 #include "projectio/base_tile_settings_file_io.h"
 #include "projectio/brush_container.h"
+#include "projectio/drawing_aid_settings_io.h"
 #include "projectio/project_file_formats.h"
 #include "projectio/project_manager.h"
 #include "projectio/project_settings_keys.h"
@@ -169,10 +170,8 @@ void TProjectReader::readViewSettings()
     p.ZoomLevelAnimWindow = static_cast<float>(readFloat(s, QStringLiteral("zoomLevelAnimWindow"), 1.0));
     p.setWindowLayoutName(FIni.ReadString(s, QStringLiteral("windowLayoutName"), p.windowLayoutName()));
     p.stencil()->fromString(FIni.ReadString(s, QStringLiteral("stencil"), p.stencil()->toString()));
-    const double centerX = RoundToHalf(readFloat(s, QStringLiteral("symmetry.centerX"), 0));
-    const double centerY = RoundToHalf(readFloat(s, QStringLiteral("symmetry.centerY"), 0));
-    // The project keeps whole pixels; a half lands on the pixel to its left / above.
-    p.symmetryCenter = TPoint{static_cast<int32_t>(std::floor(centerX)), static_cast<int32_t>(std::floor(centerY))};
+    ReadSnapGridKeys(FIni, s, *p.lockGrid());
+    ReadSymmetryKeys(FIni, s, *p.symmetry());
     ReadGridSettings(FFacade, s, p.gridSettings);
     p.calculateGridLineDefinitions();
     TPatternRepeatSettings pattern = p.getPatternDrawProcessor()->getSettings();
@@ -217,6 +216,7 @@ void TProjectReader::readViewSettings()
         avi.dwBytesPerSecond = uint32_t(FIni.ReadInteger(s, QStringLiteral("avi.AVICO_dwBytesPerSecond"), 0));
         avi.dwInterleaveEvery = uint32_t(FIni.ReadInteger(s, QStringLiteral("avi.AVICO_dwInterleaveEvery"), 0));
     }
+    ReadStereoDrawingKeys(FIni, s, *p.stereoDrawProcessor());
 }
 
 void TProjectReader::readOptions()
@@ -697,6 +697,10 @@ void TProjectReader::read()
         settings->imageFileType =
             FIni.ReadString(FilesSection, QStringLiteral("imageFileType.") + QString::number(n), {});
     }
+    // Resizing put the symmetry centre in the middle of the canvas; a stored one wins.
+    if (FIni.ValueExists(SettingsSection, QStringLiteral("symmetry.centerX"))
+        || FIni.ValueExists(SettingsSection, QStringLiteral("symmetry.centerY")))
+        p.symmetry()->setCenter(ReadSymmetryCenter(FIni, SettingsSection));
     const double centerX = p.getWidth() / 2.0;
     const double centerY = p.getHeight() / 2.0;
     if (FIni.ValueExists(SettingsSection, QStringLiteral("viewPortLeft")))

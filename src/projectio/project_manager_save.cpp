@@ -24,6 +24,7 @@
 #include "model/tilemap/tile_map_engine.h"
 #include "projectio/base_tile_settings_file_io.h"
 #include "projectio/brush_container.h"
+#include "projectio/drawing_aid_settings_io.h"
 #include "projectio/project_file_formats.h"
 #include "projectio/project_manager.h"
 #include "projectio/project_settings_keys.h"
@@ -47,8 +48,9 @@ QString ProjectTypeText(TProjectType type)
 class TProjectWriter
 {
 public:
-    TProjectWriter(TProject& project, const QString& fileName, const QString& folder)
-        : FProject(project), FFileName(fileName), FFolder(folder),
+    // `renaming`: the save gives the project the name `fileName`.
+    TProjectWriter(TProject& project, const QString& fileName, bool renaming, const QString& folder)
+        : FProject(project), FFileName(fileName), FRenaming(renaming), FFolder(folder),
           FIni(CombinePath(folder, ProjectEntries::Settings), QStringConverter::Utf8), FFacade(&FIni)
     {
         FFiles << FIni.fileName();
@@ -82,6 +84,7 @@ private:
 
     TProject& FProject;
     QString FFileName;
+    bool FRenaming;
     QString FFolder;
     TMemIniFile FIni;
     TPropertyContainerFacade FFacade;
@@ -112,18 +115,8 @@ void TProjectWriter::writeFirstSettings()
     if (p.isAlphaEnabled())
         p.gradients(fctAlpha)->save(FIni, s);
     FIni.WriteString(s, QStringLiteral("stencil"), p.stencil()->toString());
-    // The snap grid, the symmetry type and stereo drawing live in the views;
-    // the project keeps their file defaults until they move into it.
-    FIni.WriteInteger(s, QStringLiteral("snapgrid.xstep"), 32);
-    FIni.WriteInteger(s, QStringLiteral("snapgrid.ystep"), 32);
-    FIni.WriteInteger(s, QStringLiteral("snapgrid.alignTop"), 0);
-    FIni.WriteInteger(s, QStringLiteral("snapgrid.alignLeft"), 0);
-    FIni.WriteInteger(s, QStringLiteral("snapgrid.keepCellBoundaries"), 1);
-    FIni.WriteBool(s, QStringLiteral("snapgrid.showGrid"), true);
-    writeFloat(s, QStringLiteral("symmetry.centerX"), p.symmetryCenter.x);
-    writeFloat(s, QStringLiteral("symmetry.centerY"), p.symmetryCenter.y);
-    FIni.WriteInteger(s, QStringLiteral("symmetry.numDots"), 4);
-    FIni.WriteInteger(s, QStringLiteral("symmetry.symmetryType"), 0);
+    WriteSnapGridKeys(FIni, s, *p.lockGrid());
+    WriteSymmetryKeys(FIni, s, *p.symmetry());
     WriteGridSettings(FFacade, s, p.gridSettings);
     const TPatternRepeatSettings& pattern = p.getPatternDrawProcessor()->getSettings();
     FIni.WriteInteger(s, QStringLiteral("patternrepeat.repeat.x"), pattern.patternRepeatX);
@@ -131,11 +124,7 @@ void TProjectWriter::writeFirstSettings()
     FIni.WriteInteger(s, QStringLiteral("patternrepeat.shiftValue"), pattern.shiftValue);
     FIni.WriteInteger(s, QStringLiteral("patternrepeat.shiftDivider"), pattern.shiftDivider);
     FIni.WriteInteger(s, QStringLiteral("patternrepeat.shiftMode"), pattern.shiftMode);
-    FIni.WriteInteger(s, QStringLiteral("stereoDrawing.baseOffset"), 0);
-    FIni.WriteInteger(s, QStringLiteral("stereoDrawing.mode"), 0);
-    FIni.WriteInteger(s, QStringLiteral("stereoDrawing.displayMode"), 2);
-    FIni.WriteInteger(s, QStringLiteral("stereoDrawing.rulerColor"), 65280);
-    FIni.WriteInteger(s, QStringLiteral("stereoDrawing.showRulers"), 1);
+    WriteStereoDrawingKeys(FIni, s, *p.stereoDrawProcessor());
     const TFrameExportSettings& e = p.frameExportSettings;
     FIni.WriteInteger(s, QStringLiteral("frameExport.firstFrame"), e.firstFrame);
     FIni.WriteInteger(s, QStringLiteral("frameExport.lastFrame"), e.lastFrame);
@@ -180,11 +169,13 @@ QString TProjectWriter::writeTileMapData()
     engine->storeTilesSetDisplaySettings(FFacade, QStringLiteral("tileSetDisplay"));
     int32_t written = 0;
     for (const auto& entry : engine->connectedMapProjects().projects()) {
-        // A project never saved has no path to point at.
-        if (entry->projectFilename.isEmpty() || IsRelativePath(entry->projectFilename))
+        // The project's own entry names the file being written, also on its first
+        // save; another project never saved has no path to point at.
+        const QString name = FRenaming && entry->projectId == FProject.uid() ? FFileName : entry->projectFilename;
+        if (name.isEmpty() || IsRelativePath(name))
             continue;
         FIni.WriteString(s, QStringLiteral("tileMapping.connectedProject.") + QString::number(written) + ".file",
-                         GetRelativePath(FFileName, entry->projectFilename));
+                         GetRelativePath(FFileName, name));
         ++written;
     }
     FIni.WriteInteger(s, QStringLiteral("tileMapping.connectedProjects"), written);
@@ -512,7 +503,7 @@ QString TProjectManager::saveProject(TProject& project, const QString& fileName,
     QTemporaryDir folder(CombinePath(QDir::tempPath(), QStringLiteral("tessary-save-XXXXXX")));
     if (!folder.isValid())
         return QStringLiteral("Error saving project.\r\n") + folder.errorString();
-    TProjectWriter writer(project, fileName, folder.path());
+    TProjectWriter writer(project, fileName, updateProjectFileName, folder.path());
     QString result = writer.write();
     if (!result.isEmpty())
         return result;

@@ -10,8 +10,10 @@
 #include <QTimer>
 
 #include "app/application_services.h"
+#include "app/brush_preview_state.h"
 #include "app/palette_file_loader.h"
 #include "model/selection/floating_pixel_definition.h"
+#include "model/render/brush_overlay.h"
 #include "model/selection/floating_pixels_overlay.h"
 #include "model/selection/frame_clipboard.h"
 #include "model/project/project.h"
@@ -25,7 +27,9 @@
 #include "fileformats/avi_codec_chooser.h"
 #include "fileformats/file_accessor_manager.h"
 #include "fileformats/sprite_sheet_dialogs.h"
+#include "fileformats/tile_export_file_accessors.h"
 #include "ui/dialogs/avi_codec_dialog.h"
+#include "ui/dialogs/layer_flattening_question_service.h"
 #include "ui/dialogs/sprite_sheet_dialog_service.h"
 #include "core/current_project.h"
 #include "core/file_utils.h"
@@ -43,6 +47,8 @@
 #include "model/paint/global_palette.h"
 #include "model/project/project_queries.h"
 #include "model/project/i_project_history.h"
+#include "model/tilemap/tile_export_accessors.h"
+#include "model/tilemap/common_operation_event_handler.h"
 #include "model/tilemap/tile_map_operation_broker.h"
 #include "platform/known_folders.h"
 #include "support/fake_ui_services.h"
@@ -99,6 +105,7 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
         EXPECT_NE(GlobalCieLabCache(), nullptr);
         EXPECT_NE(GetColorBlendManager(), nullptr);
         EXPECT_TRUE(IsProjectHistoryFactoryInstalled());
+        EXPECT_NE(CommonOperationEventHandler(), nullptr);
         EXPECT_NE(TileMapOperationBroker(), nullptr);
         EXPECT_NE(ProjectManager(), nullptr);
         EXPECT_EQ(TileMapOperationBroker()->projectManager(), ProjectManager());
@@ -110,6 +117,11 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
         EXPECT_NE(FileAccessorManager()->getImageFileAccessor(QStringLiteral("png"), true, true), nullptr);
         EXPECT_NE(dynamic_cast<TSpriteSheetDialogService*>(SpriteSheetDialogs()), nullptr);
         EXPECT_NE(dynamic_cast<TAviCodecDialogService*>(InstalledAviCodecChooser()), nullptr);
+        EXPECT_NE(dynamic_cast<TLayerFlatteningQuestionService*>(LayerFlatteningQuestion()), nullptr);
+        // The tile-map export reaches the registry's tile-set and map writers.
+        ASSERT_NE(dynamic_cast<TTileExportFileAccessors*>(TileExportAccessors()), nullptr);
+        EXPECT_NE(TileExportAccessors()->getTileMapFileAccessor(QStringLiteral("tmxmap")), nullptr);
+        EXPECT_NE(TileExportAccessors()->getImageFileAccessor(QStringLiteral("png")), nullptr);
         {
             TProject project(true);
             EXPECT_NE(TLayerEffectStack::of(*project.layerStack()->layer(0)), nullptr);
@@ -120,7 +132,12 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
             EXPECT_NE(dynamic_cast<TBrushContainer*>(project.brushContainer()), nullptr);
             EXPECT_NE(TFloatingPixelsOverlay::find(project, TFloatingPixelsOverlay::ProjectFloatingSelectionId),
                       nullptr);
+            // The brush preview is the first overlay of every stack.
+            const auto& overlays = project.layerStack()->overlays().items();
+            ASSERT_FALSE(overlays.empty());
+            EXPECT_NE(dynamic_cast<TBrushOverlay*>(overlays.front().get()), nullptr);
         }
+        EXPECT_NE(dynamic_cast<const TBrushPreviewState*>(BrushPreviewState()), nullptr);
         EXPECT_NE(FrameClipboard(), nullptr);
 
         // The message-popup handler answers through the window-system services.
@@ -148,16 +165,20 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
     EXPECT_EQ(GlobalCieLabCache(), nullptr);
     EXPECT_EQ(GetColorBlendManager(), nullptr);
     EXPECT_FALSE(IsProjectHistoryFactoryInstalled());
+    EXPECT_EQ(CommonOperationEventHandler(), nullptr);
     EXPECT_EQ(TileMapOperationBroker(), nullptr);
     EXPECT_EQ(ProjectManager(), nullptr);
     EXPECT_EQ(OpenProjects(), nullptr);
     EXPECT_EQ(InstalledAviCodecChooser(), nullptr);
+    EXPECT_EQ(LayerFlatteningQuestion(), nullptr);
     EXPECT_EQ(GlobalBrushContainer(), nullptr);
     EXPECT_EQ(BrushProcessingStorage(), nullptr);
     EXPECT_EQ(PaletteFiles(), nullptr);
     EXPECT_EQ(FileAccessorManager(), nullptr);
+    EXPECT_EQ(TileExportAccessors(), nullptr);
     EXPECT_EQ(SpriteSheetDialogs(), nullptr);
     EXPECT_EQ(FrameClipboard(), nullptr);
+    EXPECT_EQ(BrushPreviewState(), nullptr);
 }
 
 TEST_F(StartupTest, NewUserHasBrushColouredPaletteFolderDialogClipboardAndBusyCursor)
@@ -273,6 +294,39 @@ TEST_F(StartupTest, ExternalToolsAreReadFromPluginsIniBesideTheProgram)
         TApplicationServices services(PlainStart);
         EXPECT_EQ(PluginSettings.pplugincount, 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// What the preview shows before any tool exists: the global brush at the
+// handle, and its stereo copy while the project draws stereo pairs.
+TEST_F(StartupTest, TheBrushPreviewShowsTheGlobalBrushAndItsStereoCopy)
+{
+    TApplicationServices services(PlainStart);
+    TProject project;
+    project.setSize(200, 100, 1);
+    auto* overlay = dynamic_cast<TBrushOverlay*>(project.layerStack()->overlays().find(TBrushOverlay::OverlayId));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->getRenderAreas().empty()) << "nothing before the first handle position";
+
+    overlay->setVisible(true);
+    overlay->setHandlePosition(TFloatPoint{20.0, 30.0});
+    const std::vector<TRectangle> single = overlay->getRenderAreas();
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0].width, CurrentBitmapBrush->width());
+    EXPECT_EQ(single[0].height, CurrentBitmapBrush->height());
+    EXPECT_FALSE(overlay->replacesLayerPixels(project.layerStack()->activeLayer()));
+
+    TStereoDrawSettings stereo = project.stereoDrawProcessor()->settings();
+    stereo.mode = tdmCopy;
+    stereo.offsetDelta = 3;
+    project.stereoDrawProcessor()->setSettings(stereo);
+    const std::vector<TRectangle> pair = overlay->getRenderAreas();
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_EQ(pair[1].left, single[0].left + stereo.baseOffset + 3);
+    EXPECT_EQ(pair[1].top, single[0].top);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "format_test_support.h"
+#include "image_format_test_support.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_settings.h"
@@ -271,6 +272,156 @@ TEST_F(ExportTest, TheProjectsCompositingMergesLayersForGifAndTrueColor)
     merged.resize(reader24.getWidth(), reader24.getHeight());
     ASSERT_EQ(reader24.loadImage(&merged, nullptr), QString());
     EXPECT_EQ(RgbAt(merged, 2, 1), RgbAt(top3, 2, 1));
+}
+
+// Two layers with palettes of their own show 384 colours: the top layer's
+// left half over the bottom layer's right half, each pixel a colour of its own.
+// Frame 2 shows the same colours in reverse order.
+class ManyColoursExportTest : public FormatTest
+{
+protected:
+    static constexpr int32_t Width = 24;
+    static constexpr int32_t Height = 16;
+    static constexpr int32_t Half = Width / 2;
+
+    void SetUp() override
+    {
+        FormatTest::SetUp();
+        project = std::make_unique<TProject>(true);
+        ASSERT_TRUE(project->setSize(Width, Height, 2));
+        TProjectLayerStack& stack = *project->layerStack();
+        TProjectLayer* top = stack.layer(0);
+        TProjectLayer* bottom = stack.appendLayer(TProjectLayer::ltMultiFrame);
+        ASSERT_NE(bottom, nullptr);
+        top->setVisible(true);
+        bottom->setVisible(true);
+        top->setTransparentColor(255);
+        bottom->setTransparentColor(-1);
+        for (int32_t f = 1; f <= 2; ++f) {
+            paint(*top->framePlanes()->getFrame(fctIndexedColor, f), 0, f);
+            paint(*bottom->framePlanes()->getFrame(fctIndexedColor, f), Half, f);
+        }
+        stack.setLayerColorPalettesEqual(stack.scanIfLayerColorPalettesEqual());
+        ASSERT_FALSE(stack.isLayerColorPalettesEqual());
+    }
+
+    // Colour k of a layer's ramp, 8 steps apart so that no two colours fall
+    // together before the quantiser chooses: the top ramp yellowish, the
+    // bottom one bluish.
+    static TRGBTableEntry rampColor(bool top, int32_t k)
+    {
+        const auto red = uint8_t(8 * (k % 32));
+        const auto step = uint8_t(8 * (k / 32));
+        return top ? TRGBTableEntry{red, uint8_t(160 + step), 40, 0} : TRGBTableEntry{red, step, 200, 0};
+    }
+    static int32_t rampIndex(int32_t x, int32_t y, int32_t frame)
+    {
+        const int32_t k = y * Half + x % Half;
+        return frame == 1 ? k : Half * Height - 1 - k;
+    }
+    // The columns from `first` on show the ramp; the others are index 255.
+    static void paint(TFrame& frame, int32_t first, int32_t f)
+    {
+        TRGBTable8 palette{};
+        for (int32_t k = 0; k < Half * Height; ++k)
+            palette[size_t(k)] = rampColor(first == 0, k);
+        palette[255] = TRGBTableEntry{255, 0, 255, 0};
+        frame.setPalette(palette, fpsOverrideBackup);
+        for (int32_t y = 0; y < Height; ++y)
+            for (int32_t x = 0; x < Width; ++x)
+                frame.setPixel(x, y, x >= first && x < first + Half ? uint8_t(rampIndex(x, y, f)) : uint8_t(255));
+    }
+    // What the merged frame shows, as RGB bytes.
+    static QByteArray expectedRgb(int32_t frame)
+    {
+        QByteArray rgb;
+        for (int32_t y = 0; y < Height; ++y)
+            for (int32_t x = 0; x < Width; ++x) {
+                const TRGBTableEntry e = rampColor(x < Half, rampIndex(x, y, frame));
+                rgb.append(char(e.red)).append(char(e.green)).append(char(e.blue));
+            }
+        return rgb;
+    }
+    // Every channel of every pixel within `tolerance`.
+    static ::testing::AssertionResult closeTo(const QByteArray& actual, const QByteArray& expected, int32_t tolerance)
+    {
+        if (actual.size() != expected.size())
+            return ::testing::AssertionFailure() << "size " << actual.size() << " for " << expected.size();
+        int32_t worst = 0;
+        qsizetype worstAt = 0;
+        for (qsizetype i = 0; i < actual.size(); ++i) {
+            const int32_t difference = std::abs(int32_t(uint8_t(actual[i])) - int32_t(uint8_t(expected[i])));
+            if (difference > worst) {
+                worst = difference;
+                worstAt = i;
+            }
+        }
+        if (worst > tolerance)
+            return ::testing::AssertionFailure() << "pixel " << worstAt / 3 << " channel " << worstAt % 3
+                                                 << " differs by " << worst;
+        return ::testing::AssertionSuccess();
+    }
+    // ImageMagick's count of distinct colours and of palette entries.
+    static QString magickFormat(const QString& file, const QString& format)
+    {
+        QByteArray out;
+        return RunProgram(Tool(QStringLiteral("identify")), {QStringLiteral("-format"), format, file}, &out)
+                   ? QString::fromUtf8(out).trimmed()
+                   : QString();
+    }
+
+    std::unique_ptr<TProject> project;
+};
+
+// The merge reduces the 384 colours to one palette spread over all of them
+// (taking the first 256 found would miss the brightest reds by 80 and more);
+// an indexed writer gets it with the frame.
+TEST_F(ManyColoursExportTest, MergedIndexedImageIsQuantisedOverEveryColour)
+{
+    REQUIRE_TOOL(Tool(QStringLiteral("identify")));
+    project->frameExportSettings.flattenLayers = true;
+    TImageFileAccessorBmp bmp;
+    bmp.setProject(project.get());
+    bmp.reset();
+    bmp.setFilename(path(QStringLiteral("merged.bmp")));
+    ASSERT_EQ(bmp.writeImage(2, project->frameExportSettings), QString());
+    const QString file = path(QStringLiteral("merged.bmp"));
+    EXPECT_EQ(magickFormat(file, QStringLiteral("%r %z")), QStringLiteral("PseudoClass sRGB  8"));
+    EXPECT_GE(magickFormat(file, QStringLiteral("%k")).toInt(), 200);
+    EXPECT_TRUE(closeTo(MagickRgb(file), expectedRgb(2), 24));
+    // The bottom layer is opaque: no merged colour may be written as transparent.
+    EXPECT_EQ(bmp.transparentColor(), -1);
+
+    // Onto the background colour: nothing is transparent.
+    project->frameExportSettings.flattenToBackgroundColor = true;
+    bmp.reset();
+    bmp.setFilename(path(QStringLiteral("background.bmp")));
+    ASSERT_EQ(bmp.writeImage(1, project->frameExportSettings), QString());
+    EXPECT_EQ(bmp.transparentColor(), -1);
+    EXPECT_TRUE(closeTo(MagickRgb(path(QStringLiteral("background.bmp"))), expectedRgb(1), 24));
+}
+
+// An animation merged into one GIF palette keeps every frame close to its
+// colours, in frame order.
+TEST_F(ManyColoursExportTest, MergedAnimationSharesOneQuantisedPalette)
+{
+    REQUIRE_TOOL(Tool(QStringLiteral("identify")));
+    project->frameExportSettings.flattenLayers = true;
+    TAnimationFileAccessorGif gif;
+    gif.setProject(project.get());
+    gif.setFilename(path(QStringLiteral("merged.gif")));
+    ASSERT_EQ(gif.writeAnimation(), QString());
+    const QString file = path(QStringLiteral("merged.gif"));
+    EXPECT_EQ(magickFormat(file, QStringLiteral("%n ")), QStringLiteral("2 2"));
+    QByteArray frames;
+    ASSERT_TRUE(RunProgram(Tool(QStringLiteral("convert")),
+                           {file, QStringLiteral("-coalesce"), QStringLiteral("-depth"), QStringLiteral("8"),
+                            QStringLiteral("rgb:-")},
+                           &frames));
+    const qsizetype frameBytes = qsizetype(Width) * Height * 3;
+    ASSERT_EQ(frames.size(), 2 * frameBytes);
+    EXPECT_TRUE(closeTo(frames.left(frameBytes), expectedRgb(1), 24));
+    EXPECT_TRUE(closeTo(frames.mid(frameBytes), expectedRgb(2), 24));
 }
 
 } // namespace

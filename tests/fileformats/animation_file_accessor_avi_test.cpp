@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fileformats/avi_codec_chooser.h"
+#include "fileformats/frame_export_merger.h"
 #include "image_format_test_support.h"
+#include "model/image/base_bitmap.h"
 #include "model/project/project.h"
 #include "platform/avi_file.h"
 
@@ -21,12 +23,56 @@ public:
             return false;
         options.fccHandler = handler;
         options.dwQuality = 9000;
+        options.dwKeyFrameEvery = keyFrameEvery;
         return true;
     }
     int asked = 0;
     bool cancel = false;
     uint32_t handler = AviHandlerUncompressed;
+    uint32_t keyFrameEvery = 0;
 };
+
+// Renders frame f as colour (40 x, 60 y, 50 f) at pixel (x, y).
+class GradientMerger : public IFrameExportMerger
+{
+public:
+    bool renderFrame(const TProject&, const TProjectLayerList&, int32_t frameIndex, TBaseBitmap& target,
+                     const TExportMergeOptions&) override
+    {
+        for (int32_t y = 0; y < target.getHeight(); ++y)
+            for (int32_t x = 0; x < target.getWidth(); ++x)
+                target.setPixel(x, y, Gradient(x, y, frameIndex));
+        return true;
+    }
+    std::unique_ptr<TProjectLayer> mergeToTemporaryLayer(TProject&, const TProjectLayerList&, int32_t, int32_t,
+                                                         const TExportMergeOptions&) override
+    {
+        return nullptr;
+    }
+    static TPixel Gradient(int32_t x, int32_t y, int32_t frame)
+    {
+        TPixel p;
+        p.red = uint8_t(40 * x);
+        p.green = uint8_t(60 * y);
+        p.blue = uint8_t(50 * frame);
+        p.alpha = 255;
+        return p;
+    }
+};
+
+// The area of a frame as a frame of its own, with the same colours.
+std::unique_ptr<TFrame> Crop(const TFrame& frame, const TRectangle& area)
+{
+    auto part = std::make_unique<TFrame>();
+    EXPECT_TRUE(part->resize(area.width, area.height));
+    std::vector<uint8_t> row(static_cast<size_t>(area.width));
+    for (int32_t y = 0; y < area.height; ++y) {
+        frame.getPixels(area.left, area.top + y, row.data(), area.width);
+        part->setPixels(0, y, row.data(), area.width);
+    }
+    part->setPalette(*frame.getRgbTablePtr(), fpsOverrideBackup);
+    return part;
+}
 
 class AviTest : public FormatTest
 {
@@ -52,11 +98,12 @@ protected:
         return planes;
     }
 
-    QString write(const QString& file, TFramePlanes& planes, TProject* project)
+    QString write(const QString& file, TFramePlanes& planes, TProject* project, const TRectangle& area = {})
     {
         TAnimationFileAccessorAvi writer;
         writer.setProject(project);
         writer.setFilename(file);
+        writer.setAreaToWrite(area);
         return writer.writeAnimation(planes, QString());
     }
 
@@ -98,6 +145,26 @@ protected:
                     QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), file},
                    &out);
         return QString::fromUtf8(out).trimmed();
+    }
+
+    // The frame ffprobe starts from when asked for each frame of a 50 frames
+    // per second file in turn, as digits: it seeks back to the nearest key
+    // frame of the index. (Its packet flags cannot show the index: ffmpeg
+    // marks every packet of an intra-only coding as a key frame.)
+    static QString SeekLandings(const QString& file, int32_t frames)
+    {
+        QString landings;
+        for (int32_t k = 0; k < frames; ++k) {
+            QByteArray out;
+            RunProgram(Tool(QStringLiteral("ffprobe")),
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                        QStringLiteral("v:0"), QStringLiteral("-read_intervals"),
+                        QString::number(k * 0.02, 'f', 2) + QStringLiteral("%+#1"), QStringLiteral("-show_entries"),
+                        QStringLiteral("packet=pts"), QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), file},
+                       &out);
+            landings += QString::fromUtf8(out).trimmed();
+        }
+        return landings;
     }
 
     FakeChooser chooser;
@@ -196,6 +263,137 @@ TEST_F(AviTest, MotionJpegIsWrittenAndReadBack)
     std::unique_ptr<TFramePlanes> back;
     ASSERT_EQ(read(file, back), QString());
     EXPECT_TRUE(FrameMatchesRgb(*back->getFrame(fctIndexedColor, 2), rgb.mid(32 * 16 * 3), 64, 4.0));
+}
+
+TEST_F(AviTest, MotionJpegKeyFramesFollowTheChosenIntervalAndEveryFrameStillDecodes)
+{
+    const QString ffprobe = Tool(QStringLiteral("ffprobe"));
+    REQUIRE_TOOL(ffprobe);
+    struct Case
+    {
+        uint32_t handler;
+        uint32_t every;
+        const char* landings;
+    };
+    // Uncompressed frames are all key frames whatever the options say.
+    const Case cases[] = {{AviHandlerMjpeg, 3, "0003336"},
+                          {AviHandlerMjpeg, 5, "0000055"},
+                          {AviHandlerMjpeg, 1, "0123456"},
+                          {AviHandlerMjpeg, 0, "0123456"},
+                          {AviHandlerUncompressed, 3, "0123456"}};
+    auto planes = std::make_unique<TFramePlanes>(false);
+    ASSERT_TRUE(planes->setDimensions({fctIndexedColor}, 16, 8, 7));
+    for (int32_t f = 1; f <= 7; ++f)
+        planes->getFrame(fctIndexedColor, f)->assign(*BlockFrame(16, 8, 2 + f, 4));
+    const qsizetype frameBytes = 16 * 8 * 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.every << " " << c.landings);
+        chooser.handler = c.handler;
+        chooser.keyFrameEvery = c.every;
+        const QString file = path(QStringLiteral("keys.avi"));
+        ASSERT_EQ(write(file, *planes, nullptr), QString());
+        EXPECT_EQ(SeekLandings(file, 7).toStdString(), c.landings);
+
+        // Frames between key frames are whole pictures to ffmpeg and to us.
+        const QByteArray rgb = FfmpegRgb(file);
+        ASSERT_EQ(rgb.size(), 7 * frameBytes);
+        std::unique_ptr<TFramePlanes> back;
+        ASSERT_EQ(read(file, back), QString());
+        ASSERT_EQ(accessor.numberOfFrames(), 7);
+        for (int32_t f = 0; f < 7; ++f) {
+            EXPECT_TRUE(FrameMatchesRgb(*planes->getFrame(fctIndexedColor, f + 1), rgb.mid(f * frameBytes, frameBytes),
+                                        64, 8.0))
+                << f;
+            // The two JPEG decoders differ in chroma smoothing.
+            EXPECT_TRUE(FrameMatchesRgb(*back->getFrame(fctIndexedColor, f + 1), rgb.mid(f * frameBytes, frameBytes),
+                                        64, 8.0))
+                << f;
+        }
+    }
+}
+
+TEST_F(AviTest, AnAreaToWriteKeepsOnlyThatPartOfEveryFrame)
+{
+    REQUIRE_TOOL(Tool(QStringLiteral("ffprobe")));
+    auto planes = Frames(9, 6, 2, 256);
+    struct Case
+    {
+        TRectangle area;
+        TRectangle written; // empty: nothing may be written
+    };
+    const Case cases[] = {
+        {TRectangle::fromValues(2, 1, 5, 3), TRectangle::fromValues(2, 1, 5, 3)},
+        {TRectangle::fromValues(-3, -2, 6, 5), TRectangle::fromValues(0, 0, 3, 3)}, // cut to the frames
+        {TRectangle::fromValues(7, 4, 10, 10), TRectangle::fromValues(7, 4, 2, 2)},
+        {TRectangle::fromValues(2147483600, 0, 100, 3), TRectangle()},              // far outside
+        {TRectangle::fromValues(9, 0, 4, 4), TRectangle()},                         // just beside
+        {TRectangle(), TRectangle::fromValues(9, 6)},                              // none: whole frames
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.area.left << "," << c.area.top << " " << c.area.width << "x"
+                                        << c.area.height);
+        const QString file = path(QStringLiteral("area.avi"));
+        QFile::remove(file);
+        const QString error = write(file, *planes, nullptr, c.area);
+        if (c.written.width == 0) {
+            EXPECT_EQ(error, GetText(QStringLiteral("STRING_CONST.0034")));
+            EXPECT_FALSE(QFile::exists(file));
+            continue;
+        }
+        ASSERT_EQ(error, QString());
+        EXPECT_EQ(Probe(file, QStringLiteral("width")), QString::number(c.written.width));
+        EXPECT_EQ(Probe(file, QStringLiteral("height")), QString::number(c.written.height));
+        const QByteArray rgb = FfmpegRgb(file);
+        const qsizetype frameBytes = qsizetype(c.written.width) * c.written.height * 3;
+        ASSERT_EQ(rgb.size(), 2 * frameBytes);
+        for (int32_t f = 0; f < 2; ++f)
+            EXPECT_TRUE(FrameMatchesRgb(*Crop(*planes->getFrame(fctIndexedColor, f + 1), c.written),
+                                        rgb.mid(f * frameBytes, frameBytes)))
+                << f;
+    }
+
+    // The area lasts until the accessor is reset.
+    const QString file = path(QStringLiteral("reset.avi"));
+    accessor.setAreaToWrite(TRectangle::fromValues(1, 1, 2, 2));
+    accessor.setFilename(file);
+    ASSERT_EQ(accessor.writeAnimation(*planes, QString()), QString());
+    EXPECT_EQ(Probe(file, QStringLiteral("width")), QStringLiteral("2"));
+    accessor.reset();
+    accessor.setFilename(file);
+    ASSERT_EQ(accessor.writeAnimation(*planes, QString()), QString());
+    EXPECT_EQ(Probe(file, QStringLiteral("width")), QStringLiteral("9"));
+}
+
+TEST_F(AviTest, AFlattenedAreaIsTakenAtTheExportScale)
+{
+    REQUIRE_TOOL(Tool(QStringLiteral("ffmpeg")));
+    TProject project(true);
+    ASSERT_TRUE(project.setSize(6, 4, 2));
+    project.frameExportSettings.zoomValue = 2;
+    project.frameExportSettings.scalePixelSize = false;
+    GradientMerger merger;
+    TAnimationFileAccessorAvi writer;
+    writer.setExportMerger(&merger);
+    writer.setProject(&project);
+    const QString file = path(QStringLiteral("flat.avi"));
+    writer.setFilename(file);
+    const TRectangle area = TRectangle::fromValues(1, 2, 3, 2);
+    writer.setAreaToWrite(area);
+    ASSERT_EQ(writer.writeFlattenedAnimationTrueColor(), QString());
+
+    const QByteArray rgb = FfmpegRgb(file);
+    const int32_t width = 6;
+    const int32_t height = 4;
+    ASSERT_EQ(rgb.size(), 2 * width * height * 3);
+    for (int32_t f = 0; f < 2; ++f)
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const TPixel expected = GradientMerger::Gradient(area.left + x / 2, area.top + y / 2, f + 1);
+                const qsizetype at = ((qsizetype(f) * height + y) * width + x) * 3;
+                ASSERT_EQ(uint8_t(rgb[at]), expected.red) << f << " " << x << "," << y;
+                ASSERT_EQ(uint8_t(rgb[at + 1]), expected.green) << f << " " << x << "," << y;
+                ASSERT_EQ(uint8_t(rgb[at + 2]), expected.blue) << f << " " << x << "," << y;
+            }
 }
 
 TEST_F(AviTest, FfmpegFilesReadToThePixelsItDecodes)

@@ -4,12 +4,14 @@
 
 #include "base/hash_map.h"
 #include "core/app_event_queue.h"
+#include "core/progress.h"
 #include "model/commands/command_messages.h"
 #include "model/commands/layer_modification_event.h"
 #include "model/history/layer_operation.h"
 #include "model/history/layer_steps_common.h"
 #include "model/history/operation_history.h"
 #include "model/image/frame_planes.h"
+#include "model/image/frame_planes_compositing.h"
 #include "model/imaging/color_quantization.h"
 #include "model/project/layer_list_utils.h"
 #include "model/project/project.h"
@@ -18,6 +20,29 @@
 #include "model/tilemap/tile_map_engine.h"
 
 namespace {
+
+// The progress job of merging, drawn once.
+int32_t MergeProgressId()
+{
+    static const int32_t id = CreateProgressId();
+    return id;
+}
+
+// Reports 1 when a merge starts and -1 (finished) however it ends.
+class TMergeProgress
+{
+public:
+    TMergeProgress() { ReportProgress(MergeProgressId(), 1); }
+    ~TMergeProgress() { ReportProgress(MergeProgressId(), -1); }
+    TMergeProgress(const TMergeProgress&) = delete;
+    TMergeProgress& operator=(const TMergeProgress&) = delete;
+
+    void report(int64_t done, int64_t total) const
+    {
+        if (total > 0)
+            ReportProgress(MergeProgressId(), static_cast<int32_t>(done * 100 / total));
+    }
+};
 
 void SendUiUpdate(TUiUpdateElementsSet elements)
 {
@@ -67,10 +92,9 @@ void TProjectLayerProcessing::mergeDown(TProjectLayer* layer)
     TProjectLayer* below = stack.layer(stack.getLayerPosition(layer) + 1);
     if (below == nullptr || !below->hasFrames())
         return;
-    // The layer (the caller's active layer) is merged into the one below it.
-    if (stack.activeLayer() != layer)
-        stack.setActiveLayer(layer, true);
-    mergeLayersOnStackInteractive(flsCurrent, below);
+    // A cancelled or refused merge changed nothing, so nothing is announced.
+    if (!mergeOnStack({layer, below}, below))
+        return;
     SendLayerRemoved(FProject, layer);
     SendUiUpdate(LayerChangeUiElementsWithoutLayers);
 }
@@ -84,7 +108,8 @@ void TProjectLayerProcessing::mergeSelected()
         {TProjectLayerStack::foIncludeLayersOfSelectedGroups});
     if (layers.size() < 2)
         return;
-    mergeLayersOnStackInteractive(flsSelected, layers.back());
+    if (!mergeLayersOnStackInteractive(flsSelected, layers.back()))
+        return;
     SendLayerRemoved(FProject, layers.back());
     SendUiUpdate(LayerChangeUiElements);
 }
@@ -98,40 +123,47 @@ void TProjectLayerProcessing::mergeLayersOnStackInteractive(TFrameLayerSelection
         {TProjectLayerStack::foIncludeLayersOfSelectedGroups});
     if (layers.size() < 2)
         return;
-    mergeLayersOnStackInteractive(layerSelection, layers.back());
-    SendUiUpdate(LayerChangeUiElements);
+    if (mergeLayersOnStackInteractive(layerSelection, layers.back()))
+        SendUiUpdate(LayerChangeUiElements);
 }
 
-void TProjectLayerProcessing::mergeLayersOnStackInteractive(TFrameLayerSelection layerSelection,
+bool TProjectLayerProcessing::mergeLayersOnStackInteractive(TFrameLayerSelection layerSelection,
                                                             TProjectLayer* destinationLayer)
 {
-    TOperationHistory* history = TOperationHistory::of(FProject);
-    if (history == nullptr || destinationLayer == nullptr)
-        return;
-    TProjectLayerStack& stack = *FProject.layerStack();
+    if (destinationLayer == nullptr)
+        return false;
     TProjectLayerList layers =
-        stack.getLayers(layerSelection, {}, {TProjectLayerStack::foIncludeLayersOfSelectedGroups});
+        FProject.layerStack()->getLayers(layerSelection, {}, {TProjectLayerStack::foIncludeLayersOfSelectedGroups});
     if (layerSelection == flsCurrent && std::find(layers.begin(), layers.end(), destinationLayer) == layers.end())
         layers.push_back(destinationLayer);
-    if (layers.empty())
-        return;
+    return mergeOnStack(layers, destinationLayer);
+}
+
+bool TProjectLayerProcessing::mergeOnStack(const TProjectLayerList& layers, TProjectLayer* destinationLayer)
+{
+    TOperationHistory* history = TOperationHistory::of(FProject);
+    if (history == nullptr || destinationLayer == nullptr || layers.empty())
+        return false;
+    TProjectLayerStack& stack = *FProject.layerStack();
     TLayerFlatteningOptions options{lfoUseDestinationLayerPalette, lfoFlattenOnStack, lfoFlattenEffects};
     TLayerFlattener flattener(&FProject, layers);
     flattener.flattenEffects = true;
     if (flattener.getFirstLayerWithFrames() != nullptr && !flattener.canFlattenWithCurrentLayerPalettes()) {
         std::optional<TLayerFlatteningOption> choice =
-            askFlatteningOption ? askFlatteningOption() : std::optional{lfoUseDestinationLayerPalette};
+            askFlatteningOption ? askFlatteningOption() : AskLayerFlatteningOption();
         if (!choice.has_value())
-            return;
+            return false;
         options = TLayerFlatteningOptions{*choice, lfoFlattenOnStack, lfoFlattenEffects};
     }
     history->openCombinedOperation();
     const QString parentId = layers.front()->parentId();
-    if (mergeLayers(layers, *destinationLayer, -1, -1, -1, options)) {
+    const bool merged = mergeLayers(layers, *destinationLayer, -1, -1, -1, options);
+    if (merged) {
         destinationLayer->setParentId(parentId);
         stack.setActiveLayer(destinationLayer, true);
     }
     history->closeCombinedOperation();
+    return merged;
 }
 
 void TProjectLayerProcessing::mergeEffects(TProjectLayer* layer)
@@ -139,7 +171,7 @@ void TProjectLayerProcessing::mergeEffects(TProjectLayer* layer)
     if (layer == nullptr || !layer->hasFrames())
         return;
     std::optional<TLayerFlatteningOption> choice =
-        askFlatteningOption ? askFlatteningOption() : std::optional{lfoUseDestinationLayerPalette};
+        askFlatteningOption ? askFlatteningOption() : AskLayerFlatteningOption();
     if (!choice.has_value())
         return;
     mergeLayers({layer}, *layer, 1, FProject.getFrameCount(), 1,
@@ -163,6 +195,7 @@ bool TProjectLayerProcessing::mergeLayers(const TProjectLayerList& layers, TProj
                                           TLayerFlatteningOptions flatteningOptions)
 {
     TProjectLayerStack& stack = *FProject.layerStack();
+    const TMergeProgress progress;
     if (flatteningOptions.contains(lfoFlattenOnStack) || firstFrameIdx < 1) {
         firstFrameIdx = 1;
         lastFrameIdx = FProject.getFrameCount();
@@ -290,27 +323,41 @@ bool TProjectLayerProcessing::mergeLayers(const TProjectLayerList& layers, TProj
                                             !flatteningOptions.contains(lfoFlattenOnStack));
         else
             flattener.flattenToNewPalette(i, i + offset, destinationLayer, palette, transparentIndex);
+        progress.report(i, lastFrameIdx);
     }
 
     if (onStack) {
         if (!toRemove.empty())
             destinationLayer.opacity = 100;
         auto* destinationEffects = dynamic_cast<TLayerEffectStack*>(destinationLayer.effectStack());
-        for (TProjectLayer* layer : toRemove) {
+        for (size_t removed = 0; removed < toRemove.size(); ++removed) {
+            TProjectLayer* layer = toRemove[removed];
             const auto* effects = dynamic_cast<const TLayerEffectStack*>(layer->effectStack());
             if (destinationEffects != nullptr && effects != nullptr)
                 destinationEffects->prependEffectRenderers(
                     *effects, flatteningOptions.contains(lfoFlattenEffects) ? esmFlatteningNotEnabled : esmAll);
             stack.removeLayer(layer);
+            stack.readSelectionStatesFromLayers();
+            progress.report(static_cast<int64_t>(removed) + 1, static_cast<int64_t>(toRemove.size()));
         }
-        stack.readSelectionStatesFromLayers();
         if (history != nullptr)
             history->append(std::move(combined));
     }
     destinationLayer.setIndexedColorTablesEqual(destinationLayer.scanIfIndexedColorTablesEqual());
-    if (allUseTransparency && (destinationLayer.transparentColor() == -1 || newPaletteMade))
-        destinationLayer.setTransparentColor(transparentIndex != -1 ? transparentIndex
-                                                                    : layers.back()->transparentColor());
+    if (allUseTransparency && (destinationLayer.transparentColor() == -1 || newPaletteMade)) {
+        // With alpha the merged pixels say which index is transparent: the first one of zero alpha.
+        int32_t transparent = -1;
+        if (destinationLayer.framePlanes()->enabledPlaneTypes().contains(fctAlpha))
+            transparent = TFramePlanesCompositing(*destinationLayer.framePlanes()).findTransparentColorByZeroAlpha();
+        if (transparent == -1)
+            transparent = transparentIndex != -1 ? transparentIndex : layers.back()->transparentColor();
+        destinationLayer.setTransparentColor(transparent);
+    } else if (!allUseTransparency && newPaletteMade) {
+        // A listed layer without transparency covers every pixel, so nothing
+        // of the merge is transparent; the index the destination had may by
+        // now name a merged colour, which would then be shown as a hole.
+        destinationLayer.setTransparentColor(-1);
+    }
     if (onStack)
         stack.setLayerColorPalettesEqual(stack.scanIfLayerColorPalettesEqual());
     return true;

@@ -19,19 +19,10 @@
 #include "base/enumerations.h"
 #include "core/ui_events.h"
 #include "model/project/project_layer_stack.h"
+#include "model/render/layer_flattening_question.h"
 
 class TProject;
 class TProjectLayer;
-
-enum TLayerFlatteningOption : uint8_t {
-    lfoUseDestinationLayerPalette,
-    lfoUseOptimizedPalette,
-    lfoFlattenOnStack,
-    lfoFlattenEffects,
-    lfoUseEffectsOfAllLayers,
-    lfoFlattenToBackgroundColor,
-};
-using TLayerFlatteningOptions = TEnumSet<TLayerFlatteningOption, 6>;
 
 class TProjectLayerProcessing
 {
@@ -42,7 +33,7 @@ public:
 
     explicit TProjectLayerProcessing(TProject& project) : FProject(project) {}
 
-    // Without a question the existing colours are used (the dialog's default).
+    // Without one, the installed question asks (AskLayerFlatteningOption).
     TFlatteningOptionQuestion askFlatteningOption;
 
     // Merges the layer into the layer below it.
@@ -50,7 +41,8 @@ public:
     void mergeSelected();
     void mergeEffects(TProjectLayer* layer);
     void mergeLayersOnStackInteractive(TFrameLayerSelection layerSelection);
-    void mergeLayersOnStackInteractive(TFrameLayerSelection layerSelection, TProjectLayer* destinationLayer);
+    // True when merged; false when cancelled or refused (nothing changed).
+    bool mergeLayersOnStackInteractive(TFrameLayerSelection layerSelection, TProjectLayer* destinationLayer);
     // The worker; false when the destination cannot be sized or (on the
     // stack) the undo data cannot be kept. Frame numbers below 1 mean all frames.
     bool mergeLayers(const TProjectLayerList& layers, TProjectLayer& destinationLayer, int32_t firstFrameIdx,
@@ -61,6 +53,9 @@ public:
 
 private:
     bool isRefusedBySyncMode();
+    // Asks for the colouring option where needed and merges the listed layers
+    // into the destination as one undo step; false when nothing was merged.
+    bool mergeOnStack(const TProjectLayerList& layers, TProjectLayer* destinationLayer);
 
     TProject& FProject;
 };

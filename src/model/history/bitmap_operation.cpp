@@ -195,6 +195,11 @@ bool TBitmapOperation::readUndo(TDecodedPixels& pixels)
     return storeRedoData() && readAreas(FUndoStartPosition, pixels);
 }
 
+bool TBitmapOperation::readStoredUndo(TDecodedPixels& pixels)
+{
+    return FAffectedPlanes.isEmpty() || readAreas(FUndoStartPosition, pixels);
+}
+
 bool TBitmapOperation::readRedo(TDecodedPixels& pixels)
 {
     if (FAffectedPlanes.isEmpty() || !FRedoDataStored)

@@ -56,6 +56,9 @@ public:
     // change anything. readUndo also stores the redo data first.
     bool readUndo(TDecodedPixels& pixels);
     bool readRedo(TDecodedPixels& pixels);
+    // The undo data as stored, without storing the redo data: for a command
+    // that takes back its own change before recording it.
+    bool readStoredUndo(TDecodedPixels& pixels);
     void apply(const TDecodedPixels& pixels);
 
     int32_t frameNumber() const { return FFrameNumber; }

@@ -11,9 +11,20 @@
 //   140  the frame's current colour table (1024 bytes)
 //   1164 the frame's backup colour table (1024 bytes)
 //   2188 the pixels: height rows of width indexes, from (left, top + r)
+//
+// The "TMAP" records that keep the tile maps of those frames in a tile-map
+// project, one per layer and frame, in a file of their own:
+//   0    tag, the UTF-16 code units "TMAP"        (8 bytes)
+//   8    record length, header included: 136 + width x height x 4 (uint32)
+//   12   layer id, as above                       (104 bytes)
+//   116  frame number, 1-based (int32)
+//   120  area left, top, width, height in tiles (4 x int32)
+//   136  the cells: height rows of width cells from (left, top + r), each the
+//        tile index (uint16) and the mirror X and mirror Y bytes
+//
 // Reading checks every length, plane type and area before it uses them: a
 // record whose length does not match its area, or whose area lies outside
-// the frame, ends the reading with an error.
+// the frame or map, ends the reading with an error.
 
 #include <QString>
 
@@ -22,6 +33,7 @@
 #include "base/rectangle.h"
 #include "model/image/plane_types.h"
 
+class ITileMapEngine;
 class TFileReader;
 class TFileWriter;
 class TProjectLayer;
@@ -29,6 +41,7 @@ class TProjectLayerStack;
 
 inline constexpr int32_t FrameRecordHeaderSize = 2188;
 inline constexpr int32_t FrameRecordIdCodeUnits = 48;
+inline constexpr int32_t MapRecordHeaderSize = 136;
 
 class TLayerDataSerializer
 {
@@ -53,6 +66,34 @@ public:
     // layer, plane or frame is missing is skipped by its length. Empty on
     // success (also at the end of the data), else the error text.
     QString read(TProjectLayerStack& layerStack);
+
+private:
+    TFileReader& FFileReader;
+};
+
+class TTileMapDataSerializer
+{
+public:
+    explicit TTileMapDataSerializer(TFileWriter& fileWriter) : FFileWriter(fileWriter) {}
+
+    // One record of the layer's map of the frame over the tile area (clipped to
+    // the map); nothing for a layer without such a map. Empty on success, else
+    // the writer's error text.
+    QString write(const ITileMapEngine& engine, const QString& layerId, const TRectangle& area, int32_t frameIndex);
+
+private:
+    TFileWriter& FFileWriter;
+};
+
+class TTileMapDataDeserializer
+{
+public:
+    explicit TTileMapDataDeserializer(TFileReader& fileReader) : FFileReader(fileReader) {}
+
+    // Puts every record's cells back into the engine's map of its layer and
+    // frame; a record without such a map is skipped by its length. Empty on
+    // success (also at the end of the data), else the error text.
+    QString read(ITileMapEngine& engine);
 
 private:
     TFileReader& FFileReader;

@@ -1,5 +1,7 @@
 #include "model/history/frame_delete_operation.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 #include "core/text_table.h"
@@ -14,7 +16,10 @@ TFrameDeleteOperation::TFrameDeleteOperation(TOperationHistory* operationHistory
 {
 }
 
-TFrameDeleteOperation::~TFrameDeleteOperation() = default;
+TFrameDeleteOperation::~TFrameDeleteOperation()
+{
+    QFile::remove(mapFileName());
+}
 
 QString TFrameDeleteOperation::execute(const TIntegerArray& framesToDelete)
 {
@@ -60,6 +65,8 @@ QString TFrameDeleteOperation::performDeletion()
     if (!writer->flush())
         return writer->getLatestErrorMessage();
     writer.reset();
+    if (const QString error = writeTileMaps(); !error.isEmpty())
+        return error;
 
     project->timeLine()->selection().clear();
     TIntegerArray numbers = FFramesToDelete;
@@ -74,6 +81,48 @@ QString TFrameDeleteOperation::performDeletion()
             numbers[later] -= 1;
     }
     return {};
+}
+
+QString TFrameDeleteOperation::mapFileName() const
+{
+    return dataFileName() + QStringLiteral("_map");
+}
+
+QString TFrameDeleteOperation::writeTileMaps()
+{
+    TProject& project = *getProject();
+    const ITileMapEngine* engine = project.tileMapEngine();
+    if (!project.isTileMappingEnabled() || engine == nullptr)
+        return {};
+    std::unique_ptr<TFileWriter> writer = UndoDataFiles::createWriter(FrameDeleteUndoBlockSize);
+    if (!UndoDataFiles::openForWriting(*writer, mapFileName(), true))
+        return writer->getLatestErrorMessage();
+    TTileMapDataSerializer serializer(*writer);
+    const TRectangle tileArea = engine->getTileArea(project.getSizeAsRectangle(false));
+    for (const TProjectLayer* layer : project.layerStack()->layers()) {
+        if (!layer->hasFrames())
+            continue;
+        for (int32_t frame : FFramesToDelete) {
+            const QString error = serializer.write(*engine, layer->id(), tileArea, frame);
+            if (!error.isEmpty())
+                return error;
+        }
+    }
+    if (!writer->flush())
+        return writer->getLatestErrorMessage();
+    return {};
+}
+
+QString TFrameDeleteOperation::readTileMaps()
+{
+    TProject& project = *getProject();
+    ITileMapEngine* engine = project.tileMapEngine();
+    if (!project.isTileMappingEnabled() || engine == nullptr)
+        return {};
+    std::unique_ptr<TFileReader> reader = UndoDataFiles::createReader(FrameDeleteUndoBlockSize);
+    if (!reader->openFile(mapFileName()))
+        return reader->getLatestErrorMessage();
+    return TTileMapDataDeserializer(*reader).read(*engine);
 }
 
 bool TFrameDeleteOperation::undo()
@@ -92,6 +141,9 @@ bool TFrameDeleteOperation::undo()
         error = reader->getLatestErrorMessage();
     else
         error = TLayerDataDeserializer(*reader).read(*project->layerStack());
+    reader.reset();
+    if (error.isEmpty())
+        error = readTileMaps();
     project->timeLine()->assign(*FInitialTimeLine);
     project->setActiveFrameIndex(FInitialActiveFrame);
     project->timeLine()->setPlaybackStartFrame(FInitialPlaybackStart);

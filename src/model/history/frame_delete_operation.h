@@ -2,10 +2,12 @@
 
 // TFrameDeleteOperation: deletes chosen frames of every layer and keeps them
 // in the step's data file as "FRAM" records (frame_data_records.h), with the
-// time line, the playback range, the active frame and every delay.
+// time line, the playback range, the active frame and every delay. In a
+// tile-map project the maps of those frames go to the data file name +
+// "_map" as "TMAP" records.
 //
-// Nothing is deleted unless every record was written: a data file that
-// cannot be opened or written refuses the deletion with the error text. An
+// Nothing is deleted unless every record was written: a data or map file
+// that cannot be opened or written refuses the deletion with the error text. An
 // undo brings the frames back in place; a read error is shown once the rest
 // of the project state has been restored. A redo that cannot write its data
 // shows the error and deletes nothing.
@@ -34,6 +36,9 @@ public:
 
 private:
     QString performDeletion();
+    QString mapFileName() const;
+    QString writeTileMaps();
+    QString readTileMaps();
 
     TIntegerArray FFramesToDelete;
     TIntegerArray FFramesToInsert;

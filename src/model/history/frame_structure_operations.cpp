@@ -23,6 +23,12 @@ void ShiftAudioStart(TProject& project, int32_t destination, int32_t count)
         audio.startFrame += count;
 }
 
+// The project's tile-map engine while tile mapping is on; null otherwise.
+ITileMapEngine* TileMapEngineOf(TProject& project)
+{
+    return project.isTileMappingEnabled() ? project.tileMapEngine() : nullptr;
+}
+
 } // namespace
 
 // --- Insert copies ------------------------------------------------------------------------------------
@@ -67,6 +73,8 @@ bool TFrameInsertCopyOperation::insertCopies()
         const int32_t target = FDestinationFrameIndex + i;
         project.layerStack()->copyFrame(source, target);
         project.delays[static_cast<size_t>(target)] = project.delays[static_cast<size_t>(source)];
+        if (ITileMapEngine* engine = TileMapEngineOf(project))
+            engine->copyMaps(source, target);
     }
     project.timeLine()->selection().move(FDestinationFrameIndex);
     project.setActiveFrameIndex(FDestinationFrameIndex);
@@ -173,6 +181,8 @@ void TFrameMoveOperation::process(bool reverse)
     for (TProjectLayer* layer : project.layerStack()->layers())
         if (layer->hasFrames())
             layer->framePlanes()->moveFrames(FItemMovement, reverse);
+    if (ITileMapEngine* engine = TileMapEngineOf(project))
+        engine->moveMaps(FItemMovement, reverse);
     TWordArray delays(project.delays.begin(), project.delays.end());
     if (reverse)
         FItemMovement.applyReverse(delays);
@@ -234,9 +244,13 @@ void TFramePositionRotateOperation::rotate(TRotateDirection direction)
         movement.addMovement(FLastFrame, FFirstFrame);
     else
         movement.addMovement(FFirstFrame, FLastFrame);
+    ITileMapEngine* engine = TileMapEngineOf(project);
     for (TProjectLayer* layer : project.layerStack()->getLayers(FLayersToProcess))
-        if (layer != nullptr && layer->hasFrames())
+        if (layer != nullptr && layer->hasFrames()) {
             layer->framePlanes()->moveFrames(movement, false);
+            if (engine != nullptr)
+                engine->moveMapsOfLayer(layer->id(), movement, false);
+        }
 }
 
 bool TFramePositionRotateOperation::undo()

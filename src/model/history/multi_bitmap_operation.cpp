@@ -17,6 +17,9 @@ bool TMultiBitmapOperation::store(const QString& layerId, int32_t frameNumber, c
     auto operation = std::make_unique<TBitmapOperation>(getOperationHistory(), caption(), frameNumber, layerId);
     operation->setAppendToFile(dataFileName());
     if (!operation->store(clipped, planesToStore, useBackupDelta)) {
+        // The dropped sub-step must not take the shared file, with the data
+        // of the sub-steps before it, along.
+        operation->setDataFileName(QString());
         setStorageFailed(true);
         return false;
     }
@@ -52,6 +55,17 @@ bool TMultiBitmapOperation::redo()
     std::vector<TBitmapOperation::TDecodedPixels> pixels(FBitmapOperations.size());
     for (size_t i = 0; i < FBitmapOperations.size(); ++i)
         if (!FBitmapOperations[i]->readRedo(pixels[i]))
+            return false;
+    for (size_t i = 0; i < FBitmapOperations.size(); ++i)
+        FBitmapOperations[i]->apply(pixels[i]);
+    return true;
+}
+
+bool TMultiBitmapOperation::revert()
+{
+    std::vector<TBitmapOperation::TDecodedPixels> pixels(FBitmapOperations.size());
+    for (size_t i = 0; i < FBitmapOperations.size(); ++i)
+        if (!FBitmapOperations[i]->readStoredUndo(pixels[i]))
             return false;
     for (size_t i = 0; i < FBitmapOperations.size(); ++i)
         FBitmapOperations[i]->apply(pixels[i]);

@@ -24,6 +24,10 @@ public:
 
     bool undo() override;
     bool redo() override;
+    // Puts the stored state back without storing the state after: for a
+    // command that gives up part way and takes its change back. False (the
+    // frames as they are) when the data cannot be read.
+    bool revert();
 
     bool isEmpty() const { return FBitmapOperations.empty(); }
     const std::vector<std::unique_ptr<TBitmapOperation>>& bitmapOperations() const { return FBitmapOperations; }

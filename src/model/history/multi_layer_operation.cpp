@@ -61,9 +61,44 @@ QString TMultiLayerOperation::pixelFileName(const QString& direction, const QStr
     return info.path() + QLatin1Char('/') + info.completeBaseName() + direction + layerId + QStringLiteral(".$$$");
 }
 
+void TMultiLayerOperation::storeTileMaps(std::vector<TStoredTileMap>& tileMaps) const
+{
+    tileMaps.clear();
+    const TProject& project = *getProject();
+    const ITileMapEngine* engine = project.tileMapEngine();
+    if (!project.isTileMappingEnabled() || engine == nullptr)
+        return;
+    for (const TProjectLayer* layer : project.layerStack()->layers()) {
+        if (!layer->hasFrames())
+            continue;
+        int32_t first = 0;
+        int32_t count = 0;
+        LayerRange(*layer->framePlanes(), FFirstFrame, FFrameCount, first, count);
+        for (int32_t map = first; map < first + count; ++map) {
+            TStoredTileMap stored{layer->id(), map, engine->getMapArea(layer->id(), map), {}};
+            stored.cells.resize(static_cast<size_t>(stored.area.width) * static_cast<size_t>(stored.area.height) * 4);
+            if (engine->readMapCells(layer->id(), map, stored.area, stored.cells.data()))
+                tileMaps.push_back(std::move(stored));
+        }
+    }
+}
+
+void TMultiLayerOperation::restoreTileMaps(const std::vector<TStoredTileMap>& tileMaps)
+{
+    TProject& project = *getProject();
+    ITileMapEngine* engine = project.tileMapEngine();
+    if (!project.isTileMappingEnabled() || engine == nullptr)
+        return;
+    // The maps follow the project size, so a map of the stored size is one of the stored state.
+    for (const TStoredTileMap& stored : tileMaps)
+        if (engine->getMapArea(stored.layerId, stored.mapIndex) == stored.area)
+            engine->writeMapCells(stored.layerId, stored.mapIndex, stored.area, stored.cells.data());
+}
+
 bool TMultiLayerOperation::writeLayers(const QString& direction, QStringList& fileNames)
 {
     TProject& project = *getProject();
+    storeTileMaps(direction == UndoDirection ? FUndoTileMaps : FRedoTileMaps);
     for (const TProjectLayer* layer : project.layerStack()->layers()) {
         if (!layer->hasFrames())
             continue;
@@ -97,6 +132,7 @@ bool TMultiLayerOperation::readLayers(const QString& direction)
             return false;
         }
     }
+    restoreTileMaps(direction == UndoDirection ? FUndoTileMaps : FRedoTileMaps);
     return true;
 }
 

@@ -5,8 +5,9 @@
 // pixels of the range go, per layer, to block files beside the step's data
 // file (its name without extension + "_undo_" or "_redo_" + layer id +
 // ".$$$"); beside them the step keeps the project size, the delays, the time
-// line, the active frame, the playback range and, for a resize, the pixel
-// selection and the spare frame (as a record of its own).
+// line, the active frame, the playback range, in a tile-map project copies of
+// the layers' maps of the range and, for a resize, the pixel selection and the
+// spare frame (as a record of its own).
 //
 // A store that cannot write every layer refuses the step (storage failed,
 // error shown); a redo capture that fails refuses the undo. A restore that
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "base/geometry_types.h"
+#include "base/rectangle.h"
 #include "model/history/processed_operation.h"
 
 class TPixelSelectionOperation;
@@ -48,11 +50,22 @@ public:
     const QStringList& redoFileNames() const { return FRedoFileNames; }
 
 private:
+    // The cells of one layer's map of one frame.
+    struct TStoredTileMap
+    {
+        QString layerId;
+        int32_t mapIndex = 0;
+        TRectangle area;
+        std::vector<uint8_t> cells;
+    };
+
     QString pixelFileName(const QString& direction, const QString& layerId) const;
     // Writes the range of every layer with frames; false after showing the error.
     bool writeLayers(const QString& direction, QStringList& fileNames);
     // Reads the range back into every layer with frames; false after showing the error.
     bool readLayers(const QString& direction);
+    void storeTileMaps(std::vector<TStoredTileMap>& tileMaps) const;
+    void restoreTileMaps(const std::vector<TStoredTileMap>& tileMaps);
     bool writeSpareFrame(const QString& direction, QStringList& fileNames);
     bool readSpareFrame(const QString& direction);
     bool storeRedoData();
@@ -81,5 +94,7 @@ private:
     int32_t FRedoEndFrame = 0;
     std::unique_ptr<TTimeLine> FUndoTimeLine;
     std::unique_ptr<TTimeLine> FRedoTimeLine;
+    std::vector<TStoredTileMap> FUndoTileMaps;
+    std::vector<TStoredTileMap> FRedoTileMaps;
     std::unique_ptr<TPixelSelectionOperation> FPixelSelectionOperation;
 };

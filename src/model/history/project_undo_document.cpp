@@ -1,5 +1,6 @@
 #include "model/history/project_undo_document.h"
 
+#include "model/project/i_frame_modification_processing.h"
 #include "model/project/pixel_selection.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
@@ -38,9 +39,14 @@ TRectangle TProjectUndoDocument::projectArea()
     return FProject.getSizeAsRectangle(false);
 }
 
-void TProjectUndoDocument::afterPixelRestore(const QString& /*layerId*/, int32_t /*frameNumber*/,
-                                             TPlaneTypeSet planes, const TRectangle& area)
+void TProjectUndoDocument::afterPixelRestore(const QString& layerId, int32_t frameNumber, TPlaneTypeSet planes,
+                                             const TRectangle& area)
 {
+    // The restored pattern cell is repeated over the canvas again; the undo
+    // data covers the cell only.
+    if (FProject.isPatternDrawingEnabled())
+        if (auto processing = CreateFrameModificationProcessing(FProject, false, planes))
+            processing->processModification(layerId, frameNumber, area, {cmpoPatternCopy});
     for (TFrameContainerType plane : AllFrameContainerTypes)
         if (planes.contains(plane))
             FProject.backupActiveFrameData(plane, area);

@@ -6,6 +6,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int32_t MaxTokenLength = 127;
@@ -84,6 +88,107 @@ void CopyShort(uint8_t* target, const uint8_t* source, int32_t n)
     }
 }
 
+#if defined(__SSE2__)
+
+// Far enough from the end of the packed input and of the target for the
+// unpacking steps below: they read or write at most 129 bytes ahead.
+constexpr int32_t WideStepReach = 192;
+
+__m128i Load16(const uint8_t* bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+void Store16(uint8_t* bytes, __m128i value)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), value);
+}
+
+#endif
+
+// The change points of the input, one bit per position: bit p is set where
+// source[p] differs from source[p - 1], and every bit from `count` on is set,
+// so that the input's end ends every run and lets no literal stop before it.
+// The packer walks the set bits in order: a run reaches to the next change
+// point, a literal over change points that follow each other. Taking the next
+// bit costs a couple of instructions that do not wait for the bytes, which
+// keeps short tokens cheap.
+class TChangePoints
+{
+public:
+    // False when the memory cannot be had.
+    bool build(const uint8_t* source, int32_t count)
+    {
+        const int32_t wordCount = count / 64 + 3;
+        FWords.reset(new (std::nothrow) uint64_t[static_cast<size_t>(wordCount)]);
+        if (!FWords)
+            return false;
+        std::fill_n(FWords.get(), wordCount, ~uint64_t{0});
+        const auto clearEqual = [&](int32_t from, int32_t to) {
+            for (int32_t p = from; p < to; ++p)
+                if (source[p] == source[p - 1])
+                    FWords[p >> 6] &= ~(uint64_t{1} << (p & 63));
+        };
+        // Position 0 has no left neighbour and is no change point.
+        FWords[0] &= ~uint64_t{1};
+        int32_t p = std::min(64, count);
+        clearEqual(1, p);
+#if defined(__SSE2__)
+        for (; p + 64 <= count; p += 64) {
+            uint64_t equal = 0;
+            for (int i = 0; i < 4; ++i) {
+                const uint8_t* at = source + p + 16 * i;
+                const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(at), Load16(at - 1))));
+                equal |= uint64_t{mask} << (16 * i);
+            }
+            FWords[p >> 6] = ~equal;
+        }
+#endif
+        clearEqual(p, count);
+        FBits = FWords[0];
+        FWord = 0;
+        return true;
+    }
+
+    // The next change point, in increasing order; callers stop one past `count`.
+    int32_t next()
+    {
+        while (FBits == 0)
+            FBits = FWords[++FWord];
+        const int32_t point = FWord * 64 + std::countr_zero(FBits);
+        FBits &= FBits - 1;
+        return point;
+    }
+
+    // How many positions from `position` on are change points, at most `limit`.
+    int32_t countFollowing(int32_t position, int32_t limit) const
+    {
+        int32_t found = 0;
+        while (found < limit) {
+            const int32_t shift = position & 63;
+            const int32_t ones = std::countr_one(FWords[position >> 6] >> shift);
+            found += ones;
+            position += ones;
+            if (ones < 64 - shift)
+                break;
+        }
+        return std::min(found, limit);
+    }
+
+    // next() goes on with the first change point after `position`.
+    void skipTo(int32_t position)
+    {
+        const int32_t from = position + 1;
+        FWord = from >> 6;
+        FBits = FWords[FWord] & (~uint64_t{0} << (from & 63));
+    }
+
+private:
+    std::unique_ptr<uint64_t[]> FWords;
+    uint64_t FBits = 0;
+    int32_t FWord = 0;
+};
+
 } // namespace
 
 int32_t RleCompress(const uint8_t* source, int32_t count, std::unique_ptr<uint8_t[]>& packed)
@@ -99,13 +204,48 @@ int32_t RleCompress(const uint8_t* source, int32_t count, std::unique_ptr<uint8_
     const int64_t worstCase = int64_t{count} + count / 3 + 2;
     // Packed lengths travel as signed 32-bit numbers.
     const int64_t capacity = std::min<int64_t>(worstCase, std::numeric_limits<int32_t>::max());
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[static_cast<size_t>(capacity)]);
+    // Slack behind the packed bytes for the 16-byte copies of short literals.
+    constexpr int64_t StoreSlack = 16;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[static_cast<size_t>(capacity + StoreSlack)]);
     if (!buffer)
         return 0;
     uint8_t* const output = buffer.get();
 
     int64_t length = 0;
     int32_t s = 0;
+    TChangePoints changes;
+    if (changes.build(source, count)) {
+        // The buffer holds the worst case: no token can overrun it. `change`
+        // is the first change point after s.
+        int32_t change = changes.next();
+        while (s < count) {
+            const int32_t run = change - s;
+            if (run >= 2) {
+                const int32_t token = std::min(run, MaxTokenLength);
+                if (token == run)
+                    change = changes.next();
+                output[length] = static_cast<uint8_t>(0x80 + token);
+                output[length + 1] = source[s];
+                length += 2;
+                s += token;
+                continue;
+            }
+            // A literal goes on over change points that follow each other:
+            // it ends before the next pair of equal bytes.
+            const int32_t limit = std::min(MaxTokenLength, count - s);
+            const int32_t literal = 1 + changes.countFollowing(s + 2, limit - 1);
+            changes.skipTo(s + literal);
+            change = changes.next();
+            output[length] = static_cast<uint8_t>(literal);
+            if (literal <= 16 && count - s >= 16)
+                std::memcpy(output + length + 1, source + s, 16);
+            else
+                std::memcpy(output + length + 1, source + s, static_cast<size_t>(literal));
+            length += 1 + literal;
+            s += literal;
+        }
+    }
+    // Without memory for the change points: byte comparisons, eight at a time.
     while (s < count) {
         const int32_t left = count - s;
         const int32_t run = RunLength(source, s, std::min(MaxTokenLength, left));
@@ -154,6 +294,33 @@ int32_t RleDecompress(const uint8_t* packed, int32_t packedCount, uint8_t* targe
 
     int32_t in = 0;
     int32_t out = 0;
+#if defined(__SSE2__)
+    // Far from both ends every token writes 32 bytes at once, its run or its
+    // literal chosen by a mask instead of a branch; the bytes past the token
+    // are overwritten by the next ones. Longer tokens go on in 16-byte steps.
+    while (packedCount - in >= WideStepReach && targetSize - out >= WideStepReach) {
+        const uint8_t token = packed[in];
+        const int32_t n = token & 0x7F;
+        const bool run = token >= 0x80;
+        const __m128i fill = _mm_set1_epi8(static_cast<char>(packed[in + 1]));
+        const __m128i useFill = _mm_set1_epi8(run ? char(-1) : char(0));
+        const uint8_t* literal = packed + in + 1;
+        uint8_t* target16 = target + out;
+        Store16(target16, _mm_or_si128(_mm_and_si128(useFill, fill), _mm_andnot_si128(useFill, Load16(literal))));
+        Store16(target16 + 16,
+                _mm_or_si128(_mm_and_si128(useFill, fill), _mm_andnot_si128(useFill, Load16(literal + 16))));
+        if (n > 32) {
+            if (run)
+                for (int32_t k = 32; k < n; k += 16)
+                    Store16(target16 + k, fill);
+            else
+                for (int32_t k = 32; k < n; k += 16)
+                    Store16(target16 + k, Load16(literal + k));
+        }
+        out += n;
+        in += run ? 2 : 1 + n;
+    }
+#endif
     while (packedCount - in >= 2 && out < targetSize) {
         const uint8_t token = packed[in++];
         if (token >= 0x80) {

@@ -15,5 +15,6 @@ int32_t RleCompress(const uint8_t* source, int32_t count, std::unique_ptr<uint8_
 
 // Unpacks into `target`, never writing more than `targetSize` bytes nor reading
 // past `packedCount` input bytes; a lone byte at the end of the input is
-// ignored. Answers the number of bytes written.
+// ignored. Answers the number of bytes unpacked; target bytes behind them may
+// have been overwritten too.
 int32_t RleDecompress(const uint8_t* packed, int32_t packedCount, uint8_t* target, int32_t targetSize);

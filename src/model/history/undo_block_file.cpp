@@ -91,8 +91,10 @@ bool TCompressedFileWriter::write(const void* data, int32_t size)
     }
     if (size <= 0)
         return true;
+    // Not cleared: only the bytes written are ever packed, and clearing a
+    // block of a megabyte costs more than a small step's whole work.
     if (!FWriteBufferMemory)
-        FWriteBufferMemory = std::make_unique<uint8_t[]>(static_cast<size_t>(FBlockSize));
+        FWriteBufferMemory = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(FBlockSize));
 
     const auto* source = static_cast<const uint8_t*>(data);
     int32_t remaining = size;
@@ -266,8 +268,9 @@ bool TCompressedFileReader::loadNextBlock()
     if (rawLength < 0 || rawLength > FBlockSize)
         return fail(u"STRING_CONST.general.error.compressionTypeMismatch");
 
+    // Not cleared: only the bytes of the block read are handed out.
     if (!FReadBufferMemory)
-        FReadBufferMemory = std::make_unique<uint8_t[]>(static_cast<size_t>(FBlockSize));
+        FReadBufferMemory = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(FBlockSize));
     FReadBufferUsage = 0;
     FReadBufferIndex = 0;
 

@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include "core/preferences.h"
 #include "model/project/grid_settings.h"
 
 class TPropertyContainerFacade;
@@ -31,3 +32,24 @@ void CreateDefaultGrids(TGridSettings& gridSettings);
 // The left and top line flags of every cell of every patterned grid: set
 // where the region differs from the cell to the left / above (wrapping).
 void CalculateGridLineDefinitions(TGridSettings& gridSettings);
+
+// A project's grid settings as the new-project defaults in the preferences
+// read and write them.
+class TGridSettingsIO : public IGridSettingsIO
+{
+public:
+    explicit TGridSettingsIO(TGridSettings& gridSettings) : FGridSettings(gridSettings) {}
+
+    void writeGridSettings(TPropertyContainerFacade& container, const QString& section) override
+    {
+        WriteGridSettings(container, section, FGridSettings);
+    }
+    void readGridSettings(TPropertyContainerFacade& container, const QString& section) override
+    {
+        ReadGridSettings(container, section, FGridSettings);
+    }
+    void setEnabled(bool enabled) override { FGridSettings.enabled = enabled; }
+
+private:
+    TGridSettings& FGridSettings;
+};

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "base/enumerations.h"
+#include "base/item_movement.h"
 #include "base/rectangle.h"
 
 class TProject;
@@ -27,6 +28,9 @@ public:
                             bool alphaEnabled) = 0;
     virtual int32_t tileWidth() const = 0;
     virtual int32_t tileHeight() const = 0;
+    // Whether drawing places whole existing tiles (rather than modifying tiles);
+    // snapping then follows the tile grid.
+    virtual bool isPlacingTiles() const { return false; }
 
     // --- Following the project's frames, size and planes --------------------------------
 
@@ -52,6 +56,32 @@ public:
     // Puts the backed-up cells columns x1..x2, rows y1..y2 back into the layer's map of the frame.
     virtual void restoreMapCells(const TProjectLayer& layer, int32_t frameIndex, int32_t firstColumn,
                                  int32_t firstRow, int32_t lastColumn, int32_t lastRow) = 0;
+
+    // --- Maps following frame edits, and their cells for undo data --------------------------
+    // An engine that keeps no maps answers with nothing: no map, no cells, no tile area.
+
+    // The whole tiles that a pixel area touches.
+    virtual TRectangle getTileArea(const TRectangle& pixelArea) const { return {}; }
+    // The layer's map of the frame as (0, 0, width, height); empty when there is no such map.
+    virtual TRectangle getMapArea(const QString& layerId, int32_t mapIndex) const { return {}; }
+    // The cells of a tile area inside that map, row by row, 4 bytes each: the
+    // tile index (16 bits, little-endian), then the mirror X and mirror Y bytes.
+    // False, nothing copied, without such a map or when the area leaves it.
+    virtual bool readMapCells(const QString& layerId, int32_t mapIndex, const TRectangle& tileArea,
+                              uint8_t* cells) const
+    {
+        return false;
+    }
+    virtual bool writeMapCells(const QString& layerId, int32_t mapIndex, const TRectangle& tileArea,
+                               const uint8_t* cells)
+    {
+        return false;
+    }
+    // Every layer's map of one frame copied to another frame.
+    virtual void copyMaps(int32_t fromIndex, int32_t toIndex) {}
+    // The maps of every layer, or of one layer, moved as the frames were.
+    virtual void moveMaps(const TItemMovement& movement, bool reverse) {}
+    virtual void moveMapsOfLayer(const QString& layerId, const TItemMovement& movement, bool reverse) {}
 };
 
 using TileMapEngineFactory = std::function<std::unique_ptr<ITileMapEngine>(TProject& project)>;

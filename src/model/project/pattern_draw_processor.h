@@ -3,9 +3,17 @@
 // TPatternDrawProcessor: the cell grid of pattern drawing. The canvas is
 // patternRepeatX x patternRepeatY copies of one cell of patternWidth x
 // patternHeight pixels; what is drawn into one cell is copied into all cells.
+//
+// With a shift the cells of each column (prsmVertical) or each row
+// (prsmHorizontal) are moved against those of the column or row before: by
+// the cell size divided by shiftDivider when the divider is 2 or more, else
+// by shiftValue pixels. Column or row n is shifted n times that amount,
+// wrapped into one cell size, so the grid still tiles the canvas; cells cut
+// by the canvas edges get their part of every copy.
 
 #include <cstdint>
 
+#include "base/geometry_types.h"
 #include "base/rectangle.h"
 
 class TBooleanMap;
@@ -29,17 +37,30 @@ class TPatternDrawProcessor
 {
 public:
     const TPatternRepeatSettings& getSettings() const { return FSettings; }
-    // Takes the settings; the cell becomes the project's current canvas size
-    // (repeat counts below 1 count as 1).
+    // Takes the settings (repeat counts below 1 count as 1). The cell is the
+    // project's canvas while pattern drawing is off, else the canvas divided by
+    // the repeat counts.
     void updateSettings(const TPatternRepeatSettings& settings, const TProject& project);
-    // Copies the content of the area of its cell into the same place of every
-    // other cell of the frames (the alpha frame and the map may be null; the
-    // map gets every written pixel marked).
-    void applyPatternRepeat(TFrame* colorFrame, TFrame* alphaFrame, TBooleanMap* modificationMap,
+
+    // The top-left corner of the cell that holds pixel (x, y), and that cell.
+    TPoint getPatternAreaStart(int32_t x, int32_t y) const;
+    TRectangle getPatternArea(int32_t x, int32_t y) const;
+
+    // Copies what the area holds in each cell it touches into the same place
+    // of every cell of the frames, the cells cut by the frame edges included.
+    // With a modification map only the pixels whose bit is set are copied. The
+    // alpha frame and the map may be null.
+    void applyPatternRepeat(TFrame* colorFrame, TFrame* alphaFrame, const TBooleanMap* modificationMap,
+                            const TRectangle& modifiedArea) const;
+    // The same for a selection mask: set and clear bits of the area are copied
+    // alike. Without the memory for the work frame the mask stays as it was.
+    void applyPatternRepeat(TBooleanMap& selection, const TBooleanMap* modificationMap,
                             const TRectangle& modifiedArea) const;
 
 private:
-    void repeatInFrame(TFrame& frame, const TRectangle& cellArea, TBooleanMap* modificationMap) const;
+    // The shift of column (vertical) or row (horizontal) n against cell 0, wrapped into cellSize.
+    int32_t shiftOf(int64_t n, int32_t cellSize) const;
+    TPoint cellOrigin(int32_t column, int32_t row) const;
 
     TPatternRepeatSettings FSettings;
 };

@@ -8,6 +8,7 @@
 #include "core/app_event_queue.h"
 #include "core/preferences.h"
 #include "core/text_table.h"
+#include "model/project/grid_settings_io.h"
 
 namespace
 {
@@ -108,12 +109,20 @@ TProject::TProject(bool hiddenUsageMode) : FHidden(hiddenUsageMode)
         if (!hiddenUsageMode && parts.floatingSelection)
             FFloatingSelection = parts.floatingSelection(*this);
 
+        // Bound to the project on the first setSize, which also places the
+        // right image at half the width then known.
+        FStereoDrawProcessor = std::make_unique<TStereoDrawProcessor>();
         TProjectDefaults defaults;
-        LoadProjectDefaults(defaults, nullptr);
+        TGridSettingsIO gridDefaults(gridSettings);
+        LoadProjectDefaults(defaults, &gridDefaults);
         FProjectSettings->loadDefaults(defaults);
+        calculateGridLineDefinitions();
+        initColorGradients();
+        initAlphaGradients();
 
         FTimeLine = std::make_unique<TTimeLine>(this);
         FTimeLine->setFrameCount(1);
+        FSymmetry = std::make_unique<TSymmetry>();
         delays[0] = 20;
         delays[1] = 20;
 
@@ -127,6 +136,7 @@ TProject::TProject(bool hiddenUsageMode) : FHidden(hiddenUsageMode)
 
         FModificationMap = std::make_unique<TBooleanMap>();
         FStencil = std::make_unique<TStencil>();
+        FLockgrid = std::make_unique<TSnapGrid>();
         FColorConstraintSettings = std::make_unique<TColorConstraintSettings>();
         FBitmapFont = std::make_unique<TBitmapFont>();
 
@@ -151,7 +161,13 @@ TProject::TProject(bool hiddenUsageMode) : FHidden(hiddenUsageMode)
 TProject::~TProject()
 {
     FFixedBackground.reset();
+    FSymmetry.reset();
     FCanvasElements.reset();
+    gridSettings.grids.clear();
+    FPatternDrawProcessor.reset();
+    FStereoDrawProcessor.reset();
+    FBitmapFont.reset();
+    FLockgrid.reset();
     FLayerStack.reset();
     FTimeLine.reset();
     FOperationHistory.reset();
@@ -323,6 +339,25 @@ TFrameSettings* TProject::getActiveFrameSettings() const
     if (FTimeLine == nullptr || FActiveFrameIndex < 1 || FActiveFrameIndex > FTimeLine->getFrameCount())
         return nullptr;
     return FTimeLine->getFrameSettings(FActiveFrameIndex);
+}
+
+const TGrid* TProject::getActiveSnapGrid() const
+{
+    if (isTileMappingEnabled() && FTileMapEngine != nullptr) {
+        FTileGrid = TGrid();
+        FTileGrid.setWidth(FTileMapEngine->tileWidth());
+        FTileGrid.setHeight(FTileMapEngine->tileHeight());
+        return &FTileGrid;
+    }
+    return FLockgrid != nullptr && FLockgrid->Enabled ? FLockgrid.get() : nullptr;
+}
+
+const TGrid* TProject::getActiveDotSnapGrid() const
+{
+    // Placed tiles snap to the tile grid.
+    if (isTileMappingEnabled() && FTileMapEngine != nullptr && FTileMapEngine->isPlacingTiles())
+        return getActiveSnapGrid();
+    return FLockgrid != nullptr && FLockgrid->Enabled && FLockgrid->dotLines ? FLockgrid.get() : nullptr;
 }
 
 void TProject::clearModificationMap()

@@ -24,6 +24,8 @@
 #include "base/rectangle.h"
 #include "model/image/frame.h"
 #include "model/image/frame_planes.h"
+#include "model/image/snap_grid.h"
+#include "model/image/symmetry.h"
 #include "model/paint/bitmap_font.h"
 #include "model/paint/color_constraints.h"
 #include "model/paint/gradient_collection.h"
@@ -37,6 +39,7 @@
 #include "model/project/project_layer_stack.h"
 #include "model/project/project_parts.h"
 #include "model/project/project_settings.h"
+#include "model/project/stereo_draw_processor.h"
 #include "model/project/time_line.h"
 #include "platform/avi_compress_options.h"
 
@@ -144,6 +147,11 @@ public:
     IProjectBrushContainer* brushContainer() const { return FBrushContainer.get(); }
     TFramePlanes* spareFrame() const { return FSpareFrame.get(); }
     bool isHidden() const { return FHidden; }
+    // The symmetry of drawing; its centre follows the canvas centre on setSize.
+    TSymmetry* symmetry() const { return FSymmetry.get(); }
+    // The snap (lock) grid.
+    TSnapGrid* lockGrid() const { return FLockgrid.get(); }
+    TStereoDrawProcessor* stereoDrawProcessor() const { return FStereoDrawProcessor.get(); }
 
     // --- Plain document state ------------------------------------------------------------------
 
@@ -165,8 +173,6 @@ public:
     float ZoomValueZSP = 0.0f;
     float ZoomLevelAnimWindow = 0.0f;
     TFloatPoint zoomCenter;
-    // Where tools mirror strokes; follows the canvas centre on setSize.
-    TPoint symmetryCenter;
     int32_t playbackFrame() const { return FPlaybackFrame; }
     void setPlaybackFrame(int32_t frame) { FPlaybackFrame = frame; }
 
@@ -176,6 +182,14 @@ public:
     bool isTileMappingEnabled() const { return projectType == ptTileMap; }
     bool isFontProject() const { return projectType == ptBitmapFont; }
     bool isPatternDrawingEnabled() const { return FPatternDrawingEnabled; }
+    bool isStereoDrawingEnabled() const { return FStereoDrawProcessor->settings().mode != tdmNone; }
+    bool isStereoDrawingSmartCopyEnabled() const { return FStereoDrawProcessor->settings().mode == tdmSmartCopy; }
+    // The grid positions snap to: on a tile-map project the tile grid, else
+    // the lock grid while it is enabled; null when nothing snaps.
+    const TGrid* getActiveSnapGrid() const;
+    // The grid the dots of lines snap to: the lock grid while it is enabled
+    // with dotLines; null otherwise.
+    const TGrid* getActiveDotSnapGrid() const;
     // The engine stays either way; the caller sets projectType.
     bool initTileMappingEnine(int32_t tileWidth, int32_t tileHeight);
     void removeTileMapEngine();
@@ -253,6 +267,10 @@ public:
     void applyStencilToMask();
     void clearFrame(int32_t index, int32_t color, int32_t alpha);
     void clearFrame(const TProjectLayer* layer, int32_t index, int32_t color, int32_t alpha);
+    // The tool framework's anti-aliasing of the pixels just drawn into frame
+    // FrameNumber of the active layer (wrapped around), corners inclusive;
+    // nothing while the tool framework has installed none.
+    void antiAlias(int32_t FrameNumber, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
     // --- Spare frame and fixed background --------------------------------------------------------------
 
@@ -355,6 +373,11 @@ private:
     std::unique_ptr<TFrame> FBackupAlphaFrame;
     std::unique_ptr<TFramePlanes> FSpareFrame;
     std::unique_ptr<TPatternDrawProcessor> FPatternDrawProcessor;
+    std::unique_ptr<TStereoDrawProcessor> FStereoDrawProcessor;
+    std::unique_ptr<TSymmetry> FSymmetry;
+    std::unique_ptr<TSnapGrid> FLockgrid;
+    // The tile-map engine's cells as a snap grid, kept in step with its tile size.
+    mutable TGrid FTileGrid;
     // Unset until the first copy: a new project is due at once.
     std::optional<std::chrono::steady_clock::time_point> FLastBackupTime;
 };

@@ -6,6 +6,7 @@
 
 #include "core/preferences.h"
 #include "model/image/frame_container.h"
+#include "model/project/i_frame_modification_processing.h"
 #include "model/project/project.h"
 
 // --- Backup planes ---------------------------------------------------------------------------
@@ -305,6 +306,17 @@ void TProject::clearFrame(const TProjectLayer* layer, int32_t index, int32_t col
     if (isAlphaEnabled() && alpha != -1)
         if (TFrame* frame = layer->framePlanes()->getFrame(fctAlpha, index))
             frame->fillArea(static_cast<uint8_t>(alpha), frame->getRectangle(), mask);
+}
+
+void TProject::antiAlias(int32_t FrameNumber, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const AntiAliasModifiedPixelsFunction& pass = FrameModificationServices().antiAliasModifiedPixels;
+    TFrame* colorFrame = getFramePlane(FrameNumber, fctIndexedColor);
+    if (!pass || colorFrame == nullptr)
+        return;
+    TFrame* alphaFrame = isAlphaEnabled() ? getFramePlane(FrameNumber, fctAlpha) : nullptr;
+    pass(colorFrame, alphaFrame, getPlaneBackupFrame(fctIndexedColor), getPlaneBackupFrame(fctAlpha),
+         FModificationMap.get(), FPixelSelection->map(), TRectangle::fromValues(x1, y1, x2 - x1 + 1, y2 - y1 + 1));
 }
 
 // --- Spare frame -------------------------------------------------------------------------------------------

@@ -75,8 +75,10 @@ bool TProject::setSize(int32_t width, int32_t height, int32_t frameCount)
         setActiveFrameIndex(frameCount);
     if (isTileMappingEnabled() && FTileMapEngine != nullptr)
         FTileMapEngine->setMapSize(width / FTileMapEngine->tileWidth(), height / FTileMapEngine->tileHeight());
+    else
+        FStereoDrawProcessor->initialize(*this);
     zoomCenter = TFloatPoint{width / 2.0, height / 2.0};
-    symmetryCenter = TPoint{width / 2, height / 2};
+    FSymmetry->setCenter(TFloatPoint{static_cast<double>(width / 2), static_cast<double>(height / 2)});
     return true;
 }
 

@@ -5,9 +5,12 @@
 // needs of them. Each layer installs its factory at start-up; a project made
 // without one simply lacks that part and works all the same.
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TProject;
 
@@ -21,6 +24,16 @@ public:
     // The project frames the floating pixels cover.
     virtual int32_t firstProjectFrame() const = 0;
     virtual int32_t lastProjectFrame() const = 0;
+    // The tile-map cell that the lifted pixels of the layer show over map cell
+    // (column, row) at the project frame, packed as a map cell's 32-bit value
+    // (tile index in bits 0-15, mirror X at bit 16, mirror Y at bit 24); none
+    // where no lifted cell lies there (no tile-map data, another layer or
+    // frame, or outside the lifted cells).
+    virtual std::optional<uint32_t> liftedTileCell(const QString& /*layerId*/, int32_t /*projectFrame*/,
+                                                   int32_t /*column*/, int32_t /*row*/) const
+    {
+        return std::nullopt;
+    }
 };
 
 // The canvas elements drawn over the project in its views.

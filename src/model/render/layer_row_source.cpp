@@ -42,7 +42,9 @@ TLayerRowSource TLayerRowSource::withAlpha(const TFrame& colorFrame, const TFram
     source.FWidth = colorFrame.width();
     source.FHeight = colorFrame.height();
     const TByteArray8 levels = AlphaLevelsOf(alphaFrame);
+    source.FAlphaIsLevel = true;
     for (int32_t i = 0; i < 256; ++i) {
+        source.FAlphaIsLevel = source.FAlphaIsLevel && levels[i] == i;
         source.FColorBits[i] = PackRgb(table[i]);
         source.FAlphaBits[i] = uint32_t(levels[i]) << 24;
         if (levels[i] == 0 && source.FSkipByte < 0)
@@ -72,19 +74,51 @@ TLayerRowSource TLayerRowSource::forLayerFrame(const TFrame* colorFrame, const T
     return withAlpha(*colorFrame, *alphaFrame, table);
 }
 
+namespace
+{
+// Reading is most of the time of composing indexed layers: the loops are
+// built for AVX2 (gathers) and plain x86-64, chosen at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TESSARY_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TESSARY_ROW_CLONES
+#endif
+
+TESSARY_ROW_CLONES
+void ReadThroughTable(const uint8_t* colors, const uint32_t* table, int32_t count, uint32_t* out)
+{
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = table[colors[i]];
+}
+
+TESSARY_ROW_CLONES
+void ReadWithAlphaTable(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits,
+                        const uint32_t* alphaBits, int32_t count, uint32_t* out)
+{
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = colorBits[colors[i]] | alphaBits[alpha[i]];
+}
+
+TESSARY_ROW_CLONES
+void ReadWithAlphaLevels(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits, int32_t count,
+                         uint32_t* out)
+{
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = colorBits[colors[i]] | uint32_t(alpha[i]) << 24;
+}
+} // namespace
+
 void TLayerRowSource::read(int32_t x, int32_t y, int32_t count, TPixel* pixels) const
 {
     const int64_t offset = int64_t(y) * FWidth + x;
     const uint8_t* colors = FColors + offset;
     uint32_t* out = &pixels[0].data;
-    if (FAlpha == nullptr) {
-        for (int32_t i = 0; i < count; ++i)
-            out[i] = FColorBits[colors[i]];
-        return;
-    }
-    const uint8_t* alpha = FAlpha + offset;
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = FColorBits[colors[i]] | FAlphaBits[alpha[i]];
+    if (FAlpha == nullptr)
+        ReadThroughTable(colors, FColorBits.data(), count, out);
+    else if (FAlphaIsLevel)
+        ReadWithAlphaLevels(colors, FAlpha + offset, FColorBits.data(), count, out);
+    else
+        ReadWithAlphaTable(colors, FAlpha + offset, FColorBits.data(), FAlphaBits.data(), count, out);
 }
 
 void TLayerRowSource::combineInto(TBaseBitmap& target, const TRectangle& sourceArea, int32_t destX, int32_t destY,

@@ -56,6 +56,9 @@ private:
     std::array<uint32_t, 256> FAlphaBits{};
     // The plane byte that marks a fully transparent pixel; -1 for none.
     int32_t FSkipByte = -1;
+    // The alpha table is the plain ramp (index = level, as 8-bit alpha
+    // planes have it): the alpha byte is shifted into place, not looked up.
+    bool FAlphaIsLevel = false;
 };
 
 template <typename Action>

@@ -557,6 +557,25 @@ int32_t TFloatingPixelDefinition::lastProjectFrame() const
     return isActive() ? FPixelDataRef->lastProjectFrameIndex() : 0;
 }
 
+std::optional<uint32_t> TFloatingPixelDefinition::liftedTileCell(const QString& layerId, int32_t projectFrame,
+                                                                 int32_t column, int32_t row) const
+{
+    if (!isActive() || FProject == nullptr || !FPixelDataRef->containsTileMapData())
+        return std::nullopt;
+    const TTileMapEngine* engine = TTileMapEngine::of(*FProject);
+    const TFloatingPixelLayer* layer = FPixelDataRef->getLayer(layerId);
+    const int32_t frame = FPixelDataRef->getFrameIndex(projectFrame);
+    if (engine == nullptr || layer == nullptr || frame < 0 || frame >= static_cast<int32_t>(layer->tileMaps().size()))
+        return std::nullopt;
+    const TTileMap* map = layer->tileMaps()[static_cast<size_t>(frame)].get();
+    // The lifted cells start at the map cell of the floating position.
+    const TPoint origin = engine->getTilePos(FOffset);
+    const TTileReference* cell = map != nullptr ? map->getTile(column - origin.x, row - origin.y) : nullptr;
+    if (cell == nullptr)
+        return std::nullopt;
+    return cell->toDWord();
+}
+
 bool TFloatingPixelDefinition::setup(const TProjectLayerStack& layerStack, const QStringList& selectedLayerIds,
                                      TTileMapEngine* tileMapEngine, const TIntegerArray& selectedFrameIndices,
                                      int32_t activeProjectFrame, int32_t projectFrameCount,

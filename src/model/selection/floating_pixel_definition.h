@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/boolean_map.h"
@@ -203,6 +204,8 @@ public:
     bool isActive() const override { return FPixelDataRef != nullptr; }
     int32_t firstProjectFrame() const override;
     int32_t lastProjectFrame() const override;
+    std::optional<uint32_t> liftedTileCell(const QString& layerId, int32_t projectFrame, int32_t column,
+                                           int32_t row) const override;
 
     // Lifts the selected pixels of the layers over the frames.
     bool setup(const TProjectLayerStack& layerStack, const QStringList& selectedLayerIds,

@@ -9,6 +9,7 @@
 #include "core/ui_events.h"
 #include "core/ui_services.h"
 #include "model/history/bitmap_operation.h"
+#include "model/history/frame_operation.h"
 #include "model/history/multi_layer_operation.h"
 #include "model/history/operation_history.h"
 #include "model/history/palette_operation.h"
@@ -79,6 +80,25 @@ void TOperationUtil::savePaletteOperation(TProject& project, const QString& laye
     auto step = std::make_unique<TPaletteOperation>(history, QString(), frameNumber, layerId);
     step->store(useBackupData);
     history->append(std::move(step));
+}
+
+bool TOperationUtil::saveFrameData(TProject& project, const QString& layerId, int32_t frameNumber,
+                                   bool useBackupData)
+{
+    TOperationHistory* history = TOperationHistory::of(project);
+    if (history == nullptr)
+        return true;
+    QString id = layerId;
+    if (id.isEmpty()) {
+        const TProjectLayer* active = project.layerStack()->activeLayer();
+        id = active != nullptr ? active->id() : QString();
+    }
+    auto step = std::make_unique<TFrameOperation>(history, QString(), frameNumber, id);
+    step->setUseBackupData(useBackupData);
+    if (!step->store())
+        return false;
+    history->append(std::move(step));
+    return true;
 }
 
 void TOperationUtil::savePixelSelectionData(TProject& project, bool useBackupData, bool keepFloating)

@@ -30,6 +30,11 @@ public:
                                     int32_t lastFrame, const QStringList* layerIds);
     static void savePaletteOperation(TProject& project, const QString& layerId, int32_t frameNumber,
                                      bool useBackupData);
+    // The whole frame of the layer (an empty id: the active layer), its planes
+    // and tables; frame 0 is the spare frame. False when its pixels cannot be
+    // written: nothing is recorded, and the caller leaves the frame as it is
+    // (or, having changed it already, puts the backup planes back).
+    static bool saveFrameData(TProject& project, const QString& layerId, int32_t frameNumber, bool useBackupData);
     // Removes a floating selection first (its shape becoming the selection)
     // unless asked to keep it; one undo step with the selection change.
     static void savePixelSelectionData(TProject& project, bool useBackupData, bool keepFloating);

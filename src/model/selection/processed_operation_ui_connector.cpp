@@ -6,8 +6,10 @@
 #include "model/history/bitmap_operation.h"
 #include "model/history/combined_operation.h"
 #include "model/history/frame_delete_operation.h"
+#include "model/history/frame_operation.h"
 #include "model/history/frame_structure_operations.h"
 #include "model/history/multi_bitmap_operation.h"
+#include "model/history/multi_frame_operation.h"
 #include "model/history/multi_layer_operation.h"
 #include "model/history/palette_operation.h"
 #include "model/history/pixel_selection_operation.h"
@@ -88,8 +90,7 @@ void TProcessedOperationUiConnector::collectAll(const std::vector<TProcessedOper
             collect(**it);
 }
 
-// The first row whose class the step is (or derives from) applies. Rows for
-// the whole-frame steps join here once those steps exist.
+// The first row whose class the step is (or derives from) applies.
 void TProcessedOperationUiConnector::collect(TProcessedOperation& operation)
 {
     if (const auto* tileMap = As<TTileMapOperation>(operation)) {
@@ -108,7 +109,18 @@ void TProcessedOperationUiConnector::collect(TProcessedOperation& operation)
         addArea(bitmap->getAffectedOverallArea());
     } else if (As<TMultiBitmapOperation>(operation) != nullptr) {
         AddAll(FUiUpdateElements, Pixels);
+    } else if (const auto* multiFrame = As<TMultiFrameOperation>(operation)) {
+        if (multiFrame->isSingleFrameBitmapModification()) {
+            addArea(multiFrame->overallArea());
+            if (multiFrame->switchToFrameWanted())
+                FLatestModifiedFrameIndex = multiFrame->getModifiedFrameIndex();
+            AddAll(FUiUpdateElements, {ueColorPalettes});
+        } else {
+            AddAll(FUiUpdateElements, PixelsAndPalettes);
+        }
     } else if (As<TMultiPaletteOperation>(operation) != nullptr) {
+        AddAll(FUiUpdateElements, PixelsAndPalettes);
+    } else if (As<TFrameOperation>(operation) != nullptr) {
         AddAll(FUiUpdateElements, PixelsAndPalettes);
     } else if (const auto* simple = As<TSimpleOperation>(operation)) {
         if (simple->operationType() == sotSpareFrameSwap)

@@ -68,6 +68,20 @@ void CopyBlockIn(const TFrame& source, const TPoint& position, const TBooleanMap
     }
 }
 
+// Eight pixels of a row as one word, and that word for the row mirrored:
+// reversing the word's bytes reverses the pixels in memory order.
+uint64_t Word(const uint8_t* pixels)
+{
+    uint64_t word;
+    std::memcpy(&word, pixels, 8);
+    return word;
+}
+
+uint64_t ReversedWord(const uint8_t* pixels)
+{
+    return __builtin_bswap64(Word(pixels));
+}
+
 // Writes `tileFrame` shown in `orientation` into `dest` at `position`, clipped,
 // where the oriented tile-sized mask is set when one is given.
 void CopyBlockOut(const TFrame& tileFrame, const TTileOrientation& orientation, const TBooleanMap* orientedMask,
@@ -76,18 +90,19 @@ void CopyBlockOut(const TFrame& tileFrame, const TTileOrientation& orientation, 
     const TBlockOverlap overlap = OverlapOf(dest, position, tileFrame.width(), tileFrame.height());
     if (overlap.isEmpty())
         return;
+    if (orientedMask == nullptr) {
+        PlaceTilePixels(tileFrame.picture().getPointer(0), tileFrame.width(), tileFrame.height(), orientation, dest,
+                        position);
+        return;
+    }
     std::vector<uint8_t> row(static_cast<size_t>(tileFrame.width()));
-    std::vector<uint8_t> maskBytes(orientedMask != nullptr ? static_cast<size_t>(overlap.width) : 0);
+    std::vector<uint8_t> maskBytes(static_cast<size_t>(overlap.width));
     for (int32_t i = 0; i < overlap.height; ++i) {
         const int32_t blockRow = overlap.blockY + i;
         ReadOrientedRow(tileFrame, blockRow, orientation, row.data());
-        const uint8_t* run = row.data() + overlap.blockX;
-        if (orientedMask != nullptr) {
-            orientedMask->getAsBytes(overlap.blockX, blockRow, overlap.width, maskBytes.data());
-            dest.setPixels(overlap.frameX, overlap.frameY + i, run, overlap.width, maskBytes.data());
-        } else {
-            dest.setPixels(overlap.frameX, overlap.frameY + i, run, overlap.width);
-        }
+        orientedMask->getAsBytes(overlap.blockX, blockRow, overlap.width, maskBytes.data());
+        dest.setPixels(overlap.frameX, overlap.frameY + i, row.data() + overlap.blockX, overlap.width,
+                       maskBytes.data());
     }
 }
 
@@ -127,6 +142,11 @@ bool BlockEquals(const TFrame& tileFrame, const TTileOrientation& orientation, c
         const int32_t tileY = orientation.mirrorY ? height - 1 - y : y;
         const uint8_t* tileRow = tilePixels + static_cast<size_t>(tileY) * w;
         const uint8_t* frameRow = framePixels + static_cast<size_t>(y) * frameStride;
+        if (w == 8) {
+            if ((orientation.mirrorX ? ReversedWord(tileRow) : Word(tileRow)) != Word(frameRow))
+                return false;
+            continue;
+        }
         if (!orientation.mirrorX) {
             if (!RowEquals(tileRow, frameRow, w))
                 return false;
@@ -139,38 +159,94 @@ bool BlockEquals(const TFrame& tileFrame, const TTileOrientation& orientation, c
     return true;
 }
 
-// Copies the rows of source that differ into target (same size); true when any did.
-bool CopyChangedRows(const TFrame& source, TFrame& target)
+} // namespace
+
+namespace
 {
-    const int32_t width = source.width();
-    std::vector<uint8_t> sourceRow(static_cast<size_t>(width));
-    std::vector<uint8_t> targetRow(static_cast<size_t>(width));
+// A tile's own frame as the plane to read into.
+bool ReadTilePixels(const TFrame& source, const TPoint& position, const TTileOrientation& orientation,
+                    const TBooleanMap* mask, TFrame& tileFrame)
+{
+    return ReadTilePixels(source, position, orientation, mask, tileFrame.picture().getPointer(0), tileFrame.width(),
+                          tileFrame.height());
+}
+} // namespace
+
+void PlaceTilePixels(const uint8_t* pixels, int32_t width, int32_t height, const TTileOrientation& orientation,
+                     TFrame& dest, const TPoint& position)
+{
+    const TBlockOverlap overlap = OverlapOf(dest, position, width, height);
+    if (overlap.isEmpty())
+        return;
+    // Every tile placed on the canvas comes here: rows go straight from the
+    // tile's pixels into the frame's.
+    const auto tileWidth = static_cast<size_t>(width);
+    uint8_t* destPixels = dest.picture().getPointer(0);
+    const auto runLength = static_cast<size_t>(overlap.width);
+    for (int32_t i = 0; i < overlap.height; ++i) {
+        const int32_t blockRow = overlap.blockY + i;
+        const int32_t tileRow = orientation.mirrorY ? height - 1 - blockRow : blockRow;
+        const uint8_t* from = pixels + static_cast<size_t>(tileRow) * tileWidth;
+        uint8_t* to = destPixels + static_cast<size_t>(overlap.frameY + i) * static_cast<size_t>(dest.width()) +
+                      static_cast<size_t>(overlap.frameX);
+        if (tileWidth == 8 && runLength == 8) {
+            // A whole row of a tile eight pixels wide moves as one word.
+            const uint64_t word = orientation.mirrorX ? ReversedWord(from) : Word(from);
+            std::memcpy(to, &word, 8);
+            continue;
+        }
+        if (!orientation.mirrorX) {
+            std::memcpy(to, from + overlap.blockX, runLength);
+            continue;
+        }
+        for (size_t k = 0; k < runLength; ++k)
+            to[k] = from[tileWidth - 1 - (static_cast<size_t>(overlap.blockX) + k)];
+    }
+}
+
+bool ReadTilePixels(const TFrame& source, const TPoint& position, const TTileOrientation& orientation,
+                    const TBooleanMap* mask, uint8_t* pixels, int32_t width, int32_t height)
+{
+    const TBlockOverlap overlap = OverlapOf(source, position, width, height);
+    if (overlap.isEmpty())
+        return false;
+    const uint8_t* sourcePixels = source.picture().getPointer(0);
+    const auto sourceWidth = static_cast<size_t>(source.width());
+    const auto runLength = static_cast<size_t>(overlap.width);
+    std::vector<uint8_t> maskBytes(mask != nullptr ? runLength : 0);
     bool changed = false;
-    for (int32_t y = 0; y < source.height() && width > 0; ++y) {
-        source.getPixels(0, y, sourceRow.data(), width);
-        target.getPixels(0, y, targetRow.data(), width);
-        if (std::memcmp(sourceRow.data(), targetRow.data(), sourceRow.size()) != 0) {
-            target.setPixels(0, y, sourceRow.data(), width);
-            changed = true;
+    for (int32_t i = 0; i < overlap.height; ++i) {
+        const int32_t blockRow = overlap.blockY + i;
+        const int32_t tileRow = orientation.mirrorY ? height - 1 - blockRow : blockRow;
+        const uint8_t* from = sourcePixels + static_cast<size_t>(overlap.frameY + i) * sourceWidth +
+                              static_cast<size_t>(overlap.frameX);
+        uint8_t* row = pixels + static_cast<size_t>(tileRow) * static_cast<size_t>(width);
+        if (mask == nullptr && !orientation.mirrorX) {
+            uint8_t* to = row + overlap.blockX;
+            if (std::memcmp(to, from, runLength) != 0) {
+                std::memcpy(to, from, runLength);
+                changed = true;
+            }
+            continue;
+        }
+        if (mask != nullptr) {
+            // Values beyond the mask are not set.
+            std::fill(maskBytes.begin(), maskBytes.end(), uint8_t{0});
+            mask->getAsBytes(overlap.frameX, overlap.frameY + i, overlap.width, maskBytes.data());
+        }
+        for (size_t k = 0; k < runLength; ++k) {
+            if (mask != nullptr && maskBytes[k] == 0)
+                continue;
+            const size_t blockX = static_cast<size_t>(overlap.blockX) + k;
+            uint8_t& target = row[orientation.mirrorX ? static_cast<size_t>(width) - 1 - blockX : blockX];
+            if (target != from[k]) {
+                target = from[k];
+                changed = true;
+            }
         }
     }
     return changed;
 }
-
-void CopyWhereMasked(const TFrame& source, const TBooleanMap& mask, TFrame& target)
-{
-    const int32_t width = source.width();
-    if (width <= 0)
-        return;
-    std::vector<uint8_t> row(static_cast<size_t>(width));
-    std::vector<uint8_t> maskBytes(static_cast<size_t>(width));
-    for (int32_t y = 0; y < source.height(); ++y) {
-        source.getPixels(0, y, row.data(), width);
-        mask.getAsBytes(0, y, width, maskBytes.data());
-        target.setPixels(0, y, row.data(), width, maskBytes.data());
-    }
-}
-} // namespace
 
 void ReadOrientedRow(const TFrame& frame, int32_t y, const TTileOrientation& orientation, uint8_t* row)
 {
@@ -239,16 +315,10 @@ void TTile::setData(const TFrame& sourceColorFrame, const TFrame* sourceAlphaFra
 bool TTile::updateData(const TFrame& sourceColorFrame, const TFrame* sourceAlphaFrame, const TPoint& sourcePosition,
                        const TTileOrientation& orientation)
 {
-    // The temporary tile starts as this tile shown in the orientation, so that
-    // a block reaching past the frames leaves those pixels as they were.
-    TTile block(getWidth(), getHeight(), sourceAlphaFrame != nullptr);
-    block.assign(this);
-    block.applyOrientation(orientation);
-    block.setData(sourceColorFrame, sourceAlphaFrame, sourcePosition);
-    block.applyOrientation(orientation);
-
-    bool changed = CopyChangedRows(*block.FColorFrame, *FColorFrame);
-    if (sourceAlphaFrame != nullptr && FAlphaFrame && CopyChangedRows(*block.FAlphaFrame, *FAlphaFrame))
+    // Pixels of the block that lie outside the frames stay as they were.
+    bool changed = ReadTilePixels(sourceColorFrame, sourcePosition, orientation, nullptr, *FColorFrame);
+    if (sourceAlphaFrame != nullptr && FAlphaFrame &&
+        ReadTilePixels(*sourceAlphaFrame, sourcePosition, orientation, nullptr, *FAlphaFrame))
         changed = true;
     if (changed)
         pixelsChanged();
@@ -258,21 +328,9 @@ bool TTile::updateData(const TFrame& sourceColorFrame, const TFrame* sourceAlpha
 void TTile::updateData(const TFrame& sourceColorFrame, const TFrame* sourceAlphaFrame, const TPoint& sourcePosition,
                        const TTileOrientation& orientation, const TBooleanMap& mask)
 {
-    std::unique_ptr<TBooleanMap> blockMask =
-        mask.createCopy(TRectangle::fromValues(sourcePosition, getWidth(), getHeight()));
-    if (!blockMask)
-        return;
-    TTileOrientationUtils::applyOrientation(*blockMask, orientation);
-
-    TTile block(getWidth(), getHeight(), sourceAlphaFrame != nullptr);
-    block.assign(this);
-    block.applyOrientation(orientation);
-    block.setData(sourceColorFrame, sourceAlphaFrame, sourcePosition);
-    block.applyOrientation(orientation);
-
-    CopyWhereMasked(*block.FColorFrame, *blockMask, *FColorFrame);
+    ReadTilePixels(sourceColorFrame, sourcePosition, orientation, &mask, *FColorFrame);
     if (sourceAlphaFrame != nullptr && FAlphaFrame)
-        CopyWhereMasked(*block.FAlphaFrame, *blockMask, *FAlphaFrame);
+        ReadTilePixels(*sourceAlphaFrame, sourcePosition, orientation, &mask, *FAlphaFrame);
     pixelsChanged();
 }
 

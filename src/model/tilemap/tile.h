@@ -121,6 +121,17 @@ private:
 // Row y of a frame as it shows in `orientation`.
 void ReadOrientedRow(const TFrame& frame, int32_t y, const TTileOrientation& orientation, uint8_t* row);
 
+// One plane of a tile held as plain pixels (width x height bytes, rows from
+// the top, no padding), written shown in `orientation` into `dest` with its
+// top-left at `position`, clipped to the frame.
+void PlaceTilePixels(const uint8_t* pixels, int32_t width, int32_t height, const TTileOrientation& orientation,
+                     TFrame& dest, const TPoint& position);
+// Reads the block at `position` of `source` back into pixels that the block
+// shows in `orientation`, only where the frame-coordinate mask is set when one
+// is given; pixels of the block outside the source stay. True when any changed.
+bool ReadTilePixels(const TFrame& source, const TPoint& position, const TTileOrientation& orientation,
+                    const TBooleanMap* mask, uint8_t* pixels, int32_t width, int32_t height);
+
 // Feeds a tile's hash stream row by row: the oriented colour row, followed by
 // the oriented alpha row when the tile has alpha.
 class TTileMemoryProvider

@@ -1,5 +1,6 @@
 #include "model/tilemap/tile_index_renderer.h"
 
+#include <optional>
 #include <vector>
 
 #include "model/image/base_bitmap.h"
@@ -7,6 +8,7 @@
 #include "model/paint/bitmap_font.h"
 #include "model/paint/bitmap_font_renderer.h"
 #include "model/project/project.h"
+#include "model/project/project_parts.h"
 #include "model/tilemap/tile_map_engine.h"
 
 namespace
@@ -134,13 +136,23 @@ void TTileIndexRenderer::render(const TRectangle& area, TBaseBitmap& canvasBitma
 
     const ITileLibrary& library = *engine->tileLibrary();
     const TTileIndexDisplayMode mode = engine->showTileIndexesOnCanvas();
+    // Cells under lifted tile-map cells show the lifted ones.
+    const IProjectFloatingSelection* floating = FProject.floatingSelection();
+    if (floating != nullptr && !floating->isActive())
+        floating = nullptr;
+    const QString activeLayerId = engine->determineLayerId(QString());
+    const int32_t activeFrame = FProject.getActiveFrameIndex();
     TRectangle cells = engine->getTileArea(visible);
     cells.width += 1;
     cells.height += 1;
-    cells.clip(map->getSizeAsRectangle());
     for (int32_t cy = cells.top; cy <= cells.getBottom(); ++cy) {
         for (int32_t cx = cells.left; cx <= cells.getRight(); ++cx) {
-            const TTileReference reference = *map->getTile(cx, cy);
+            const std::optional<uint32_t> lifted =
+                floating != nullptr ? floating->liftedTileCell(activeLayerId, activeFrame, cx, cy) : std::nullopt;
+            const TTileReference* mapCell = map->getTile(cx, cy);
+            if (!lifted && mapCell == nullptr)
+                continue;
+            const TTileReference reference = lifted ? TTileReference::fromDWord(*lifted) : *mapCell;
             if (reference.tileIndex == 0)
                 continue;
             const TTile* tile = library.getTile(reference.tileIndex);

@@ -5,7 +5,9 @@
 // screen bitmap. Which cells are numbered follows the engine's tile index
 // display mode; the colour tells brush tiles (magenta), tiles that have a
 // duplicate (red), mirrored cells (orange) and the rest (grey). Numbers are
-// left out where the cell is too small on screen.
+// left out where the cell is too small on screen. Where the project's floating
+// selection holds lifted tile-map cells of the active layer and frame, the
+// cells under it show the lifted cells' numbers.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "model/tilemap/tile_library_modification_recorder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/tilemap/tile_library.h"
 #include "model/tilemap/tile_map_project_manager.h"
@@ -89,6 +90,13 @@ TTileModification::TTileModification(TProject* project, int32_t tileIndex, const
                                      const TTile& newTile)
     : TTileLibraryModification(project), FTileIndex(tileIndex), FInitialTile(std::make_unique<TTile>(initialTile)),
       FNewTile(std::make_unique<TTile>(newTile))
+{
+}
+
+TTileModification::TTileModification(TProject* project, int32_t tileIndex, std::unique_ptr<TTile> initialTile,
+                                     std::unique_ptr<TTile> newTile)
+    : TTileLibraryModification(project), FTileIndex(tileIndex), FInitialTile(std::move(initialTile)),
+      FNewTile(std::move(newTile))
 {
 }
 

@@ -84,6 +84,9 @@ class TTileModification : public TTileLibraryModification
 {
 public:
     TTileModification(TProject* project, int32_t tileIndex, const TTile& initialTile, const TTile& newTile);
+    // Keeps the given copies (neither may be none).
+    TTileModification(TProject* project, int32_t tileIndex, std::unique_ptr<TTile> initialTile,
+                      std::unique_ptr<TTile> newTile);
     void applyModifications(bool reverse) override;
     void collectTouchedTileIndexes(TTileIndexSet& hashMap) const override;
 

@@ -54,7 +54,7 @@ public:
         if (const auto* historyEvent = dynamic_cast<const TOperationHistoryEvent*>(&event)) {
             const TOperationEventType type = historyEvent->operationEventType();
             return historyEvent->project() == own &&
-                   (type == oetAdded || type == oetBeforeUndo || type == oetBeforeRedo || type == oetRedone);
+                   (type == oetAdded || type == oetBeforeUndo || type == oetRedone);
         }
         return dynamic_cast<const TBrushRedefinitionEvent*>(&event) != nullptr ||
                dynamic_cast<const TBrushModificationEvent*>(&event) != nullptr;

@@ -137,6 +137,7 @@ public:
     void setExistingTilesEditMode(TExistingTilesEditMode value) { FExistingTilesEditMode = value; }
     TTileMapUpdateMode updateMode() const { return FUpdateMode; }
     void setUpdateMode(TTileMapUpdateMode value) { FUpdateMode = value; }
+    bool isPlacingTiles() const override { return FUpdateMode == tmumPlaceTiles; }
     TTileIndexDisplayMode showTileIndexesOnCanvas() const { return FShowTileIndexesOnCanvas; }
     void setShowTileIndexesOnCanvas(TTileIndexDisplayMode value) { FShowTileIndexesOnCanvas = value; }
     const TExportSettings& exportSettings() const { return FExportSettings; }
@@ -170,8 +171,9 @@ public:
     bool insertMaps(int32_t indexToInsertBefore, int32_t numberOfMapsToInsert, bool copyPrevious) override;
     void deleteMap(int32_t idx);
     void deleteMaps(int32_t mapIndexToRemoveFrom, int32_t numberOfMapsToRemove) override;
-    void copyMaps(int32_t fromIndex, int32_t toIndex);
-    void moveMaps(const TItemMovement& movement, bool reverse);
+    void copyMaps(int32_t fromIndex, int32_t toIndex) override;
+    void moveMaps(const TItemMovement& movement, bool reverse) override;
+    void moveMapsOfLayer(const QString& layerId, const TItemMovement& movement, bool reverse) override;
     void cropMaps(const TRectangle& tileArea) override;
     void setMapSize(int32_t width, int32_t height) override;
     void setMapCount(int32_t mapCount, const QString& layerId) override;
@@ -191,9 +193,17 @@ public:
     void restoreMapCells(const TProjectLayer& layer, int32_t frameIndex, int32_t firstColumn, int32_t firstRow,
                          int32_t lastColumn, int32_t lastRow) override;
 
+    // --- Map cells for undo data (tile_map_engine_cells.cpp) ----------------------------------------
+
+    TRectangle getMapArea(const QString& layerId, int32_t mapIndex) const override;
+    bool readMapCells(const QString& layerId, int32_t mapIndex, const TRectangle& tileArea,
+                      uint8_t* cells) const override;
+    bool writeMapCells(const QString& layerId, int32_t mapIndex, const TRectangle& tileArea,
+                       const uint8_t* cells) override;
+
     // --- Geometry ---------------------------------------------------------------------------------
 
-    TRectangle getTileArea(const TRectangle& pixelArea) const;
+    TRectangle getTileArea(const TRectangle& pixelArea) const override;
     TRectangle getPixelArea(const TRectangle& tileArea) const;
     TRectangle getTilePixelAreaFromFreePixelArea(const TRectangle& pixelArea) const;
     TPoint getTilePos(const TPoint& pixelPos) const;

@@ -357,14 +357,9 @@ void TTileMapEngine::coordinateUndo(TOperationHistoryEvent& event)
     if (const auto* combined = dynamic_cast<const TCombinedOperation*>(event.operation());
         combined != nullptr && combined->isEmpty())
         return;
-    // A tile-map project whose connected projects are not all open can neither
-    // undo nor redo in sync mode: the other side of the change is missing.
-    if ((type == oetBeforeUndo || type == oetBeforeRedo) && FSyncModeEnabled &&
-        !isAllConnectedProjectsLoaded(true)) {
-        event.setAbortOperation(true);
-        return;
-    }
-    if (type == oetBeforeRedo)
+    // A vetoed step is not applied (the common history handler vetoes while
+    // connected projects are missing): there is nothing to coordinate.
+    if (event.abortOperation())
         return;
     for (TTileMapEngine* other : otherConnectedEngines()) {
         TOperationHistory* history = TOperationHistory::of(other->FProject);

@@ -1,6 +1,7 @@
 // Canvas-to-tile propagation: pixel edits of a tile-map layer's frame become
 // tile and map updates according to the engine's edit modes.
 
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -50,31 +51,47 @@ void TTileMapEngine::propagateCanvasChanges(TRectangle areaWithModifications, TR
     merger.mergeModification(*colorFrame, alphaFrame, getTileArea(areaWithModifications), changesMap, *map);
     if (merger.modifiedTiles().isEmpty())
         return;
-    // Looked up for every cell of the canvas: a table by tile index.
-    std::vector<const TTile*> modifiedByIndex(static_cast<size_t>(FTileLibrary->getTileCount()), nullptr);
+    // Looked up for every cell of the canvas: tables by tile index. The
+    // changed pixels of a tile are marked at every cell it is written to, as
+    // the list of their places in the cell.
+    const auto tileCount = static_cast<size_t>(FTileLibrary->getTileCount());
+    std::vector<const TModifiedTile*> modifiedByIndex(tileCount, nullptr);
+    std::vector<std::vector<TPoint>> changesByIndex(tileCount);
     for (const auto& [index, tile] : merger.modifiedTiles())
-        if (index < modifiedByIndex.size())
+        if (index < tileCount) {
             modifiedByIndex[index] = tile.get();
+            const TBooleanMap& changes = tile->changes;
+            for (int32_t y = 0; y < changes.getHeight(); ++y)
+                for (int32_t x = 0; x < changes.getWidth(); ++x)
+                    if (changes.getValue(x, y))
+                        changesByIndex[index].push_back(TPoint{x, y});
+        }
     TRectangle cells = getTileArea(maxPropagationArea);
     cells.clip(map->getSizeAsRectangle());
-    for (int32_t y = cells.top; y <= cells.getBottom(); ++y) {
+    const int32_t right = cells.getRight();
+    const int32_t bottom = cells.getBottom();
+    TRectangle touchedCells;
+    for (int32_t y = cells.top; y <= bottom; ++y) {
         const TTileReference* row = map->getTile(0, y);
-        for (int32_t x = cells.left; x <= cells.getRight(); ++x) {
+        for (int32_t x = cells.left; x <= right; ++x) {
             const TTileReference reference = row[x];
-            if (reference.tileIndex >= modifiedByIndex.size() || modifiedByIndex[reference.tileIndex] == nullptr)
+            if (reference.tileIndex >= tileCount || modifiedByIndex[reference.tileIndex] == nullptr)
                 continue;
-            const TTile* modified = modifiedByIndex[reference.tileIndex];
+            const TModifiedTile* modified = modifiedByIndex[reference.tileIndex];
             const TPoint position{x * FTileWidth, y * FTileHeight};
             const bool write =
                 FExistingTilesEditMode != etemAutoPlaceMatching ||
                 !FTileLibrary->findMatchingTile(*colorFrame, alphaFrame, changesMap, position).isFound();
             if (write) {
-                modified->placeData(*colorFrame, alphaFrame, position, reference.orientation, nullptr);
-                changesMap.logicOr(position.x, position.y, *merger.modifiedTilesChangeMaps().getValue(reference.tileIndex));
+                modified->placeData(*colorFrame, alphaFrame, position, reference.orientation);
+                for (const TPoint& changed : changesByIndex[reference.tileIndex])
+                    changesMap.setValue(position.x + changed.x, position.y + changed.y);
             }
-            FCanvasPropagationArea.include(TRectangle::fromValues(position, FTileWidth, FTileHeight));
+            touchedCells.include(TRectangle::fromValues(x, y, 1, 1));
         }
     }
+    if (!touchedCells.isEmpty())
+        FCanvasPropagationArea = getPixelArea(touchedCells);
 }
 
 // --- Updating maps and library --------------------------------------------------------------------
@@ -278,12 +295,12 @@ private:
             TTile* tile = FLibrary.getTile(reference.tileIndex);
             if (tile == nullptr)
                 return;
-            TTile before(*tile);
+            auto before = FLibraryRecorder != nullptr ? std::make_unique<TTile>(*tile) : nullptr;
             if (tile->updateData(FColorFrame, FAlphaFrame, position, reference.orientation)) {
                 FModifiedTiles.insert(reference.tileIndex);
                 if (FLibraryRecorder != nullptr)
-                    FLibraryRecorder->add(std::make_unique<TTileModification>(&FEngine.project(), reference.tileIndex,
-                                                                              before, *tile));
+                    FLibraryRecorder->add(std::make_unique<TTileModification>(
+                        &FEngine.project(), reference.tileIndex, std::move(before), std::make_unique<TTile>(*tile)));
             }
         }
     }
@@ -371,11 +388,17 @@ bool TTileMapEngine::updateAfterMapCanvasModification(const TRectangle& areaToUp
     // The changes map marks every pixel the change touched: a cell without a
     // mark still shows its tile and needs no comparison.
     const std::vector<uint8_t> marked = MarkedCells(changesMap, cells, FTileWidth, FTileHeight);
-    for (int32_t y = cells.top; y <= cells.getBottom(); ++y)
-        for (int32_t x = cells.left; x <= cells.getRight(); ++x)
-            if (marked[static_cast<size_t>(y - cells.top) * static_cast<size_t>(cells.width) +
-                       static_cast<size_t>(x - cells.left)])
-                update.processCell(x, y);
+    // Marked cells are few among many: found by a byte search.
+    const uint8_t* const first = marked.data();
+    const uint8_t* const end = first + marked.size();
+    for (const uint8_t* next = first; next < end; ++next) {
+        next = static_cast<const uint8_t*>(std::memchr(next, 1, static_cast<size_t>(end - next)));
+        if (next == nullptr)
+            break;
+        const auto i = static_cast<size_t>(next - first);
+        update.processCell(cells.left + static_cast<int32_t>(i % static_cast<size_t>(cells.width)),
+                           cells.top + static_cast<int32_t>(i / static_cast<size_t>(cells.width)));
+    }
 
     if (tileMapModificationRecorder != nullptr && !cells.isEmpty()) {
         auto record = std::make_unique<TMapAreaModification>(&FProject, id, mapIdx, *previousMap, *map, cells);

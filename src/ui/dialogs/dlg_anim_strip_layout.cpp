@@ -45,7 +45,16 @@ TDlgAnimStripLayout::TDlgAnimStripLayout(QWidget* parent) : TBaseDialog(parent)
 void TDlgAnimStripLayout::showEvent(QShowEvent* event)
 {
     TBaseDialog::showEvent(event);
+    loadPosition();
     FormShow();
+}
+
+void TDlgAnimStripLayout::done(int result)
+{
+    // Only a shown window has a placement worth keeping.
+    if (isVisible())
+        savePosition();
+    TBaseDialog::done(result);
 }
 
 void TDlgAnimStripLayout::FormShow()

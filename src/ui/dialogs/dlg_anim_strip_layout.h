@@ -3,6 +3,7 @@
 // "Sprite Sheet Layout": asks for the number of frame rows of a sprite sheet
 // being saved. The layout text shows columns x rows, green when the rows
 // divide the frame count, red otherwise; OK refuses rows that do not divide it.
+// The window opens where it was left, centred on the main window the first time.
 
 #include "ui/common/base_dialog.h"
 
@@ -32,6 +33,8 @@ public:
     void FormShow();
     void SpinEditRowsChange();
     void OkBtnClick();
+    // Keeps the placement for the next time.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

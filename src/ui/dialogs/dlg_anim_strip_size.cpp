@@ -65,7 +65,16 @@ TDlgAnimStripSize::TDlgAnimStripSize(QWidget* parent) : TBaseDialog(parent)
 void TDlgAnimStripSize::showEvent(QShowEvent* event)
 {
     TBaseDialog::showEvent(event);
+    loadPosition();
     FormShow();
+}
+
+void TDlgAnimStripSize::done(int result)
+{
+    // Only a shown window has a placement worth keeping.
+    if (isVisible())
+        savePosition();
+    TBaseDialog::done(result);
 }
 
 void TDlgAnimStripSize::FormShow()

@@ -3,7 +3,8 @@
 // "Sprite Sheet Settings": asks for the grid of a sprite-sheet image that has
 // no side file, as columns and rows or as frame width and height; each pair
 // follows the other. Values that do not divide the image exactly show
-// "No match." and the error label, and OK refuses them.
+// "No match." and the error label, and OK refuses them. The window opens
+// where it was left, centred on the main window the first time.
 
 #include "ui/common/base_dialog.h"
 
@@ -43,6 +44,8 @@ public:
     void SpinEditFrameWidthChange();
     void SpinEditFrameHeightChange();
     void OkBtnClick();
+    // Keeps the placement for the next time.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

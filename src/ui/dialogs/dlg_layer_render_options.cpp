@@ -236,6 +236,19 @@ bool TDlgLayerRenderOptions::eventFilter(QObject* watched, QEvent* event)
     return TBaseDialog::eventFilter(watched, event);
 }
 
+void TDlgLayerRenderOptions::showEvent(QShowEvent* event)
+{
+    TBaseDialog::showEvent(event);
+    loadPosition();
+}
+
+void TDlgLayerRenderOptions::done(int result)
+{
+    if (isVisible())
+        savePosition();
+    TBaseDialog::done(result);
+}
+
 void TDlgLayerRenderOptions::updateAllViews()
 {
     if (TAppEventQueue* queue = AppEventQueue())

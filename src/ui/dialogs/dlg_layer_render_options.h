@@ -5,7 +5,8 @@
 // appends one of the chosen type (at most ten), "Remove" drops the selected
 // one, dragging reorders them, and the selected effect's panel sits below.
 // OK records everything changed while the dialog was open as one layer
-// settings step; Cancel puts the layer back exactly as it was.
+// settings step; Cancel puts the layer back exactly as it was. The window
+// opens where it was left.
 
 #include <QPoint>
 
@@ -44,6 +45,8 @@ public:
     void selectEntry(int index);
     void accept() override;
     void reject() override;
+    // Keeps the placement for the next time.
+    void done(int result) override;
 
     QListWidget* effectList() const { return FList; }
     QComboBox* typeCombo() const { return FTypes; }
@@ -54,6 +57,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void fillList();

@@ -8,6 +8,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -15,15 +17,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/app_event_queue.h"
+#include "core/text_table.h"
 #include "core/ui_events.h"
 #include "model/project/project_layer.h"
 #include "model/project/project.h"
 #include "model/render/drop_shadow_effect_renderer.h"
+#include "model/render/external_project_effect_renderer.h"
 #include "model/render/index_add_effect_renderer.h"
 #include "model/render/layer_mask_effect_renderer.h"
 #include "model/render/layer_effect_stack.h"
 #include "model/render/stroke_effect_renderer.h"
+#include "projectio/project_manager.h"
+#include "ui/dialogs/dlg_basic_color_palette.h"
 
 namespace {
 
@@ -112,6 +120,16 @@ TFrameStrokeEffectOptions::TFrameStrokeEffectOptions(QWidget* parent) : TFrameEf
     offsetRow->addWidget(FOffsetX);
     offsetRow->addWidget(FOffsetY);
     form->addRow(tr("Offset (x, y)"), offsetRow);
+    auto* colorRow = new QHBoxLayout();
+    FSwatch = new QPushButton(contentArea());
+    FSwatch->setFixedSize(32, 20);
+    FColorLabel = new QLabel(contentArea());
+    colorRow->addWidget(FSwatch);
+    colorRow->addWidget(FColorLabel, 1);
+    form->addRow(tr("Color"), colorRow);
+    FChooser = [this](const TRGBTable8& palette, const QPoint& at, uint8_t& index) {
+        return TDlgBasicColorPalette::pickIndex(this, at, palette, index);
+    };
     auto* alphaRow = new QHBoxLayout();
     FAlphaTrack = new QSlider(Qt::Horizontal, contentArea());
     FAlphaTrack->setRange(0, 100);
@@ -153,6 +171,40 @@ TFrameStrokeEffectOptions::TFrameStrokeEffectOptions(QWidget* parent) : TFrameEf
     connect(FOffsetY, &QSpinBox::valueChanged, this, setOffset);
     connect(FAlphaTrack, &QSlider::valueChanged, this, [this](int value) { setAlphaPercent(value); });
     connect(FAlphaSpin, &QSpinBox::valueChanged, this, [this](int value) { setAlphaPercent(value); });
+    connect(FSwatch, &QPushButton::clicked, this, [this]() { chooseColor(); });
+}
+
+const TRGBTable8* TFrameStrokeEffectOptions::layerPalette() const
+{
+    const TProjectLayer* layer = FRenderer != nullptr ? FRenderer->layer() : nullptr;
+    const TFrame* frame = layer != nullptr && layer->framePlanes() != nullptr
+                              ? layer->framePlanes()->getFrame(fctIndexedColor, 1)
+                              : nullptr;
+    return frame != nullptr ? frame->getRgbTablePtr() : nullptr;
+}
+
+void TFrameStrokeEffectOptions::chooseColor()
+{
+    const TRGBTable8* palette = layerPalette();
+    if (palette == nullptr || !FChooser)
+        return;
+    uint8_t index = static_cast<uint8_t>(std::clamp(FRenderer->color(), 0, 255));
+    if (!FChooser(*palette, FSwatch->mapToGlobal(QPoint(0, FSwatch->height())), index))
+        return;
+    FRenderer->setColor(index);
+    printColor();
+    updateProjectViews();
+}
+
+void TFrameStrokeEffectOptions::printColor()
+{
+    const TRGBTable8* palette = layerPalette();
+    const int32_t index = FRenderer != nullptr ? FRenderer->color() : 0;
+    const bool known = palette != nullptr && index >= 0 && index <= 255;
+    const TRGBTableEntry entry = known ? (*palette)[static_cast<size_t>(index)] : TRGBTableEntry{};
+    const QColor color(entry.red, entry.green, entry.blue);
+    FSwatch->setStyleSheet(QStringLiteral("background-color: %1").arg(color.name()));
+    FColorLabel->setText(QString::number(index));
 }
 
 void TFrameStrokeEffectOptions::setAlphaPercent(int percent)
@@ -196,6 +248,7 @@ void TFrameStrokeEffectOptions::initialize(TLayerEffectRenderer* effectRenderer)
     FWarning->setText(warnings.join(QLatin1Char('\n')));
     FWarning->setVisible(!warnings.isEmpty());
     FInitializing = false;
+    printColor();
 }
 
 // --- Index add -------------------------------------------------------------------------------------------
@@ -485,6 +538,238 @@ void TFrameLayerMaskEffectOptions::updateEmptyMaskLabel()
     FEmptyMask->setVisible(empty);
 }
 
+// --- External project ------------------------------------------------------------------------------------
+
+namespace {
+
+// The layer selections the effect offers, in this order, with the keys of their captions.
+struct TLayerSelectionEntry
+{
+    TFrameLayerSelection selection;
+    const char* captionKey;
+};
+const TLayerSelectionEntry LayerSelectionEntries[] = {
+    {flsAll, "STRING_CONST.layerSelection.all"},
+    {flsSelected, "STRING_CONST.layerSelection.selected"},
+    {flsVisible, "STRING_CONST.layerSelection.visible"},
+    {flsCurrent, "STRING_CONST.layerSelection.current"},
+    {flsPredefined, "STRING_CONST.layerSelection.predefined"},
+};
+
+// A file name shortened in the middle to what the combo shows; the whole name as its hint.
+void AddShortenedItem(QComboBox* combo, const QString& name, int projectId)
+{
+    const int width = std::max(combo->width(), 200) - 30;
+    combo->addItem(combo->fontMetrics().elidedText(name, Qt::ElideMiddle, width), projectId);
+    combo->setItemData(combo->count() - 1, name, Qt::ToolTipRole);
+}
+
+// A number in the user's regional format; 0 when the text is none.
+double RegionalNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    return ok ? value : 0.0;
+}
+
+} // namespace
+
+TFrameExternalProjectEffectOptions::TFrameExternalProjectEffectOptions(QWidget* parent)
+    : TFrameEffectRendererOptions(parent)
+{
+    auto* form = new QFormLayout(contentArea());
+    FProjects = new QComboBox(contentArea());
+    form->addRow(tr("Project to display"), FProjects);
+    FNotLoaded = new QLabel(tr("Project not loaded yet or not valid!"), contentArea());
+    FNotSaved = new QLabel(tr("Save this Project to a Project File first!"), contentArea());
+    for (QLabel* label : {FNotLoaded, FNotSaved}) {
+        label->setStyleSheet(QStringLiteral("color: red"));
+        label->hide();
+        form->addRow(label);
+    }
+    auto* offsetRow = new QHBoxLayout();
+    FOffsetX = SpinEdit(-32000, 32000, contentArea());
+    FOffsetY = SpinEdit(-32000, 32000, contentArea());
+    offsetRow->addWidget(FOffsetX);
+    offsetRow->addWidget(FOffsetY);
+    form->addRow(tr("Static Offset (x, y)"), offsetRow);
+    auto* frameOffsetRow = new QHBoxLayout();
+    FFrameOffsetX = new QLineEdit(contentArea());
+    FFrameOffsetY = new QLineEdit(contentArea());
+    frameOffsetRow->addWidget(FFrameOffsetX);
+    frameOffsetRow->addWidget(FFrameOffsetY);
+    form->addRow(tr("Frame multiplied Offset (x, y)"), frameOffsetRow);
+    auto* frameRow = new QHBoxLayout();
+    FFrameMode = new QComboBox(contentArea());
+    FFrameMode->addItems({tr("Frame Offset"), tr("Single Frame")});
+    FFrameValue = SpinEdit(-32000, 32000, contentArea());
+    frameRow->addWidget(FFrameMode, 1);
+    frameRow->addWidget(FFrameValue);
+    form->addRow(tr("Frame Display Mode"), frameRow);
+    auto* layerRow = new QHBoxLayout();
+    FLayerSelection = new QComboBox(contentArea());
+    for (const TLayerSelectionEntry& entry : LayerSelectionEntries)
+        FLayerSelection->addItem(GetText(QString::fromLatin1(entry.captionKey)), static_cast<int>(entry.selection));
+    FLayers = new QComboBox(contentArea());
+    layerRow->addWidget(FLayerSelection);
+    layerRow->addWidget(FLayers, 1);
+    form->addRow(tr("Layers to display"), layerRow);
+    FRepeatX = new QCheckBox(tr("Repeat horizontally"), contentArea());
+    FRepeatY = new QCheckBox(tr("Repeat vertically"), contentArea());
+    form->addRow(FRepeatX);
+    form->addRow(FRepeatY);
+
+    connect(FProjects, &QComboBox::currentIndexChanged, this, [this](int index) { projectChosen(index); });
+    auto setOffset = [this](int) {
+        if (FInitializing || FRenderer == nullptr)
+            return;
+        FRenderer->setDisplayOffset(TPoint{FOffsetX->value(), FOffsetY->value()});
+        updateProjectViews();
+    };
+    connect(FOffsetX, &QSpinBox::valueChanged, this, setOffset);
+    connect(FOffsetY, &QSpinBox::valueChanged, this, setOffset);
+    connect(FFrameOffsetX, &QLineEdit::textChanged, this, [this]() { frameOffsetEdited(); });
+    connect(FFrameOffsetY, &QLineEdit::textChanged, this, [this]() { frameOffsetEdited(); });
+    connect(FFrameMode, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (FInitializing || FRenderer == nullptr)
+            return;
+        FRenderer->setFrameSelection(index == 1 ? epfsSingleFrame : epfsOffset);
+        updateProjectViews();
+    });
+    connect(FFrameValue, &QSpinBox::valueChanged, this, [this](int value) {
+        if (FInitializing || FRenderer == nullptr)
+            return;
+        FRenderer->setFrameSelectionValue(value);
+        updateProjectViews();
+    });
+    connect(FLayerSelection, &QComboBox::currentIndexChanged, this, [this]() {
+        updateLayerComboState();
+        if (FInitializing || FRenderer == nullptr)
+            return;
+        FRenderer->setLayerSelection(static_cast<TFrameLayerSelection>(FLayerSelection->currentData().toInt()));
+        // The layer the combo shows is the one drawn.
+        if (FRenderer->layerSelection() == flsPredefined)
+            applyLayerChoice();
+        updateProjectViews();
+    });
+    connect(FLayers, &QComboBox::currentIndexChanged, this, [this]() {
+        if (FInitializing || FRenderer == nullptr)
+            return;
+        applyLayerChoice();
+        updateProjectViews();
+    });
+    auto setRepeat = [this](bool) {
+        if (FInitializing || FRenderer == nullptr)
+            return;
+        FRenderer->setRepeatX(FRepeatX->isChecked());
+        FRenderer->setRepeatY(FRepeatY->isChecked());
+        updateProjectViews();
+    };
+    connect(FRepeatX, &QCheckBox::toggled, this, setRepeat);
+    connect(FRepeatY, &QCheckBox::toggled, this, setRepeat);
+}
+
+void TFrameExternalProjectEffectOptions::initialize(TLayerEffectRenderer* effectRenderer)
+{
+    TFrameEffectRendererOptions::initialize(effectRenderer);
+    FRenderer = dynamic_cast<TExternalProjectEffectRenderer*>(effectRenderer);
+    if (FRenderer == nullptr)
+        return;
+    FInitializing = true;
+    fillProjects();
+    FOffsetX->setValue(FRenderer->displayOffset().x);
+    FOffsetY->setValue(FRenderer->displayOffset().y);
+    FFrameOffsetX->setText(QLocale().toString(FRenderer->frameMultipliedOffset().Fx));
+    FFrameOffsetY->setText(QLocale().toString(FRenderer->frameMultipliedOffset().Fy));
+    FFrameMode->setCurrentIndex(FRenderer->frameSelection() == epfsSingleFrame ? 1 : 0);
+    FFrameValue->setValue(FRenderer->frameSelectionValue());
+    const int selection = FLayerSelection->findData(static_cast<int>(FRenderer->layerSelection()));
+    FLayerSelection->setCurrentIndex(std::max(selection, 0));
+    fillLayers();
+    FRepeatX->setChecked(FRenderer->repeatX());
+    FRepeatY->setChecked(FRenderer->repeatY());
+    FInitializing = false;
+    updateLayerComboState();
+}
+
+void TFrameExternalProjectEffectOptions::fillProjects()
+{
+    const QSignalBlocker block(FProjects);
+    FProjects->clear();
+    const TProject* shown = FRenderer->getExternalProject();
+    int current = -1;
+    if (const TProjectManager* manager = ProjectManager())
+        for (int32_t i = 0; i < manager->getCount(); ++i) {
+            const TProject* project = manager->getProject(i);
+            if (project == shown)
+                current = FProjects->count();
+            AddShortenedItem(FProjects, project->fileName(), project->integerId());
+        }
+    const bool missing = shown == nullptr && !FRenderer->projectFile().isEmpty();
+    if (missing) {
+        current = FProjects->count();
+        AddShortenedItem(FProjects, FRenderer->projectFile(), -1);
+    }
+    FProjects->setCurrentIndex(current);
+    FNotLoaded->setVisible(missing);
+    updateNotSavedLabel();
+}
+
+void TFrameExternalProjectEffectOptions::projectChosen(int index)
+{
+    if (FInitializing || FRenderer == nullptr || index < 0)
+        return;
+    const TProjectManager* manager = ProjectManager();
+    const TProject* project = manager != nullptr ? manager->findById(FProjects->itemData(index).toInt()) : nullptr;
+    if (project == nullptr)
+        return;
+    FRenderer->chooseProject(*project);
+    FNotLoaded->hide();
+    updateNotSavedLabel();
+    fillLayers();
+    applyLayerChoice();
+    updateProjectViews();
+}
+
+void TFrameExternalProjectEffectOptions::fillLayers()
+{
+    const QSignalBlocker block(FLayers);
+    FLayers->clear();
+    const TProject* project = FRenderer->getExternalProject();
+    if (project == nullptr)
+        return;
+    for (const TProjectLayer* layer : project->layerStack()->layers())
+        if (layer != FRenderer->layer())
+            FLayers->addItem(layer->caption(), layer->id());
+    const int stored = FLayers->findData(FRenderer->preselectedLayerId());
+    FLayers->setCurrentIndex(stored >= 0 ? stored : 0);
+}
+
+void TFrameExternalProjectEffectOptions::applyLayerChoice()
+{
+    FRenderer->setPreselectedLayerId(FLayers->currentIndex() >= 0 ? FLayers->currentData().toString() : QString());
+}
+
+void TFrameExternalProjectEffectOptions::updateLayerComboState()
+{
+    FLayers->setEnabled(FLayerSelection->currentData().toInt() == flsPredefined);
+}
+
+void TFrameExternalProjectEffectOptions::updateNotSavedLabel()
+{
+    const TProject* project = FRenderer != nullptr ? FRenderer->getExternalProject() : nullptr;
+    FNotSaved->setVisible(project != nullptr && !project->hasProjectFile());
+}
+
+void TFrameExternalProjectEffectOptions::frameOffsetEdited()
+{
+    if (FInitializing || FRenderer == nullptr)
+        return;
+    FRenderer->setFrameMultipliedOffset(
+        TFloatPoint{RegionalNumber(FFrameOffsetX->text()), RegionalNumber(FFrameOffsetY->text())});
+    updateProjectViews();
+}
+
 std::unique_ptr<TFrameEffectRendererOptions> CreateEffectSettingsPanel(TLayerEffectRenderer* effectRenderer,
                                                                        QWidget* parent)
 {
@@ -498,6 +783,8 @@ std::unique_ptr<TFrameEffectRendererOptions> CreateEffectSettingsPanel(TLayerEff
         panel = std::make_unique<TFrameDropShadowEffectOptions>(parent);
     else if (type == TLayerEffectStack::LayerMaskEffectId)
         panel = std::make_unique<TFrameLayerMaskEffectOptions>(parent);
+    else if (type == TLayerEffectStack::ExternalProjectEffectId)
+        panel = std::make_unique<TFrameExternalProjectEffectOptions>(parent);
     else
         panel = std::make_unique<TFrameEffectRendererOptions>(parent);
     panel->initialize(effectRenderer);

@@ -5,20 +5,25 @@
 // so the user sees every change live; the effects dialog decides on OK or
 // Cancel what stays.
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+#include "base/pixel_types.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTimer;
 class TDropShadowEffectRenderer;
+class TExternalProjectEffectRenderer;
 class TIndexAddEffectRenderer;
 class TLayerMaskEffectRenderer;
 class TLayerEffectRenderer;
@@ -60,8 +65,13 @@ class TFrameStrokeEffectOptions : public TFrameEffectRendererOptions
     Q_OBJECT
 
 public:
+    // Asks for an entry of the palette, the pop-up's top-left corner at the
+    // screen point; false when cancelled.
+    using TPaletteIndexChooser = std::function<bool(const TRGBTable8& palette, const QPoint& at, uint8_t& index)>;
+
     explicit TFrameStrokeEffectOptions(QWidget* parent = nullptr);
     void initialize(TLayerEffectRenderer* effectRenderer) override;
+    void setPaletteIndexChooser(TPaletteIndexChooser chooser) { FChooser = std::move(chooser); }
 
     QComboBox* modeCombo() const { return FMode; }
     QSlider* sizeTrackBar() const { return FSizeTrack; }
@@ -69,9 +79,16 @@ public:
     QSlider* alphaTrackBar() const { return FAlphaTrack; }
     QSpinBox* alphaSpinEdit() const { return FAlphaSpin; }
     QLabel* warningLabel() const { return FWarning; }
+    QPushButton* colorSwatch() const { return FSwatch; }
+    QLabel* colorLabel() const { return FColorLabel; }
 
 private:
     void setAlphaPercent(int percent);
+    void chooseColor();
+    // Shows the stroke colour's entry of the layer's palette and its index.
+    void printColor();
+    // The colour table of the layer's first colour frame; null without one.
+    const TRGBTable8* layerPalette() const;
 
     TStrokeEffectRenderer* FRenderer = nullptr;
     QComboBox* FMode = nullptr;
@@ -82,6 +99,9 @@ private:
     QSlider* FAlphaTrack = nullptr;
     QSpinBox* FAlphaSpin = nullptr;
     QLabel* FWarning = nullptr;
+    QPushButton* FSwatch = nullptr;
+    QLabel* FColorLabel = nullptr;
+    TPaletteIndexChooser FChooser;
     bool FInitializing = false;
 };
 
@@ -173,6 +193,58 @@ private:
     QComboBox* FMaskLayer = nullptr;
     QCheckBox* FBrightness = nullptr;
     QLabel* FEmptyMask = nullptr;
+    bool FInitializing = false;
+};
+
+// Another open project shown in the layer: which project, where, which of its
+// frames and layers, repeated or not.
+class TFrameExternalProjectEffectOptions : public TFrameEffectRendererOptions
+{
+    Q_OBJECT
+
+public:
+    explicit TFrameExternalProjectEffectOptions(QWidget* parent = nullptr);
+    void initialize(TLayerEffectRenderer* effectRenderer) override;
+
+    QComboBox* projectCombo() const { return FProjects; }
+    QLabel* notLoadedLabel() const { return FNotLoaded; }
+    QLabel* notSavedLabel() const { return FNotSaved; }
+    QSpinBox* offsetXSpinEdit() const { return FOffsetX; }
+    QSpinBox* offsetYSpinEdit() const { return FOffsetY; }
+    QLineEdit* frameOffsetXEdit() const { return FFrameOffsetX; }
+    QLineEdit* frameOffsetYEdit() const { return FFrameOffsetY; }
+    QComboBox* frameModeCombo() const { return FFrameMode; }
+    QSpinBox* frameValueSpinEdit() const { return FFrameValue; }
+    QComboBox* layerSelectionCombo() const { return FLayerSelection; }
+    QComboBox* layerCombo() const { return FLayers; }
+    QCheckBox* repeatXBox() const { return FRepeatX; }
+    QCheckBox* repeatYBox() const { return FRepeatY; }
+
+private:
+    void fillProjects();
+    void projectChosen(int index);
+    // The other project's layers but the effect's own; the stored one selected, else the first.
+    void fillLayers();
+    // Stores the layer combo's choice (none when it is empty).
+    void applyLayerChoice();
+    void updateLayerComboState();
+    void updateNotSavedLabel();
+    void frameOffsetEdited();
+
+    TExternalProjectEffectRenderer* FRenderer = nullptr;
+    QComboBox* FProjects = nullptr;
+    QLabel* FNotLoaded = nullptr;
+    QLabel* FNotSaved = nullptr;
+    QSpinBox* FOffsetX = nullptr;
+    QSpinBox* FOffsetY = nullptr;
+    QLineEdit* FFrameOffsetX = nullptr;
+    QLineEdit* FFrameOffsetY = nullptr;
+    QComboBox* FFrameMode = nullptr;
+    QSpinBox* FFrameValue = nullptr;
+    QComboBox* FLayerSelection = nullptr;
+    QComboBox* FLayers = nullptr;
+    QCheckBox* FRepeatX = nullptr;
+    QCheckBox* FRepeatY = nullptr;
     bool FInitializing = false;
 };
 

@@ -181,6 +181,29 @@ TEST(RunLengthPackerTest, MatchesTheReferencePackerOnRandomInput)
     }
 }
 
+TEST(RunLengthPackerTest, BlocksOfManyKindsOfRunsMatchTheReferencePacker)
+{
+    // Long inputs, where every token is found and unpacked in wide steps, with
+    // the kinds of content changing along the block, and a tail of each kind.
+    std::mt19937 random(77);
+    Bytes source;
+    for (int part = 0; part < 60; ++part) {
+        const uint32_t kind = random() % 5;
+        const Bytes piece = kind == 0   ? RandomRuns(random, 9000, 1, 24, 256)
+                            : kind == 1 ? RandomRuns(random, 9000, 16, 400, 256)
+                            : kind == 2 ? RandomRuns(random, 9000, 1, 2, 3)
+                            : kind == 3 ? Noise(9000, static_cast<uint32_t>(part))
+                                        : RandomRuns(random, 9000, 60, 140, 2);
+        source.insert(source.end(), piece.begin(), piece.end() - random() % 100);
+    }
+    for (size_t cut : {source.size(), source.size() - 1, source.size() - 63, source.size() - 191}) {
+        const Bytes block(source.begin(), source.begin() + static_cast<ptrdiff_t>(cut));
+        const Bytes packed = Pack(block);
+        ASSERT_EQ(packed, ReferencePack(block)) << cut;
+        ASSERT_EQ(Unpack(packed, static_cast<int32_t>(block.size())), block) << cut;
+    }
+}
+
 TEST(RunLengthPackerTest, WorstCaseInputFitsTheBuffer)
 {
     // One-byte literals before pairs: x yy x yy ... packs to 4 bytes per 3.

@@ -32,41 +32,6 @@ public:
     int32_t savedMarks = 0;
 };
 
-// A tile engine that records the calls and fails its insertions on demand.
-class FakeTileEngine : public ITileMapEngine
-{
-public:
-    bool initialize(int32_t, int32_t, int32_t tw, int32_t th, bool) override
-    {
-        tileW = tw;
-        tileH = th;
-        return true;
-    }
-    int32_t tileWidth() const override { return tileW; }
-    int32_t tileHeight() const override { return tileH; }
-    void setMapSize(int32_t, int32_t) override {}
-    void setMapCount(int32_t, const QString&) override {}
-    bool insertMaps(int32_t, int32_t, bool) override { return !failInsert; }
-    void deleteMaps(int32_t, int32_t) override {}
-    void cropMaps(const TRectangle& tileArea) override { croppedTiles = tileArea; }
-    void rotateMaps(TRotationMode) override {}
-    void flipMaps(TFlipMode) override {}
-    void alphaStateChanged(bool) override {}
-    void forwardWindowLayoutName(const QString&) override {}
-    void prepareBackupMap() override {}
-    void backupMapArea(const TProjectLayer&, int32_t, const TRectangle&) override {}
-    void restoreMapCells(const TProjectLayer&, int32_t, int32_t c1, int32_t r1, int32_t c2, int32_t r2) override
-    {
-        restoredCells = TRectangle::fromDots(c1, r1, c2, r2);
-    }
-
-    int32_t tileW = 0;
-    int32_t tileH = 0;
-    bool failInsert = false;
-    TRectangle croppedTiles;
-    TRectangle restoredCells;
-};
-
 class ProjectTest : public ProjectTestBase
 {
 protected:

@@ -8,7 +8,7 @@
 #include "model/tilemap/tile_library_modification_recorder.h"
 #include "model/tilemap/tile_map_modification_recorder.h"
 #include "model/tilemap/tile_mapping_utils.h"
-#include "tile_map_test_support.h"
+#include "support/tile_map_test_support.h"
 
 namespace
 {

@@ -6,7 +6,9 @@
 #include "core/ini_file.h"
 #include "core/settings.h"
 #include "model/paint/bitmap_brush.h"
-#include "tile_map_test_support.h"
+#include "model/tilemap/tile_library_modification_recorder.h"
+#include "model/tilemap/tile_map_modification_recorder.h"
+#include "support/tile_map_test_support.h"
 
 namespace
 {
@@ -159,6 +161,102 @@ TEST_F(TileMapEngineTest, SingleFrameLayersGetOneSharedMap)
     ASSERT_NE(maps, nullptr);
     EXPECT_TRUE(maps->isSingleMapInstance());
     EXPECT_EQ(engine.getTileMap(single->id(), 1), engine.getTileMap(single->id(), 3));
+}
+
+// A tile of the engine's size (at most 64 pixels) that no mirroring turns into itself.
+std::unique_ptr<TTile> PatternTile(const TTileMapEngine& engine, uint8_t base)
+{
+    auto tile = engine.tileLibrary()->createEmptyTile();
+    for (int32_t y = 0; y < tile->getHeight(); ++y)
+        for (int32_t x = 0; x < tile->getWidth(); ++x) {
+            tile->colorFrame()->setPixel(x, y, static_cast<uint8_t>(base + y * tile->getWidth() + x));
+            if (tile->alphaFrame() != nullptr)
+                tile->alphaFrame()->setPixel(x, y, 255);
+        }
+    tile->resetHashes();
+    return tile;
+}
+
+class RebuildTest : public TileMapTestBase, public ::testing::WithParamInterface<TPoint>
+{
+};
+
+// Tiles a word wide and of another width, compared row by row.
+INSTANTIATE_TEST_SUITE_P(TileSizes, RebuildTest, ::testing::Values(TPoint{8, 8}, TPoint{6, 3}));
+
+TEST_P(RebuildTest, RebuildingKeepsCellsThatShowTheirTileAndMatchesTheOthersAgain)
+{
+    const int32_t tw = GetParam().x;
+    const int32_t th = GetParam().y;
+    TProject& project = makeProject(4 * tw, 2 * th, 1, tw, th);
+    TTileMapEngine& engine = engineOf(project);
+    ITileLibrary& library = *engine.tileLibrary();
+    ASSERT_TRUE(library.addTile(PatternTile(engine, 1)));
+    ASSERT_TRUE(library.addTile(PatternTile(engine, 70)));
+    const TTile& a = *library.getTile(1);
+    const TTile& b = *library.getTile(2);
+    const std::unique_ptr<TTile> c = PatternTile(engine, 140);
+    const TTileOrientation none;
+    const TTileOrientation x{true, false};
+    const TTileOrientation y{false, true};
+    const TTileOrientation xy{true, true};
+    const struct
+    {
+        TPoint cell;
+        const TTile* shown;
+        TTileOrientation shownAs;
+        TTileReference before;
+        TTileReference after;
+    } cells[] = {
+        // Mirrored cells showing their tile stay, though the library allows no mirroring.
+        {{0, 0}, &a, x, {1, x}, {1, x}},
+        {{1, 0}, &a, y, {1, y}, {1, y}},
+        {{2, 0}, &a, xy, {1, xy}, {1, xy}},
+        // Another tile's pixels, or a tile not (yet) in the library: matched again.
+        {{3, 0}, &a, none, {2, none}, {1, none}},
+        {{0, 1}, &b, none, {3, none}, {2, none}},
+        // New pixels become tile 3; a later cell naming it, mirrored, then shows it.
+        {{1, 1}, c.get(), none, {2, none}, {3, none}},
+        {{2, 1}, c.get(), x, {3, x}, {3, x}},
+        {{3, 1}, c.get(), none, {0, none}, {3, none}},
+    };
+    for (const auto& cell : cells) {
+        cell.shown->placeData(frameOf(project), nullptr, TPoint{cell.cell.x * tw, cell.cell.y * th}, cell.shownAs,
+                              nullptr);
+        mapOf(project).setTile(cell.cell.x, cell.cell.y, cell.before);
+    }
+    TTileMapModificationRecorder maps;
+    TTileLibraryModificationRecorder additions;
+    engine.rebuildMap(QString(), 1, &maps, &additions);
+    for (const auto& cell : cells)
+        EXPECT_EQ(*mapOf(project).getTile(cell.cell.x, cell.cell.y), cell.after)
+            << "cell " << cell.cell.x << "," << cell.cell.y;
+    EXPECT_EQ(library.getTileCount(), 4);
+    EXPECT_EQ(additions.entries().size(), 1u);
+    EXPECT_EQ(engine.checkIntegrity(), QString());
+
+    // Undone, the cells name their tiles as before.
+    for (auto it = maps.entries().rbegin(); it != maps.entries().rend(); ++it)
+        (*it)->applyModifications(true);
+    for (const auto& cell : cells)
+        EXPECT_EQ(*mapOf(project).getTile(cell.cell.x, cell.cell.y), cell.before);
+}
+
+TEST_F(TileMapEngineTest, RebuildingWithAlphaComparesTheAlphaToo)
+{
+    TProject& project = makeProject(16, 8);
+    TTileMapEngine& engine = engineOf(project);
+    engine.enableAlpha(true, 8);
+    ASSERT_TRUE(engine.tileLibrary()->addTile(PatternTile(engine, 1)));
+    mapOf(project).setTile(0, 0, 1);
+    mapOf(project).setTile(1, 0, 1);
+    engine.renderMap(QString(), 1);
+    // Same colours, one pixel of the second cell transparent.
+    project.layerStack()->activeLayer()->framePlanes()->getFrame(fctAlpha, 1)->setPixel(9, 1, 0);
+    engine.rebuildMap(QString(), 1, nullptr, nullptr);
+    EXPECT_EQ(mapOf(project).getTile(0, 0)->tileIndex, 1);
+    EXPECT_EQ(mapOf(project).getTile(1, 0)->tileIndex, 2);
+    EXPECT_EQ(engine.tileLibrary()->getTile(2)->alphaFrame()->getPixel(1, 1), 0);
 }
 
 TEST_F(TileMapEngineTest, RestoringFramePlanesPutsTheBackedUpCellsBack)

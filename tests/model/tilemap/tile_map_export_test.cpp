@@ -5,11 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "model/image/base_bitmap.h"
-#include "model/paint/bitmap_font.h"
 #include "model/tilemap/tile_export_accessors.h"
-#include "model/tilemap/tile_index_renderer.h"
-#include "tile_map_test_support.h"
+#include "support/tile_map_test_support.h"
 
 namespace
 {
@@ -174,76 +171,6 @@ TEST_F(TileMapExportTest, ErrorsWriteNothingFurtherAndThePostProcessorRunsOnlyWh
     settings.destinationDirectory = QStringLiteral("/proc/no-folder-here/out");
     engine.setExportSettings(settings);
     EXPECT_TRUE(engine.exportAll().startsWith(GetText(QStringLiteral("STRING_CONST.general.error.couldNotCreateFolder"))));
-}
-
-// --- Tile index labels -----------------------------------------------------------------
-
-class TFixedView : public ICanvasViewGeometry
-{
-public:
-    double scale = 4.0;
-    TRectangle getViewPortCanvas() const override { return TRectangle::fromValues(0, 0, 128, 64); }
-    TRectangle getViewPortProject() const override { return TRectangle::fromValues(0, 0, 32, 16); }
-    double getScale() const override { return scale; }
-    TFloatPoint getPixelSize() const override { return TFloatPoint{1.0, 1.0}; }
-};
-
-// A font of two-pixel-wide digits, 3 pixels high.
-std::unique_ptr<TBitmapFont> DigitFont()
-{
-    TFrame image;
-    const int32_t characters = 26; // "!" (33) .. ":" (58) covers the digits
-    image.resize(1 + characters * 3, 4);
-    image.fill(1);
-    for (int32_t c = 0; c <= characters; ++c)
-        image.setPixel(c * 3, 0, 9);
-    for (int32_t c = 0; c < characters; ++c)
-        for (int32_t y = 1; y < 4; ++y)
-            image.setPixel(c * 3 + 1, y, 2);
-    TRGBTable8 table{};
-    table[2] = TRGBTableEntry{255, 255, 255, 0};
-    image.setPalette(table, fpsOverrideBackup);
-    return std::make_unique<TBitmapFont>(QStringLiteral("digits"), image, nullptr);
-}
-
-TEST_F(TileMapExportTest, TileIndexLabelsUseTheCellsColour)
-{
-    TProject& project = makeProject(32, 16);
-    TTileMapEngine& engine = engineOf(project);
-    engine.setMirrorX(true);
-    auto tile = engine.tileLibrary()->createEmptyTile();
-    tile->colorFrame()->setPixel(0, 0, 5);
-    tile->resetHashes();
-    engine.tileLibrary()->addTile(std::move(tile));
-    mapOf(project).setTile(1, 0, 1, TTileOrientation{true, false});
-    engine.setShowTileIndexesOnCanvas(tidmAll);
-    std::unique_ptr<TBitmapFont> font = DigitFont();
-    TTileIndexRenderer renderer(project, font.get(), nullptr);
-    TBaseBitmap canvas;
-    ASSERT_TRUE(canvas.resize(128, 64, true));
-    TFixedView view;
-    renderer.render(project.getSizeAsRectangle(), canvas, view);
-    bool orange = false;
-    bool elsewhere = false;
-    for (int32_t y = 0; y < 64; ++y)
-        for (int32_t x = 0; x < 128; ++x) {
-            TPixel pixel;
-            canvas.getPixel(x, y, pixel);
-            if (pixel.alpha == 0)
-                continue;
-            orange = orange || (pixel.red == 255 && pixel.green == 200 && pixel.blue == 15);
-            elsewhere = elsewhere || x < 32;
-        }
-    EXPECT_TRUE(orange);
-    EXPECT_FALSE(elsewhere);
-
-    // Cells too low on screen for a number show none.
-    canvas.clear();
-    view.scale = 0.5;
-    renderer.render(project.getSizeAsRectangle(), canvas, view);
-    TPixel pixel;
-    canvas.getPixel(33, 1, pixel);
-    EXPECT_EQ(pixel.alpha, 0);
 }
 
 } // namespace

@@ -3,10 +3,11 @@
 #include <random>
 
 #include "model/paint/bitmap_brush.h"
+#include "model/tilemap/canvas_modification_merger.h"
 #include "model/tilemap/tile_library_modification_recorder.h"
 #include "model/tilemap/tile_map_modification_recorder.h"
 #include "support/frame_test_support.h"
-#include "tile_map_test_support.h"
+#include "support/tile_map_test_support.h"
 
 namespace
 {
@@ -14,6 +15,41 @@ namespace
 class TilePropagationTest : public TileMapTestBase
 {
 };
+
+// The cells that hold a changed pixel, against a look at every pixel: sparse
+// and dense marks, cell widths below, at and above a byte, areas that start
+// inside a byte and end before the mask's edge.
+TEST(MarkedCells, MarkExactlyTheCellsHoldingASetBit)
+{
+    std::mt19937 random(7);
+    for (const auto& [tileWidth, tileHeight] : {std::pair{8, 8}, {3, 2}, {5, 7}, {12, 4}, {16, 16}, {1, 1}})
+        for (const int32_t percent : {1, 30, 100}) {
+            TBooleanMap map;
+            ASSERT_TRUE(map.resize(203, 61, false));
+            map.clear();
+            for (int32_t y = 0; y < 61; ++y)
+                for (int32_t x = 0; x < 203; ++x)
+                    if (static_cast<int32_t>(random() % 100) < percent)
+                        map.setValue(x, y);
+            const TRectangle columns[] = {{0, 0, 203 / tileWidth, 61 / tileHeight}, {3, 1, 7, 4}};
+            for (const TRectangle& cells : columns) {
+                SCOPED_TRACE(testing::Message() << tileWidth << "x" << tileHeight << " " << percent << "% from "
+                                                << cells.left);
+                const std::vector<uint8_t> marked = MarkedCells(map, cells, tileWidth, tileHeight);
+                ASSERT_EQ(marked.size(), static_cast<size_t>(cells.width * cells.height));
+                for (int32_t cy = 0; cy < cells.height; ++cy)
+                    for (int32_t cx = 0; cx < cells.width; ++cx) {
+                        bool any = false;
+                        for (int32_t y = 0; y < tileHeight; ++y)
+                            for (int32_t x = 0; x < tileWidth; ++x)
+                                any = any || map.getValue((cells.left + cx) * tileWidth + x,
+                                                          (cells.top + cy) * tileHeight + y);
+                        EXPECT_EQ(marked[static_cast<size_t>(cy * cells.width + cx)] != 0, any)
+                            << "cell " << cx << "," << cy;
+                    }
+            }
+        }
+}
 
 struct TNewTileCase
 {
@@ -98,6 +134,37 @@ TEST_F(TilePropagationTest, ModifyTakesTheFirstChangedCellAndPropagatesToEveryCe
         EXPECT_EQ(frameOf(project).getPixel(x * 8 + 1, 1), 7);
         EXPECT_EQ(frameOf(project).getPixel(x * 8 + 2, 2), 8);
     }
+    EXPECT_EQ(engine.checkIntegrity(), QString());
+}
+
+TEST_F(TilePropagationTest, AChangeInAMirroredCellReachesTheTileAndEveryCellInItsOrientation)
+{
+    TProject& project = makeProject(24, 8);
+    TTileMapEngine& engine = engineOf(project);
+    engine.enableAlpha(true, 8);
+    auto tile = engine.tileLibrary()->createEmptyTile();
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            tile->colorFrame()->setPixel(x, y, static_cast<uint8_t>(1 + y * 8 + x));
+            tile->alphaFrame()->setPixel(x, y, 255);
+        }
+    tile->resetHashes();
+    ASSERT_TRUE(engine.tileLibrary()->addTile(std::move(tile)));
+    mapOf(project).setTile(0, 0, 1, TTileOrientation{true, false});
+    mapOf(project).setTile(1, 0, 1);
+    mapOf(project).setTile(2, 0, 1, TTileOrientation{false, true});
+    engine.renderMaps(false);
+    TFrame& alpha = *project.layerStack()->activeLayer()->framePlanes()->getFrame(fctAlpha, 1);
+    // Pixel (1, 2) of the cell mirrored left to right is tile pixel (6, 2).
+    alpha.setPixel(1, 2, 0);
+    stroke(project, {{TRectangle::fromValues(1, 2, 1, 1), 200}});
+    const TTile& changed = *engine.tileLibrary()->getTile(1);
+    EXPECT_EQ(changed.colorFrame()->getPixel(6, 2), 200);
+    EXPECT_EQ(changed.alphaFrame()->getPixel(6, 2), 0);
+    EXPECT_EQ(frameOf(project).getPixel(8 + 6, 2), 200);
+    EXPECT_EQ(alpha.getPixel(8 + 6, 2), 0);
+    EXPECT_EQ(frameOf(project).getPixel(16 + 6, 5), 200);
+    EXPECT_EQ(alpha.getPixel(16 + 6, 5), 0);
     EXPECT_EQ(engine.checkIntegrity(), QString());
 }
 

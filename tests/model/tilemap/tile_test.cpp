@@ -211,6 +211,98 @@ TEST(Tile, PlaceDataClipsToTheFrame)
     EXPECT_EQ(PixelsOf(frame), (std::vector<uint8_t>{0, 0, 2, 3}));
 }
 
+// Reading a block back into a tile, placing a tile and comparing it, against
+// a pixel-by-pixel model: the tile pixel that block pixel (bx, by) shows is
+// (mirror X ? w - 1 - bx : bx, mirror Y ? h - 1 - by : by). An 11 x 7 frame
+// and its alpha tell their positions; the mask marks every third pixel.
+void CheckOrientedAccess(int32_t w, int32_t h, const TTileOrientation& orientation, const TPoint& position,
+                         bool masked)
+{
+    SCOPED_TRACE(testing::Message() << w << "x" << h << " mirror " << orientation.mirrorX << orientation.mirrorY
+                                    << " at " << position.x << "," << position.y << " masked " << masked);
+    TFrame colors;
+    TFrame alpha;
+    colors.resize(11, 7);
+    alpha.resize(11, 7);
+    TBooleanMap mask;
+    mask.resize(11, 7, false);
+    mask.clear();
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 11; ++x) {
+            colors.setPixel(x, y, static_cast<uint8_t>(100 + y * 11 + x));
+            alpha.setPixel(x, y, static_cast<uint8_t>(255 - y * 11 - x));
+            if ((x + 2 * y) % 3 == 0)
+                mask.setValue(x, y);
+        }
+    auto tileColor = [w](int32_t x, int32_t y) { return static_cast<uint8_t>(1 + y * w + x); };
+    auto tileAlpha = [w](int32_t x, int32_t y) { return static_cast<uint8_t>(50 + y * w + x); };
+    TTile tile(w, h, true);
+    std::vector<uint8_t> expectedColor(static_cast<size_t>(w * h));
+    std::vector<uint8_t> expectedAlpha(expectedColor.size());
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            tile.colorFrame()->setPixel(x, y, tileColor(x, y));
+            tile.alphaFrame()->setPixel(x, y, tileAlpha(x, y));
+            expectedColor[static_cast<size_t>(y * w + x)] = tileColor(x, y);
+            expectedAlpha[static_cast<size_t>(y * w + x)] = tileAlpha(x, y);
+        }
+    std::vector<uint8_t> expectedPlaced(11 * 7, 0);
+    for (int32_t by = 0; by < h; ++by)
+        for (int32_t bx = 0; bx < w; ++bx) {
+            const int32_t fx = position.x + bx;
+            const int32_t fy = position.y + by;
+            const int32_t tx = orientation.mirrorX ? w - 1 - bx : bx;
+            const int32_t ty = orientation.mirrorY ? h - 1 - by : by;
+            if (fx < 0 || fy < 0 || fx >= 11 || fy >= 7)
+                continue;
+            expectedPlaced[static_cast<size_t>(fy * 11 + fx)] = tileColor(tx, ty);
+            if (masked && !mask.getValue(fx, fy))
+                continue;
+            expectedColor[static_cast<size_t>(ty * w + tx)] = colors.getPixel(fx, fy);
+            expectedAlpha[static_cast<size_t>(ty * w + tx)] = alpha.getPixel(fx, fy);
+        }
+
+    TFrame placedColors;
+    TFrame placedAlpha;
+    placedColors.resize(11, 7);
+    placedAlpha.resize(11, 7);
+    tile.placeData(placedColors, &placedAlpha, position, orientation, nullptr);
+    EXPECT_EQ(PixelsOf(placedColors), expectedPlaced);
+    // Only a block wholly inside the frame can show the tile.
+    const bool inside = position.x >= 0 && position.y >= 0 && position.x + w <= 11 && position.y + h <= 7;
+    EXPECT_EQ(tile.compareData(placedColors, &placedAlpha, position, orientation), inside);
+    if (inside) {
+        const TTileOrientation otherX{!orientation.mirrorX, orientation.mirrorY};
+        EXPECT_FALSE(tile.compareData(placedColors, &placedAlpha, position, otherX));
+        placedAlpha.setPixel(position.x + w - 1, position.y, 0);
+        EXPECT_FALSE(tile.compareData(placedColors, &placedAlpha, position, orientation));
+    }
+
+    if (masked) {
+        tile.updateData(colors, &alpha, position, orientation, mask);
+    } else {
+        const bool changes =
+            PixelsOf(*tile.colorFrame()) != expectedColor || PixelsOf(*tile.alphaFrame()) != expectedAlpha;
+        EXPECT_EQ(tile.updateData(colors, &alpha, position, orientation), changes);
+        // Read again: nothing changes any more.
+        TTile again(tile);
+        EXPECT_FALSE(again.updateData(colors, &alpha, position, orientation));
+    }
+    EXPECT_EQ(PixelsOf(*tile.colorFrame()), expectedColor);
+    EXPECT_EQ(PixelsOf(*tile.alphaFrame()), expectedAlpha);
+}
+
+// In every orientation, wholly inside and cut at each edge of the frame, with
+// and without a mask, for a tile a word wide and one of another width.
+TEST(Tile, OrientedReadsPlacementsAndComparisonsFollowThePixelModel)
+{
+    for (const auto& [w, h] : {std::pair{5, 3}, std::pair{8, 2}})
+        for (const TTileOrientation& orientation : TileOrientationsInSearchOrder)
+            for (const TPoint& position : {TPoint{3, 2}, TPoint{-2, -1}, TPoint{8, 5}, TPoint{-4, 6}})
+                for (const bool masked : {false, true})
+                    CheckOrientedAccess(w, h, orientation, position, masked);
+}
+
 TEST(Tile, AssignCopiesPixelsTablesAndCode)
 {
     auto tilePtr = CountingTile(true);

@@ -5,7 +5,7 @@
 #include "model/tilemap/tile_engine_operation.h"
 #include "model/tilemap/tile_map_layer_operation.h"
 #include "model/tilemap/tile_map_operation.h"
-#include "tile_map_test_support.h"
+#include "support/tile_map_test_support.h"
 
 namespace
 {

@@ -4,14 +4,15 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "core/text_table.h"
 #include "support/fake_ui_services.h"
+#include "support/modal_dialog_answer.h"
 
 namespace {
 
@@ -21,19 +22,7 @@ protected:
     void SetUp() override { InitializeTextResources(QString()); }
     void TearDown() override { TearDownTextResources(); }
 
-    void whenOpen(std::function<void(TDlgAviCodec&)> answer)
-    {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-            auto* dialog = qobject_cast<TDlgAviCodec*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            answer(*dialog);
-        });
-        poll->start(5);
-    }
+    void whenOpen(std::function<void(TDlgAviCodec&)> answer) { WhenModalOpen<TDlgAviCodec>(std::move(answer)); }
 
     TFakeUiServices ui;
 };

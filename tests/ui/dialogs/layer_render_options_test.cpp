@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -12,18 +14,23 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "core/app_event_queue.h"
+#include "core/settings_store.h"
 #include "core/text_table.h"
 #include "model/history/operation_history.h"
 #include "model/history/undo_data_files.h"
 #include "model/project/project.h"
 #include "model/render/drop_shadow_effect_renderer.h"
+#include "model/render/external_project_effect_renderer.h"
 #include "model/render/index_add_effect_renderer.h"
 #include "model/render/layer_mask_effect_renderer.h"
 #include "model/render/layer_effect_stack.h"
+#include "model/render/render_services.h"
 #include "model/render/stroke_effect_renderer.h"
 #include "platform/private_work_folder.h"
+#include "projectio/project_manager.h"
 #include "ui/dialogs/effect_settings_panels.h"
 
 namespace {
@@ -43,6 +50,8 @@ protected:
     {
         ASSERT_TRUE(FCache.isValid());
         SetCacheFolderOverride(FCache.path());
+        // Closing a shown dialog stores its placement: never in the user's settings.
+        TSettingsStore::setRootFolder(FCache.filePath(QStringLiteral("config")));
         InitializeTextResources(QString());
         InitializeAppEventQueue();
         TOperationHistory::installProjectHistoryFactory();
@@ -63,6 +72,7 @@ protected:
         TearDownTextResources();
         RemovePrivateWorkFolder();
         SetCacheFolderOverride(QString());
+        TSettingsStore::setRootFolder(QString());
     }
 
     void chooseType(TDlgLayerRenderOptions& dialog, const QString& id)
@@ -73,8 +83,6 @@ protected:
     std::unique_ptr<TProject> project;
     TProjectLayer* layer = nullptr;
     TLayerEffectStack* stack = nullptr;
-
-private:
     QTemporaryDir FCache;
 };
 
@@ -236,4 +244,144 @@ TEST_F(LayerRenderOptionsTest, DropShadowAndLayerMaskPanelsWriteIntoTheirEffects
     EXPECT_FALSE(maskPanel.emptyMaskLabel()->isVisibleTo(&maskPanel));
     maskPanel.maskLayerCombo()->setCurrentIndex(0);
     EXPECT_TRUE(mask->maskLayerId().isEmpty());
+}
+
+TEST_F(LayerRenderOptionsTest, StrokeSwatchPicksAnEntryOfTheLayersPalette)
+{
+    TFrame* colors = layer->framePlanes()->getFrame(fctIndexedColor, 1);
+    TRGBTable8 palette{};
+    palette[9] = TRGBTableEntry{0x12, 0x34, 0x56, 0};
+    palette[200] = TRGBTableEntry{0xFE, 0x01, 0x80, 0};
+    colors->setPalette(palette, fpsOverrideBackup);
+    auto* stroke = static_cast<TStrokeEffectRenderer*>(stack->addEffectRenderer(TLayerEffectStack::StrokeEffectId,
+                                                                                project.get(), layer));
+    stroke->setColor(9);
+
+    TFrameStrokeEffectOptions panel;
+    std::optional<uint8_t> answer;
+    TRGBTable8 offered{};
+    uint8_t presetIndex = 0;
+    panel.setPaletteIndexChooser([&](const TRGBTable8& table, const QPoint&, uint8_t& index) {
+        offered = table;
+        presetIndex = index;
+        if (answer)
+            index = *answer;
+        return answer.has_value();
+    });
+    panel.initialize(stroke);
+    EXPECT_EQ(panel.colorLabel()->text(), QStringLiteral("9"));
+    EXPECT_TRUE(panel.colorSwatch()->styleSheet().contains(QStringLiteral("#123456")));
+
+    // Cancelled: nothing changes.
+    panel.colorSwatch()->click();
+    EXPECT_EQ(offered, palette);
+    EXPECT_EQ(presetIndex, 9);
+    EXPECT_EQ(stroke->color(), 9);
+    EXPECT_FALSE(panel.updateTimer()->isActive());
+
+    answer = 200;
+    panel.colorSwatch()->click();
+    EXPECT_EQ(stroke->color(), 200);
+    EXPECT_EQ(panel.colorLabel()->text(), QStringLiteral("200"));
+    EXPECT_TRUE(panel.colorSwatch()->styleSheet().contains(QStringLiteral("#fe0180")));
+    EXPECT_TRUE(panel.updateTimer()->isActive());
+}
+
+TEST_F(LayerRenderOptionsTest, ExternalProjectPanelChoosesProjectLayersAndOffsets)
+{
+    // The open projects and a regional format with a decimal comma, both for this test only.
+    struct TScope
+    {
+        TScope()
+        {
+            CreateProjectManager();
+            SetOpenProjects(ProjectManager());
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        }
+        ~TScope()
+        {
+            QLocale::setDefault(regional);
+            SetOpenProjects(nullptr);
+            FreeProjectManager();
+        }
+        const QLocale regional;
+    } scope;
+    // One open project saved to a file, one never saved.
+    const QString savedFile = FCache.filePath(QStringLiteral("other.tsr"));
+    QFile(savedFile).open(QIODevice::WriteOnly);
+    TProject* saved = ProjectManager()->addProject(std::make_unique<TProject>());
+    saved->setFileName(savedFile);
+    TProjectLayer* savedBottom = saved->layerStack()->layer(0);
+    savedBottom->setCaption(QStringLiteral("bottom"));
+    TProjectLayer* savedTop = saved->layerStack()->insertLayer(savedBottom, TProjectLayer::ltMultiFrame, false);
+    savedTop->setCaption(QStringLiteral("top"));
+    TProject* unsaved = ProjectManager()->addProject(std::make_unique<TProject>());
+    unsaved->setFileName(QStringLiteral("sketch.tsr"));
+
+    auto* effect = static_cast<TExternalProjectEffectRenderer*>(
+        stack->addEffectRenderer(TLayerEffectStack::ExternalProjectEffectId, project.get(), layer));
+    effect->setProjectFile(QStringLiteral("/gone/missing.tsr"));
+    {
+        TFrameExternalProjectEffectOptions panel;
+        panel.initialize(effect);
+        // The file that is not open is listed after the open projects and chosen.
+        QComboBox* projects = panel.projectCombo();
+        ASSERT_EQ(projects->count(), 3);
+        EXPECT_EQ(projects->currentIndex(), 2);
+        EXPECT_EQ(projects->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("/gone/missing.tsr"));
+        EXPECT_TRUE(panel.notLoadedLabel()->isVisibleTo(&panel));
+        EXPECT_EQ(panel.layerCombo()->count(), 0);
+
+        projects->setCurrentIndex(1);
+        EXPECT_EQ(effect->projectFile(), QStringLiteral("sketch.tsr"));
+        EXPECT_EQ(effect->projectId(), unsaved->integerId());
+        EXPECT_FALSE(panel.notLoadedLabel()->isVisibleTo(&panel));
+        EXPECT_TRUE(panel.notSavedLabel()->isVisibleTo(&panel));
+
+        projects->setCurrentIndex(0);
+        EXPECT_EQ(effect->getExternalProject(), saved);
+        EXPECT_FALSE(panel.notSavedLabel()->isVisibleTo(&panel));
+        ASSERT_EQ(panel.layerCombo()->count(), 2);
+        EXPECT_EQ(panel.layerCombo()->itemText(0), QStringLiteral("top"));
+        EXPECT_EQ(effect->preselectedLayerId(), savedTop->id()) << "the layer choice is applied again";
+        EXPECT_FALSE(panel.layerCombo()->isEnabled()) << "visible layers, not a defined one";
+
+        panel.layerSelectionCombo()->setCurrentIndex(
+            panel.layerSelectionCombo()->findData(static_cast<int>(flsPredefined)));
+        EXPECT_EQ(effect->layerSelection(), flsPredefined);
+        EXPECT_TRUE(panel.layerCombo()->isEnabled());
+        panel.layerCombo()->setCurrentIndex(1);
+        EXPECT_EQ(effect->preselectedLayerId(), savedBottom->id());
+
+        panel.offsetXSpinEdit()->setValue(-32000);
+        panel.offsetYSpinEdit()->setValue(7);
+        EXPECT_EQ(effect->displayOffset(), (TPoint{-32000, 7}));
+        // Regional numbers; what is none counts as 0.
+        panel.frameOffsetXEdit()->setText(QStringLiteral("1,5"));
+        panel.frameOffsetYEdit()->setText(QStringLiteral("abc"));
+        EXPECT_EQ(effect->frameMultipliedOffset().Fx, 1.5);
+        EXPECT_EQ(effect->frameMultipliedOffset().Fy, 0.0);
+        panel.frameModeCombo()->setCurrentIndex(1);
+        panel.frameValueSpinEdit()->setValue(-3);
+        EXPECT_EQ(effect->frameSelection(), epfsSingleFrame);
+        EXPECT_EQ(effect->frameSelectionValue(), -3);
+        panel.repeatYBox()->setChecked(true);
+        EXPECT_FALSE(effect->repeatX());
+        EXPECT_TRUE(effect->repeatY());
+        EXPECT_TRUE(panel.updateTimer()->isActive());
+    }
+
+    // A new panel shows what the effect holds, and storing it back changes nothing.
+    const auto stored = EffectsOf(*layer);
+    auto panel = CreateEffectSettingsPanel(effect, nullptr);
+    auto* external = dynamic_cast<TFrameExternalProjectEffectOptions*>(panel.get());
+    ASSERT_NE(external, nullptr);
+    EXPECT_EQ(external->projectCombo()->currentIndex(), 0);
+    EXPECT_EQ(external->layerCombo()->currentText(), QStringLiteral("bottom"));
+    EXPECT_EQ(external->frameOffsetXEdit()->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(external->frameModeCombo()->currentIndex(), 1);
+    EXPECT_TRUE(external->repeatYBox()->isChecked());
+    EXPECT_FALSE(external->updateTimer()->isActive());
+    EXPECT_EQ(EffectsOf(*layer), stored);
+
 }

@@ -6,15 +6,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "core/message_dialog_types.h"
+#include "core/settings_store.h"
 #include "core/text_table.h"
 #include "support/fake_ui_services.h"
+#include "support/modal_dialog_answer.h"
+#include "ui/common/base_main_window.h"
 #include "ui/dialogs/sheet_dialog_parts.h"
 
 namespace {
@@ -22,26 +25,28 @@ namespace {
 class SpriteSheetDialogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { InitializeTextResources(QString()); }
-    void TearDown() override { TearDownTextResources(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(FConfig.isValid());
+        TSettingsStore::setRootFolder(FConfig.path());
+        InitializeTextResources(QString());
+    }
+    void TearDown() override
+    {
+        TearDownTextResources();
+        TSettingsStore::setRootFolder(QString());
+    }
 
-    // Runs `answer` on the modal dialog of type T once it is open.
     template <typename T>
     void whenOpen(std::function<void(T&)> answer)
     {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            answer(*dialog);
-        });
-        poll->start(5);
+        WhenModalOpen<T>(std::move(answer));
     }
 
     TFakeUiServices ui;
+
+private:
+    QTemporaryDir FConfig;
 };
 
 TEST_F(SpriteSheetDialogTest, LayoutShowsColumnsTimesRowsAndRefusesRowsThatDoNotDivide)
@@ -158,6 +163,46 @@ TEST_F(SpriteSheetDialogTest, ServiceAnswersWithTheConfirmedValuesOrCancel)
     EXPECT_EQ(height, 16);
     whenOpen<TDlgAnimStripSize>([](TDlgAnimStripSize& dialog) { dialog.reject(); });
     EXPECT_FALSE(service.requestFrameSize(64, 32, width, height));
+}
+
+// Both windows open centred on the main window, and then where the user left them.
+TEST_F(SpriteSheetDialogTest, DialogsOpenWhereTheyWereLeft)
+{
+    TBaseMainWindow mainForm;
+    mainForm.setGeometry(100, 100, 400, 300);
+    TBaseForm::setMainForm(&mainForm);
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<TBaseDialog>()> make;
+        std::function<void(TBaseDialog&)> close;
+    };
+    const Case cases[] = {
+        {"layout, closed with OK", [] { return std::make_unique<TDlgAnimStripLayout>(); },
+         [](TBaseDialog& dialog) { static_cast<TDlgAnimStripLayout&>(dialog).OkBtn->click(); }},
+        {"size, closed with Cancel", [] { return std::make_unique<TDlgAnimStripSize>(); },
+         [](TBaseDialog& dialog) { static_cast<TDlgAnimStripSize&>(dialog).Button2->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint mainCentre = mainForm.frameGeometry().center();
+        std::unique_ptr<TBaseDialog> first = c.make();
+        const TRectangle unshown = first->getPosition();
+        // Closed before it was ever shown: no placement to keep.
+        first->reject();
+        first->show();
+        EXPECT_LE((first->frameGeometry().center() - mainCentre).manhattanLength(), 2);
+        first->setPosition(TRectangle::fromValues(20, 30, unshown.width, unshown.height));
+        c.close(*first);
+        EXPECT_FALSE(first->isVisible());
+
+        std::unique_ptr<TBaseDialog> second = c.make();
+        second->show();
+        EXPECT_EQ(second->getPosition().left, 20);
+        EXPECT_EQ(second->getPosition().top, 30);
+        second->reject();
+    }
+    TBaseForm::setMainForm(nullptr);
 }
 
 } // namespace
