@@ -1,23 +1,21 @@
-// Tile-map export to TMX and to the Construct 3 layer dictionary: four layers
-// of a 256 x 256 map (65,536 cells each, runs of 1 to 8 equal cells, some
-// mirrored) and a library of 1,024 tiles of 16 x 16, written to a file.
-// Yardsticks in the same run: writing the same bytes raw (the file floor),
-// and serialising the same cells with a plain writer (Qt's XML writer over a
-// plain gid buffer for TMX; Qt's JSON document of the cells as number arrays
-// for Construct).
+// Tile-map export of one 1024 x 1024-cell map (runs of 1 to 12 equal cells,
+// about one cell in seven empty, some mirrored on either or both axes) and a
+// library of 1,024 tiles of 16 x 16, each document built in memory.
+// Yardsticks in the same run:
+// - TMX: the cells as 32-bit little-endian gids in one buffer, base64-encoded
+//   by Qt.
+// - Construct: the cells printed as comma-separated decimal numbers with
+//   std::to_chars into one buffer (index, mirror X as bit 16, mirror Y as
+//   bit 17).
+// Read each export against its yardstick: the target is at most 3 times it.
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTemporaryDir>
-#include <QXmlStreamWriter>
+#include <QByteArray>
 
+#include <charconv>
 #include <memory>
 #include <random>
-#include <vector>
 
 #include "fileformats/construct_json_map_file_accessor.h"
 #include "fileformats/tmx_file_accessor.h"
@@ -28,15 +26,14 @@
 namespace
 {
 
-constexpr int32_t MapSide = 256;
-constexpr int32_t Layers = 4;
+constexpr int32_t MapSide = 1024;
 constexpr int32_t Tiles = 1024;
 constexpr int32_t TileSide = 16;
 
 struct TExportData
 {
     std::shared_ptr<TTileLibrary> library;
-    std::vector<std::unique_ptr<TTileMap>> maps;
+    std::unique_ptr<TTileMap> map;
     QList<TTileMap*> list;
 };
 
@@ -50,172 +47,132 @@ const TExportData& Data()
             result.library->addTile(std::make_unique<TTile>(TileSide, TileSide, false));
         result.library->setTilesPerLine(32);
         result.library->setImageFileName(QStringLiteral("tiles.png"));
+        for (int32_t i = 1; i < Tiles; i += 37)
+            result.library->getTile(i)->setCode(uint16_t(i));
+
+        result.map = std::make_unique<TTileMap>();
+        if (!result.map->resize(MapSide, MapSide))
+            std::abort();
+        result.map->setName(QStringLiteral("Ground"));
+        result.map->setOpacity(80);
         std::mt19937 random(7);
-        for (int32_t layer = 0; layer < Layers; ++layer) {
-            auto map = std::make_unique<TTileMap>();
-            map->resize(MapSide, MapSide);
-            map->setName(QStringLiteral("Layer %1").arg(layer));
-            int32_t run = 0;
-            TTileReference cell{};
-            for (int32_t y = 0; y < MapSide; ++y)
-                for (int32_t x = 0; x < MapSide; ++x) {
-                    if (run == 0) {
-                        run = 1 + int32_t(random() % 8);
-                        cell.tileIndex = uint16_t(random() % Tiles);
-                        cell.orientation = TTileOrientation{random() % 5 == 0, random() % 7 == 0};
-                    }
-                    map->setTile(x, y, cell);
-                    --run;
+        int32_t run = 0;
+        TTileReference cell{};
+        for (int32_t y = 0; y < MapSide; ++y)
+            for (int32_t x = 0; x < MapSide; ++x) {
+                if (run == 0) {
+                    run = 1 + int32_t(random() % 12);
+                    cell.tileIndex = random() % 7 == 0 ? 0 : uint16_t(1 + random() % (Tiles - 1));
+                    cell.orientation = TTileOrientation{random() % 5 == 0, random() % 7 == 0};
                 }
-            result.list.append(map.get());
-            result.maps.push_back(std::move(map));
-        }
+                result.map->setTile(x, y, cell);
+                --run;
+            }
+        result.list.append(result.map.get());
         return result;
     }();
     return data;
 }
 
-void WriteRaw(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        std::abort();
-}
-
 void ReportBytes(benchmark::State& state, qsizetype bytes)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
-    state.counters["file_kB"] = double(bytes) / 1024.0;
+    state.counters["out_kB"] = double(bytes) / 1024.0;
 }
 
-// --- TMX ------------------------------------------------------------------------------------
-
-QByteArray TmxBytes()
-{
-    TTmxFileAccessor tmx;
-    tmx.setTileLibrary(Data().library);
-    return tmx.toXml(Data().list);
-}
+// --- TMX ----------------------------------------------------------------------------------------
 
 void BM_TmxExport(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("map.tmx"));
     TTmxFileAccessor tmx;
     tmx.setTileLibrary(Data().library);
-    for (auto _ : state)
-        if (!tmx.saveToFile(file, Data().list))
-            state.SkipWithError("TMX export failed");
-    ReportBytes(state, QFile(file).size());
-}
-BENCHMARK(BM_TmxExport)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_TmxSameBytesRaw(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("map.tmx"));
-    const QByteArray bytes = TmxBytes();
-    for (auto _ : state)
-        WriteRaw(file, bytes);
-    ReportBytes(state, bytes.size());
-}
-BENCHMARK(BM_TmxSameBytesRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same layers as a plain XML document: gids straight from the cells,
-// base64 by Qt, no tile set, written with a plain file write.
-void BM_TmxPlainXmlWriter(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("map.tmx"));
     qsizetype size = 0;
     for (auto _ : state) {
-        QByteArray xml;
-        QXmlStreamWriter writer(&xml);
-        writer.writeStartDocument();
-        writer.writeStartElement(QStringLiteral("map"));
-        QByteArray gids(qsizetype(MapSide) * MapSide * 4, Qt::Uninitialized);
-        for (qsizetype i = Data().list.size() - 1; i >= 0; --i) {
-            const TTileMap& map = *Data().list[i];
-            char* out = gids.data();
-            for (int32_t y = 0; y < MapSide; ++y)
-                for (int32_t x = 0; x < MapSide; ++x) {
-                    const TTileReference cell = *map.getTile(x, y);
-                    uint32_t gid = cell.tileIndex == 0 ? 0u : cell.tileIndex + 1u;
-                    gid |= cell.orientation.mirrorX ? 0x80000000u : 0u;
-                    gid |= cell.orientation.mirrorY ? 0x40000000u : 0u;
-                    for (int b = 0; b < 4; ++b)
-                        *out++ = char((gid >> (8 * b)) & 0xFF);
-                }
-            writer.writeStartElement(QStringLiteral("layer"));
-            writer.writeAttribute(QStringLiteral("name"), map.name());
-            writer.writeTextElement(QStringLiteral("data"), QString::fromLatin1(gids.toBase64()));
-            writer.writeEndElement();
-        }
-        writer.writeEndDocument();
-        WriteRaw(file, xml);
+        const QByteArray xml = tmx.toXml(Data().list);
+        benchmark::DoNotOptimize(xml.constData());
         size = xml.size();
     }
     ReportBytes(state, size);
 }
-BENCHMARK(BM_TmxPlainXmlWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TmxExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// --- Construct 3 layer dictionary --------------------------------------------------------------
-
-void BM_ConstructDictionaryExport(benchmark::State& state)
+void BM_TmxBaselineBase64Gids(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("map.json"));
-    TConstruct3JsonMapLayerDictionaryFileAccessor construct;
-    construct.setTileLibrary(Data().library);
-    for (auto _ : state)
-        if (!construct.saveToFile(file, Data().list))
-            state.SkipWithError("Construct export failed");
-    ReportBytes(state, QFile(file).size());
-}
-BENCHMARK(BM_ConstructDictionaryExport)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ConstructDictionarySameBytesRaw(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("map.json"));
-    TConstruct3JsonMapLayerDictionaryFileAccessor construct;
-    construct.setTileLibrary(Data().library);
-    const QByteArray bytes = construct.writeDictionaryJson(Data().list);
-    for (auto _ : state)
-        WriteRaw(file, bytes);
-    ReportBytes(state, bytes.size());
-}
-BENCHMARK(BM_ConstructDictionarySameBytesRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same cells through Qt's JSON document: one array of tile numbers per
-// layer (mirrors as the two top bits), compact.
-void BM_ConstructPlainJsonWriter(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("map.json"));
+    const TTileMap& map = *Data().map;
     qsizetype size = 0;
     for (auto _ : state) {
-        QJsonObject data;
-        for (qsizetype i = Data().list.size() - 1, n = 0; i >= 0; --i, ++n) {
-            const TTileMap& map = *Data().list[i];
-            QJsonArray cells;
-            for (int32_t y = 0; y < MapSide; ++y)
-                for (int32_t x = 0; x < MapSide; ++x) {
-                    const TTileReference cell = *map.getTile(x, y);
-                    cells.append(int(cell.tileIndex) | (cell.orientation.mirrorX ? 1 << 16 : 0)
-                                 | (cell.orientation.mirrorY ? 1 << 17 : 0));
-                }
-            data.insert(QStringLiteral("Layer_%1").arg(n),
-                        QJsonObject{{QStringLiteral("w"), MapSide}, {QStringLiteral("h"), MapSide},
-                                    {QStringLiteral("d"), cells}});
-        }
+        QByteArray gids(qsizetype(MapSide) * MapSide * 4, Qt::Uninitialized);
+        char* out = gids.data();
+        for (int32_t y = 0; y < MapSide; ++y)
+            for (int32_t x = 0; x < MapSide; ++x) {
+                const TTileReference cell = *map.getTile(x, y);
+                uint32_t gid = cell.tileIndex == 0 ? 0u : cell.tileIndex + 1u;
+                gid |= cell.orientation.mirrorX ? 0x80000000u : 0u;
+                gid |= cell.orientation.mirrorY ? 0x40000000u : 0u;
+                for (int b = 0; b < 4; ++b)
+                    *out++ = char((gid >> (8 * b)) & 0xFF);
+            }
+        const QByteArray text = gids.toBase64();
+        benchmark::DoNotOptimize(text.constData());
+        size = text.size();
+    }
+    ReportBytes(state, size);
+}
+BENCHMARK(BM_TmxBaselineBase64Gids)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- Construct ----------------------------------------------------------------------------------
+
+template <typename TAccessor> void ConstructExport(benchmark::State& state, bool dictionary)
+{
+    TAccessor construct;
+    construct.setTileLibrary(Data().library);
+    qsizetype size = 0;
+    for (auto _ : state) {
         const QByteArray json =
-            QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact);
-        WriteRaw(file, json);
+            dictionary ? construct.writeDictionaryJson(Data().list) : construct.writeMapJson(*Data().map);
+        benchmark::DoNotOptimize(json.constData());
         size = json.size();
     }
     ReportBytes(state, size);
 }
-BENCHMARK(BM_ConstructPlainJsonWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Construct3MapExport(benchmark::State& state)
+{
+    ConstructExport<TConstruct3JsonMapFileAccessor>(state, false);
+}
+BENCHMARK(BM_Construct3MapExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same map as the one member of a layer dictionary: its text once more as an escaped string.
+void BM_Construct3DictionaryExport(benchmark::State& state)
+{
+    ConstructExport<TConstruct3JsonMapLayerDictionaryFileAccessor>(state, true);
+}
+BENCHMARK(BM_Construct3DictionaryExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConstructBaselineCommaSeparatedCells(benchmark::State& state)
+{
+    const TTileMap& map = *Data().map;
+    qsizetype size = 0;
+    for (auto _ : state) {
+        // Six digits and a comma at most per cell.
+        QByteArray text(qsizetype(MapSide) * MapSide * 7, Qt::Uninitialized);
+        char* out = text.data();
+        char* const end = out + text.size();
+        for (int32_t y = 0; y < MapSide; ++y)
+            for (int32_t x = 0; x < MapSide; ++x) {
+                const TTileReference cell = *map.getTile(x, y);
+                const uint32_t value = uint32_t{cell.tileIndex} | (cell.orientation.mirrorX ? 1u << 16 : 0u)
+                                       | (cell.orientation.mirrorY ? 1u << 17 : 0u);
+                if (out != text.data())
+                    *out++ = ',';
+                out = std::to_chars(out, end, value).ptr;
+            }
+        text.truncate(out - text.data());
+        benchmark::DoNotOptimize(text.constData());
+        size = text.size();
+    }
+    ReportBytes(state, size);
+}
+BENCHMARK(BM_ConstructBaselineCommaSeparatedCells)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <exception>
 
 #include "core/safe_file_writer.h"
@@ -16,6 +17,11 @@ namespace {
 constexpr uint32_t MirrorXFlag = 0x80000000u;
 constexpr uint32_t MirrorYFlag = 0x40000000u;
 
+// The entity reference that stands in for a layer's base64 text while the
+// XML writer builds the document. The writer turns every "&" of user text
+// into "&amp;", so the reference cannot appear anywhere else.
+constexpr char LayerTextEntity[] = "tessary-layer-data";
+
 // Percent as a fraction with "." and no trailing zeros: 100 -> "1", 50 -> "0.5".
 QString OpacityText(int32_t percent)
 {
@@ -23,6 +29,75 @@ QString OpacityText(int32_t percent)
     while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
         text.chop(1);
     return text;
+}
+
+// The cells of a row as little-endian global tile ids; answers the end.
+char* WriteGids(const TTileReference* cells, int32_t count, char* out)
+{
+    for (int32_t x = 0; x < count; ++x) {
+        const TTileReference cell = cells[x];
+        uint32_t gid = cell.tileIndex == 0 ? 0u : uint32_t{cell.tileIndex} + 1u;
+        gid |= cell.orientation.mirrorX ? MirrorXFlag : 0u;
+        gid |= cell.orientation.mirrorY ? MirrorYFlag : 0u;
+        for (int i = 0; i < 4; ++i)
+            *out++ = static_cast<char>((gid >> (8 * i)) & 0xFF);
+    }
+    return out;
+}
+
+// The base64 text of the layer bytes, encoded piece by piece: every piece but
+// the last holds whole 3-byte groups, so the pieces join without padding,
+// and the layer bytes never have to exist whole.
+void AppendLayerText(QByteArray& xml, const TTileMap& map)
+{
+    constexpr int32_t PieceCells = 3 * 1024;
+    char piece[PieceCells * 4];
+    int32_t used = 0;
+    for (int32_t y = 0; y < map.height() && map.width() > 0; ++y) {
+        const TTileReference* row = map.getTile(0, y);
+        for (int32_t x = 0; x < map.width();) {
+            const int32_t count = std::min(map.width() - x, PieceCells - used);
+            WriteGids(row + x, count, piece + qsizetype(used) * 4);
+            used += count;
+            x += count;
+            if (used == PieceCells) {
+                xml.append(QByteArray::fromRawData(piece, sizeof(piece)).toBase64());
+                used = 0;
+            }
+        }
+    }
+    if (used > 0)
+        xml.append(QByteArray::fromRawData(piece, qsizetype(used) * 4).toBase64());
+}
+
+qsizetype Base64Size(const TTileMap& map)
+{
+    return (qsizetype(map.width()) * map.height() * 4 + 2) / 3 * 4;
+}
+
+// The document with each layer mark replaced by the base64 text of its layer
+// (the marks come in the order of the layers, from the last map). Base64
+// needs no escaping, and pushing megabytes of it through the XML writer's
+// escaping costs many times more than the rest of the export.
+QByteArray InsertLayerTexts(const QByteArray& document, const QList<TTileMap*>& maps)
+{
+    const QByteArray mark = '&' + QByteArray(LayerTextEntity) + ';';
+    qsizetype size = document.size();
+    for (const TTileMap* map : maps)
+        size += Base64Size(*map);
+    QByteArray xml;
+    xml.reserve(size);
+    qsizetype from = 0;
+    for (qsizetype i = maps.size() - 1; i >= 0; --i) {
+        const qsizetype at = document.indexOf(mark, from);
+        if (at < 0)
+            break;
+        xml.append(document.constData() + from, at - from);
+        AppendLayerText(xml, *maps[i]);
+        from = at + mark.size();
+    }
+    xml.append(document.constData() + from, document.size() - from);
+    return xml;
 }
 
 } // namespace
@@ -71,15 +146,8 @@ QByteArray TTmxFileAccessor::encodeLayer(const TTileMap& map)
 {
     QByteArray bytes(qsizetype(map.width()) * map.height() * 4, Qt::Uninitialized);
     char* out = bytes.data();
-    for (int32_t y = 0; y < map.height(); ++y)
-        for (int32_t x = 0; x < map.width(); ++x) {
-            const TTileReference cell = *map.getTile(x, y);
-            uint32_t gid = cell.tileIndex == 0 ? 0u : uint32_t{cell.tileIndex} + 1u;
-            gid |= cell.orientation.mirrorX ? MirrorXFlag : 0u;
-            gid |= cell.orientation.mirrorY ? MirrorYFlag : 0u;
-            for (int i = 0; i < 4; ++i)
-                *out++ = static_cast<char>((gid >> (8 * i)) & 0xFF);
-        }
+    for (int32_t y = 0; y < map.height() && map.width() > 0; ++y)
+        out = WriteGids(map.getTile(0, y), map.width(), out);
     return bytes;
 }
 
@@ -143,8 +211,8 @@ QByteArray TTmxFileAccessor::toXml(const QList<TTileMap*>& maps) const
         writer.writeAttribute(QStringLiteral("tileheight"), tileHeight);
         writer.writeStartElement(QStringLiteral("data"));
         writer.writeAttribute(QStringLiteral("encoding"), QStringLiteral("base64"));
+        writer.writeEntityReference(QString::fromLatin1(LayerTextEntity));
         // The CR as a character reference, so that parsers keep it.
-        writer.writeCharacters(QString::fromLatin1(encodeLayer(map).toBase64()));
         writer.writeEntityReference(QStringLiteral("#13"));
         writer.writeCharacters(QStringLiteral("\n"));
         writer.writeEndElement();
@@ -152,7 +220,7 @@ QByteArray TTmxFileAccessor::toXml(const QList<TTileMap*>& maps) const
     }
     writer.writeEndElement();
     writer.writeEndDocument();
-    return xml;
+    return InsertLayerTexts(xml, maps);
 }
 
 bool TTmxFileAccessor::saveToFile(const QString& fileName, const QList<TTileMap*>& maps)

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <vector>
 
 #include "fileformats/image_file_accessor_bmp.h"
 #include "format_test_support.h"
@@ -250,6 +253,24 @@ TEST_F(TmxTest, FailuresAnswerFalseWithATextAndKeepTheOldFile)
     EXPECT_TRUE(tmx.options().contains(TTileMapFileAccessor::tmfaSupportsLayers));
 }
 
+// Large layers are encoded in pieces; the text must be the base64 of the
+// whole layer, wherever the piece ends fall (row ends, mid-row, map end).
+TEST_F(TmxTest, LargeLayersAreTheBase64OfTheWholeLayer)
+{
+    TTmxFileAccessor tmx;
+    tmx.setTileLibrary(Library(8, 8, 2));
+    std::mt19937 random(3);
+    for (const auto& [width, height] : {std::pair{64, 48}, std::pair{97, 70}, std::pair{1, 3073}, std::pair{2, 1}}) {
+        TTileMap map;
+        ASSERT_TRUE(map.resize(width, height));
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                map.setTile(x, y, uint16_t(random() % 1024), TTileOrientation{random() % 3 == 0, random() % 4 == 0});
+        const QByteArray xml = tmx.toXml({&map});
+        EXPECT_EQ(layerBytesOf(xml, 0), TTmxFileAccessor::encodeLayer(map).toBase64() + "&#13;\n") << width;
+    }
+}
+
 // Tiled renders our document and tile set as our own map rendering does.
 TEST_F(TmxTest, TiledRendersTheMapLikeOurRenderingForEveryFlip)
 {
@@ -402,6 +423,121 @@ TEST_F(ConstructTest, DictionariesHoldTheMapsFromTheLastAsEscapedTexts)
                     .value(QStringLiteral("data"))
                     .toObject()
                     .isEmpty());
+}
+
+// --- Exact bytes -----------------------------------------------------------------------------------
+
+// Maps whose layer bytes end in each base64 padding, with long runs, flags on
+// the empty tile, the largest index and names that need escaping.
+struct TExactFixture
+{
+    std::shared_ptr<TTileLibrary> library = Library(8, 4, 12);
+    std::vector<std::unique_ptr<TTileMap>> maps;
+    QList<TTileMap*> list;
+
+    TExactFixture()
+    {
+        library->setTilesPerLine(5);
+        library->setImageFileName(QStringLiteral("/some dir/tiles & <sprites> \"1\".png"));
+        library->getTile(3)->setCode(7);
+        library->getTile(11)->setCode(65535);
+        const struct
+        {
+            int32_t width, height, opacity;
+            const char16_t* name;
+        } shapes[] = {{7, 2, 33, u"Sky \"high\" & <low> 'é' 🌙"}, {3, 3, 100, u"tab\there\r\nline"}, {2, 5, 0, u""}};
+        for (const auto& shape : shapes) {
+            auto map = std::make_unique<TTileMap>();
+            map->resize(shape.width, shape.height);
+            map->setOpacity(shape.opacity);
+            map->setName(QString::fromUtf16(shape.name));
+            const int32_t k = int32_t(maps.size());
+            for (int32_t i = 0; i < shape.width * shape.height; ++i)
+                map->setTile(i % shape.width, i / shape.width,
+                             TTileReference{uint16_t(((i + k) / 3 * 5) % 12),
+                                            TTileOrientation{(i / 6) % 2 == 1, (i / 4) % 3 == 0}});
+            list.append(map.get());
+            maps.push_back(std::move(map));
+        }
+        for (int32_t i = 0; i < 12; ++i)
+            maps[0]->setTile(i % 7, i / 7, TTileReference{11, MirrorX});
+        maps[1]->setTile(2, 2, TTileReference{65535, MirrorXY});
+    }
+};
+
+// The documents as the exporters have always written them, byte for byte.
+TEST(TileMapExactBytes, TmxAndConstructDictionaryDocuments)
+{
+    TExactFixture fixture;
+    TTmxFileAccessor tmx;
+    tmx.setTileLibrary(fixture.library);
+    EXPECT_EQ(tmx.toXml(fixture.list),
+              QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<map version=\"1.0\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"7\" height=\"2\" tilewidth=\"8\" tileheight=\"4\">\n"
+        "    <tileset firstgid=\"1\" name=\"tiles &amp; &lt;sprites&gt; &quot;1&quot;.png\" tilewidth=\"8\" tileheight=\"4\">\n"
+        "        <image source=\"tiles &amp; &lt;sprites&gt; &quot;1&quot;.png\" width=\"40\" height=\"12\"/>\n"
+        "        <tile id=\"3\">\n"
+        "            <properties>\n"
+        "                <property name=\"code\" value=\"7\"/>\n"
+        "            </properties>\n"
+        "        </tile>\n"
+        "        <tile id=\"11\">\n"
+        "            <properties>\n"
+        "                <property name=\"code\" value=\"65535\"/>\n"
+        "            </properties>\n"
+        "        </tile>\n"
+        "    </tileset>\n"
+        "    <layer name=\"\" width=\"2\" height=\"5\" opacity=\"0\" tilewidth=\"8\" tileheight=\"4\">\n"
+        "        <data encoding=\"base64\">AAAAQAYAAEAGAABABgAAQAsAAAALAAAACwAAgAQAAIAEAACABAAAgA==&#13;\n"
+        "</data>\n"
+        "    </layer>\n"
+        "    <layer name=\"tab&#9;here&#13;&#10;line\" width=\"3\" height=\"3\" opacity=\"1\" tilewidth=\"8\" tileheight=\"4\">\n"
+        "        <data encoding=\"base64\">AAAAQAAAAEAGAABABgAAQAYAAAALAAAACwAAgAsAAIAAAAHA&#13;\n"
+        "</data>\n"
+        "    </layer>\n"
+        "    <layer name=\"Sky &quot;high&quot; &amp; &lt;low&gt; 'é' 🌙\" width=\"7\" height=\"2\" opacity=\"0.33\" tilewidth=\"8\" tileheight=\"4\">\n"
+        "        <data encoding=\"base64\">DAAAgAwAAIAMAACADAAAgAwAAIAMAACADAAAgAwAAIAMAACADAAAgAwAAIAMAACACQAAQAkAAEA=&#13;\n"
+        "</data>\n"
+        "    </layer>\n"
+        "</map>\n"));
+    TConstruct3JsonMapLayerDictionaryFileAccessor c3;
+    c3.setTileLibrary(fixture.library);
+    EXPECT_EQ(c3.writeDictionaryJson(fixture.list),
+              QByteArray(
+        "{\r\n"
+        "    \"c2dictionary\": true,\r\n"
+        "    \"data\": {\r\n"
+        "        \"Layer_0\": \"{\\\"c3\\\":true,\\\"w\\\":{\\\"x\\\":0,\\\"y\\\":0,\\\"w\\\":16,\\\"h\\\":20,\\\"zi\\\":0,\\\"oX\\\":0,\\\"oY\\\":0,\\\"fx\\\":[]},\\\"data\\\":{\\\"tw\\\":8,\\\"th\\\":4,\\\"tox\\\":0,\\\"toy\\\":0,\\\"tsx\\\":0,\\\"tsy\\\":0,\\\"w\\\":2,\\\"h\\\":5,\\\"d\\\":\\\"-1,3x5v,2x10,10h,3x3h\\\"}}\",\r\n"
+        "        \"Layer_1\": \"{\\\"c3\\\":true,\\\"w\\\":{\\\"x\\\":0,\\\"y\\\":0,\\\"w\\\":24,\\\"h\\\":12,\\\"zi\\\":0,\\\"oX\\\":0,\\\"oY\\\":0,\\\"fx\\\":[]},\\\"data\\\":{\\\"tw\\\":8,\\\"th\\\":4,\\\"tox\\\":0,\\\"toy\\\":0,\\\"tsx\\\":0,\\\"tsy\\\":0,\\\"w\\\":3,\\\"h\\\":3,\\\"d\\\":\\\"2x-1,2x5v,5,10,2x10h,65535hv\\\"}}\",\r\n"
+        "        \"Layer_2\": \"{\\\"c3\\\":true,\\\"w\\\":{\\\"x\\\":0,\\\"y\\\":0,\\\"w\\\":56,\\\"h\\\":8,\\\"zi\\\":0,\\\"oX\\\":0,\\\"oY\\\":0,\\\"fx\\\":[]},\\\"data\\\":{\\\"tw\\\":8,\\\"th\\\":4,\\\"tox\\\":0,\\\"toy\\\":0,\\\"tsx\\\":0,\\\"tsy\\\":0,\\\"w\\\":7,\\\"h\\\":2,\\\"d\\\":\\\"12x11h,2x8v\\\"}}\"\r\n"
+        "    }\r\n"
+        "}"));
+}
+
+// A member holds whatever a format's single-map text is, escaped as Qt's JSON
+// writer escapes it.
+TEST(TileMapExactBytes, DictionaryMembersAreEscapedLikeQtJson)
+{
+    class TFixedText : public TConstruct3JsonMapLayerDictionaryFileAccessor
+    {
+    public:
+        QByteArray text;
+        QByteArray writeMapJson(const TTileMap&) const override { return text; }
+    };
+    QByteArray printable;
+    for (char c = 0x20; c < 0x7F; ++c)
+        printable += c;
+    TFixedText accessor;
+    TTileMap map;
+    for (const QByteArray& text : {printable, QByteArray("tab\there \x01 \"\xc3\xa9\" \\ \x7f/"), QByteArray()}) {
+        accessor.text = text;
+        const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(text)}).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(accessor.writeDictionaryJson({&map}),
+                  "{\r\n    \"c2dictionary\": true,\r\n    \"data\": {\r\n        \"Layer_0\": "
+                      + array.mid(1, array.size() - 2) + "\r\n    }\r\n}")
+            << text.constData();
+    }
 }
 
 } // namespace
