@@ -37,7 +37,9 @@ public:
     // results; this one calls the packed form for each pixel.
     virtual void getBlendValues(int32_t count, const uint32_t* base, uint32_t* toBlend) const;
     // True when blending costs so little per pixel that callers may blend a
-    // whole row, including pixels whose result they do not use.
+    // whole row, including pixels whose result they do not use. Such modes
+    // read only bits 0-23 of the base in getBlendValues, so that callers may
+    // pass base pixels with their alpha.
     virtual bool blendsRowsCheaply() const { return false; }
 
 protected:

@@ -449,11 +449,9 @@ void CombineBlendedRun(int32_t pixelCount, TPixel* basePixels, const TPixel* ove
         uint32_t* base = &basePixels[start].data;
         const uint32_t* over = &overlayPixels[start].data;
         if (blendAll) {
-            for (int32_t i = 0; i < count; ++i) {
-                baseColors[i] = base[i] & 0x00FFFFFFu;
-                blended[i] = over[i];
-            }
-            blendMode.getBlendValues(count, baseColors, blended);
+            // Cheap modes read only the colour bits of the base: no masked copy of it.
+            std::memcpy(blended, over, size_t(count) * sizeof(uint32_t));
+            blendMode.getBlendValues(count, base, blended);
         } else {
             int32_t gathered = 0;
             for (int32_t i = 0; i < count; ++i) {
@@ -478,12 +476,18 @@ void CombineBlendedRun(int32_t pixelCount, TPixel* basePixels, const TPixel* ove
 void TBaseBitmap::combinePixels(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels,
                                 int32_t opacity) const
 {
+    combinePixelRun(pixelCount, basePixels, overlayPixels, opacity, FblendMode);
+}
+
+void TBaseBitmap::combinePixelRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels,
+                                  int32_t opacity, const TColorBlend* blendMode)
+{
     const uint32_t clampedOpacity = uint32_t(std::clamp(opacity, 0, 255));
-    if (clampedOpacity == 0)
+    if (clampedOpacity == 0 || pixelCount <= 0)
         return;
     const bool scaled = clampedOpacity < 255;
-    if (FblendMode) {
-        CombineBlendedRun(pixelCount, basePixels, overlayPixels, clampedOpacity, *FblendMode);
+    if (blendMode) {
+        CombineBlendedRun(pixelCount, basePixels, overlayPixels, clampedOpacity, *blendMode);
     } else if (scaled) {
         CombineRun<true>(pixelCount, basePixels, overlayPixels, clampedOpacity);
     } else {

@@ -89,6 +89,10 @@ public:
                                        int32_t opacity);
     // The combining core: lays overlayPixels over basePixels in place.
     void combinePixels(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, int32_t opacity) const;
+    // The same with the blend mode given (may be null), for callers that work
+    // on rows they address themselves.
+    static void combinePixelRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, int32_t opacity,
+                                const TColorBlend* blendMode);
 
     // --- Partial writes, colour replacement, fills --------------------------------------
     // New colour where both the given and the existing pixel have alpha; alpha kept.

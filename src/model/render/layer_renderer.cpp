@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/preferences.h"
+#include "base/memory.h"
 #include "core/shared_drawing_state.h"
 #include "model/color/color_blend.h"
 #include "model/image/base_bitmap.h"
@@ -220,10 +221,22 @@ void TLayerRenderer::renderArea(TStripe& stripe, TRectangle area, int32_t destX,
 
     // Plain layers gather here, bottom first, and are composed together row by row.
     std::vector<TLayerPass> passes;
+    // Destinations that keep their pixels in one block are combined into
+    // straight, each row one pass per layer.
+    const TBaseBitmap& destination = stripe.destinationView.target();
+    const TMemory* destinationMemory = destination.getMemory();
+    const bool directRows = destinationMemory != nullptr && destinationMemory->getPointer() != nullptr
+                            && destination.getScanlineByteSize() >= int64_t(destination.getWidth()) * 4;
     auto flushPasses = [&] {
         if (passes.empty())
             return;
-        for (int32_t row = 0; row < area.height; ++row)
+        for (int32_t row = 0; row < area.height && directRows; ++row) {
+            auto* pixels = reinterpret_cast<TPixel*>(destinationMemory->getPointer(
+                int64_t(destY + row) * destination.getScanlineByteSize() + int64_t(destX) * 4));
+            for (const TLayerPass& pass : passes)
+                pass.source.combineRow(area.left, area.top + row, area.width, pixels, pass.opacity, pass.blendMode);
+        }
+        for (int32_t row = 0; row < area.height && !directRows; ++row)
             for (const TLayerPass& pass : passes) {
                 stripe.destinationView.setBlendMode(pass.blendMode);
                 pass.source.forEachVisibleRun(area.left, area.top + row, area.width, [&](int32_t offset, int32_t length) {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "model/image/base_bitmap.h"
 #include "model/image/frame.h"
 #include "model/image/indexed_bitmap.h"
@@ -9,6 +13,16 @@
 namespace
 {
 constexpr int32_t ChunkPixels = 2048;
+// combineRow looks at the plane this many bytes at a time and combines runs
+// of at most SpanPixels through a buffer that stays in the first-level cache.
+constexpr int32_t BlockPixels = 32;
+constexpr int32_t SpanPixels = 512;
+constexpr uint64_t EveryByte = 0x0101010101010101ull;
+
+bool HasZeroByte(uint64_t word)
+{
+    return ((word - EveryByte) & ~word & (EveryByte << 7)) != 0;
+}
 
 uint32_t PackRgb(const TRGBTableEntry& entry)
 {
@@ -76,49 +90,159 @@ TLayerRowSource TLayerRowSource::forLayerFrame(const TFrame* colorFrame, const T
 
 namespace
 {
-// Reading is most of the time of composing indexed layers: the loops are
-// built for AVX2 (gathers) and plain x86-64, chosen at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TESSARY_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TESSARY_ROW_CLONES
+// Reading is most of the time of composing indexed layers. Eight table
+// entries are gathered at a time where the processor has AVX2 (compilers do
+// not choose gathers for such loops by themselves); the plain loops are the
+// rest of each row and the way on other processors.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSARY_GATHER_READS 1
 #endif
 
-TESSARY_ROW_CLONES
-void ReadThroughTable(const uint8_t* colors, const uint32_t* table, int32_t count, uint32_t* out)
+enum TReadKind { rkTable, rkAlphaTable, rkAlphaLevels };
+
+template <TReadKind Kind>
+void ReadPlain(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits, const uint32_t* alphaBits,
+               int32_t count, uint32_t* out)
 {
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = table[colors[i]];
+    for (int32_t i = 0; i < count; ++i) {
+        if constexpr (Kind == rkTable)
+            out[i] = colorBits[colors[i]];
+        else if constexpr (Kind == rkAlphaTable)
+            out[i] = colorBits[colors[i]] | alphaBits[alpha[i]];
+        else
+            out[i] = colorBits[colors[i]] | uint32_t(alpha[i]) << 24;
+    }
 }
 
-TESSARY_ROW_CLONES
-void ReadWithAlphaTable(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits,
-                        const uint32_t* alphaBits, int32_t count, uint32_t* out)
+#ifdef TESSARY_GATHER_READS
+// Eight bytes widened to eight 32-bit indexes.
+__attribute__((target("avx2"), always_inline)) inline __m256i Indexes(const uint8_t* bytes)
 {
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = colorBits[colors[i]] | alphaBits[alpha[i]];
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
 }
 
-TESSARY_ROW_CLONES
-void ReadWithAlphaLevels(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits, int32_t count,
-                         uint32_t* out)
+template <TReadKind Kind>
+__attribute__((target("avx2"))) void ReadGathered(const uint8_t* colors, const uint8_t* alpha,
+                                                  const uint32_t* colorBits, const uint32_t* alphaBits,
+                                                  int32_t count, uint32_t* out)
 {
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = colorBits[colors[i]] | uint32_t(alpha[i]) << 24;
+    const auto* colorTable = reinterpret_cast<const int*>(colorBits);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i pixels = _mm256_i32gather_epi32(colorTable, Indexes(colors + i), 4);
+        if constexpr (Kind == rkAlphaTable)
+            pixels = _mm256_or_si256(
+                pixels, _mm256_i32gather_epi32(reinterpret_cast<const int*>(alphaBits), Indexes(alpha + i), 4));
+        else if constexpr (Kind == rkAlphaLevels)
+            pixels = _mm256_or_si256(pixels, _mm256_slli_epi32(Indexes(alpha + i), 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
+    }
+    ReadPlain<Kind>(colors + i, alpha == nullptr ? nullptr : alpha + i, colorBits, alphaBits, count - i, out + i);
+}
+
+bool CanGather()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
+template <TReadKind Kind>
+void ReadRow(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits, const uint32_t* alphaBits,
+             int32_t count, uint32_t* out)
+{
+#ifdef TESSARY_GATHER_READS
+    if (CanGather()) {
+        ReadGathered<Kind>(colors, alpha, colorBits, alphaBits, count, out);
+        return;
+    }
+#endif
+    ReadPlain<Kind>(colors, alpha, colorBits, alphaBits, count, out);
 }
 } // namespace
 
 void TLayerRowSource::read(int32_t x, int32_t y, int32_t count, TPixel* pixels) const
 {
+    if (count <= 0)
+        return;
     const int64_t offset = int64_t(y) * FWidth + x;
     const uint8_t* colors = FColors + offset;
     uint32_t* out = &pixels[0].data;
     if (FAlpha == nullptr)
-        ReadThroughTable(colors, FColorBits.data(), count, out);
+        ReadRow<rkTable>(colors, nullptr, FColorBits.data(), nullptr, count, out);
     else if (FAlphaIsLevel)
-        ReadWithAlphaLevels(colors, FAlpha + offset, FColorBits.data(), count, out);
+        ReadRow<rkAlphaLevels>(colors, FAlpha + offset, FColorBits.data(), nullptr, count, out);
     else
-        ReadWithAlphaTable(colors, FAlpha + offset, FColorBits.data(), FAlphaBits.data(), count, out);
+        ReadRow<rkAlphaTable>(colors, FAlpha + offset, FColorBits.data(), FAlphaBits.data(), count, out);
+}
+
+TLayerRowSource::TBlockKind TLayerRowSource::classifyBlock(const uint8_t* bytes) const
+{
+    uint64_t words[BlockPixels / 8];
+    __builtin_memcpy(words, bytes, sizeof words);
+    if (FSkipByte >= 0) {
+        const uint64_t skip = EveryByte * uint64_t(FSkipByte);
+        uint64_t differs = 0;
+        for (uint64_t word : words)
+            differs |= word ^ skip;
+        if (differs == 0)
+            return bkTransparent;
+    }
+    if (FAlpha == nullptr) {
+        // Every colour is opaque but the transparent one.
+        if (FSkipByte < 0)
+            return bkOpaque;
+        const uint64_t skip = EveryByte * uint64_t(FSkipByte);
+        bool anySkip = false;
+        for (uint64_t word : words)
+            anySkip = anySkip || HasZeroByte(word ^ skip);
+        return anySkip ? bkMixed : bkOpaque;
+    }
+    if (!FAlphaIsLevel)
+        return bkMixed;
+    uint64_t all = ~uint64_t{0};
+    for (uint64_t word : words)
+        all &= word;
+    return all == ~uint64_t{0} ? bkOpaque : bkMixed;
+}
+
+void TLayerRowSource::combineRow(int32_t x, int32_t y, int32_t count, TPixel* destination, int32_t opacity,
+                                 const TColorBlend* blendMode) const
+{
+    if (opacity <= 0 || count <= 0)
+        return;
+    const uint8_t* plane = (FAlpha != nullptr ? FAlpha : FColors) + int64_t(y) * FWidth + x;
+    // An opaque pixel laid without a blend mode at full opacity replaces the base.
+    const bool copyOpaque = blendMode == nullptr && opacity >= 255;
+    TPixel buffer[SpanPixels];
+    int32_t spanStart = 0;
+    int32_t spanEnd = 0;
+    auto combineSpan = [&] {
+        const int32_t length = spanEnd - spanStart;
+        if (length <= 0)
+            return;
+        read(x + spanStart, y, length, buffer);
+        TBaseBitmap::combinePixelRun(length, destination + spanStart, buffer, opacity, blendMode);
+    };
+    for (int32_t p = 0; p < count; p += BlockPixels) {
+        const int32_t length = std::min(BlockPixels, count - p);
+        TBlockKind kind = length == BlockPixels ? classifyBlock(plane + p) : bkMixed;
+        if (kind == bkOpaque && !copyOpaque)
+            kind = bkMixed;
+        if (kind == bkMixed) {
+            if (spanEnd != p || spanEnd - spanStart + length > SpanPixels) {
+                combineSpan();
+                spanStart = p;
+            }
+            spanEnd = p + length;
+            continue;
+        }
+        combineSpan();
+        spanStart = spanEnd = p + length;
+        if (kind == bkOpaque)
+            read(x + p, y, length, destination + p);
+    }
+    combineSpan();
 }
 
 void TLayerRowSource::combineInto(TBaseBitmap& target, const TRectangle& sourceArea, int32_t destX, int32_t destY,

@@ -40,12 +40,25 @@ public:
     template <typename Action>
     void forEachVisibleRun(int32_t x, int32_t y, int32_t count, Action action) const;
 
+    // Lays the pixels (x .. x + count - 1, y), inside the frame, over the plain
+    // row destination (destination[i] under pixel x + i) with the blend mode
+    // (may be null): the same bytes as read followed by
+    // TBaseBitmap::combinePixelRun, in one pass. Blocks of fully transparent
+    // pixels are skipped unread and fully opaque ones copied where the result
+    // is the pixel itself.
+    void combineRow(int32_t x, int32_t y, int32_t count, TPixel* destination, int32_t opacity,
+                    const TColorBlend* blendMode) const;
+
     // Combines the source area into the target (with the target's blend mode)
     // so that its top-left pixel lands at (destX, destY); both clipped.
     void combineInto(TBaseBitmap& target, const TRectangle& sourceArea, int32_t destX, int32_t destY,
                      int32_t opacity) const;
 
 private:
+    enum TBlockKind : uint8_t { bkTransparent, bkOpaque, bkMixed };
+    // What the BlockPixels plane bytes from bytes show.
+    TBlockKind classifyBlock(const uint8_t* bytes) const;
+
     const uint8_t* FColors = nullptr;
     const uint8_t* FAlpha = nullptr;
     int32_t FWidth = 0;

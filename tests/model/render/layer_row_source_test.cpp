@@ -1,0 +1,101 @@
+#include "model/render/layer_row_source.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "render_test_support.h"
+
+namespace
+{
+
+constexpr int32_t Width = 333;
+constexpr int32_t Height = 3;
+constexpr uint8_t TransparentIndex = 17;
+
+class LayerRowSourceTest : public RenderTestBase
+{
+protected:
+    // Both layers get the same colour and alpha planes: runs of transparent,
+    // opaque and partly covering pixels, some a whole number of 32-pixel
+    // blocks long, so that whole blocks of each kind occur at many offsets.
+    void SetUp() override
+    {
+        RenderTestBase::SetUp();
+        project = &makeProject(Width, Height, 2, 1, true);
+        std::mt19937 random(2048);
+        std::vector<uint8_t> colorBytes, alphaBytes;
+        while (int32_t(colorBytes.size()) < Width * Height) {
+            const int32_t kind = int32_t(random() % 3);
+            const int32_t length = random() % 2 == 0 ? 32 * int32_t(1 + random() % 3) : int32_t(1 + random() % 40);
+            for (int32_t i = 0; i < length; ++i) {
+                const uint8_t color = uint8_t(random());
+                colorBytes.push_back(kind == 0 ? TransparentIndex : color == TransparentIndex ? 0 : color);
+                alphaBytes.push_back(uint8_t(kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254));
+            }
+        }
+        for (int32_t l = 0; l < 2; ++l) {
+            TProjectLayer& layer = layerOf(*project, l);
+            fill(colors(layer), [&](int32_t x, int32_t y) { return colorBytes[size_t(y * Width + x)]; });
+            fill(alphas(layer), [&](int32_t x, int32_t y) { return alphaBytes[size_t(y * Width + x)]; });
+        }
+        // Layer 1's alpha indexes go through a table that is not the plain ramp.
+        TRGBTable8 levels{};
+        for (int32_t i = 0; i < 256; ++i) {
+            const uint8_t level = uint8_t(i == 0 ? 0 : i == 255 ? 255 : (i * 7) % 256);
+            levels[size_t(i)] = TRGBTableEntry{level, level, level, 0};
+        }
+        alphas(layerOf(*project, 1)).setPalette(levels, fpsOverrideBackup);
+        for (TRGBTableEntry& entry : table)
+            entry = TRGBTableEntry{uint8_t(random()), uint8_t(random()), uint8_t(random()), 0};
+    }
+
+    TProject* project = nullptr;
+    TRGBTable8 table{};
+};
+
+TEST_F(LayerRowSourceTest, CombinedRowsMatchReadingThenCombining)
+{
+    TProjectLayer& top = layerOf(*project, 0);
+    TProjectLayer& second = layerOf(*project, 1);
+    const struct {
+        const char* name;
+        TLayerRowSource source;
+    } sources[] = {
+        {"alpha levels", TLayerRowSource::withAlpha(colors(top), alphas(top), table)},
+        {"alpha table", TLayerRowSource::withAlpha(colors(second), alphas(second), table)},
+        {"transparent colour", TLayerRowSource::simple(colors(top), table, TransparentIndex)},
+        {"opaque", TLayerRowSource::simple(colors(top), table, -1)},
+    };
+    std::vector<const TColorBlend*> modes{nullptr};
+    for (const char* id : {"multiply", "screen", "overlay", "hue"})
+        modes.push_back(GetColorBlendManager()->getTrueColorBlendMode(QString::fromLatin1(id)));
+    const struct {
+        int32_t x, count;
+    } runs[] = {{0, Width}, {5, 200}, {31, 65}, {64, 32}, {100, 7}, {Width - 1, 1}, {40, 0}};
+
+    std::mt19937 random(60);
+    for (const auto& [name, source] : sources)
+        for (const TColorBlend* mode : modes)
+            for (int32_t opacity : {0, 1, 128, 254, 255, 300})
+                for (int32_t y = 0; y < Height; ++y)
+                    for (const auto& run : runs) {
+                        // Base pixels transparent, opaque or partly covering.
+                        std::vector<TPixel> base(size_t(run.count)), overlay(size_t(run.count));
+                        for (TPixel& pixel : base) {
+                            const uint32_t alpha = random() % 3 == 0 ? 0 : random() % 2 == 0 ? 255 : random() % 256;
+                            pixel.data = alpha << 24 | (uint32_t(random()) & 0x00FFFFFFu);
+                        }
+                        std::vector<TPixel> expected = base;
+                        source.read(run.x, y, run.count, overlay.data());
+                        TBaseBitmap::combinePixelRun(run.count, expected.data(), overlay.data(), opacity, mode);
+                        std::vector<TPixel> combined = base;
+                        source.combineRow(run.x, y, run.count, combined.data(), opacity, mode);
+                        for (int32_t i = 0; i < run.count; ++i)
+                            ASSERT_EQ(combined[size_t(i)].data, expected[size_t(i)].data)
+                                << name << ", " << (mode != nullptr ? mode->id().toStdString() : "normal")
+                                << ", opacity " << opacity << ", row " << y << ", pixel " << run.x + i;
+                    }
+}
+
+} // namespace
