@@ -12,7 +12,8 @@
  * Compile-time variants (used by the program's tests): SAMPLE_ANIMATION
  * registers as an animation format; SAMPLE_NO_FINISH leaves out
  * finishProcessing; SAMPLE_NO_VERSION does not write the interface version;
- * SAMPLE_REFUSE refuses in initialize. With the environment variable
+ * SAMPLE_REFUSE refuses in initialize; SAMPLE_EMPTY_MESSAGE answers an
+ * empty text instead of NULL when there is no error. With the environment variable
  * TESSARY_SAMPLE_PLUGIN_LOG set, every call is appended to that file.
  */
 #define TESSARY_FILE_IO_PLUGIN_IMPLEMENTATION
@@ -145,7 +146,12 @@ void setProgressCallback(TFileIoProgressProc progress)
 
 const uint16_t* getErrorMessage(void)
 {
+#ifdef SAMPLE_EMPTY_MESSAGE
+    static const uint16_t NoError[] = {0};
+    return HasError ? ErrorText : NoError;
+#else
     return HasError ? ErrorText : NULL;
+#endif
 }
 
 const char* getFileTypeId(void)

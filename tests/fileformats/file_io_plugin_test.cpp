@@ -158,6 +158,75 @@ TEST_F(PluginTest, FinishProcessingRunsAfterAFailedRead)
     EXPECT_FALSE(image->loadImage(&wrong, nullptr).isEmpty());
 }
 
+TEST_F(PluginTest, SizesTheLibraryReportsAreCheckedBeforeFramesAreSized)
+{
+    auto manager = managerWith({QStringLiteral("sample"), QStringLiteral("sample_animation")});
+    TImageFileAccessor* image = manager->getImageFileAccessor(QStringLiteral("tsmp"), true, true);
+    TAnimationFileAccessor* animation = manager->getAnimationFileAccessor(QStringLiteral("tsmpanim"), true, true);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(animation, nullptr);
+    // Headers the library takes as they are: width, height and frame count.
+    struct Case
+    {
+        const char* name;
+        const char* header;
+        bool accepted;
+        int32_t frames;
+    };
+    const Case cases[] = {
+        {"no width", "0000" "0400" "0100" "00", false, 0},
+        {"65535 wide", "ffff" "0400" "0100" "00", false, 0},
+        {"32001 high", "0400" "017d" "0100" "00", false, 0},
+        {"32000 wide", "007d" "0100" "0100" "00", true, 1},
+        {"no frames", "0400" "0400" "0000" "00", false, 0},
+        {"10000 frames", "0400" "0400" "1027" "00", true, 9999},
+    };
+    const QString refused = GetText(QStringLiteral("STRING_CONST.0028"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString expected = c.accepted ? QString() : refused;
+        const QByteArray header = QByteArray::fromHex(c.header);
+        ASSERT_TRUE(WriteAll(path(QStringLiteral("s.tsa")), "TSMA" + header));
+        animation->reset();
+        animation->setFilename(path(QStringLiteral("s.tsa")));
+        EXPECT_EQ(animation->getFileInfo(), expected);
+        if (c.accepted) {
+            EXPECT_EQ(animation->numberOfFrames(), c.frames);
+        }
+        if (c.frames == 0)
+            continue; // a still image needs no frame count
+        ASSERT_TRUE(WriteAll(path(QStringLiteral("s.tsi")), "TSMP" + header));
+        image->reset();
+        image->setFilename(path(QStringLiteral("s.tsi")));
+        EXPECT_EQ(image->getFileInfo(), expected);
+    }
+}
+
+TEST_F(PluginTest, AnEmptyMessageFromTheLibraryCountsAsNone)
+{
+    TUiRequestRecorder requests;
+    auto manager = managerWith({QStringLiteral("sample_empty_message")});
+    EXPECT_TRUE(requests.notifications.isEmpty());
+    TImageFileAccessor* image = manager->getImageFileAccessor(QStringLiteral("tsmp"), true, true);
+    ASSERT_NE(image, nullptr);
+    auto color = TestFrame(5, 3, 2, 20);
+    image->reset();
+    image->setFilename(path(QStringLiteral("pic.tsi")));
+    ASSERT_EQ(image->writeImage(color.get(), nullptr, QString()), QString());
+    QString error;
+    EXPECT_EQ(manager->detectFileTypeId(path(QStringLiteral("pic.tsi")), true, false, error), QStringLiteral("tsmp"));
+    image->reset();
+    image->setFilename(path(QStringLiteral("pic.tsi")));
+    ASSERT_EQ(image->getFileInfo(), QString());
+    EXPECT_FALSE(image->isAlphaEnabled());
+    EXPECT_TRUE(image->canLoadPalette());
+    TFrame back;
+    back.resize(image->getWidth(), image->getHeight());
+    ASSERT_EQ(image->loadImage(&back, nullptr), QString());
+    EXPECT_TRUE(SameColors(*color, back));
+    EXPECT_TRUE(requests.messages.isEmpty()) << requests.messages.join(QStringLiteral("|")).toStdString();
+}
+
 TEST_F(PluginTest, BrokenPluginsGiveOneNotificationWithALineEach)
 {
     TUiRequestRecorder requests;

@@ -402,6 +402,23 @@ TEST_F(BmpTest, WeReadImageMagickFilesExactly)
     // ImageMagick's RLE file has a 124-byte header and a pixel offset past the table.
     const QByteArray rle = ReadAll(path(QStringLiteral("rle.bmp")));
     EXPECT_EQ(uint8_t(rle[14]), 124);
+
+    // Pillow's palette (an adaptive one keeps the 40 colours) and true-colour files.
+    const QString python = PythonWithPillow();
+    REQUIRE_TOOL(python);
+    for (const char* mode : {"P", "RGB"}) {
+        SCOPED_TRACE(mode);
+        const QString file = path(QStringLiteral("pillow.bmp"));
+        ASSERT_TRUE(RunProgram(python, {QStringLiteral("-c"),
+                                        QStringLiteral("import sys; from PIL import Image\n"
+                                                       "im = Image.open(sys.argv[1]).convert('RGB')\n"
+                                                       "if sys.argv[2] == 'P': im = im.convert('P', palette=1)\n"
+                                                       "im.save(sys.argv[3])"),
+                                        source, QString::fromLatin1(mode), file}));
+        TFrame back;
+        ASSERT_EQ(read(bmp, file, back), QString());
+        EXPECT_TRUE(SameColors(*frame, back));
+    }
 }
 
 } // namespace

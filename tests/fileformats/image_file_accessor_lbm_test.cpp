@@ -220,6 +220,18 @@ TEST_F(LbmTest, DamagedHeadersGiveTheirTexts)
     EXPECT_EQ(back.getRgbTableEntry(1), (TRGBTableEntry{0, 255, 0, 0}));
     EXPECT_EQ(back.getRgbTableEntry(2), (TRGBTableEntry{0, 0, 0, 0}));
 
+    // Longer chunks are read to what the header and table hold; the rest is stepped over.
+    QByteArray longMap = QByteArray(768, '\0') + QByteArray(33, char(0x77));
+    longMap[3] = char(0x10);
+    WriteAll(path(QStringLiteral("long.lbm")),
+             Form("PBM ", Chunk("BMHD", Bmhd(2, 1, 8, 0, 0) + QByteArray(9, char(0x55))) + Chunk("CMAP", longMap)
+                              + Chunk("BODY", QByteArray::fromHex("0100"))));
+    ASSERT_EQ(ReadImage(lbm, path(QStringLiteral("long.lbm")), back), QString());
+    EXPECT_EQ(back.width(), 2);
+    EXPECT_EQ(back.getPixel(0, 0), 1);
+    EXPECT_EQ(back.getRgbTableEntry(1), (TRGBTableEntry{0x10, 0, 0, 0}));
+    EXPECT_EQ(back.getRgbTableEntry(255), (TRGBTableEntry{0, 0, 0, 0}));
+
     struct Case
     {
         const char* name;

@@ -10,7 +10,8 @@ set(sample_plugin_variants
     sample_animation "SAMPLE_ANIMATION"
     sample_no_finish "SAMPLE_NO_FINISH"
     sample_no_version "SAMPLE_NO_VERSION"
-    sample_refuse "SAMPLE_REFUSE")
+    sample_refuse "SAMPLE_REFUSE"
+    sample_empty_message "SAMPLE_EMPTY_MESSAGE")
 list(LENGTH sample_plugin_variants variant_items)
 math(EXPR last_variant "${variant_items} - 1")
 foreach(index RANGE 0 ${last_variant} 2)

@@ -7,6 +7,8 @@
 #include "model/project/project_events.h"
 #include "projectio/brush_processing_storage.h"
 
+#include <QRandomGenerator>
+
 class BrushContainerTest : public ProjectFileTestBase
 {
 protected:
@@ -132,6 +134,20 @@ TEST_F(BrushContainerTest, OlderChunksAndRefusedFiles)
         EXPECT_NE(loaded.loadFromFile(wrong), QString()) << cut;
         EXPECT_EQ(loaded.getNumberOfEntries(), 2);
         EXPECT_EQ(loaded.latestFilename(), oldFile);
+    }
+    // Seeded byte flips end in brushes or an error text, and an error keeps the brushes.
+    QRandomGenerator random(31);
+    for (int32_t round = 0; round < 300; ++round) {
+        QByteArray damaged = bytes;
+        for (int32_t flip = 0; flip < 3; ++flip)
+            damaged[random.bounded(static_cast<int>(damaged.size()))] = static_cast<char>(random.bounded(256));
+        writeAll(wrong, damaged);
+        TBrushContainer target;
+        target.addEntry(*stillBrush(2, 2, false));
+        const int32_t before = target.getNumberOfEntries();
+        if (!target.loadFromFile(wrong).isEmpty()) {
+            EXPECT_EQ(target.getNumberOfEntries(), before) << round;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "project_file_test_support.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 
 #include "base/boolean_map.h"
@@ -188,6 +189,9 @@ TEST_F(ProjectFileTest, ContainerLayoutAndSettingsEntryAreExact)
     EXPECT_EQ(python(QStringLiteral("import sys,zipfile\nassert zipfile.ZipFile(sys.argv[1]).testzip() is None"),
                      {file}, &output), 0) << output.toStdString();
     EXPECT_EQ(run(QStringLiteral("7z"), {QStringLiteral("t"), archive}, &output), 0) << output.toStdString();
+    // Behind the thumbnail 7z needs to be told the type, as for any archive with data in front.
+    EXPECT_EQ(run(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-tzip"), file}, &output), 0)
+        << output.toStdString();
 
     ASSERT_EQ(TZipTools::unzipFiles(archive, folder.path(), QStringList{QStringLiteral("~tessary.tsr")}), QString());
     const QByteArray settings = readAll(path(QStringLiteral("~tessary.tsr")));
@@ -235,6 +239,47 @@ TEST_F(ProjectFileTest, ContainerLayoutAndSettingsEntryAreExact)
     }
 }
 
+TEST_F(ProjectFileTest, EachSaveAndLoadWorksInAPrivateFolderThatIsRemovedAfterwards)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    struct TTempFolderSwitch
+    {
+        explicit TTempFolderSwitch(const QString& folder) { qputenv("TMPDIR", folder.toLocal8Bit()); }
+        ~TTempFolderSwitch()
+        {
+            if (old.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", old);
+        }
+        QByteArray old = qgetenv("TMPDIR");
+    } tempSwitch(temp.path());
+    ASSERT_EQ(QDir::tempPath(), QDir(temp.path()).canonicalPath());
+    const auto leftOver = [&] { return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); };
+
+    TProject& project = *manager->createNewProject(8, 6, 2, true, false);
+    const QString file = path(QStringLiteral("private.tsr"));
+    EXPECT_EQ(manager->save(project, file, true), QString());
+    EXPECT_EQ(leftOver(), QStringList());
+    TProject* loaded = manager->load(file, false);
+    ASSERT_NE(loaded, nullptr);
+    manager->deleteProject(loaded);
+    EXPECT_EQ(leftOver(), QStringList());
+    // A failed load cleans up as well.
+    writeAll(path(QStringLiteral("cut.tsr")), readAll(file).left(200));
+    EXPECT_EQ(manager->load(path(QStringLiteral("cut.tsr")), false), nullptr);
+    EXPECT_EQ(leftOver(), QStringList());
+
+    TBrushContainer brushes;
+    TBitmapBrush brush;
+    ASSERT_TRUE(brush.resize(3, 2, 1, TPlaneTypeSet{fctIndexedColor}));
+    brushes.addEntry(brush);
+    EXPECT_EQ(brushes.saveToFile(path(QStringLiteral("b.brc"))), QString());
+    EXPECT_EQ(brushes.loadFromFile(path(QStringLiteral("b.brc"))), QString());
+    EXPECT_EQ(leftOver(), QStringList());
+}
+
 TEST_F(ProjectFileTest, ThumbnailSizes)
 {
     struct Case { int32_t width, height, thumbWidth, thumbHeight; };
@@ -252,6 +297,10 @@ TEST_F(ProjectFileTest, WithoutThumbnailTheFileIsTheArchive)
     const QString file = path(QStringLiteral("plain.tsr"));
     ASSERT_EQ(manager->save(project, file, true), QString());
     EXPECT_TRUE(readAll(file).startsWith("PK"));
+    QString output;
+    EXPECT_EQ(python(QStringLiteral("import sys,zipfile\nassert zipfile.ZipFile(sys.argv[1]).testzip() is None"),
+                     {file}, &output), 0) << output.toStdString();
+    EXPECT_EQ(run(QStringLiteral("7z"), {QStringLiteral("t"), file}, &output), 0) << output.toStdString();
     EXPECT_EQ(ArchiveNames(file), (QStringList{QStringLiteral("~tessary.tsr"), QStringLiteral("~tessary.layer-0.tsd"),
                                                QStringLiteral("~tessary.brc")}));
     QString error;

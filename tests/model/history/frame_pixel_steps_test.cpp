@@ -434,4 +434,31 @@ TEST_F(ProjectPixelStepsTest, ARestoreAsksForThePatternCopyOnlyWhilePatternDrawi
     }
 }
 
+// The project's unsaved flag follows the history's saved mark, not its position:
+// position 0 is only "saved" when the save happened there.
+TEST_F(ProjectPixelStepsTest, TheUnsavedFlagFollowsTheSavedMarkThroughUndoRedoAndClear)
+{
+    const auto paintStep = [this](uint8_t color) {
+        auto step = std::make_unique<TFrameOperation>(&history(), QString(), 1, layerId());
+        ASSERT_TRUE(step->store());
+        frame(1).fill(color);
+        ASSERT_TRUE(history().append(std::move(step)));
+    };
+    paintStep(5);
+    paintStep(6);
+    project->setUnsavedChanges(false);
+    history().jumpTo(0);
+    EXPECT_TRUE(project->unsavedChanges());
+    EXPECT_EQ(frame(1).getPixel(0, 0), 0);
+    history().jumpTo(2);
+    EXPECT_FALSE(project->unsavedChanges());
+
+    // A cleared history (as switching alpha does) never leads back to the saved state.
+    history().clear();
+    paintStep(7);
+    history().undo();
+    EXPECT_EQ(history().getPosition(), 0);
+    EXPECT_TRUE(project->unsavedChanges());
+}
+
 } // namespace

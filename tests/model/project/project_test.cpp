@@ -220,6 +220,14 @@ TEST_F(ProjectTest, RemovingFramesMovesDelaysRangesAndTheActiveFrame)
     EXPECT_EQ(project->getActiveFrameIndex(), 4);
     EXPECT_EQ(events.count(peBeforeActiveFrameChange), 1);
     EXPECT_EQ(events.count(peActiveFrameChanged), 1);
+
+    // Losing the active frame moves the backup to the frame that becomes active.
+    color(3)->fill(33);
+    color(4)->fill(44);
+    project->backupActiveFrameData();
+    project->removeFrames(4, 1);
+    EXPECT_EQ(project->getActiveFrameIndex(), 3);
+    EXPECT_EQ(CountOf(*project->getPlaneBackupFrame(fctIndexedColor), 33), 16 * 16);
 }
 
 TEST_F(ProjectTest, FailedInsertionKeepsFramesDelaysAndTimeLine)

@@ -142,6 +142,17 @@ TEST_F(StrokeTest, FailedScratchSkipsOneCallOnly)
     EXPECT_EQ(strokedPixels().size(), 4u);
 }
 
+TEST_F(StrokeTest, EachCallTakesTheLayersCurrentPalette)
+{
+    EXPECT_EQ(strokedPixels().size(), 4u);
+    TRGBTable8 changed = DistinctColors();
+    changed[9] = TRGBTableEntry{1, 2, 3, 0};
+    setPalette(*layer, changed);
+    auto bitmap = NewBitmap(12, 12);
+    stroke->applyEffect(*bitmap, 0, 0, TRectangle::fromValues(0, 0, 12, 12), 1, false);
+    EXPECT_EQ(pixelAt(*bitmap, 5, 4), 0xFF010203u);
+}
+
 TEST_F(StrokeTest, NoTransparentColourNoStroke)
 {
     layer->setTransparentColor(-1);

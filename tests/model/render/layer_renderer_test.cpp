@@ -199,10 +199,16 @@ TEST_F(RendererTest, LightTableDrawsOnionFramesOfOnionLayersOnly)
 class BusyRendererTest : public RenderTestBase
 {
 protected:
+    // Large enough to be split into stripes, so that every stripe count is
+    // really tried, with effects reaching across stripe borders.
+    static constexpr int32_t Width = 61;
+    static constexpr int32_t Height = 530;
+    static_assert(Width * Height > TLayerRenderer::MinPixelsForStripes);
+
     void SetUp() override
     {
         RenderTestBase::SetUp();
-        project = &makeProject(61, 73, 8, 3, true);
+        project = &makeProject(Width, Height, 8, 3, true);
         std::mt19937 random(73);
         for (int32_t l = 0; l < 8; ++l) {
             TProjectLayer& layer = layerOf(*project, l);
@@ -253,6 +259,7 @@ protected:
 TEST_F(BusyRendererTest, EveryStripeCountGivesTheSameBytes)
 {
     const TLayerRenderElements all{lrePixels, lreEffects, lreLightTable, lreBrushPreview, lreFloatingPixels};
+    ASSERT_EQ(TLayerRenderer::splitIntoStripes(project->getSizeAsRectangle(), 16).size(), 16u);
     Preferences.enableMultiThreading = false;
     const auto expected = Render(*project, 2, all, 0);
     for (int32_t cores = 1; cores <= 16; ++cores)
@@ -273,14 +280,14 @@ TEST_F(BusyRendererTest, PlainLayersMatchTheAdaptersCombinedOneByOne)
         layerOf(*project, l).enableOnionSkin = false;
     }
     const auto pixels = Render(*project, 3, {lrePixels, lreEffects}, 1);
-    auto reference = NewBitmap(61, 73, 0x00FFFFFF);
+    auto reference = NewBitmap(Width, Height, 0x00FFFFFF);
     for (int32_t l = 7; l >= 0; --l) {
         TProjectLayer& layer = layerOf(*project, l);
         TIndexedBitmapAlphaTransparency source(colors(layer, 3), alphas(layer, 3));
         reference->setBlendMode(layer.hasBlendMode()
                                     ? GetColorBlendManager()->getTrueColorBlendMode(layer.blendModeId())
                                     : nullptr);
-        reference->combinePixels(0, 0, 61, 73, source, 0, 0, layer.calculateEffectiveOpacity() * 255 / 100);
+        reference->combinePixels(0, 0, Width, Height, source, 0, 0, layer.calculateEffectiveOpacity() * 255 / 100);
     }
     EXPECT_EQ(pixels, pixelsOf(*reference));
 }

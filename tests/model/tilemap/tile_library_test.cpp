@@ -217,6 +217,22 @@ TEST(TileLibrary, AddingStopsAt16384Tiles)
     EXPECT_FALSE(library.addTile(std::make_unique<TTile>(1, 1, false)));
     EXPECT_FALSE(library.insertTile(1, std::make_unique<TTile>(1, 1, false)));
     EXPECT_EQ(library.getTileCount(), 16384);
+
+    // Cutting an image into tiles and taking in another library stop there too.
+    auto image = MakeFrame(130, 130, {});
+    image->fill(1);
+    auto cut = TTileLibrary::create();
+    cut->initialize(1, 1, false);
+    cut->createTilesFromFrames(*image, nullptr, -1);
+    EXPECT_EQ(cut->getTileCount(), 16384);
+    cut->createTilesFromFrames(*image, nullptr, ITileLibrary::MaxTileCount - 1);
+    ASSERT_EQ(cut->getTileCount(), 16383);
+    auto incoming = TTileLibrary::create();
+    incoming->initialize(1, 1, false);
+    for (const uint8_t color : {uint8_t(2), uint8_t(3), uint8_t(4)})
+        ASSERT_TRUE(incoming->addTile(*MakeFrame(1, 1, {color}), nullptr, TPoint{0, 0}));
+    cut->include(incoming);
+    EXPECT_EQ(cut->getTileCount(), 16384);
 }
 
 TEST_F(TileLibraryTest, AddInsertMoveAndRemoveKeepTileZero)

@@ -268,4 +268,21 @@ TEST_F(TileMapEngineTest, RestoringFramePlanesPutsTheBackedUpCellsBack)
     EXPECT_EQ(mapOf(project).getTile(1, 0)->tileIndex, 0);
 }
 
+TEST_F(TileMapEngineTest, AnIntegrityFailureNamesTheLayerTheMapAndTheCell)
+{
+    TProject& project = makeProject(64, 64, 3);
+    TTileMapEngine& engine = engineOf(project);
+    ASSERT_EQ(engine.checkIntegrity(), QString());
+    // Pixels of cell (2, 5) of frame 3 changed behind the engine's back.
+    frameOf(project, 3).setPixel(17, 42, 9);
+    const QString report = engine.checkIntegrity();
+    EXPECT_TRUE(report.contains(QStringLiteral("Layer: Main"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Map: 3"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Tile position: 2:5"))) << report.toStdString();
+    // A cell on a tile beyond the library is reported too, never read.
+    frameOf(project, 3).setPixel(17, 42, 0);
+    mapOf(project, 2).setTile(4, 1, 77);
+    EXPECT_TRUE(engine.checkIntegrity().contains(QStringLiteral("Tile position: 4:1")));
+}
+
 } // namespace
