@@ -9,6 +9,7 @@
 
 #include "fake_undo_document.h"
 #include "history_test_support.h"
+#include "logged_block_files.h"
 #include "model/history/frame_operation.h"
 #include "model/history/multi_frame_operation.h"
 #include "model/project/i_frame_modification_processing.h"
@@ -16,66 +17,6 @@
 #include "../../support/frame_test_support.h"
 
 namespace {
-
-// Block files whose writes or reads fail once this many have succeeded (-1: never).
-struct TFaults
-{
-    int32_t writesBeforeFailure = -1;
-    int32_t readsBeforeFailure = -1;
-};
-
-bool CountDown(int32_t& budget)
-{
-    if (budget == 0)
-        return false;
-    if (budget > 0)
-        --budget;
-    return true;
-}
-
-class TFaultyWriter : public TCompressedFileWriter
-{
-public:
-    TFaultyWriter(int32_t blockSize, TFaults& faults) : TCompressedFileWriter(blockSize), FFaults(faults) {}
-    bool write(const void* data, int32_t size) override
-    {
-        if (!CountDown(FFaults.writesBeforeFailure)) {
-            FFailed = true;
-            return false;
-        }
-        return TCompressedFileWriter::write(data, size);
-    }
-    QString getLatestErrorMessage() override
-    {
-        return FFailed ? QStringLiteral("disk full") : TCompressedFileWriter::getLatestErrorMessage();
-    }
-
-private:
-    TFaults& FFaults;
-    bool FFailed = false;
-};
-
-class TFaultyReader : public TCompressedFileReader
-{
-public:
-    TFaultyReader(int32_t blockSize, TFaults& faults) : TCompressedFileReader(blockSize), FFaults(faults) {}
-    bool read(void* data, int32_t size) override
-    {
-        if (!CountDown(FFaults.readsBeforeFailure)) {
-            FFailed = true;
-            return false;
-        }
-        return TCompressedFileReader::read(data, size);
-    }
-    QString getLatestErrorMessage() override
-    {
-        return FFailed ? QStringLiteral("read error") : TCompressedFileReader::getLatestErrorMessage();
-    }
-
-private:
-    TFaults& FFaults;
-    bool FFailed = false;
-};
 
 const QString Layer = QStringLiteral("L");
 const TPlaneTypeSet BothPlanes{fctIndexedColor, fctAlpha};
@@ -87,9 +28,9 @@ protected:
     {
         HistoryTestBase::SetUp();
         UndoDataFiles::setWriterFactory(
-            [this](int32_t size) { return std::make_unique<TFaultyWriter>(size, faults); });
+            [this](int32_t size) { return std::make_unique<TLoggingWriter>(size, faults); });
         UndoDataFiles::setReaderFactory(
-            [this](int32_t size) { return std::make_unique<TFaultyReader>(size, faults); });
+            [this](int32_t size) { return std::make_unique<TLoggingReader>(size, faults); });
         document = std::make_unique<TFakeUndoDocument>(40, 30, 3);
         history = std::make_unique<TOperationHistory>(nullptr);
         history->setDocument(document.get());
@@ -146,7 +87,7 @@ protected:
         return step;
     }
 
-    TFaults faults;
+    TFileLog faults;
     std::unique_ptr<TFakeUndoDocument> document;
     std::unique_ptr<TOperationHistory> history;
 };

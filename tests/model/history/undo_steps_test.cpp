@@ -8,6 +8,7 @@
 
 #include "fake_undo_document.h"
 #include "history_test_support.h"
+#include "logged_block_files.h"
 #include "model/history/bitmap_operation.h"
 #include "model/history/multi_bitmap_operation.h"
 #include "model/history/palette_operation.h"
@@ -17,80 +18,11 @@
 
 namespace {
 
-// The block writer and reader with a record of what went through them and
-// failures on demand.
-struct TFileLog
-{
-    int64_t rawBytesWritten = 0;
-    std::vector<int64_t> readerSeeks;
-    bool failWrites = false;
-    bool failReads = false;
-    // Reads fail once this many have succeeded (-1: never).
-    int32_t readsBeforeFailure = -1;
-};
-
 int ModeOf(const QString& path)
 {
     struct stat info{};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
 }
-
-class TLoggingWriter : public TFileWriter
-{
-public:
-    TLoggingWriter(int32_t blockSize, TFileLog& log) : FWriter(blockSize), FLog(log) {}
-    bool openFile(const QString& fileName, bool erase) override { return FWriter.openFile(fileName, erase); }
-    bool write(const void* data, int32_t size) override
-    {
-        if (FLog.failWrites) {
-            FError = QStringLiteral("disk full");
-            return false;
-        }
-        FLog.rawBytesWritten += size;
-        return FWriter.write(data, size);
-    }
-    bool flush() override { return FWriter.flush(); }
-    bool seek(int64_t offset) override { return FWriter.seek(offset); }
-    bool seekToEnd() override { return FWriter.seekToEnd(); }
-    int64_t getPosition() override { return FWriter.getPosition(); }
-    QString getLatestErrorMessage() override { return FError.isEmpty() ? FWriter.getLatestErrorMessage() : FError; }
-
-private:
-    TCompressedFileWriter FWriter;
-    TFileLog& FLog;
-    QString FError;
-};
-
-class TLoggingReader : public TFileReader
-{
-public:
-    TLoggingReader(int32_t blockSize, TFileLog& log) : FReader(blockSize), FLog(log) {}
-    bool openFile(const QString& fileName) override { return FReader.openFile(fileName); }
-    bool seek(int64_t offset) override
-    {
-        FLog.readerSeeks.push_back(offset);
-        return FReader.seek(offset);
-    }
-    bool skip(int32_t numBytes) override { return FReader.skip(numBytes); }
-    bool read(void* data, int32_t size) override
-    {
-        if (FLog.readsBeforeFailure == 0)
-            FLog.failReads = true;
-        else if (FLog.readsBeforeFailure > 0)
-            --FLog.readsBeforeFailure;
-        if (FLog.failReads) {
-            FError = QStringLiteral("read error");
-            return false;
-        }
-        return FReader.read(data, size);
-    }
-    QString getLatestErrorMessage() override { return FError.isEmpty() ? FReader.getLatestErrorMessage() : FError; }
-
-private:
-    TCompressedFileReader FReader;
-    TFileLog& FLog;
-    QString FError;
-};
 
 class UndoStepsTest : public HistoryTestBase
 {
