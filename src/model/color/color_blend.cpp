@@ -30,33 +30,7 @@ uint32_t Pack(int32_t red, int32_t green, int32_t blue)
     return uint32_t(Channel(red)) << 16 | uint32_t(Channel(green)) << 8 | uint32_t(Channel(blue));
 }
 
-// Closed forms of the simplest formulas on 0..255 channels. They are used for
-// whole rows only after they have matched the formula's table on every pair.
-struct MultiplyChannel {
-    static uint32_t apply(uint32_t a, uint32_t b)
-    {
-        const uint32_t t = a * b + 128; // round(a * b / 255), exact for 0..255
-        return (t + (t >> 8)) >> 8;
-    }
-};
-struct ScreenChannel {
-    static uint32_t apply(uint32_t a, uint32_t b) { return 255 - MultiplyChannel::apply(255 - a, 255 - b); }
-};
-struct DarkenChannel {
-    static uint32_t apply(uint32_t a, uint32_t b) { return std::min(a, b); }
-};
-struct BrightenChannel {
-    static uint32_t apply(uint32_t a, uint32_t b) { return std::max(a, b); }
-};
-struct AddChannel {
-    static uint32_t apply(uint32_t a, uint32_t b) { return std::min(a + b, 255u); }
-};
-struct SubtractChannel {
-    static uint32_t apply(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
-};
-struct DifferenceChannel {
-    static uint32_t apply(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
-};
+using namespace channel_blend;
 
 template <typename Op>
 bool MatchesTable(const TByteArray16& map)
@@ -76,12 +50,8 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void BlendRow(int32_t count, const uint32_t* base, uint32_t* toBlend)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t a = base[i];
-        const uint32_t b = toBlend[i];
-        toBlend[i] = Op::apply((a >> 16) & 0xFF, (b >> 16) & 0xFF) << 16 |
-                     Op::apply((a >> 8) & 0xFF, (b >> 8) & 0xFF) << 8 | Op::apply(a & 0xFF, b & 0xFF);
-    }
+    for (int32_t i = 0; i < count; ++i)
+        toBlend[i] = BlendColors<Op>(base[i], toBlend[i]);
 }
 
 TMathVariable MakeVariable(const char* name)
@@ -116,24 +86,27 @@ TChannelColorBlendMode::TChannelColorBlendMode(const QString& id, const QString&
 void TChannelColorBlendMode::chooseRowBlend()
 {
     struct ClosedForm {
+        TChannelBlendForm form;
         bool (*matches)(const TByteArray16&);
         RowBlend blendRow;
     };
     static const ClosedForm closedForms[] = {
-        {MatchesTable<MultiplyChannel>, BlendRow<MultiplyChannel>},
-        {MatchesTable<ScreenChannel>, BlendRow<ScreenChannel>},
-        {MatchesTable<DarkenChannel>, BlendRow<DarkenChannel>},
-        {MatchesTable<BrightenChannel>, BlendRow<BrightenChannel>},
-        {MatchesTable<AddChannel>, BlendRow<AddChannel>},
-        {MatchesTable<SubtractChannel>, BlendRow<SubtractChannel>},
-        {MatchesTable<DifferenceChannel>, BlendRow<DifferenceChannel>},
+        {cbfMultiply, MatchesTable<Multiply>, BlendRow<Multiply>},
+        {cbfScreen, MatchesTable<Screen>, BlendRow<Screen>},
+        {cbfDarken, MatchesTable<Darken>, BlendRow<Darken>},
+        {cbfBrighten, MatchesTable<Brighten>, BlendRow<Brighten>},
+        {cbfAdd, MatchesTable<Add>, BlendRow<Add>},
+        {cbfSubtract, MatchesTable<Subtract>, BlendRow<Subtract>},
+        {cbfDifference, MatchesTable<Difference>, BlendRow<Difference>},
     };
     FRowBlend = nullptr;
+    FForm = cbfNone;
     if (!FFormulaError.isEmpty())
         return;
-    for (const ClosedForm& form : closedForms)
-        if (form.matches(*FMap)) {
-            FRowBlend = form.blendRow;
+    for (const ClosedForm& closed : closedForms)
+        if (closed.matches(*FMap)) {
+            FRowBlend = closed.blendRow;
+            FForm = closed.form;
             return;
         }
 }

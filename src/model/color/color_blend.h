@@ -13,6 +13,7 @@
 
 #include "base/hash_map.h"
 #include "base/types.h"
+#include "model/color/channel_blend_forms.h"
 
 class TColorBlend
 {
@@ -41,6 +42,9 @@ public:
     // read only bits 0-23 of the base in getBlendValues, so that callers may
     // pass base pixels with their alpha.
     virtual bool blendsRowsCheaply() const { return false; }
+    // The closed form that gives exactly this mode's colours, for loops that
+    // blend and combine in one pass; cbfNone when there is none.
+    virtual TChannelBlendForm closedForm() const { return cbfNone; }
 
 protected:
     QString Fid;
@@ -67,7 +71,8 @@ public:
     const QString& formulaError() const { return FFormulaError; }
     // True when rows are computed by a closed form (the simplest formulas)
     // instead of the table; it was checked against the table on every pair.
-    bool blendsRowsInClosedForm() const { return FRowBlend != nullptr; }
+    bool blendsRowsInClosedForm() const { return FForm != cbfNone; }
+    TChannelBlendForm closedForm() const override { return FForm; }
 
 private:
     using RowBlend = void (*)(int32_t count, const uint32_t* base, uint32_t* toBlend);
@@ -80,6 +85,7 @@ private:
     std::unique_ptr<TByteArray16> FMap; // FMap[base * 256 + blend]
     QString FFormulaError;
     RowBlend FRowBlend = nullptr;
+    TChannelBlendForm FForm = cbfNone;
 };
 
 // The colour-wheel modes: they take part of the base colour's HSB (or HSL)

@@ -432,6 +432,45 @@ void CombineBlendedBatch(uint32_t* base, const uint32_t* over, const uint32_t* b
     }
 }
 
+// The blended batch for a mode with a closed form: blending and laying in one
+// loop, with the same results as the mode's row entry followed by the batch.
+template <typename Op>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void CombineClosedFormRun(uint32_t* base, const uint32_t* over, int32_t pixelCount, uint32_t opacity)
+{
+    for (int32_t i = 0; i < pixelCount; ++i) {
+        const uint32_t overlay = over[i];
+        const uint32_t b = base[i];
+        const uint32_t blended = channel_blend::BlendColors<Op>(b, overlay);
+        const uint32_t alpha = ScaleAlpha(overlay >> 24, opacity);
+        const uint32_t baseAlpha = b >> 24;
+        const uint32_t fresh = alpha << 24 | (overlay & 0x00FFFFFFu);
+        const uint32_t covered = 0xFF000000u | blended;
+        const uint32_t mixed = AlphaUnion(baseAlpha, alpha) << 24 | MixColor(b, blended, alpha);
+        const uint32_t painted = alpha == 255 ? covered : mixed;
+        const uint32_t laid = baseAlpha == 0 ? fresh : painted;
+        base[i] = (overlay >> 24) == 0 ? b : laid;
+    }
+}
+
+// Fully opaque overlay pixels at full opacity: the blended colour over a
+// painted base, the overlay itself over a transparent one.
+template <typename Op>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void CombineOpaqueClosedFormRun(uint32_t* base, const uint32_t* over, int32_t pixelCount)
+{
+    for (int32_t i = 0; i < pixelCount; ++i) {
+        const uint32_t overlay = over[i];
+        const uint32_t b = base[i];
+        const uint32_t covered = 0xFF000000u | channel_blend::BlendColors<Op>(b, overlay);
+        base[i] = (b >> 24) == 0 ? overlay : covered;
+    }
+}
+
 // Combining with a blend mode, a batch at a time: the colours are blended in
 // one call of the mode's row entry, then laid over the base. A cheap mode
 // blends the whole batch; any other gets only the pixels that meet a painted
@@ -486,13 +525,36 @@ void TBaseBitmap::combinePixelRun(int32_t pixelCount, TPixel* basePixels, const 
     if (clampedOpacity == 0 || pixelCount <= 0)
         return;
     const bool scaled = clampedOpacity < 255;
+    uint32_t* base = &basePixels[0].data;
+    const uint32_t* over = &overlayPixels[0].data;
     if (blendMode) {
-        CombineBlendedRun(pixelCount, basePixels, overlayPixels, clampedOpacity, *blendMode);
+        const bool fused = channel_blend::WithForm(blendMode->closedForm(), [&](auto op) {
+            CombineClosedFormRun<decltype(op)>(base, over, pixelCount, clampedOpacity);
+        });
+        if (!fused)
+            CombineBlendedRun(pixelCount, basePixels, overlayPixels, clampedOpacity, *blendMode);
     } else if (scaled) {
         CombineRun<true>(pixelCount, basePixels, overlayPixels, clampedOpacity);
     } else {
         CombineRun<false>(pixelCount, basePixels, overlayPixels, clampedOpacity);
     }
+}
+
+void TBaseBitmap::combineOpaquePixelRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels,
+                                        const TColorBlend* blendMode)
+{
+    if (pixelCount <= 0)
+        return;
+    if (blendMode == nullptr) {
+        std::memcpy(basePixels, overlayPixels, size_t(pixelCount) * sizeof(TPixel));
+        return;
+    }
+    uint32_t* base = &basePixels[0].data;
+    const uint32_t* over = &overlayPixels[0].data;
+    if (!channel_blend::WithForm(blendMode->closedForm(), [&](auto op) {
+            CombineOpaqueClosedFormRun<decltype(op)>(base, over, pixelCount);
+        }))
+        combinePixelRun(pixelCount, basePixels, overlayPixels, 255, blendMode);
 }
 
 void TBaseBitmap::combinePixels(int32_t x, int32_t y, int32_t pixelCount, const TPixel* pixels, int32_t opacity)

@@ -93,6 +93,9 @@ public:
     // on rows they address themselves.
     static void combinePixelRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels, int32_t opacity,
                                 const TColorBlend* blendMode);
+    // combinePixelRun at full opacity for overlay pixels that all have alpha 255.
+    static void combineOpaquePixelRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPixels,
+                                      const TColorBlend* blendMode);
 
     // --- Partial writes, colour replacement, fills --------------------------------------
     // New colour where both the given and the existing pixel have alpha; alpha kept.

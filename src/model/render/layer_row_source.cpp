@@ -212,35 +212,48 @@ void TLayerRowSource::combineRow(int32_t x, int32_t y, int32_t count, TPixel* de
     if (opacity <= 0 || count <= 0)
         return;
     const uint8_t* plane = (FAlpha != nullptr ? FAlpha : FColors) + int64_t(y) * FWidth + x;
+    const bool fullOpacity = opacity >= 255;
     // An opaque pixel laid without a blend mode at full opacity replaces the base.
-    const bool copyOpaque = blendMode == nullptr && opacity >= 255;
+    const bool copyOpaque = blendMode == nullptr && fullOpacity;
+    // Runs of opaque blocks (kept apart from the rest at full opacity, where
+    // laying them needs no alpha arithmetic) and of mixed blocks pass through
+    // a buffer that stays in the first-level cache.
     TPixel buffer[SpanPixels];
     int32_t spanStart = 0;
     int32_t spanEnd = 0;
+    TBlockKind spanKind = bkMixed;
     auto combineSpan = [&] {
         const int32_t length = spanEnd - spanStart;
         if (length <= 0)
             return;
         read(x + spanStart, y, length, buffer);
-        TBaseBitmap::combinePixelRun(length, destination + spanStart, buffer, opacity, blendMode);
+        if (spanKind == bkOpaque)
+            TBaseBitmap::combineOpaquePixelRun(length, destination + spanStart, buffer, blendMode);
+        else
+            TBaseBitmap::combinePixelRun(length, destination + spanStart, buffer, opacity, blendMode);
     };
     for (int32_t p = 0; p < count; p += BlockPixels) {
         const int32_t length = std::min(BlockPixels, count - p);
         TBlockKind kind = length == BlockPixels ? classifyBlock(plane + p) : bkMixed;
-        if (kind == bkOpaque && !copyOpaque)
-            kind = bkMixed;
-        if (kind == bkMixed) {
-            if (spanEnd != p || spanEnd - spanStart + length > SpanPixels) {
-                combineSpan();
-                spanStart = p;
-            }
-            spanEnd = p + length;
+        if (kind == bkOpaque && copyOpaque) {
+            combineSpan();
+            spanStart = spanEnd = p + length;
+            read(x + p, y, length, destination + p);
             continue;
         }
-        combineSpan();
-        spanStart = spanEnd = p + length;
-        if (kind == bkOpaque)
-            read(x + p, y, length, destination + p);
+        if (kind == bkOpaque && !fullOpacity)
+            kind = bkMixed;
+        if (kind == bkTransparent) {
+            combineSpan();
+            spanStart = spanEnd = p + length;
+            continue;
+        }
+        if (spanEnd != p || kind != spanKind || spanEnd - spanStart + length > SpanPixels) {
+            combineSpan();
+            spanStart = p;
+            spanKind = kind;
+        }
+        spanEnd = p + length;
     }
     combineSpan();
 }

@@ -44,8 +44,8 @@ public:
     // row destination (destination[i] under pixel x + i) with the blend mode
     // (may be null): the same bytes as read followed by
     // TBaseBitmap::combinePixelRun, in one pass. Blocks of fully transparent
-    // pixels are skipped unread and fully opaque ones copied where the result
-    // is the pixel itself.
+    // pixels are skipped unread, fully opaque ones copied where the result is
+    // the pixel itself and, at full opacity, laid without alpha arithmetic.
     void combineRow(int32_t x, int32_t y, int32_t count, TPixel* destination, int32_t opacity,
                     const TColorBlend* blendMode) const;
 

@@ -68,7 +68,9 @@ TEST_F(LayerRowSourceTest, CombinedRowsMatchReadingThenCombining)
         {"opaque", TLayerRowSource::simple(colors(top), table, -1)},
     };
     std::vector<const TColorBlend*> modes{nullptr};
-    for (const char* id : {"multiply", "screen", "overlay", "hue"})
+    // The closed-form modes lay opaque blocks in a pass of their own; overlay and hue do not.
+    for (const char* id : {"multiply", "screen", "darken", "brighten", "add", "subtract", "difference", "overlay",
+                           "hue"})
         modes.push_back(GetColorBlendManager()->getTrueColorBlendMode(QString::fromLatin1(id)));
     const struct {
         int32_t x, count;
@@ -78,24 +80,29 @@ TEST_F(LayerRowSourceTest, CombinedRowsMatchReadingThenCombining)
     for (const auto& [name, source] : sources)
         for (const TColorBlend* mode : modes)
             for (int32_t opacity : {0, 1, 128, 254, 255, 300})
-                for (int32_t y = 0; y < Height; ++y)
-                    for (const auto& run : runs) {
-                        // Base pixels transparent, opaque or partly covering.
-                        std::vector<TPixel> base(size_t(run.count)), overlay(size_t(run.count));
-                        for (TPixel& pixel : base) {
-                            const uint32_t alpha = random() % 3 == 0 ? 0 : random() % 2 == 0 ? 255 : random() % 256;
-                            pixel.data = alpha << 24 | (uint32_t(random()) & 0x00FFFFFFu);
+                for (bool opaqueBase : {false, true})
+                    for (int32_t y = 0; y < Height; ++y)
+                        for (const auto& run : runs) {
+                            // Base pixels all opaque (as under every layer but the
+                            // lowest), or transparent, opaque and partly covering.
+                            std::vector<TPixel> base(size_t(run.count)), overlay(size_t(run.count));
+                            for (TPixel& pixel : base) {
+                                uint32_t alpha = 255;
+                                if (!opaqueBase)
+                                    alpha = random() % 3 == 0 ? 0 : random() % 2 == 0 ? 255 : random() % 256;
+                                pixel.data = alpha << 24 | (uint32_t(random()) & 0x00FFFFFFu);
+                            }
+                            std::vector<TPixel> expected = base;
+                            source.read(run.x, y, run.count, overlay.data());
+                            TBaseBitmap::combinePixelRun(run.count, expected.data(), overlay.data(), opacity, mode);
+                            std::vector<TPixel> combined = base;
+                            source.combineRow(run.x, y, run.count, combined.data(), opacity, mode);
+                            for (int32_t i = 0; i < run.count; ++i)
+                                ASSERT_EQ(combined[size_t(i)].data, expected[size_t(i)].data)
+                                    << name << ", " << (mode != nullptr ? mode->id().toStdString() : "normal")
+                                    << ", opacity " << opacity << (opaqueBase ? ", opaque base" : "") << ", row " << y
+                                    << ", pixel " << run.x + i;
                         }
-                        std::vector<TPixel> expected = base;
-                        source.read(run.x, y, run.count, overlay.data());
-                        TBaseBitmap::combinePixelRun(run.count, expected.data(), overlay.data(), opacity, mode);
-                        std::vector<TPixel> combined = base;
-                        source.combineRow(run.x, y, run.count, combined.data(), opacity, mode);
-                        for (int32_t i = 0; i < run.count; ++i)
-                            ASSERT_EQ(combined[size_t(i)].data, expected[size_t(i)].data)
-                                << name << ", " << (mode != nullptr ? mode->id().toStdString() : "normal")
-                                << ", opacity " << opacity << ", row " << y << ", pixel " << run.x + i;
-                    }
 }
 
 } // namespace
