@@ -409,27 +409,31 @@ void CombineRun<true>(int32_t pixelCount, TPixel* basePixels, const TPixel* over
     }
 }
 
-// Lays a batch of overlay pixels over base pixels with their blended colours
-// (blended[i] is read only where both the overlay and the base have alpha).
-// Without branches, like the opaque run; opacity 255 leaves every alpha as it is.
+// One overlay pixel laid over base pixel b with its blended colour (read only
+// where both have alpha). Without branches, so that the loops around it work
+// on several pixels at once; opacity 255 leaves every alpha as it is.
+[[gnu::always_inline]] inline uint32_t LayBlendedPixel(uint32_t b, uint32_t overlay, uint32_t blended,
+                                                       uint32_t opacity)
+{
+    const uint32_t alpha = ScaleAlpha(overlay >> 24, opacity);
+    const uint32_t baseAlpha = b >> 24;
+    const uint32_t fresh = alpha << 24 | (overlay & 0x00FFFFFFu);
+    const uint32_t covered = 0xFF000000u | (blended & 0x00FFFFFFu);
+    const uint32_t mixed = AlphaUnion(baseAlpha, alpha) << 24 | MixColor(b, blended, alpha);
+    const uint32_t painted = alpha == 255 ? covered : mixed;
+    const uint32_t laid = baseAlpha == 0 ? fresh : painted;
+    return (overlay >> 24) == 0 ? b : laid;
+}
+
+// Lays a batch of overlay pixels over base pixels with their blended colours.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void CombineBlendedBatch(uint32_t* base, const uint32_t* over, const uint32_t* blended, int32_t pixelCount,
                          uint32_t opacity)
 {
-    for (int32_t i = 0; i < pixelCount; ++i) {
-        const uint32_t overlay = over[i];
-        const uint32_t b = base[i];
-        const uint32_t alpha = ScaleAlpha(overlay >> 24, opacity);
-        const uint32_t baseAlpha = b >> 24;
-        const uint32_t fresh = alpha << 24 | (overlay & 0x00FFFFFFu);
-        const uint32_t covered = 0xFF000000u | (blended[i] & 0x00FFFFFFu);
-        const uint32_t mixed = AlphaUnion(baseAlpha, alpha) << 24 | MixColor(b, blended[i], alpha);
-        const uint32_t painted = alpha == 255 ? covered : mixed;
-        const uint32_t laid = baseAlpha == 0 ? fresh : painted;
-        base[i] = (overlay >> 24) == 0 ? b : laid;
-    }
+    for (int32_t i = 0; i < pixelCount; ++i)
+        base[i] = LayBlendedPixel(base[i], over[i], blended[i], opacity);
 }
 
 // The blended batch for a mode with a closed form: blending and laying in one
@@ -440,19 +444,8 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void CombineClosedFormRun(uint32_t* base, const uint32_t* over, int32_t pixelCount, uint32_t opacity)
 {
-    for (int32_t i = 0; i < pixelCount; ++i) {
-        const uint32_t overlay = over[i];
-        const uint32_t b = base[i];
-        const uint32_t blended = channel_blend::BlendColors<Op>(b, overlay);
-        const uint32_t alpha = ScaleAlpha(overlay >> 24, opacity);
-        const uint32_t baseAlpha = b >> 24;
-        const uint32_t fresh = alpha << 24 | (overlay & 0x00FFFFFFu);
-        const uint32_t covered = 0xFF000000u | blended;
-        const uint32_t mixed = AlphaUnion(baseAlpha, alpha) << 24 | MixColor(b, blended, alpha);
-        const uint32_t painted = alpha == 255 ? covered : mixed;
-        const uint32_t laid = baseAlpha == 0 ? fresh : painted;
-        base[i] = (overlay >> 24) == 0 ? b : laid;
-    }
+    for (int32_t i = 0; i < pixelCount; ++i)
+        base[i] = LayBlendedPixel(base[i], over[i], channel_blend::BlendColors<Op>(base[i], over[i]), opacity);
 }
 
 // Fully opaque overlay pixels at full opacity: the blended colour over a
