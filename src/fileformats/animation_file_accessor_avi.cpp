@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "base/numeric.h"
 #include "core/progress.h"
@@ -79,6 +80,75 @@ TRectangle ScaleArea(const TRectangle& area, int32_t width, int32_t height, cons
     const int64_t right = ((int64_t{area.left} + area.width) * scaled.x + width - 1) / width;
     const int64_t bottom = ((int64_t{area.top} + area.height) * scaled.y + height - 1) / height;
     return TRectangle::fromValues(int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top));
+}
+
+// The delays of the frames first + 1 .. first + count (0 past the table).
+std::vector<int32_t> RangeDelays(const TDelays& delays, int32_t first, int32_t count)
+{
+    std::vector<int32_t> range;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t frame = first + 1 + k;
+        range.push_back(frame < int32_t(delays.size()) ? delays[size_t(frame)] : 0);
+    }
+    return range;
+}
+
+// How a run of frames went into a file.
+struct TAviFramesWritten
+{
+    uint32_t code = avi::AVIERR_OK;
+    bool outOfMemory = false; // no row buffer: nothing was written
+    bool stopped = false;     // fillRows asked to stop
+};
+
+// Writes the 24-bit rows of `area` that fillRows(k, rows, stride) puts into
+// the buffer, one frame per delay, repeated to stretch long delays when
+// `expand` is set. A stop closes the file as it is, or drops it with
+// `cancelOnStop`.
+TAviFramesWritten WriteAviFrames(const QString& fileName, const TRectangle& area,
+                                 const std::vector<int32_t>& rangeDelays, const TAviCompressOptions& options,
+                                 bool expand, bool cancelOnStop,
+                                 const std::function<bool(int32_t, std::vector<uint8_t>&, int64_t)>& fillRows)
+{
+    TAviFramesWritten result;
+    const int32_t frameTime = TAnimationFileAccessorAvi::FrameTime(rangeDelays);
+    avi::TAviStreamSetup setup;
+    setup.width = area.width;
+    setup.height = area.height;
+    setup.scale = uint32_t(frameTime);
+    setup.rate = 1000;
+    setup.options = options;
+
+    TProgressScope progress(AviProgressId());
+    const int64_t stride = ((int64_t{area.width} * 3) + 3) / 4 * 4;
+    std::vector<uint8_t> rows;
+    try {
+        rows.assign(size_t(stride * area.height), 0);
+    } catch (const std::bad_alloc&) {
+        result.outOfMemory = true;
+        return result;
+    }
+    avi::TAviWriter writer;
+    result.code = writer.create(fileName, setup);
+    if (result.code != avi::AVIERR_OK)
+        return result;
+    const int32_t count = int32_t(rangeDelays.size());
+    for (int32_t k = 0; k < count && result.code == avi::AVIERR_OK; ++k) {
+        if (!fillRows(k, rows, stride)) {
+            result.stopped = true;
+            break;
+        }
+        const int32_t repetitions =
+            expand ? TAnimationFileAccessorAvi::Repetitions(rangeDelays[size_t(k)], frameTime) : 1;
+        for (int32_t r = 0; r < repetitions && result.code == avi::AVIERR_OK; ++r)
+            result.code = writer.writeFrame(rows.data(), stride);
+        progress.row(k + 1, count);
+    }
+    if (result.code == avi::AVIERR_OK && !(result.stopped && cancelOnStop))
+        result.code = writer.close();
+    else
+        writer.cancel();
+    return result;
 }
 
 } // namespace
@@ -265,54 +335,23 @@ QString TAnimationFileAccessorAvi::writePlanes(const QString& fileName, TFramePl
     const TRectangle area = areaWithin(framePlanes.width(), framePlanes.height());
     if (count < 1 || area.width < 1 || area.height < 1)
         return Text("STRING_CONST.0034");
-    const TDelays delays = getDelays();
-    std::vector<int32_t> rangeDelays;
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t frame = FFirstFrame + 1 + k;
-        rangeDelays.push_back(frame < int32_t(delays.size()) ? delays[size_t(frame)] : 0);
-    }
-    const int32_t frameTime = FrameTime(rangeDelays);
-
+    const std::vector<int32_t> rangeDelays = RangeDelays(getDelays(), FFirstFrame, count);
     TAviCompressOptions options;
     bool asked = false;
     if (!takeOptions(options, asked))
         return Text("STRING_CONST.101E");
-    avi::TAviStreamSetup setup;
-    setup.width = area.width;
-    setup.height = area.height;
-    setup.scale = uint32_t(frameTime);
-    setup.rate = 1000;
-    setup.options = options;
-
-    TProgressScope progress(AviProgressId());
-    const int64_t stride = ((int64_t{area.width} * 3) + 3) / 4 * 4;
-    std::vector<uint8_t> rows;
-    try {
-        rows.assign(size_t(stride * area.height), 0);
-    } catch (const std::bad_alloc&) {
+    const TAviFramesWritten written = WriteAviFrames(
+        fileName, area, rangeDelays, options, expandDelays(), false,
+        [&](int32_t k, std::vector<uint8_t>& rows, int64_t stride) {
+            const TFrame* frame = framePlanes.getFrame(planeType, FFirstFrame + 1 + k);
+            if (frame != nullptr)
+                FrameToRows(*frame, area, rows, stride);
+            return frame != nullptr;
+        });
+    if (written.outOfMemory)
         return Text("STRING_CONST.0016");
-    }
-    avi::TAviWriter writer;
-    uint32_t code = writer.create(fileName, setup);
-    if (code != avi::AVIERR_OK)
-        return CodeText(code);
-    const bool expand = expandDelays();
-    for (int32_t k = 0; k < count && code == avi::AVIERR_OK; ++k) {
-        const TFrame* frame = framePlanes.getFrame(planeType, FFirstFrame + 1 + k);
-        if (frame == nullptr)
-            break;
-        FrameToRows(*frame, area, rows, stride);
-        const int32_t repetitions = expand ? Repetitions(rangeDelays[size_t(k)], frameTime) : 1;
-        for (int32_t r = 0; r < repetitions && code == avi::AVIERR_OK; ++r)
-            code = writer.writeFrame(rows.data(), stride);
-        progress.row(k + 1, count);
-    }
-    if (code == avi::AVIERR_OK)
-        code = writer.close();
-    else
-        writer.cancel();
-    if (code != avi::AVIERR_OK)
-        return CodeText(code);
+    if (written.code != avi::AVIERR_OK)
+        return CodeText(written.code);
     storeOptions(options);
     return QString();
 }
@@ -340,59 +379,24 @@ QString TAnimationFileAccessorAvi::writeFlattenedAnimationTrueColor()
         return Text("STRING_CONST.000D");
     DeleteSideFile(getPlaneFilename(fctAlpha, QString()));
 
-    std::vector<int32_t> rangeDelays;
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t frame = FFirstFrame + 1 + k;
-        rangeDelays.push_back(frame < int32_t(FDelays.size()) ? FDelays[size_t(frame)] : 0);
-    }
-    const int32_t frameTime = FrameTime(rangeDelays);
+    const std::vector<int32_t> rangeDelays = RangeDelays(FDelays, FFirstFrame, count);
     TAviCompressOptions options;
     bool asked = false;
     if (!takeOptions(options, asked))
         return Text("STRING_CONST.101E");
-    avi::TAviStreamSetup setup;
-    setup.width = area.width;
-    setup.height = area.height;
-    setup.scale = uint32_t(frameTime);
-    setup.rate = 1000;
-    setup.options = options;
-
-    TProgressScope progress(AviProgressId());
-    const int64_t stride = ((int64_t{area.width} * 3) + 3) / 4 * 4;
-    std::vector<uint8_t> rows;
-    try {
-        rows.assign(size_t(stride * area.height), 0);
-    } catch (const std::bad_alloc&) {
-        storeOptions(options);
-        return Text("STRING_CONST.000D");
-    }
-    avi::TAviWriter writer;
-    uint32_t code = writer.create(FFilename, setup);
-    if (code != avi::AVIERR_OK) {
-        storeOptions(options);
-        return CodeText(code);
-    }
-    const bool expand = expandDelays();
-    QString error;
-    for (int32_t k = 0; k < count && code == avi::AVIERR_OK; ++k) {
-        if (!renderFlattenedFrame(FFirstFrame + 1 + k, bitmap)) {
-            error = Text("STRING_CONST.000D");
-            break;
-        }
-        BitmapToRows(bitmap, area, rows, stride);
-        const int32_t repetitions = expand ? Repetitions(rangeDelays[size_t(k)], frameTime) : 1;
-        for (int32_t r = 0; r < repetitions && code == avi::AVIERR_OK; ++r)
-            code = writer.writeFrame(rows.data(), stride);
-        progress.row(k + 1, count);
-    }
-    if (code == avi::AVIERR_OK && error.isEmpty())
-        code = writer.close();
-    else
-        writer.cancel();
+    const TAviFramesWritten written = WriteAviFrames(
+        FFilename, area, rangeDelays, options, expandDelays(), true,
+        [&](int32_t k, std::vector<uint8_t>& rows, int64_t stride) {
+            if (!renderFlattenedFrame(FFirstFrame + 1 + k, bitmap))
+                return false;
+            BitmapToRows(bitmap, area, rows, stride);
+            return true;
+        });
+    // The compression chosen is kept whether or not the file could be written.
     storeOptions(options);
-    if (!error.isEmpty())
-        return error;
-    return CodeText(code);
+    if (written.outOfMemory || written.stopped)
+        return Text("STRING_CONST.000D");
+    return CodeText(written.code);
 }
 
 QString TAnimationFileAccessorAvi::getFileBoxDescription()
