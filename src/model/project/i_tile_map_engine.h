@@ -17,6 +17,7 @@
 #include "base/rectangle.h"
 
 class TProject;
+class TGrid;
 class TProjectLayer;
 
 class ITileMapEngine
@@ -31,6 +32,8 @@ public:
     // Whether drawing places whole existing tiles (rather than modifying tiles);
     // snapping then follows the tile grid.
     virtual bool isPlacingTiles() const { return false; }
+    // The grid of the tile cells that positions snap to; null when there is none.
+    virtual const TGrid* tileGrid() const { return nullptr; }
 
     // --- Following the project's frames, size and planes --------------------------------
 

@@ -343,12 +343,8 @@ TFrameSettings* TProject::getActiveFrameSettings() const
 
 const TGrid* TProject::getActiveSnapGrid() const
 {
-    if (isTileMappingEnabled() && FTileMapEngine != nullptr) {
-        FTileGrid = TGrid();
-        FTileGrid.setWidth(FTileMapEngine->tileWidth());
-        FTileGrid.setHeight(FTileMapEngine->tileHeight());
-        return &FTileGrid;
-    }
+    if (isTileMappingEnabled() && FTileMapEngine != nullptr)
+        return FTileMapEngine->tileGrid();
     return FLockgrid != nullptr && FLockgrid->Enabled ? FLockgrid.get() : nullptr;
 }
 

@@ -376,8 +376,6 @@ private:
     std::unique_ptr<TStereoDrawProcessor> FStereoDrawProcessor;
     std::unique_ptr<TSymmetry> FSymmetry;
     std::unique_ptr<TSnapGrid> FLockgrid;
-    // The tile-map engine's cells as a snap grid, kept in step with its tile size.
-    mutable TGrid FTileGrid;
     // Unset until the first copy: a new project is due at once.
     std::optional<std::chrono::steady_clock::time_point> FLastBackupTime;
 };

@@ -126,9 +126,9 @@ bool TTileMapEngine::initialize(int32_t mapWidth, int32_t mapHeight, int32_t til
     FTileHeight = tileHeight;
     FMapWidth = mapWidth;
     FMapHeight = mapHeight;
-    FGrid.FWidth = tileWidth;
-    FGrid.FHeight = tileHeight;
-    FGrid.FInbound = true;
+    FGrid = TGrid();
+    FGrid.setWidth(tileWidth);
+    FGrid.setHeight(tileHeight);
     for (TProjectLayer* layer : layersWithFrames())
         if (!addTileMapsForLayer(layer->id()))
             return false;
@@ -373,8 +373,8 @@ void TTileMapEngine::rotate(TRotationMode rotation)
         // Turned tiles of another shape keep showing the same pixels only with
         // the tile size turned too.
         std::swap(FTileWidth, FTileHeight);
-        FGrid.FWidth = FTileWidth;
-        FGrid.FHeight = FTileHeight;
+        FGrid.setWidth(FTileWidth);
+        FGrid.setHeight(FTileHeight);
     }
     FTileLibrary->rotateTiles(rotation);
 }

@@ -30,6 +30,7 @@
 #include "base/item_movement.h"
 #include "base/rectangle.h"
 #include "core/ui_events.h"
+#include "model/image/snap_grid.h"
 #include "model/project/i_tile_map_engine.h"
 #include "model/tilemap/connected_map_projects.h"
 #include "model/tilemap/i_tile_library.h"
@@ -86,14 +87,6 @@ struct TTileSetDisplaySettings
     bool equals(const TTileSetDisplaySettings& other) const;
 };
 
-// The snap grid of the tile cells that the tools use.
-struct TTileSnapGrid
-{
-    int32_t FWidth = 8;
-    int32_t FHeight = 8;
-    bool FInbound = true;
-};
-
 class TTileMapEngine : public ITileMapEngine
 {
 public:
@@ -124,7 +117,8 @@ public:
     int32_t tileHeight() const override { return FTileHeight; }
     int32_t mapWidth() const { return FMapWidth; }
     int32_t mapHeight() const { return FMapHeight; }
-    const TTileSnapGrid& grid() const { return FGrid; }
+    // The snap grid of the tile cells that the tools use.
+    const TGrid* tileGrid() const override { return &FGrid; }
     TConnectedMapProjects& connectedMapProjects() { return FConnectedMapProjects; }
 
     bool syncModeEnabled() const { return FSyncModeEnabled; }
@@ -334,7 +328,7 @@ private:
     TExportSettings FExportSettings;
     TTileSetDisplaySettings FTileSetDisplaySettings;
     TRectangle FCanvasPropagationArea;
-    TTileSnapGrid FGrid;
+    TGrid FGrid;
     TAppEventHandler* FEventHandler = nullptr;
     // The cells under the project's backup planes.
     TTileMap FBackupMap;

@@ -10,6 +10,7 @@
 #include "core/app_event_queue.h"
 #include "core/text_table.h"
 #include "base/rectangle.h"
+#include "model/image/snap_grid.h"
 #include "model/project/i_tile_map_engine.h"
 #include "model/project/project_events.h"
 
@@ -67,10 +68,13 @@ public:
     {
         tileW = tw;
         tileH = th;
+        grid.setWidth(tw);
+        grid.setHeight(th);
         return true;
     }
     int32_t tileWidth() const override { return tileW; }
     int32_t tileHeight() const override { return tileH; }
+    const TGrid* tileGrid() const override { return &grid; }
     void setMapSize(int32_t, int32_t) override {}
     void setMapCount(int32_t, const QString&) override {}
     bool insertMaps(int32_t, int32_t, bool) override { return !failInsert; }
@@ -89,6 +93,7 @@ public:
 
     int32_t tileW = 0;
     int32_t tileH = 0;
+    TGrid grid;
     bool failInsert = false;
     TRectangle croppedTiles;
     TRectangle restoredCells;

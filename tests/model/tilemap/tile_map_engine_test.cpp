@@ -35,7 +35,7 @@ TEST_F(TileMapEngineTest, ANewEngineHasTheDocumentedDefaultsAndMapsForEveryLayer
     EXPECT_FALSE(engine.tileSetDisplaySettings().markEmptyTiles);
     EXPECT_EQ(engine.mapWidth(), 5);
     EXPECT_EQ(engine.mapHeight(), 3);
-    EXPECT_EQ(engine.grid().FWidth, 8);
+    EXPECT_EQ(engine.tileGrid()->width(), 8);
     EXPECT_EQ(engine.getTileMapsOfLayer(QString())->getCount(), 4);
     EXPECT_EQ(engine.determineLayerId(QString()), project.layerStack()->activeLayer()->id());
     EXPECT_EQ(engine.connectedMapProjects().count(), 1);
@@ -115,7 +115,7 @@ TEST_F(TileMapEngineTest, QuarterTurnsSwapMapAndTileSizesAndKeepPixelsAndMapsInS
     EXPECT_EQ(engine.tileWidth(), 5);
     EXPECT_EQ(engine.tileHeight(), 10);
     EXPECT_EQ(engine.tileLibrary()->getTileWidth(), 5);
-    EXPECT_EQ(engine.grid().FHeight, 10);
+    EXPECT_EQ(engine.tileGrid()->height(), 10);
     EXPECT_EQ(mapOf(project).width(), 6);
     EXPECT_EQ(engine.checkIntegrity(), QString());
     ASSERT_TRUE(project.rotate(rm180));
