@@ -13,6 +13,7 @@
 #include "model/project/project_layer_stack.h"
 #include "model/render/layer_effect_stack.h"
 #include "model/render/layer_renderer.h"
+#include "model/render/layer_row_source.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +105,38 @@ void BM_RenderEightLayers(benchmark::State& state)
 BENCHMARK(BM_RenderEightLayers)
     ->ArgsProduct({{1, 2, 4}, {1, 0}})
     ->ArgNames({"stripes", "multiply"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The half-"multiply" frame on one core with each way of reading indexes the
+// processor has: plain loops, gathers, byte permutes.
+void BM_RenderReadPaths(benchmark::State& state)
+{
+    const auto path = TLayerRowSource::TReadPath(state.range(0));
+    if (!TLayerRowSource::canUseReadPath(path)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    TProject& project = busyProject(true);
+    TBaseBitmap target;
+    target.resize(Width, Height, true);
+    TLayerRenderer renderer(&project);
+    renderer.frameIndex = 1;
+    renderer.renderElements = TLayerRenderElements{lrePixels, lreEffects};
+    renderer.setCoreCountOverride(1);
+    const TLayerRowSource::TReadPath previous = TLayerRowSource::selectReadPath(path);
+    for (auto _ : state) {
+        renderer.render(target, project.getSizeAsRectangle(), 0, 0);
+        benchmark::DoNotOptimize(target.getMemory()->getPointer(0));
+        benchmark::ClobberMemory();
+    }
+    TLayerRowSource::selectReadPath(previous);
+}
+BENCHMARK(BM_RenderReadPaths)
+    ->Arg(TLayerRowSource::rpPlain)
+    ->Arg(TLayerRowSource::rpGathered)
+    ->Arg(TLayerRowSource::rpPermuted)
+    ->ArgName("path")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -364,9 +364,9 @@ void CombineRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPix
 
 // The common case (full opacity, no blend mode) without branches, so that the
 // compiler can work on several pixels at once; same results as the general loop.
-// Built twice, for AVX2 and for plain x86-64, and chosen when the program loads.
+// Built for AVX-512, for AVX2 and for plain x86-64, and chosen when the program loads.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
 void CombineOpaqueRun(uint32_t* base, const uint32_t* over, int32_t pixelCount)
 {
@@ -427,7 +427,7 @@ void CombineRun<true>(int32_t pixelCount, TPixel* basePixels, const TPixel* over
 
 // Lays a batch of overlay pixels over base pixels with their blended colours.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
 void CombineBlendedBatch(uint32_t* base, const uint32_t* over, const uint32_t* blended, int32_t pixelCount,
                          uint32_t opacity)
@@ -440,7 +440,7 @@ void CombineBlendedBatch(uint32_t* base, const uint32_t* over, const uint32_t* b
 // loop, with the same results as the mode's row entry followed by the batch.
 template <typename Op>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
 void CombineClosedFormRun(uint32_t* base, const uint32_t* over, int32_t pixelCount, uint32_t opacity)
 {
@@ -452,7 +452,7 @@ void CombineClosedFormRun(uint32_t* base, const uint32_t* over, int32_t pixelCou
 // painted base, the overlay itself over a transparent one.
 template <typename Op>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
 void CombineOpaqueClosedFormRun(uint32_t* base, const uint32_t* over, int32_t pixelCount)
 {

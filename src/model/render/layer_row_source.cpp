@@ -1,6 +1,7 @@
 #include "model/render/layer_row_source.h"
 
 #include <algorithm>
+#include <atomic>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -42,6 +43,7 @@ TLayerRowSource TLayerRowSource::simple(const TFrame& colorFrame, const TRGBTabl
         source.FColorBits[transparentColor] &= 0x00FFFFFFu;
         source.FSkipByte = transparentColor;
     }
+    source.fillByteTables();
     return source;
 }
 
@@ -64,7 +66,20 @@ TLayerRowSource TLayerRowSource::withAlpha(const TFrame& colorFrame, const TFram
         if (levels[i] == 0 && source.FSkipByte < 0)
             source.FSkipByte = i;
     }
+    source.fillByteTables();
     return source;
+}
+
+void TLayerRowSource::fillByteTables()
+{
+    for (int32_t i = 0; i < 256; ++i) {
+        const uint32_t color = FColorBits[size_t(i)];
+        FByteTables[btBlue][size_t(i)] = uint8_t(color);
+        FByteTables[btGreen][size_t(i)] = uint8_t(color >> 8);
+        FByteTables[btRed][size_t(i)] = uint8_t(color >> 16);
+        FByteTables[btColorAlpha][size_t(i)] = uint8_t(color >> 24);
+        FByteTables[btAlphaLevel][size_t(i)] = uint8_t(FAlphaBits[size_t(i)] >> 24);
+    }
 }
 
 TLayerRowSource TLayerRowSource::forLayerFrame(const TFrame* colorFrame, const TFrame* alphaFrame,
@@ -90,10 +105,11 @@ TLayerRowSource TLayerRowSource::forLayerFrame(const TFrame* colorFrame, const T
 
 namespace
 {
-// Reading is most of the time of composing indexed layers. Eight table
-// entries are gathered at a time where the processor has AVX2 (compilers do
-// not choose gathers for such loops by themselves); the plain loops are the
-// rest of each row and the way on other processors.
+// Reading is most of the time of composing indexed layers. Where the
+// processor has AVX-512 byte permutes, 64 pixels are looked up at a time;
+// where it has AVX2, eight table entries are gathered at a time (compilers
+// choose neither for such loops by themselves); the plain loops are the rest
+// of each row and the way on other processors.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TESSARY_GATHER_READS 1
 #endif
@@ -140,22 +156,137 @@ __attribute__((target("avx2"))) void ReadGathered(const uint8_t* colors, const u
     ReadPlain<Kind>(colors + i, alpha == nullptr ? nullptr : alpha + i, colorBits, alphaBits, count - i, out + i);
 }
 
-bool CanGather()
+// 64 pixels at a time: each channel is a byte looked up in a 256-byte table
+// held in four registers (two two-register permutes, bit 7 picks one), and
+// the four channel vectors are interleaved into pixels. The index bytes are
+// first reordered so that the interleaving, which works within 128-bit
+// lanes, lays the pixels out in order.
+#define TESSARY_PERMUTE_TARGET "avx512f,avx512bw,avx512vbmi"
+
+// A 256-byte table in four registers, kept as plain values so that the
+// compiler holds them in registers across the loop.
+struct TByteTableRegisters
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    __m512i q0, q1, q2, q3;
+};
+
+__attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline TByteTableRegisters LoadTable(const uint8_t* table)
+{
+    return {_mm512_loadu_si512(table), _mm512_loadu_si512(table + 64), _mm512_loadu_si512(table + 128),
+            _mm512_loadu_si512(table + 192)};
+}
+
+__attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i LookUp(__m512i indexes,
+                                                                                     TByteTableRegisters table)
+{
+    const __m512i low = _mm512_permutex2var_epi8(table.q0, indexes, table.q1);
+    const __m512i high = _mm512_permutex2var_epi8(table.q2, indexes, table.q3);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indexes), low, high);
+}
+
+// The zeroing form: the plain one trips a maybe-uninitialized warning in
+// GCC 12's header.
+__attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i Reorder(__m512i order, __m512i bytes)
+{
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, bytes);
+}
+
+// Byte 16k + 4q + d takes pixel 16q + 4k + d: after the byte and word
+// interleaves, vector q holds pixels 16q .. 16q + 15.
+constexpr std::array<uint8_t, 64> InterleaveOrder = [] {
+    std::array<uint8_t, 64> order{};
+    for (int32_t k = 0; k < 4; ++k)
+        for (int32_t q = 0; q < 4; ++q)
+            for (int32_t d = 0; d < 4; ++d)
+                order[size_t(16 * k + 4 * q + d)] = uint8_t(16 * q + 4 * k + d);
+    return order;
+}();
+
+template <TReadKind Kind>
+__attribute__((target(TESSARY_PERMUTE_TARGET))) void ReadPermuted(const uint8_t* colors, const uint8_t* alpha,
+                                                                  const std::array<uint8_t, 256>* tables,
+                                                                  int32_t count, uint32_t* out)
+{
+    const TByteTableRegisters blue = LoadTable(tables[0].data());
+    const TByteTableRegisters green = LoadTable(tables[1].data());
+    const TByteTableRegisters red = LoadTable(tables[2].data());
+    const TByteTableRegisters alphaTable = LoadTable(tables[Kind == rkTable ? 3 : 4].data());
+    const __m512i order = _mm512_loadu_si512(InterleaveOrder.data());
+    for (int32_t i = 0; i < count; i += 64) {
+        const int32_t pixels = std::min(64, count - i);
+        const __mmask64 present = pixels == 64 ? ~__mmask64{0} : (__mmask64{1} << pixels) - 1;
+        const __m512i indexes = Reorder(order, _mm512_maskz_loadu_epi8(present, colors + i));
+        __m512i alphas;
+        if constexpr (Kind == rkTable) {
+            alphas = LookUp(indexes, alphaTable);
+        } else {
+            alphas = Reorder(order, _mm512_maskz_loadu_epi8(present, alpha + i));
+            if constexpr (Kind == rkAlphaTable)
+                alphas = LookUp(alphas, alphaTable);
+        }
+        const __m512i blues = LookUp(indexes, blue);
+        const __m512i greens = LookUp(indexes, green);
+        const __m512i reds = LookUp(indexes, red);
+        const __m512i blueGreenLow = _mm512_unpacklo_epi8(blues, greens);
+        const __m512i blueGreenHigh = _mm512_unpackhi_epi8(blues, greens);
+        const __m512i redAlphaLow = _mm512_unpacklo_epi8(reds, alphas);
+        const __m512i redAlphaHigh = _mm512_unpackhi_epi8(reds, alphas);
+        const __m512i quarters[4] = {
+            _mm512_unpacklo_epi16(blueGreenLow, redAlphaLow), _mm512_unpackhi_epi16(blueGreenLow, redAlphaLow),
+            _mm512_unpacklo_epi16(blueGreenHigh, redAlphaHigh), _mm512_unpackhi_epi16(blueGreenHigh, redAlphaHigh)};
+        for (int32_t q = 0; q < 4; ++q) {
+            const int32_t left = pixels - 16 * q;
+            if (left <= 0)
+                break;
+            const __mmask16 lanes = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+            _mm512_mask_storeu_epi32(out + i + 16 * q, lanes, quarters[q]);
+        }
+    }
 }
 #endif
 
-template <TReadKind Kind>
-void ReadRow(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits, const uint32_t* alphaBits,
-             int32_t count, uint32_t* out)
+using TReadPath = TLayerRowSource::TReadPath;
+
+bool ProcessorHas(TReadPath path)
 {
 #ifdef TESSARY_GATHER_READS
-    if (CanGather()) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool permutes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                 __builtin_cpu_supports("avx512vbmi");
+    return path == TLayerRowSource::rpPlain || (path == TLayerRowSource::rpGathered && avx2) ||
+           (path == TLayerRowSource::rpPermuted && permutes);
+#else
+    return path == TLayerRowSource::rpPlain;
+#endif
+}
+
+TReadPath FastestReadPath()
+{
+    for (TReadPath path : {TLayerRowSource::rpPermuted, TLayerRowSource::rpGathered})
+        if (ProcessorHas(path))
+            return path;
+    return TLayerRowSource::rpPlain;
+}
+
+std::atomic<TReadPath> ChosenReadPath{FastestReadPath()};
+
+template <TReadKind Kind>
+void ReadRow(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits, const uint32_t* alphaBits,
+             const std::array<uint8_t, 256>* byteTables, int32_t count, uint32_t* out)
+{
+#ifdef TESSARY_GATHER_READS
+    switch (ChosenReadPath.load(std::memory_order_relaxed)) {
+    case TLayerRowSource::rpPermuted:
+        ReadPermuted<Kind>(colors, alpha, byteTables, count, out);
+        return;
+    case TLayerRowSource::rpGathered:
         ReadGathered<Kind>(colors, alpha, colorBits, alphaBits, count, out);
         return;
+    case TLayerRowSource::rpPlain:
+        break;
     }
+#else
+    (void)byteTables;
 #endif
     ReadPlain<Kind>(colors, alpha, colorBits, alphaBits, count, out);
 }
@@ -168,15 +299,27 @@ void TLayerRowSource::read(int32_t x, int32_t y, int32_t count, TPixel* pixels) 
     const int64_t offset = int64_t(y) * FWidth + x;
     const uint8_t* colors = FColors + offset;
     uint32_t* out = &pixels[0].data;
+    const auto* tables = FByteTables.data();
     if (FAlpha == nullptr)
-        ReadRow<rkTable>(colors, nullptr, FColorBits.data(), nullptr, count, out);
+        ReadRow<rkTable>(colors, nullptr, FColorBits.data(), nullptr, tables, count, out);
     else if (FAlphaIsLevel)
-        ReadRow<rkAlphaLevels>(colors, FAlpha + offset, FColorBits.data(), nullptr, count, out);
+        ReadRow<rkAlphaLevels>(colors, FAlpha + offset, FColorBits.data(), nullptr, tables, count, out);
     else
-        ReadRow<rkAlphaTable>(colors, FAlpha + offset, FColorBits.data(), FAlphaBits.data(), count, out);
+        ReadRow<rkAlphaTable>(colors, FAlpha + offset, FColorBits.data(), FAlphaBits.data(), tables, count, out);
 }
 
-TLayerRowSource::TBlockKind TLayerRowSource::classifyBlock(const uint8_t* bytes) const
+bool TLayerRowSource::canUseReadPath(TReadPath path)
+{
+    return ProcessorHas(path);
+}
+
+TLayerRowSource::TReadPath TLayerRowSource::selectReadPath(TReadPath path)
+{
+    return ChosenReadPath.exchange(ProcessorHas(path) ? path : rpPlain);
+}
+
+// Inlined: it runs once per block of every row.
+[[gnu::always_inline]] inline TLayerRowSource::TBlockKind TLayerRowSource::classifyBlock(const uint8_t* bytes) const
 {
     uint64_t words[BlockPixels / 8];
     __builtin_memcpy(words, bytes, sizeof words);

@@ -29,6 +29,15 @@ public:
     static TLayerRowSource forLayerFrame(const TFrame* colorFrame, const TFrame* alphaFrame, const TRGBTable8& table,
                                          bool alphaEnabled, TPlaneTypeSet visiblePlanes, int32_t transparentColor);
 
+    // The ways a read can turn indexes into pixels, all giving the same bytes:
+    // plain loops, AVX2 gathers of table entries, or AVX-512 byte permutes
+    // over per-channel tables. The fastest the processor has is used.
+    enum TReadPath : uint8_t { rpPlain, rpGathered, rpPermuted };
+    static bool canUseReadPath(TReadPath path);
+    // Switches every read to the path (one the processor has); returns the
+    // previous one. Tests and benchmarks compare the paths with it.
+    static TReadPath selectReadPath(TReadPath path);
+
     bool isValid() const { return FColors != nullptr; }
     int32_t width() const { return FWidth; }
     int32_t height() const { return FHeight; }
@@ -67,6 +76,11 @@ private:
     // index; without: the whole pixel per colour index.
     std::array<uint32_t, 256> FColorBits{};
     std::array<uint32_t, 256> FAlphaBits{};
+    // The same tables a byte at a time, for the permuting reads: blue, green,
+    // red and alpha of each colour index, then the level of each alpha index.
+    enum TByteTable : uint8_t { btBlue, btGreen, btRed, btColorAlpha, btAlphaLevel, btCount };
+    alignas(64) std::array<std::array<uint8_t, 256>, btCount> FByteTables{};
+    void fillByteTables();
     // The plane byte that marks a fully transparent pixel; -1 for none.
     int32_t FSkipByte = -1;
     // The alpha table is the plain ramp (index = level, as 8-bit alpha

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
+#include "model/image/indexed_bitmap.h"
 #include "render_test_support.h"
 
 namespace
@@ -53,6 +55,63 @@ protected:
     TProject* project = nullptr;
     TRGBTable8 table{};
 };
+
+// Every read path the processor has gives the table's colours with the
+// plane's alpha, at any offset and length (whole 64-pixel steps, their
+// remainders, single pixels).
+TEST_F(LayerRowSourceTest, EveryReadPathGivesTheTableColours)
+{
+    TProjectLayer& top = layerOf(*project, 0);
+    TProjectLayer& second = layerOf(*project, 1);
+    const TFrame& alphaTable = alphas(second);
+    const TByteArray8 levels = AlphaLevelsOf(alphaTable);
+    auto color = [&](TProjectLayer& layer, int32_t x, int32_t y) {
+        const TRGBTableEntry& entry = table[colors(layer).picture().getPointer(0)[y * Width + x]];
+        return uint32_t(entry.red) << 16 | uint32_t(entry.green) << 8 | entry.blue;
+    };
+    auto alphaIndex = [&](TProjectLayer& layer, int32_t x, int32_t y) {
+        return uint32_t(alphas(layer).picture().getPointer(0)[y * Width + x]);
+    };
+    const struct {
+        const char* name;
+        TLayerRowSource source;
+        std::function<uint32_t(int32_t, int32_t)> expected;
+    } sources[] = {
+        {"alpha levels", TLayerRowSource::withAlpha(colors(top), alphas(top), table),
+         [&](int32_t x, int32_t y) { return alphaIndex(top, x, y) << 24 | color(top, x, y); }},
+        {"alpha table", TLayerRowSource::withAlpha(colors(second), alphaTable, table),
+         [&](int32_t x, int32_t y) {
+             return uint32_t(levels[alphaIndex(second, x, y)]) << 24 | color(second, x, y);
+         }},
+        {"transparent colour", TLayerRowSource::simple(colors(top), table, TransparentIndex),
+         [&](int32_t x, int32_t y) {
+             const bool hole = colors(top).picture().getPointer(0)[y * Width + x] == TransparentIndex;
+             return (hole ? 0u : 0xFF000000u) | color(top, x, y);
+         }},
+    };
+    const struct {
+        int32_t x, count;
+    } runs[] = {{0, Width}, {3, 64}, {7, 65}, {64, 127}, {100, 1}, {Width - 5, 5}, {10, 0}};
+    const TLayerRowSource::TReadPath paths[] = {TLayerRowSource::rpPlain, TLayerRowSource::rpGathered,
+                                                TLayerRowSource::rpPermuted};
+    for (TLayerRowSource::TReadPath path : paths) {
+        if (!TLayerRowSource::canUseReadPath(path))
+            continue;
+        const TLayerRowSource::TReadPath previous = TLayerRowSource::selectReadPath(path);
+        for (const auto& [name, source, expected] : sources)
+            for (int32_t y = 0; y < Height; ++y)
+                for (const auto& run : runs) {
+                    // One guard pixel past the run shows that nothing more is written.
+                    std::vector<TPixel> pixels(size_t(run.count) + 1, TPixel::fromDword(0x12345678u));
+                    source.read(run.x, y, run.count, pixels.data());
+                    for (int32_t i = 0; i < run.count; ++i)
+                        ASSERT_EQ(pixels[size_t(i)].data, expected(run.x + i, y))
+                            << name << ", path " << int(path) << ", row " << y << ", pixel " << run.x + i;
+                    ASSERT_EQ(pixels.back().data, 0x12345678u) << name << ", path " << int(path);
+                }
+        TLayerRowSource::selectReadPath(previous);
+    }
+}
 
 TEST_F(LayerRowSourceTest, CombinedRowsMatchReadingThenCombining)
 {
