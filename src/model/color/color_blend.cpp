@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/cpu_dispatch.h"
 #include "base/rounding.h"
 #include "core/text_table.h"
 #include "model/color/color_processing.h"
@@ -43,11 +44,9 @@ bool MatchesTable(const TByteArray16& map)
 }
 
 // No lookups and no branches per pixel, so that the compiler can work on
-// several pixels at once; built for AVX2 and plain x86-64, chosen at load time.
+// several pixels at once; built for each instruction set, chosen at load time.
 template <typename Op>
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+TESSARY_CPU_CLONES
 void BlendRow(int32_t count, const uint32_t* base, uint32_t* toBlend)
 {
     for (int32_t i = 0; i < count; ++i)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/cpu_dispatch.h"
 #include "base/memory.h"
 #include "base/rounding.h"
 #include "model/image/bitmap_scaling.h"
@@ -364,10 +365,8 @@ void CombineRun(int32_t pixelCount, TPixel* basePixels, const TPixel* overlayPix
 
 // The common case (full opacity, no blend mode) without branches, so that the
 // compiler can work on several pixels at once; same results as the general loop.
-// Built for AVX-512, for AVX2 and for plain x86-64, and chosen when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
+// Built for each instruction set and chosen when the program loads.
+TESSARY_CPU_CLONES
 void CombineOpaqueRun(uint32_t* base, const uint32_t* over, int32_t pixelCount)
 {
     for (int32_t i = 0; i < pixelCount; ++i) {
@@ -426,9 +425,7 @@ void CombineRun<true>(int32_t pixelCount, TPixel* basePixels, const TPixel* over
 }
 
 // Lays a batch of overlay pixels over base pixels with their blended colours.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
+TESSARY_CPU_CLONES
 void CombineBlendedBatch(uint32_t* base, const uint32_t* over, const uint32_t* blended, int32_t pixelCount,
                          uint32_t opacity)
 {
@@ -439,9 +436,7 @@ void CombineBlendedBatch(uint32_t* base, const uint32_t* over, const uint32_t* b
 // The blended batch for a mode with a closed form: blending and laying in one
 // loop, with the same results as the mode's row entry followed by the batch.
 template <typename Op>
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
+TESSARY_CPU_CLONES
 void CombineClosedFormRun(uint32_t* base, const uint32_t* over, int32_t pixelCount, uint32_t opacity)
 {
     for (int32_t i = 0; i < pixelCount; ++i)
@@ -451,9 +446,7 @@ void CombineClosedFormRun(uint32_t* base, const uint32_t* over, int32_t pixelCou
 // Fully opaque overlay pixels at full opacity: the blended colour over a
 // painted base, the overlay itself over a transparent one.
 template <typename Op>
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
+TESSARY_CPU_CLONES
 void CombineOpaqueClosedFormRun(uint32_t* base, const uint32_t* over, int32_t pixelCount)
 {
     for (int32_t i = 0; i < pixelCount; ++i) {

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include "base/cpu_dispatch.h"
 #include "model/image/frame.h"
 
 namespace {
 
-// One pixel per index pair: two table look-ups joined by an OR. Built twice,
-// for AVX2 (gathers) and plain x86-64, and chosen when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// One pixel per index pair: two table look-ups joined by an OR. Built for
+// each instruction set (gathers from AVX2 on), chosen when the program loads.
+TESSARY_CPU_CLONES
 void LookUpColorAndAlpha(uint32_t* target, const uint8_t* colors, const uint8_t* alphas,
                          const uint32_t* rgbValues, const uint32_t* alphaBits, int32_t length)
 {

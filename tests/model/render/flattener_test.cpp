@@ -36,6 +36,11 @@ QImage LayerImage(TProject& project, TProjectLayer& layer)
 
 TEST_F(FlattenerTest, TwoLayersAgreeWithImageMagickOver)
 {
+#ifdef __SANITIZE_THREAD__
+    // Qt starts programs with a clone ThreadSanitizer does not see, and its
+    // bookkeeping of later threads goes wrong; the other builds run this.
+    GTEST_SKIP() << "starts another program";
+#endif
     TProject& project = makeProject(32, 16, 2, 1, true);
     std::mt19937 random(32);
     for (int32_t l = 0; l < 2; ++l) {
@@ -53,8 +58,8 @@ TEST_F(FlattenerTest, TwoLayersAgreeWithImageMagickOver)
     ASSERT_TRUE(LayerImage(project, layerOf(project, 1)).save(bottom));
     QProcess convert;
     convert.start("convert", {bottom, top, "-compose", "over", "-composite", merged});
-    if (!convert.waitForFinished(30000) || convert.exitCode() != 0)
-        GTEST_SKIP() << "ImageMagick's convert is not available";
+    ASSERT_TRUE(convert.waitForFinished(30000) && convert.exitCode() == 0)
+        << "ImageMagick's convert failed (scripts/deps installs it): " << convert.readAllStandardError().toStdString();
 
     auto flattened = NewBitmap(32, 16);
     TLayerFlattener(&project, {&layerOf(project, 0), &layerOf(project, 1)}).flattenToBitmap(1, *flattened);

@@ -1,0 +1,10 @@
+#pragma once
+
+// Hot pixel loops are compiled for AVX-512, for AVX2 and for plain x86-64;
+// the program picks one when it loads (GCC function clones). ThreadSanitizer
+// builds leave the clones out: their resolvers run before its runtime is up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define TESSARY_CPU_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define TESSARY_CPU_CLONES
+#endif
