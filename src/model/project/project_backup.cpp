@@ -98,7 +98,8 @@ void TProject::backupFrameData(const TProjectLayer* layer, int32_t frameIdx, TRe
     if (backup == nullptr || source == nullptr || !isBackupFrameSized(backup))
         return;
     source->copyTo(backup, area);
-    backup->setPalette(*source->getRgbTablePtr(), fpsOnlyWriteCurrent);
+    // Both tables: a palette step recorded from the backup planes gives them back.
+    backup->setPalettes(*source);
     if (plane != fctIndexedColor)
         return;
     if (isTileMappingEnabled() && FTileMapEngine != nullptr)

@@ -12,6 +12,7 @@
 #include "logged_block_files.h"
 #include "model/history/frame_operation.h"
 #include "model/history/multi_frame_operation.h"
+#include "model/history/palette_operation.h"
 #include "model/project/i_frame_modification_processing.h"
 #include "model/project/project.h"
 #include "../../support/frame_test_support.h"
@@ -373,6 +374,24 @@ TEST_F(ProjectPixelStepsTest, ARestoreAsksForThePatternCopyOnlyWhilePatternDrawi
         EXPECT_EQ(call.area, TRectangle::fromValues(2, 3, 2, 1));
         EXPECT_EQ(call.options, TCanvasModificationProcessingOptions{cmpoPatternCopy});
     }
+}
+
+// A palette step recorded from the backup planes gives back both colour
+// tables of the frame as they were when the backup was taken.
+TEST_F(ProjectPixelStepsTest, APaletteStepFromTheBackupPlanesGivesBackBothTables)
+{
+    const TRGBTable8 original = TableWithEntry(5, 1, 0, 0), current = TableWithEntry(5, 2, 0, 0);
+    frame(1).setPalette(original, fpsOverrideBackup);
+    frame(1).setPalette(current, fpsOnlyWriteCurrent);
+    project->backupActiveFrameData();
+    frame(1).setPalette(TableWithEntry(5, 3, 0, 0), fpsBackupCurrent);
+
+    auto step = std::make_unique<TPaletteOperation>(&history(), QString(), 1, layerId());
+    step->store(true);
+    ASSERT_TRUE(history().append(std::move(step)));
+    history().undo();
+    EXPECT_EQ(*frame(1).getRgbTablePtr(), current);
+    EXPECT_EQ(*frame(1).getBackupRgbTablePtr(), original);
 }
 
 // The project's unsaved flag follows the history's saved mark, not its position:
