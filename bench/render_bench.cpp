@@ -84,20 +84,25 @@ TProject& busyProject(bool withMultiply)
     return withMultiply ? *mixed : *normal;
 }
 
-void BM_RenderEightLayers(benchmark::State& state)
+// Renders the whole frame of the project on the given number of cores, once per iteration.
+void RenderFrames(benchmark::State& state, TProject& project, int32_t cores)
 {
-    TProject& project = busyProject(state.range(1) != 0);
     TBaseBitmap target;
     target.resize(Width, Height, true);
     TLayerRenderer renderer(&project);
     renderer.frameIndex = 1;
     renderer.renderElements = TLayerRenderElements{lrePixels, lreEffects};
-    renderer.setCoreCountOverride(int32_t(state.range(0)));
+    renderer.setCoreCountOverride(cores);
     for (auto _ : state) {
         renderer.render(target, project.getSizeAsRectangle(), 0, 0);
         benchmark::DoNotOptimize(target.getMemory()->getPointer(0));
         benchmark::ClobberMemory();
     }
+}
+
+void BM_RenderEightLayers(benchmark::State& state)
+{
+    RenderFrames(state, busyProject(state.range(1) != 0), int32_t(state.range(0)));
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 // Half of the layers in "multiply" (the case asked for), and all in normal mode
@@ -117,19 +122,8 @@ void BM_RenderReadPaths(benchmark::State& state)
         state.SkipWithError("not on this processor");
         return;
     }
-    TProject& project = busyProject(true);
-    TBaseBitmap target;
-    target.resize(Width, Height, true);
-    TLayerRenderer renderer(&project);
-    renderer.frameIndex = 1;
-    renderer.renderElements = TLayerRenderElements{lrePixels, lreEffects};
-    renderer.setCoreCountOverride(1);
     const TLayerRowSource::TReadPath previous = TLayerRowSource::selectReadPath(path);
-    for (auto _ : state) {
-        renderer.render(target, project.getSizeAsRectangle(), 0, 0);
-        benchmark::DoNotOptimize(target.getMemory()->getPointer(0));
-        benchmark::ClobberMemory();
-    }
+    RenderFrames(state, busyProject(true), 1);
     TLayerRowSource::selectReadPath(previous);
 }
 BENCHMARK(BM_RenderReadPaths)

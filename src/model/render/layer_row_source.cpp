@@ -111,10 +111,23 @@ namespace
 // choose neither for such loops by themselves); the plain loops are the rest
 // of each row and the way on other processors.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define TESSARY_GATHER_READS 1
+#define TESSARY_VECTOR_READS 1
 #endif
 
 enum TReadKind { rkTable, rkAlphaTable, rkAlphaLevels };
+
+// The tables of one read: whole pixels or colours for the plain and gathered
+// reads, one byte per channel for the permuting one (alpha by the colour
+// index for rkTable, by the alpha index for rkAlphaTable).
+struct TReadTables
+{
+    const uint32_t* colorBits;
+    const uint32_t* alphaBits;
+    const uint8_t* blue;
+    const uint8_t* green;
+    const uint8_t* red;
+    const uint8_t* alpha;
+};
 
 template <TReadKind Kind>
 void ReadPlain(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits, const uint32_t* alphaBits,
@@ -130,7 +143,7 @@ void ReadPlain(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colo
     }
 }
 
-#ifdef TESSARY_GATHER_READS
+#ifdef TESSARY_VECTOR_READS
 // Eight bytes widened to eight 32-bit indexes.
 __attribute__((target("avx2"), always_inline)) inline __m256i Indexes(const uint8_t* bytes)
 {
@@ -204,13 +217,13 @@ constexpr std::array<uint8_t, 64> InterleaveOrder = [] {
 
 template <TReadKind Kind>
 __attribute__((target(TESSARY_PERMUTE_TARGET))) void ReadPermuted(const uint8_t* colors, const uint8_t* alpha,
-                                                                  const std::array<uint8_t, 256>* tables,
-                                                                  int32_t count, uint32_t* out)
+                                                                  const TReadTables& tables, int32_t count,
+                                                                  uint32_t* out)
 {
-    const TByteTableRegisters blue = LoadTable(tables[0].data());
-    const TByteTableRegisters green = LoadTable(tables[1].data());
-    const TByteTableRegisters red = LoadTable(tables[2].data());
-    const TByteTableRegisters alphaTable = LoadTable(tables[Kind == rkTable ? 3 : 4].data());
+    const TByteTableRegisters blue = LoadTable(tables.blue);
+    const TByteTableRegisters green = LoadTable(tables.green);
+    const TByteTableRegisters red = LoadTable(tables.red);
+    const TByteTableRegisters alphaTable = LoadTable(tables.alpha);
     const __m512i order = _mm512_loadu_si512(InterleaveOrder.data());
     for (int32_t i = 0; i < count; i += 64) {
         const int32_t pixels = std::min(64, count - i);
@@ -249,7 +262,7 @@ using TReadPath = TLayerRowSource::TReadPath;
 
 bool ProcessorHas(TReadPath path)
 {
-#ifdef TESSARY_GATHER_READS
+#ifdef TESSARY_VECTOR_READS
     static const bool avx2 = __builtin_cpu_supports("avx2");
     static const bool permutes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                                  __builtin_cpu_supports("avx512vbmi");
@@ -271,24 +284,21 @@ TReadPath FastestReadPath()
 std::atomic<TReadPath> ChosenReadPath{FastestReadPath()};
 
 template <TReadKind Kind>
-void ReadRow(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits, const uint32_t* alphaBits,
-             const std::array<uint8_t, 256>* byteTables, int32_t count, uint32_t* out)
+void ReadRow(const uint8_t* colors, const uint8_t* alpha, const TReadTables& tables, int32_t count, uint32_t* out)
 {
-#ifdef TESSARY_GATHER_READS
+#ifdef TESSARY_VECTOR_READS
     switch (ChosenReadPath.load(std::memory_order_relaxed)) {
     case TLayerRowSource::rpPermuted:
-        ReadPermuted<Kind>(colors, alpha, byteTables, count, out);
+        ReadPermuted<Kind>(colors, alpha, tables, count, out);
         return;
     case TLayerRowSource::rpGathered:
-        ReadGathered<Kind>(colors, alpha, colorBits, alphaBits, count, out);
+        ReadGathered<Kind>(colors, alpha, tables.colorBits, tables.alphaBits, count, out);
         return;
     case TLayerRowSource::rpPlain:
         break;
     }
-#else
-    (void)byteTables;
 #endif
-    ReadPlain<Kind>(colors, alpha, colorBits, alphaBits, count, out);
+    ReadPlain<Kind>(colors, alpha, tables.colorBits, tables.alphaBits, count, out);
 }
 } // namespace
 
@@ -299,13 +309,18 @@ void TLayerRowSource::read(int32_t x, int32_t y, int32_t count, TPixel* pixels) 
     const int64_t offset = int64_t(y) * FWidth + x;
     const uint8_t* colors = FColors + offset;
     uint32_t* out = &pixels[0].data;
-    const auto* tables = FByteTables.data();
+    const TReadTables tables{FColorBits.data(),
+                             FAlphaBits.data(),
+                             FByteTables[btBlue].data(),
+                             FByteTables[btGreen].data(),
+                             FByteTables[btRed].data(),
+                             FByteTables[FAlpha == nullptr ? btColorAlpha : btAlphaLevel].data()};
     if (FAlpha == nullptr)
-        ReadRow<rkTable>(colors, nullptr, FColorBits.data(), nullptr, tables, count, out);
+        ReadRow<rkTable>(colors, nullptr, tables, count, out);
     else if (FAlphaIsLevel)
-        ReadRow<rkAlphaLevels>(colors, FAlpha + offset, FColorBits.data(), nullptr, tables, count, out);
+        ReadRow<rkAlphaLevels>(colors, FAlpha + offset, tables, count, out);
     else
-        ReadRow<rkAlphaTable>(colors, FAlpha + offset, FColorBits.data(), FAlphaBits.data(), tables, count, out);
+        ReadRow<rkAlphaTable>(colors, FAlpha + offset, tables, count, out);
 }
 
 bool TLayerRowSource::canUseReadPath(TReadPath path)
