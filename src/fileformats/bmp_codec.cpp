@@ -87,6 +87,8 @@ QString DecodeRunLength(const uint8_t* data, int64_t size, const TBmpInfo& info,
 {
     const bool fourBit = info.bitCount == 4;
     const int32_t width = info.width;
+    // Codes may fill the row's padding too; a column past it is damage.
+    const int64_t lastColumn = std::max<int64_t>(int64_t{width} + 1, info.rowSize() * 8 / info.bitCount);
     int64_t row = info.height - 1;
     int64_t x = 0;
     int64_t p = 0;
@@ -100,7 +102,7 @@ QString DecodeRunLength(const uint8_t* data, int64_t size, const TBmpInfo& info,
     while (row >= 0) {
         if (p % 2 != 0)
             ++p;
-        if (x > int64_t{width} + 1 || p + 2 > size)
+        if (x > lastColumn || p + 2 > size)
             return RleError();
         const uint8_t count = data[p];
         const uint8_t value = data[p + 1];
@@ -139,7 +141,8 @@ QString DecodeRunLength(const uint8_t* data, int64_t size, const TBmpInfo& info,
 
 int64_t TBmpInfo::pixelStart(int64_t fileSize) const
 {
-    return dataOffset >= tableEnd && dataOffset < fileSize ? dataOffset : tableEnd;
+    const int64_t start = dataOffset >= tableEnd ? dataOffset : tableEnd;
+    return start < fileSize ? start : -1;
 }
 
 namespace bmp {
@@ -235,6 +238,8 @@ QString DecodeIndexed(const QByteArray& bytes, const TBmpInfo& info, TFrame& fra
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.constData());
     const int64_t size = bytes.size();
     const int64_t start = info.pixelStart(size);
+    if (start < 0)
+        return ReadError();
     if (info.isRunLengthPacked())
         return DecodeRunLength(b + start, size - start, info, frame);
 
@@ -262,9 +267,9 @@ QString DecodeTrueColor(const QByteArray& bytes, const TBmpInfo& info, TBitmap& 
     const int64_t size = bytes.size();
     const int64_t start = info.pixelStart(size);
     const int64_t rowSize = info.rowSize();
-    if (start + rowSize * info.height > size)
+    if (start < 0 || start + rowSize * info.height > size)
         return ReadError();
-    const bool withAlpha = info.alphaMask != 0;
+    const bool withAlpha = info.hasAlphaChannel();
     bitmap = TBitmap();
     if (!bitmap.setPixelFormat(withAlpha ? pf32bit : pf24bit) || !bitmap.setSize(info.width, info.height))
         return GetText(QStringLiteral("STRING_CONST.0016"));

@@ -7,8 +7,12 @@
 //
 // Header sizes: 12 (core header) and 40 up to 124 (info header and its later
 // versions, whose bit masks are honoured for bit-field files). Pixels start
-// at the file header's data offset; an offset of 0 or one outside the file
-// stands for the place right after the colour table.
+// at the file header's data offset; an offset of 0 or one inside the headers
+// or the colour table stands for the place right after the table, and one at
+// or past the end of the file is a read error.
+//
+// Run-length rows may run on into the row's padding (up to the padded row
+// width, as some writers code them); pixels past the width are dropped.
 
 #include <QByteArray>
 #include <QString>
@@ -40,9 +44,13 @@ struct TBmpInfo
     uint32_t alphaMask = 0;
 
     bool isRunLengthPacked() const { return bitCount <= 8 && compression != 0; }
+    // A true-colour file whose pixels carry alpha: 32 bits without bit
+    // fields, or bit fields with an alpha mask.
+    bool hasAlphaChannel() const { return bitCount > 8 && alphaMask != 0; }
     int64_t rowSize() const { return ((int64_t{width} * bitCount + 31) / 32) * 4; }
     // Where the pixels start in a file of fileSize bytes: the data offset when
-    // it lies past the colour table and inside the file, else the table's end.
+    // it lies past the colour table, else the table's end; -1 when that is
+    // not inside the file.
     int64_t pixelStart(int64_t fileSize) const;
 };
 
@@ -66,7 +74,7 @@ QString ReadInfo(const QByteArray& bytes, TBmpInfo& info);
 QString DecodeIndexed(const QByteArray& bytes, const TBmpInfo& info, TFrame& frame);
 
 // The pixels of a file of more than 8 bits into bitmap: pf32bit when the
-// file has an alpha channel (32 bits, or an alpha mask), else pf24bit.
+// file has an alpha channel (hasAlphaChannel), else pf24bit.
 QString DecodeTrueColor(const QByteArray& bytes, const TBmpInfo& info, TBitmap& bitmap);
 
 // An uncompressed file of 1, 4 or 8 bits with 2^bits table entries taken from

@@ -78,9 +78,11 @@ QString TImageFileAccessorBmp::getFileInfo(const QString& fileName)
     error = bmp::ReadInfo(bytes, info);
     if (!error.isEmpty())
         return WithFileName(error, fileName);
-    // Uncompressed rows must all be there before anyone sizes frames for them.
+    // The pixels (all uncompressed rows) must be there before anyone sizes
+    // frames for them.
     const qint64 fileSize = QFileInfo(fileName).size();
-    if (!info.isRunLengthPacked() && info.pixelStart(fileSize) + info.rowSize() * info.height > fileSize)
+    const int64_t start = info.pixelStart(fileSize);
+    if (start < 0 || (!info.isRunLengthPacked() && start + info.rowSize() * info.height > fileSize))
         return WithFileName(GetText(QStringLiteral("STRING_CONST.0037")), fileName);
     takeInfo(info);
     return QString();
@@ -92,7 +94,7 @@ void TImageFileAccessorBmp::takeInfo(const TBmpInfo& info)
     FHeight = info.height;
     FBmpIsTopDown = info.topDown;
     FColorBitDepth = info.bitCount == 32 ? 24 : info.bitCount;
-    FAlphaEnabled = info.bitCount == 32 || info.alphaMask != 0;
+    FAlphaEnabled = info.hasAlphaChannel();
     if (info.bitCount <= 8) {
         FColorTable.fill(TRGBTableEntry{});
         std::copy_n(info.colorTable.begin(), info.colorCount, FColorTable.begin());
@@ -149,6 +151,13 @@ QString TImageFileAccessorBmp::readPlanes(const QString& fileName, TFramePlanes&
         TBitmapUtils::bmp2Frame(bitmap, framePlanes, FQuantizeColorCount, FQuantizeDither, FQuantizeUseColorTable);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
+    }
+    // Pixels without alpha are opaque, whatever the alpha plane held (as a
+    // 32-bit file whose alpha is 0 throughout).
+    TFrame* alpha = framePlanes.getFrame(fctAlpha, 1);
+    if (!info.hasAlphaChannel() && planes.contains(fctAlpha) && alpha != nullptr) {
+        alpha->setGrayPalette(8);
+        alpha->fill(255);
     }
     return QString();
 }

@@ -10,8 +10,9 @@
 class TImageFileAccessorBmp : public TImageFileAccessor
 {
 public:
-    // Width, height (positive), bit depth (32 reported as 24 with the alpha
-    // flag), colour table and whether rows run top-down.
+    // Width, height (positive), bit depth (32 reported as 24), the alpha flag
+    // when the pixels carry alpha (32 bits without bit fields, or an alpha
+    // mask), colour table and whether rows run top-down.
     QString getFileInfo(const QString& fileName) override;
     using TImageFileAccessor::getFileInfo;
     QString readPlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes) override;

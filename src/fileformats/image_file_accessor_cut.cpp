@@ -138,9 +138,10 @@ QString TImageFileAccessorCut::readPlanes(const QString& fileName, TFramePlanes&
     const int32_t width = target->width();
     std::vector<uint8_t> row(static_cast<size_t>(width));
     for (int32_t y = 0; y < target->height(); ++y) {
+        // Every row has its record: a file that ends early is cut short.
         const int32_t length = r.u16le();
         const uint8_t* record = r.take(length);
-        if (record == nullptr || length > MaxRowRecord)
+        if (!r.ok() || record == nullptr || length > MaxRowRecord)
             return TextWithFile("STRING_CONST.0037", fileName);
         TByteReader packets(record, length);
         std::fill(row.begin(), row.end(), 0);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Dr. Halo CUT images: run-length rows of 8-bit indexes, with the colours in
-// a Dr. Halo palette file of the same name and the extension ".pal".
+// a Dr. Halo palette file of the same name and the extension ".pal". A file
+// without the record of every row is a read error.
 
 #include <QByteArray>
 

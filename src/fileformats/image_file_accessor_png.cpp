@@ -1,5 +1,7 @@
 #include "fileformats/image_file_accessor_png.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "base/memory.h"
 
 #include "core/progress.h"
+#include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "fileformats/accessor_support.h"
 #include "model/image/base_bitmap.h"
@@ -83,8 +86,16 @@ QString TImageFileAccessorPng::bindingError(TPngioLibrary& library)
 QString TImageFileAccessorPng::writeReplacing(const QString& fileName,
                                               const std::function<QString(const QString&)>& write)
 {
-    // The codec itself writes beside the target and renames only a complete file.
-    return write(fileName);
+    // The codec renames only a complete file into the name it is given; that
+    // file then takes the target's place as every other writer's does, synced
+    // to disk.
+    const QString temporary = TemporaryFileNameBeside(fileName);
+    const QString error = write(temporary);
+    if (!error.isEmpty()) {
+        QFile::remove(temporary);
+        return error;
+    }
+    return ReplaceFileWithTemporary(temporary, fileName);
 }
 
 QString TImageFileAccessorPng::getFileInfo(const QString& fileName)

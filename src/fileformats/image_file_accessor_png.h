@@ -5,6 +5,8 @@
 // every operation until it has once succeeded. "png" reads every PNG and
 // writes indexed files of 4 or 8 bits (an alpha plane goes to the ".alpha"
 // side file); "png24" writes true-colour files with alpha in the file.
+// An indexed file whose palette has partly transparent entries (or several
+// transparent ones) reports alpha: its alpha plane takes each entry's level.
 // A missing library gives "pngio.dll not found!", a library without the
 // entry points "Invalid pngio64.dll File!". Files are replaced only once the
 // codec has written them completely.
@@ -40,8 +42,8 @@ public:
 protected:
     // Empty when the library is bound; else the error text of the failure.
     static QString bindingError(TPngioLibrary& library);
-    // Runs the codec's write of the target; the codec replaces the target
-    // only with a complete file.
+    // Runs the codec's write into a temporary file beside the target, which
+    // replaces the target only when complete.
     static QString writeReplacing(const QString& fileName, const std::function<QString(const QString&)>& write);
 
     QString FLibraryFolder;

@@ -56,6 +56,10 @@ QString TImageFileAccessorTga::getFileInfo(const QString& fileName)
     // Frames are no wider or higher than this; refused before anyone sizes them.
     if (width > TFrame::MaxRunLength || height > TFrame::MaxRunLength)
         return Text("STRING_CONST.0029");
+    // Nor sized for pixels the file does not hold (or has no way to hold).
+    const int64_t minimumSize = TTargaGraphic::MinimumFileSize(TGAHeader.data());
+    if (minimumSize < 0 || file.size() < minimumSize)
+        return Text("STRING_CONST.0037");
     FWidth = width;
     FHeight = height;
     FColorBitDepth = TGAHeader[16];

@@ -4,7 +4,9 @@
 // codec reads and writes 8-bit colour-mapped files (an alpha plane goes to the
 // ".alpha" side file); "tga24" reads the same way and writes 24-bit files, or
 // 32-bit ones carrying the alpha. Packed rows follow the "TgaCompressed"
-// preference.
+// preference. getFileInfo refuses image types without pixels, unknown types
+// and files too short for the pixels they announce with the read error, so
+// that no frame is sized for them.
 
 #include <array>
 

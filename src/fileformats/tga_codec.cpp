@@ -314,6 +314,22 @@ bool TTargaGraphic::ReadImageProperties(QIODevice& stream, int32_t /*imageIndex*
     return true;
 }
 
+int64_t TTargaGraphic::MinimumFileSize(const uint8_t* header)
+{
+    const uint8_t imageType = header[2];
+    if (!IsRawType(imageType) && !IsPackedType(imageType))
+        return -1;
+    const int64_t mapBytes = header[1] == 1 ? int64_t{(header[7] + 7) / 8} * Word(header + 5) : 0;
+    const int64_t bytesPerPixel = (header[16] + 7) / 8;
+    const int64_t pixels = int64_t{Word(header + 12)} * Word(header + 14);
+    int64_t pixelBytes = pixels * bytesPerPixel;
+    if (IsPackedType(imageType)) {
+        const int64_t packets = (pixels + TTargaRLEDecoder::MaxPacketPixels - 1) / TTargaRLEDecoder::MaxPacketPixels;
+        pixelBytes = packets * (1 + bytesPerPixel);
+    }
+    return HeaderSize + header[0] + mapBytes + pixelBytes;
+}
+
 int32_t TTargaGraphic::targetRow(int32_t fileRow, bool topDown) const
 {
     return topDown ? fileRow : height() - 1 - fileRow;
@@ -373,6 +389,10 @@ void TTargaGraphic::LoadFromStream(QIODevice& stream)
     ReadExactly(stream, header, HeaderSize);
     const uint8_t imageType = header[2];
     const int32_t pixelSize = header[16];
+    // Nothing is sized for a picture the file cannot hold.
+    const int64_t minimumSize = MinimumFileSize(header);
+    if (minimumSize < 0 || (!stream.isSequential() && stream.size() - FBasePosition < minimumSize))
+        ThrowReadError();
     if (header[0] > 0 && !stream.seek(stream.pos() + header[0]))
         ThrowReadError();
 
@@ -392,17 +412,6 @@ void TTargaGraphic::LoadFromStream(QIODevice& stream)
     const int32_t w = FImageProperties.Width;
     const int32_t h = FImageProperties.Height;
     const int32_t bytesPerPixel = (pixelSize + 7) / 8;
-    const int64_t rowSize = static_cast<int64_t>(bytesPerPixel) * w;
-    const int64_t available = stream.size() - stream.pos();
-    // A short file is refused before the bitmap is allocated for it.
-    if (IsRawType(imageType) && !stream.isSequential() && available < rowSize * h)
-        ThrowReadError();
-    if (IsPackedType(imageType) && !stream.isSequential()) {
-        const int64_t pixels = static_cast<int64_t>(w) * h;
-        const int64_t packets = (pixels + TTargaRLEDecoder::MaxPacketPixels - 1) / TTargaRLEDecoder::MaxPacketPixels;
-        if (available < packets * (1 + bytesPerPixel))
-            ThrowReadError();
-    }
     if (!setSize(w, h))
         throw EGraphicExError(GetText(QStringLiteral("STRING_CONST.0029")));
     FProgressRect = TRectangle::fromValues(0, 0, w, 0);
@@ -417,7 +426,7 @@ void TTargaGraphic::LoadFromStream(QIODevice& stream)
     if (w > 0 && h > 0) {
         if (IsRawType(imageType))
             readRawRows(stream, layout);
-        else if (IsPackedType(imageType))
+        else
             readPackedRows(stream, pixelSize, layout);
     }
     progress(psEnding, 0, QString());

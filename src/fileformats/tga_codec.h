@@ -7,8 +7,10 @@
 // round. Images are written top row first, left to right, with a 256-entry
 // colour map for 8-bit bitmaps.
 //
-// Failures are thrown as EGraphicExError; the TGA accessors catch them and
-// show the message.
+// Image types without pixel data (0) and unknown ones are refused with the
+// read error, and so is a file too short for the pixels its header
+// announces, before the bitmap is sized. Failures are thrown as
+// EGraphicExError; the TGA accessors catch them and show the message.
 
 #include <QString>
 
@@ -202,6 +204,10 @@ public:
     static constexpr int32_t HeaderSize = 18;
 
     bool ReadImageProperties(QIODevice& stream, int32_t imageIndex) override;
+    // The fewest bytes a file with this 18-byte header holds: the header, the
+    // image id, the colour map and the pixels (packed ones at their densest);
+    // -1 for an image type without pixel data or one the reader does not know.
+    static int64_t MinimumFileSize(const uint8_t* header);
     // Reads one image from the stream's position into the bitmap.
     void LoadFromStream(QIODevice& stream) override;
     // Compressed.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "fileformats/bmp_codec.h"
-#include "format_test_support.h"
+#include "image_format_test_support.h"
 #include "model/image/frame_planes.h"
 
 using namespace formats_test;
@@ -237,6 +239,121 @@ TEST_F(BmpTest, HeaderVariantsAndDecodingCases)
     }
 }
 
+TEST_F(BmpTest, RunLengthRowsMayFillTheirPaddingButNoMore)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t width, bits;
+        QByteArray codes;
+        std::vector<uint8_t> pixels; // empty: the run-length error
+    };
+    const std::vector<Case> cases = {
+        // A 5-pixel row is 8 bytes with its padding; a run may cover them all.
+        {"rle8 run over the padding", 5, 8, QByteArray::fromHex("0807 0000 0001"), {7, 7, 7, 7, 7}},
+        {"rle8 one pixel, run of four", 1, 8, QByteArray::fromHex("0403 0000 0001"), {3}},
+        {"rle4 run over the padding", 5, 4, QByteArray::fromHex("0812 0000 0001"), {1, 2, 1, 2, 1}},
+        {"rle8 run past the padding", 5, 8, QByteArray::fromHex("0907 0000 0001"), {}},
+        {"rle4 run past the padding", 5, 4, QByteArray::fromHex("0912 0000 0001"), {}},
+        {"rle8 literal past the padding", 1, 8, QByteArray::fromHex("0005 0102030405 00 0000 0001"), {}},
+    };
+    const QString rleError = GetText(QStringLiteral("STRING_CONST.028C"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t compression = c.bits == 8 ? 1 : 2;
+        const QString file = path(QStringLiteral("pad.bmp"));
+        ASSERT_TRUE(WriteAll(file, MakeBmp(40, c.width, 1, c.bits, compression, 0, 1 << c.bits, {}, c.codes)));
+        TFrame frame;
+        const QString error = read(bmp, file, frame);
+        if (c.pixels.empty()) {
+            EXPECT_TRUE(error.startsWith(rleError)) << error.toStdString();
+            continue;
+        }
+        ASSERT_EQ(error, QString());
+        for (int32_t x = 0; x < c.width; ++x)
+            EXPECT_EQ(frame.getPixel(x, 0), c.pixels[size_t(x)]) << x;
+    }
+}
+
+TEST_F(BmpTest, PixelsAtOrPastTheEndOfTheFileAreAReadError)
+{
+    // A 2 x 1 picture whose pixels are announced at 5000, cut to 1082 bytes
+    // (the headers, the table and four bytes); and the same at the file's
+    // very end, packed or not.
+    const QByteArray pixels = QByteArray::fromHex("01020000");
+    const QByteArray distant = MakeBmp(40, 2, 1, 8, 0, 0, 256, {}, pixels, 5000).left(1082);
+    const QByteArray atEnd = MakeBmp(40, 2, 1, 8, 0, 0, 256, {}, pixels, 1082).left(1082);
+    const QByteArray packedFar = MakeBmp(40, 2, 1, 8, 1, 0, 256, {}, QByteArray::fromHex("0201 0001"), 5000).left(1082);
+    const QString readError = GetText(QStringLiteral("STRING_CONST.0037"));
+    for (const auto& [name, bytes] :
+         {std::pair{"distant", distant}, std::pair{"at the end", atEnd}, std::pair{"packed", packedFar}}) {
+        SCOPED_TRACE(name);
+        const QString file = path(QStringLiteral("offset.bmp"));
+        ASSERT_TRUE(WriteAll(file, bytes));
+        bmp.setFilename(file);
+        EXPECT_EQ(bmp.getFileInfo(), readError + QStringLiteral(" [") + file + QStringLiteral("]"));
+        // The decoders refuse it too, whoever asks them.
+        TBmpInfo info;
+        ASSERT_EQ(bmp::ReadInfo(bytes, info), QString());
+        TFrame frame;
+        frame.resize(2, 1);
+        EXPECT_EQ(bmp::DecodeIndexed(bytes, info, frame), readError);
+    }
+}
+
+TEST_F(BmpTest, ThirtyTwoBitsWithMasksButNoAlphaMaskAreOpaque)
+{
+    // Three colours in each 32-bit layout; the byte no mask covers holds 0x5A
+    // where the layout leaves one, which is no alpha.
+    const uint32_t colors[] = {0xFF2010, 0x00C080, 0x1234F0, 0x000000, 0xFFFFFF, 0x808080};
+    auto pack = [&](uint32_t red, uint32_t green, uint32_t blue, uint32_t spare) {
+        QByteArray out;
+        for (const uint32_t c : colors) {
+            const auto channel = [](uint32_t value, uint32_t mask) { return value << std::countr_zero(mask); };
+            PutU32(out, channel(c >> 16, red) | channel((c >> 8) & 0xFF, green) | channel(c & 0xFF, blue) | spare);
+        }
+        return out;
+    };
+    auto masks = [](uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha, bool withAlpha) {
+        QByteArray out;
+        PutU32(out, red);
+        PutU32(out, green);
+        PutU32(out, blue);
+        if (withAlpha)
+            PutU32(out, alpha);
+        return out;
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        bool alphaReported;
+    };
+    const std::vector<Case> cases = {
+        // No bit fields: the fourth byte is alpha, 0 throughout, so opaque.
+        {"rgb32", MakeBmp(40, 3, 2, 32, 0, 0, 0, {}, pack(0xFF0000, 0xFF00, 0xFF, 0)), true},
+        {"bit fields, usual masks", MakeBmp(40, 3, 2, 32, 3, 0, 0, masks(0xFF0000, 0xFF00, 0xFF, 0, false),
+                                           pack(0xFF0000, 0xFF00, 0xFF, 0x5A000000)), false},
+        {"bit fields, shuffled masks", MakeBmp(40, 3, 2, 32, 3, 0, 0, masks(0xFF000000, 0xFF, 0xFF00, 0, false),
+                                              pack(0xFF000000, 0xFF, 0xFF00, 0x5A0000)), false},
+        {"v4 header, alpha mask 0", MakeBmp(108, 3, 2, 32, 3, 0, 0, masks(0xFF0000, 0xFF00, 0xFF, 0, true),
+                                           pack(0xFF0000, 0xFF00, 0xFF, 0x5A000000)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("masks.bmp"));
+        ASSERT_TRUE(WriteAll(file, c.file));
+        TFrame frame, alpha;
+        ASSERT_EQ(read(bmp24, file, frame, &alpha), QString());
+        EXPECT_EQ(bmp24.isAlphaEnabled(), c.alphaReported);
+        for (int32_t i = 0; i < 6; ++i) {
+            const int32_t x = i % 3, y = 1 - i / 3; // bottom-up rows
+            EXPECT_EQ(RgbAt(frame, x, y), colors[i]) << i;
+            EXPECT_EQ(alpha.getRgbTableEntry(alpha.getPixel(x, y)).red, 255) << i;
+        }
+    }
+}
+
 TEST_F(BmpTest, ColorsUsedAboveTheDepthGivesTheFullTable)
 {
     const QString file = path(QStringLiteral("c.bmp"));
@@ -345,6 +462,86 @@ QByteArray FrameRgb(const TFrame& frame)
             rgb.append(char(c));
         }
     return rgb;
+}
+
+TEST_F(BmpTest, EveryTruncationGivesAnErrorOrTheWholePicture)
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    auto ours = [&](TImageFileAccessorBmp& accessor, int32_t colors, bool withAlpha) {
+        auto frame = TestFrame(6, 3, uint32_t(colors), colors);
+        auto alpha = TestFrame(6, 3, 5, 256);
+        alpha->setGrayPalette(8);
+        const QString file = path(QStringLiteral("ours.bmp"));
+        accessor.reset();
+        accessor.setMinimizeColorDepth(true);
+        accessor.setFilename(file);
+        EXPECT_EQ(accessor.writeImage(frame.get(), withAlpha ? alpha.get() : nullptr, QString()), QString());
+        return ReadAll(file);
+    };
+    files.emplace_back(QStringLiteral("1 bit"), ours(bmp, 2, false));
+    files.emplace_back(QStringLiteral("4 bits"), ours(bmp, 16, false));
+    files.emplace_back(QStringLiteral("8 bits"), ours(bmp, 256, false));
+    files.emplace_back(QStringLiteral("24 bits"), ours(bmp24, 40, false));
+    files.emplace_back(QStringLiteral("32 bits"), ours(bmp24, 40, true));
+    const auto hex = [](const char* text) { return QByteArray::fromHex(text); };
+    files.emplace_back(QStringLiteral("rle8"), MakeBmp(40, 3, 2, 8, 1, 0, 256, {}, hex("0307000000030809 0a000001")));
+    files.emplace_back(QStringLiteral("rle4"), MakeBmp(40, 5, 2, 4, 2, 16, 16, {}, hex("0005123450000000 0512 0000 0001")));
+    files.emplace_back(QStringLiteral("offset past the table"),
+                       MakeBmp(124, 3, 2, 8, 0, 0, 256, {}, hex("0102030004050600"), 14 + 124 + 1024 + 24));
+
+    const QString convert = Tool(QStringLiteral("convert"));
+    REQUIRE_TOOL(convert);
+    auto picture = TestFrame(7, 3, 4, 5);
+    const QString source = path(QStringLiteral("source.ppm"));
+    ASSERT_TRUE(WriteAll(source, "P6\n7 3\n255\n" + FrameRgb(*picture)));
+    const std::pair<const char*, const char*> forms[] = {
+        {"+dither -colors 5 -compress RLE", "BMP3:"}, // 8 bits, run-length packed
+        {"+dither -colors 5", "BMP:"},                // 4 bits
+        {"-type TrueColor", "BMP:"},
+        {"-type TrueColorAlpha", "BMP:"},
+    };
+    for (const auto& [options, format] : forms) {
+        const QString file = path(QStringLiteral("magick.bmp"));
+        ASSERT_TRUE(RunProgram(convert, QStringList{source} + QString::fromLatin1(options).split(u' ')
+                                            + QStringList{QString::fromLatin1(format) + file}));
+        files.emplace_back(QStringLiteral("ImageMagick ") + QString::fromLatin1(options), ReadAll(file));
+    }
+
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = path(QStringLiteral("cut.bmp"));
+        ASSERT_TRUE(WriteAll(file, bytes));
+        EXPECT_TRUE(EveryTruncationFailsOrReadsWhole(bmp24, file));
+    }
+}
+
+TEST_F(BmpTest, ImageMagickRunLengthFilesOfEveryPaddingReadAsTheirCodesSay)
+{
+    // ImageMagick codes a palette row in runs that cover its padding too.
+    // Pillow decodes the codes as written; ImageMagick 6 itself reads the top
+    // row of its files 1 or 2 pixels wide wrongly, so it is the reference
+    // from 3 pixels on.
+    const QString convert = Tool(QStringLiteral("convert"));
+    REQUIRE_TOOL(convert);
+    REQUIRE_TOOL(PythonWithPillow());
+    for (int32_t width = 1; width <= 17; ++width) {
+        SCOPED_TRACE(width);
+        auto frame = TestFrame(width, 3, uint32_t(width), 4);
+        const QString source = path(QStringLiteral("source.ppm"));
+        ASSERT_TRUE(WriteAll(source, QStringLiteral("P6\n%1 3\n255\n").arg(width).toLatin1() + FrameRgb(*frame)));
+        const QString file = path(QStringLiteral("rle.bmp"));
+        ASSERT_TRUE(RunProgram(convert, QStringList{source} + QStringLiteral("+dither -colors 4 -compress RLE").split(u' ')
+                                            + QStringList{QStringLiteral("BMP3:") + file}));
+        const QByteArray bytes = ReadAll(file);
+        ASSERT_EQ(uint8_t(bytes[28]), 8);
+        ASSERT_EQ(uint8_t(bytes[30]), bmp::BI_RLE8);
+        TFrame back;
+        ASSERT_EQ(read(bmp, file, back), QString());
+        EXPECT_EQ(FrameRgb(back), PillowRgb(file));
+        if (width >= 3) {
+            EXPECT_EQ(FrameRgb(back), formats_test::MagickRgb(file));
+        }
+    }
 }
 
 TEST_F(BmpTest, ImageMagickAndPillowReadOurFiles)

@@ -81,6 +81,43 @@ TEST_F(CutTest, WithoutAPaletteIndexesAreStretchedToGray)
     EXPECT_EQ(back.getPixel(3, 3), 42);
 }
 
+TEST_F(CutTest, MissingRowRecordsAreAReadErrorNotBlackRows)
+{
+    // Rows of four different pixels: one literal record of 8 bytes each, so
+    // a 4 x 3 file cut to 14 or 22 bytes ends right behind a record.
+    struct Case
+    {
+        int32_t height;
+        std::vector<qsizetype> lengths;
+    };
+    const QString file = path(QStringLiteral("rows.cut"));
+    for (const Case& c : {Case{1, {4, 5, 6}}, Case{3, {14, 22}}}) {
+        SCOPED_TRACE(c.height);
+        auto frame = TestFrame(4, c.height, 1, 4);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                frame->setPixel(x, y, uint8_t(x + 1));
+        ASSERT_EQ(WriteImage(cut, file, *frame), QString());
+        const QByteArray whole = ReadAll(file);
+        ASSERT_EQ(whole.size(), 6 + 8 * c.height);
+        for (const qsizetype length : c.lengths) {
+            ASSERT_TRUE(WriteAll(file, whole.left(length)));
+            TFrame back;
+            EXPECT_EQ(ReadImage(cut, file, back),
+                      GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral(" [") + file + QStringLiteral("]"))
+                << length;
+        }
+        ASSERT_TRUE(WriteAll(file, whole));
+        EXPECT_TRUE(EveryTruncationFailsOrReadsWhole(cut, file));
+    }
+    // A larger picture of runs and literals, with and without its palette file.
+    auto frame = TestFrame(19, 7, 9, 6);
+    ASSERT_EQ(WriteImage(cut, file, *frame), QString());
+    EXPECT_TRUE(EveryTruncationFailsOrReadsWhole(cut, file));
+    QFile::remove(path(QStringLiteral("rows.pal")));
+    EXPECT_TRUE(EveryTruncationFailsOrReadsWhole(cut, file));
+}
+
 TEST_F(CutTest, CelTilesRunInBandsAndImageMagickReadsThemAsGray)
 {
     auto frame = TestFrame(16, 16, 2, 256);

@@ -140,6 +140,56 @@ TEST_F(PngTest, PngcheckAndPillowConfirmPaletteTransparencyAndDepth)
     EXPECT_EQ(out.trimmed(), QStringLiteral("P 3 %1 %2 %3").arg(e.red).arg(e.green).arg(e.blue).toUtf8());
 }
 
+TEST_F(PngTest, PartlyTransparentPaletteEntriesComeInAsAnAlphaPlane)
+{
+    const QString python = PythonWithPillow();
+    REQUIRE_TOOL(python);
+    struct Case
+    {
+        const char* name;
+        QByteArray opacities; // of the four palette entries
+        bool alphaPlane;
+    };
+    const Case cases[] = {
+        {"levels 0, 85, 170, 255", QByteArray::fromHex("0055aaff"), true},
+        {"two transparent entries", QByteArray::fromHex("0000ffff"), true},
+        {"one transparent entry", QByteArray::fromHex("ff00ffff"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A 2-bit palette file made by Pillow, and the pixels Pillow reads from it.
+        const QString file = path(QStringLiteral("levels.png"));
+        QByteArray rgba;
+        ASSERT_TRUE(RunProgram(python, {QStringLiteral("-c"),
+                                        QStringLiteral("import sys; from PIL import Image\n"
+                                                       "im = Image.new('P', (8, 4))\n"
+                                                       "im.putpalette([200,10,10, 10,200,10, 10,10,200, 250,250,0])\n"
+                                                       "im.putdata([(x * 3 + y) % 4 for y in range(4) for x in range(8)])\n"
+                                                       "im.save(sys.argv[1], transparency=bytes.fromhex(sys.argv[2]), bits=2)\n"
+                                                       "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())"),
+                                        file, QString::fromLatin1(c.opacities.toHex())},
+                               &rgba));
+        ASSERT_EQ(rgba.size(), 8 * 4 * 4);
+        png.reset();
+        png.setFilename(file);
+        ASSERT_EQ(png.getFileInfo(), QString());
+        EXPECT_EQ(png.isAlphaEnabled(), c.alphaPlane);
+        EXPECT_EQ(png.transparentColor(), c.opacities.indexOf('\0'));
+        TFrame color, alpha;
+        ASSERT_EQ(read(png, file, color, &alpha), QString());
+        for (int32_t i = 0; i < 8 * 4; ++i) {
+            const int32_t x = i % 8, y = i / 8;
+            const auto* pixel = reinterpret_cast<const uint8_t*>(rgba.constData()) + i * 4;
+            EXPECT_EQ(RgbAt(color, x, y), uint32_t(pixel[0] << 16 | pixel[1] << 8 | pixel[2])) << i;
+            if (c.alphaPlane) {
+                EXPECT_EQ(alpha.getRgbTableEntry(alpha.getPixel(x, y)).red, pixel[3]) << i;
+            } else {
+                EXPECT_EQ(color.getPixel(x, y) == png.transparentColor(), pixel[3] == 0) << i;
+            }
+        }
+    }
+}
+
 TEST_F(PngTest, EveryTruncationAndByteFlipEndsInATextOrARead)
 {
     auto color = TestFrame(7, 5, 4, 30);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "core/preferences.h"
 #include "fileformats/palette_files.h"
 #include "image_format_test_support.h"
@@ -165,6 +167,63 @@ TEST_F(TgaTest, ShortAndOversizedHeadersAreRefused)
     EXPECT_EQ(tga.getFileInfo(), GetText(QStringLiteral("STRING_CONST.0029")));
     tga.setFilename(path(QStringLiteral("absent.tga")));
     EXPECT_TRUE(tga.getFileInfo().startsWith(GetText(QStringLiteral("STRING_CONST.001A"))));
+}
+
+TEST_F(TgaTest, HeadersAnnouncingPixelsTheFileLacksAreRefusedAtOnce)
+{
+    // 20000 x 20000 x 32 bits announced by 18 bytes: of image type 0 (no
+    // pixel data), of an unknown type, and of types whose pixels are missing.
+    const QString file = path(QStringLiteral("crafted.tga"));
+    struct Case
+    {
+        const char* name;
+        uint8_t mapType, imageType;
+    };
+    const Case cases[] = {{"no image data", 0, 0}, {"unknown type", 0, 22}, {"raw", 0, 2},
+                          {"packed", 0, 10}, {"colour-mapped", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray header(18, '\0');
+        header[1] = char(c.mapType);
+        header[2] = char(c.imageType);
+        header[6] = char(c.mapType == 1 ? 1 : 0); // 256 entries
+        header[7] = char(c.mapType == 1 ? 24 : 0);
+        header[12] = char(20000 & 0xFF);
+        header[13] = char(20000 >> 8);
+        header[14] = char(20000 & 0xFF);
+        header[15] = char(20000 >> 8);
+        header[16] = char(c.mapType == 1 ? 8 : 32);
+        header[17] = 0x20;
+        ASSERT_TRUE(WriteAll(file, header));
+        QElapsedTimer timer;
+        timer.start();
+        tga.reset();
+        tga.setFilename(file);
+        EXPECT_EQ(tga.getFileInfo(), GetText(QStringLiteral("STRING_CONST.0037")));
+        // Nothing was sized: the frames a caller makes follow the reported size.
+        EXPECT_EQ(int64_t{tga.getWidth()} * tga.getHeight(), 0);
+        TFrame frame;
+        frame.resize(1, 1);
+        TFramePlanes planes(&frame, nullptr);
+        EXPECT_EQ(tga.readPlanes(file, planes, {fctIndexedColor}), GetText(QStringLiteral("STRING_CONST.0037")));
+        EXPECT_LT(timer.elapsed(), 200);
+    }
+}
+
+TEST_F(TgaTest, EveryTruncationGivesAnErrorOrTheWholePicture)
+{
+    auto frame = TestFrame(7, 3, 6, 5);
+    auto alpha = TestFrame(7, 3, 2, 256);
+    alpha->setGrayPalette(8);
+    for (const bool compressed : {false, true}) {
+        Preferences.TgaCompressed = compressed;
+        for (TImageFileAccessorTga* accessor : {&tga, static_cast<TImageFileAccessorTga*>(&tga24)}) {
+            SCOPED_TRACE((accessor->getFileTypeId() + (compressed ? " packed" : " raw")).toStdString());
+            const QString file = path(QStringLiteral("cut.tga"));
+            ASSERT_EQ(WriteImage(*accessor, file, *frame, accessor == &tga24 ? alpha.get() : nullptr), QString());
+            EXPECT_TRUE(EveryTruncationFailsOrReadsWhole(*accessor, file));
+        }
+    }
 }
 
 TEST_F(TgaTest, DamagedFilesEndInAnErrorOrARead)

@@ -117,4 +117,41 @@ inline bool WritePng(const TFrame& frame, const QString& file)
                        QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:") + raw, file});
 }
 
+// The same alpha level (the gray of each pixel's table entry) everywhere.
+inline ::testing::AssertionResult SameAlphaLevels(const TFrame& a, const TFrame& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return ::testing::AssertionFailure() << "alpha sizes differ";
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
+            if (a.getRgbTableEntry(a.getPixel(x, y)).red != b.getRgbTableEntry(b.getPixel(x, y)).red)
+                return ::testing::AssertionFailure() << "alpha at " << x << "," << y;
+    return ::testing::AssertionSuccess();
+}
+
+// Every truncation of the file, read under its own name (so side files still
+// count), gives an error text or exactly the whole file's picture and alpha:
+// never a shorter picture reported as success. The file is put back after.
+inline ::testing::AssertionResult EveryTruncationFailsOrReadsWhole(TImageFileAccessor& accessor, const QString& file)
+{
+    const QByteArray whole = ReadAll(file);
+    TFrame color, alpha;
+    const QString error = ReadImage(accessor, file, color, &alpha);
+    if (!error.isEmpty())
+        return ::testing::AssertionFailure() << "the whole file gives " << error.toStdString();
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    for (qsizetype length = 0; length < whole.size() && result; ++length) {
+        WriteAll(file, whole.left(length));
+        TFrame cutColor, cutAlpha;
+        if (!ReadImage(accessor, file, cutColor, &cutAlpha).isEmpty())
+            continue;
+        const ::testing::AssertionResult same = SameColors(color, cutColor);
+        if (!same || !SameAlphaLevels(alpha, cutAlpha))
+            result = ::testing::AssertionFailure() << "cut to " << length << " of " << whole.size()
+                                                   << " bytes it reads as another picture: " << same.message();
+    }
+    WriteAll(file, whole);
+    return result;
+}
+
 } // namespace formats_test

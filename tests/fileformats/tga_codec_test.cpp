@@ -402,12 +402,29 @@ TEST(TgaCodecTest, ColourMapsThatAreNotUsedAreSteppedOver)
     EXPECT_EQ(graphic.getPixel(0, 0).data & 0xFFFFFF, 0x030201u);
 }
 
-TEST(TgaCodecTest, UnknownImageTypesGiveAnEmptyPictureOfTheHeaderSize)
+TEST(TgaCodecTest, ImageTypesWithoutPixelsAndUnknownOnesAreRefusedBeforeSizing)
 {
-    TTargaGraphic graphic;
-    Load(graphic, Header(0, 0, 0, 0, 4, 3, 24, 0x20));
-    EXPECT_EQ(graphic.width(), 4);
-    EXPECT_EQ(graphic.height(), 3);
+    const QString readError = GetText(QStringLiteral("STRING_CONST.0037"));
+    for (const uint8_t type : std::initializer_list<uint8_t>{0, 4, 22, 255}) {
+        SCOPED_TRACE(type);
+        TTargaGraphic graphic;
+        QByteArray bytes = Header(0, type, 0, 0, 20000, 20000, 32, 0x20) + QByteArray(64, '\0');
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            graphic.LoadFromStream(buffer);
+            ADD_FAILURE() << "read";
+        } catch (const EGraphicExError& e) {
+            EXPECT_EQ(e.message(), readError);
+        }
+        EXPECT_EQ(graphic.width(), 0);
+    }
+    // The fewest bytes of a header: id, map and the pixels, packed at their densest.
+    QByteArray header = Header(1, 1, 256, 24, 10, 3, 8, 0x20);
+    header[0] = 5;
+    EXPECT_EQ(TTargaGraphic::MinimumFileSize(reinterpret_cast<const uint8_t*>(header.constData())), 18 + 5 + 768 + 30);
+    header = Header(0, 10, 0, 0, 200, 2, 32, 0x20);
+    EXPECT_EQ(TTargaGraphic::MinimumFileSize(reinterpret_cast<const uint8_t*>(header.constData())), 18 + 4 * 5);
 }
 
 TEST(TgaCodecTest, BadFilesGiveAnErrorText)

@@ -214,11 +214,18 @@ bool ReadHeader(TReader& r)
             r.palette[i * 3 + 1] = entries[i].green;
             r.palette[i * 3 + 2] = entries[i].blue;
         }
+        int transparentEntries = 0;
+        bool partialAlpha = false;
         for (int i = 0; trans && i < std::min(transCount, r.colorCount); ++i) {
             r.alphaTable[i] = trans[i];
             if (trans[i] == 0 && r.transparent < 0)
                 r.transparent = i;
+            transparentEntries += trans[i] == 0 ? 1 : 0;
+            partialAlpha = partialAlpha || (trans[i] != 0 && trans[i] != 255);
         }
+        // One transparent colour index says it all; levels between, or
+        // several transparent entries, need the opacity of every pixel.
+        r.alphaFlag = partialAlpha || transparentEntries > 1;
     } else if (r.colorType == PNG_COLOR_TYPE_GRAY && r.fileDepth <= 8) {
         // Gray levels are the indexes into a gray ramp.
         r.indexed = true;

@@ -35,8 +35,12 @@ typedef void (*TPngioProgress)(int32_t percent);
 
 /* Width, height, bit depth (<= 8 indexed, 24 or 32 true colour), number of
  * palette entries (0 for true colour), palette as 768 bytes of red, green,
- * blue triples (unused entries zero), alpha flag (true-colour pixels carry
- * alpha) and the first fully transparent colour index, or -1. */
+ * blue triples (unused entries zero), alpha flag and the first fully
+ * transparent colour index, or -1. The alpha flag is set when true-colour
+ * pixels carry alpha, and for an indexed file whose palette opacities one
+ * transparent index cannot express (levels between 0 and 255, or several
+ * transparent entries): its alpha plane comes from PNGLoadImage's alpha and
+ * alphaTable. */
 TESSARY_PNGIO_API const char* PNGGetInfo(const char16_t* fileName, int32_t* width, int32_t* height,
                                          int32_t* bitDepth, int32_t* colorCount, uint8_t* palette,
                                          uint8_t* alphaFlag, int32_t* transparentColor);
