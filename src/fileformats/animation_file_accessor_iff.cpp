@@ -58,11 +58,15 @@ QString TAnimationFileAccessorIff::parse(const QByteArray& bytes, const QString&
     if (size < 12 || std::memcmp(data, "FORM", 4) != 0 || std::memcmp(data + 8, "ANIM", 4) != 0)
         return invalid;
     FForms.clear();
+    FCutShort = size < 8 + int64_t{U32BE(data + 4)};
+    // A frame's FORM counts once its id is in the file, also when the rest
+    // of its header is cut off.
     int64_t at = 12;
-    while (at + 12 <= size) {
-        const int64_t length = U32BE(data + at + 4);
+    while (at + 4 <= size) {
+        const bool headerWhole = at + 12 <= size;
+        const int64_t length = at + 8 <= size ? U32BE(data + at + 4) : 0;
         if (std::memcmp(data + at, "FORM", 4) == 0)
-            FForms.push_back(TForm{at + 12, std::min(at + 8 + length, size)});
+            FForms.push_back(TForm{std::min(at + 12, size), std::min(at + 8 + length, size), headerWhole});
         at += 8 + length + (length & 1);
     }
     if (FForms.empty())
@@ -226,6 +230,8 @@ QString TAnimationFileAccessorIff::readPlanes(const QString& fileName, TFramePla
         if (frame == nullptr)
             break;
         const TForm& form = FForms[size_t(k - 1)];
+        if (!form.headerWhole)
+            return Text("STRING_CONST.0022");
         if (std::memcmp(data + form.payload - 4, "ILBM", 4) != 0)
             break;
         const TChunkRef header = FindChunk(bytes, form.payload, form.end, "ANHD");
@@ -253,8 +259,12 @@ QString TAnimationFileAccessorIff::readPlanes(const QString& fileName, TFramePla
         }
         progress.row(k, count);
         if (IsEscapeKeyDown())
-            break;
+            return QString();
     }
+    // The frames read may look whole while the ones cut off would have been
+    // counted (the loop frames are counted off the end).
+    if (FCutShort)
+        return Text("STRING_CONST.0022");
     return QString();
 }
 

@@ -19,36 +19,20 @@ int32_t BmfProgressId()
     return id;
 }
 
-struct TCharacterHeader
-{
-    uint8_t code = 0;
-    uint8_t width = 0;
-    uint8_t height = 0;
-    int8_t xOffset = 0;
-    int8_t yOffset = 0;
-    uint8_t advance = 0;
-};
-
-bool ReadCharacterHeader(TByteReader& r, TCharacterHeader& c)
-{
-    const uint8_t* b = r.take(6);
-    if (b == nullptr)
-        return false;
-    c = TCharacterHeader{b[0], b[1], b[2], int8_t(b[3]), int8_t(b[4]), b[5]};
-    return true;
-}
-
-// The columns a glyph takes: the larger of width and advance, one marker
-// column and the extra space.
-int32_t CellWidth(const TCharacterHeader& c, int8_t addSpace)
-{
-    return std::max<int32_t>(c.width, c.advance) + 1 + std::max<int32_t>(addSpace, 0);
-}
-
 // Codes pass one byte: at most this many characters from code 33.
 constexpr int32_t MaxWrittenCharacters = 256 - 33;
+// A glyph's width and height are bytes.
+constexpr int32_t MaxGlyphSide = 255;
 
 } // namespace
+
+int32_t TImageFileAccessorBmf::cellWidth(const TGlyph& glyph) const
+{
+    // A positive x offset moves the pixels right inside the cell, which grows
+    // to hold them; a glyph without columns draws nothing and keeps its advance.
+    const int32_t drawn = glyph.width > 0 ? glyph.width + std::max<int32_t>(glyph.xOffset, 0) : 0;
+    return std::max<int32_t>(drawn, glyph.advance) + std::max<int32_t>(FFileHeader.addSpaceAfterChar, 0);
+}
 
 QString TImageFileAccessorBmf::parse(const QByteArray& bytes, const QString& fileName)
 {
@@ -81,26 +65,35 @@ QString TImageFileAccessorBmf::parse(const QByteArray& bytes, const QString& fil
     if (info == nullptr || !r.ok())
         return TextWithFile("STRING_CONST.0028", fileName);
     FInfo = QByteArray(reinterpret_cast<const char*>(info), infoLength);
-    FFirstCharacter = r.pos();
 
+    // Every character must be whole: a file cut short would otherwise load
+    // with fewer glyphs than it has.
+    FGlyphs.clear();
     int64_t width = 1;
-    int32_t height = FFileHeader.lineHeight + 1;
+    // At least one glyph row, or the cutter finds no glyphs.
+    int32_t height = std::max(FFileHeader.lineHeight + 1, 2);
     int32_t expected = FirstCode;
     for (int32_t i = 0; i < FCharacterCount; ++i) {
-        TCharacterHeader c;
-        if (!ReadCharacterHeader(r, c)) {
-            FCharacterCount = i;
-            break;
-        }
-        r.skip(int64_t{c.width} * c.height);
-        if (c.code < FirstCode)
+        const uint8_t* c = r.take(6);
+        if (c == nullptr)
+            return TextWithFile("STRING_CONST.0028", fileName);
+        const TGlyph glyph{c[0], c[1], c[2], int8_t(c[3]), int8_t(c[4]), c[5], r.pos()};
+        if (r.take(int64_t{glyph.width} * glyph.height) == nullptr)
+            return TextWithFile("STRING_CONST.0028", fileName);
+        if (glyph.code < FirstCode)
             continue;
-        width += 2 * std::max(0, c.code - expected) + CellWidth(c, FFileHeader.addSpaceAfterChar);
+        // Cells follow the codes: a glyph out of order would land in the
+        // cell of another code.
+        const int32_t cell = cellWidth(glyph);
+        if (glyph.code < expected || cell > MaxGlyphSide)
+            return TextWithFile("STRING_CONST.0028", fileName);
+        width += 2 * (glyph.code - expected) + cell + 1;
         // Glyph rows start at row 1, moved down by a positive y offset.
-        height = std::max(height, c.height + 1 + std::max<int32_t>(c.yOffset, 0));
-        expected = c.code + 1;
+        height = std::max(height, glyph.height + 1 + std::max<int32_t>(glyph.yOffset, 0));
+        expected = glyph.code + 1;
+        FGlyphs.push_back(glyph);
     }
-    if (width > TFrame::MaxRunLength || height > TFrame::MaxRunLength)
+    if (width > TFrame::MaxRunLength || height - 1 > MaxGlyphSide)
         return TextWithFile("STRING_CONST.0028", fileName);
     FWidth = int32_t(width);
     FHeight = height;
@@ -131,7 +124,8 @@ QString TImageFileAccessorBmf::readPlanes(const QString& fileName, TFramePlanes&
         return QString();
     TColorTable colors;
     colors.setPalette(FColorTable);
-    const uint8_t marker = colors.getInvertedColor(255, -1);
+    // Never the background, or every column of row 0 would be a marker.
+    const uint8_t marker = colors.getInvertedColor(255, 0);
     target->fill(0);
     TProgressScope progress(BmfProgressId());
     const int32_t frameWidth = target->width();
@@ -140,18 +134,12 @@ QString TImageFileAccessorBmf::readPlanes(const QString& fileName, TFramePlanes&
         if (x >= 0 && x < frameWidth && y >= 0 && y < frameHeight)
             target->setPixel(x, y, value);
     };
-    TByteReader r(bytes);
-    r.seek(FFirstCharacter);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     int32_t x = 1;
     int32_t expected = FirstCode;
     put(0, 0, marker);
-    for (int32_t i = 0; i < FCharacterCount; ++i) {
-        TCharacterHeader c;
-        const uint8_t* pixels = nullptr;
-        if (!ReadCharacterHeader(r, c) || (pixels = r.take(int64_t{c.width} * c.height)) == nullptr)
-            return TextWithFile("STRING_CONST.0028", fileName);
-        if (c.code < FirstCode)
-            continue;
+    for (size_t i = 0; i < FGlyphs.size(); ++i) {
+        const TGlyph& c = FGlyphs[i];
         for (; expected < c.code; ++expected) {
             put(x + 1, 0, marker);
             x += 2;
@@ -160,13 +148,14 @@ QString TImageFileAccessorBmf::readPlanes(const QString& fileName, TFramePlanes&
             break;
         const int32_t top = 1 + std::max<int32_t>(c.yOffset, 0);
         const int32_t left = x + std::max<int32_t>(c.xOffset, 0);
+        const uint8_t* pixels = data + c.pixels;
         for (int32_t k = 0; k < c.height; ++k)
             for (int32_t column = 0; column < c.width; ++column)
                 put(left + column, top + k, pixels[k * c.width + column]);
-        x += CellWidth(c, FFileHeader.addSpaceAfterChar);
+        x += cellWidth(c) + 1;
         put(x - 1, 0, marker);
         expected = c.code + 1;
-        progress.row(i, FCharacterCount);
+        progress.row(int32_t(i), int32_t(FGlyphs.size()));
     }
     target->setPalette(FColorTable, fpsOverrideBackup);
     return QString();

@@ -4,8 +4,17 @@
 // 1 down, and in row 0 a marker before the first glyph and after each one
 // (the layout the bitmap-font cutter splits). Missing codes from 33 on get
 // an empty two-column cell each so that later glyphs keep their codes.
+//
+// A font read comes back from the writer with the same glyph cells: a cell
+// holds its glyph moved right by a positive x offset, a glyph of no columns
+// keeps an empty cell, and the image has at least one glyph row. Fonts the
+// writer could not give back whole are refused on reading: codes out of
+// order, a cell wider or a font taller than the 255 pixels a glyph can have,
+// and files cut short.
 
 #include <QByteArray>
+
+#include <vector>
 
 #include "fileformats/image_file_accessor.h"
 
@@ -47,11 +56,25 @@ public:
     int32_t characterCount() const { return FCharacterCount; }
 
 private:
-    // Header, palette, info and the size of the font image.
+    // One character of code 33 or above as the file gives it.
+    struct TGlyph
+    {
+        uint8_t code = 0;
+        uint8_t width = 0;
+        uint8_t height = 0;
+        int8_t xOffset = 0;
+        int8_t yOffset = 0;
+        uint8_t advance = 0;
+        int64_t pixels = 0; // offset of its width x height bytes
+    };
+
+    // Header, palette, info, the glyphs and the size of the font image.
     QString parse(const QByteArray& bytes, const QString& fileName);
+    // The columns of a glyph's cell, up to its marker.
+    int32_t cellWidth(const TGlyph& glyph) const;
 
     TFileHeaderBmf FFileHeader;
     QByteArray FInfo;
     int32_t FCharacterCount = 0;
-    int64_t FFirstCharacter = 0;
+    std::vector<TGlyph> FGlyphs;
 };

@@ -328,9 +328,11 @@ QString TImageFileAccessorLbm::writePlanes(const QString& fileName, TFramePlanes
         }
         progress.row(y, height);
     }
-    if ((out.size() - bodyLengthAt - 4) % 2 != 0)
+    // The length is the payload's; the pad byte that evens the chunk follows it.
+    const qsizetype bodyLength = out.size() - bodyLengthAt - 4;
+    SetU32BE(out, bodyLengthAt, uint32_t(bodyLength));
+    if (bodyLength % 2 != 0)
         out.append('\0');
-    SetU32BE(out, bodyLengthAt, uint32_t(out.size() - bodyLengthAt - 4));
     SetU32BE(out, 4, uint32_t(out.size() - 8));
     if (!WriteFileReplacing(fileName, out).isEmpty())
         return TextWithFile("STRING_CONST.001A", fileName);

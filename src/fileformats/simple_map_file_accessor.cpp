@@ -14,9 +14,20 @@ namespace {
 constexpr int64_t HeaderSize = 8;
 constexpr char Magic[4] = {'S', 'T', 'M', 'P'};
 
+constexpr int64_t CellSize = 4;
+static_assert(sizeof(TTileReference) == CellSize);
+
 int64_t CellBytes(const TTileMap& map)
 {
-    return int64_t{map.width()} * map.height() * int64_t{sizeof(TTileReference)};
+    return int64_t{map.width()} * map.height() * CellSize;
+}
+
+// Cell x of a row as the file stores it: little-endian index, then the mirror
+// X and mirror Y bytes, any non-zero byte meaning mirrored.
+TTileReference CellAt(const QByteArray& row, int32_t x)
+{
+    const auto* cell = reinterpret_cast<const uint8_t*>(row.constData()) + int64_t{x} * CellSize;
+    return TTileReference{uint16_t(cell[0] | (cell[1] << 8)), TTileOrientation{cell[2] != 0, cell[3] != 0}};
 }
 
 } // namespace
@@ -60,13 +71,19 @@ bool TSimpleMapFileAccessor::loadFromFile(const QString& fileName, TTileMap& map
         setError(QStringLiteral("STRING_CONST.0037"), fileName);
         return false;
     }
-    const int64_t wanted = CellBytes(map);
-    // The cell memory is the file's cell layout (little-endian index).
-    auto* cells = reinterpret_cast<char*>(map.memory().getPointer(0));
-    const int64_t read = wanted > 0 ? file.read(cells, wanted) : 0;
-    if (read != wanted) {
-        setError(QStringLiteral("STRING_CONST.0037"), fileName);
-        return false;
+    // Row by row, each cell through its fields: a mirror byte may hold any
+    // value, which the map's Boolean flags cannot take raw.
+    const int32_t width = map.width();
+    QByteArray row;
+    for (int32_t y = 0; y < map.height() && width > 0; ++y) {
+        row = file.read(int64_t{width} * CellSize);
+        const int32_t cellsRead = int32_t(row.size() / CellSize);
+        for (int32_t x = 0; x < cellsRead; ++x)
+            map.setTile(x, y, CellAt(row, x));
+        if (cellsRead < width) {
+            setError(QStringLiteral("STRING_CONST.0037"), fileName);
+            return false;
+        }
     }
     return true;
 }

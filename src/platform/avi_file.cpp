@@ -175,8 +175,10 @@ uint32_t TAviReader::parse()
                 return;
             }
             const int32_t stream = (id[0] - '0') * 10 + (id[1] - '0');
+            // A chunk cut off by the end of the file is no frame.
+            const bool whole = size == int64_t{U32(id + 4)};
             if (id[0] >= '0' && id[0] <= '9' && id[1] >= '0' && id[1] <= '9' && stream == videoStream
-                && ((id[2] == 'd' && id[3] == 'b') || (id[2] == 'd' && id[3] == 'c')))
+                && ((id[2] == 'd' && id[3] == 'b') || (id[2] == 'd' && id[3] == 'c')) && whole)
                 FChunks.emplace_back(offset, size);
         });
     };
@@ -204,7 +206,11 @@ uint32_t TAviReader::parse()
         return AVIERR_NODATA;
     if (FInfo.width < 1 || FInfo.height < 1 || FInfo.width > MaxFrameSide || FInfo.height > MaxFrameSide)
         return AVIERR_BADFORMAT;
-    FInfo.length = uint32_t(FChunks.size());
+    // The stream header counts the frames; a file cut short holds fewer
+    // chunks, and getFrame reports the first one missing. Only a writer that
+    // left the count at 0 makes the chunks count.
+    if (FInfo.length == 0)
+        FInfo.length = uint32_t(FChunks.size());
     const bool raw = FCompression == 0 || FCompression == AviFourCC("DIB ") || FCompression == AviFourCC("RGB ");
     if (raw && (FBitCount == 8 || FBitCount == 16 || FBitCount == 24 || FBitCount == 32))
         return AVIERR_OK;
@@ -450,7 +456,9 @@ uint32_t TAviWriter::close()
     const int64_t moviEnd = FFile->pos();
     bool ok = FFile->write(reinterpret_cast<const char*>(index.data()), qint64(index.size())) == qint64(index.size());
     const int64_t fileSize = FFile->pos();
-    ok = ok && writeHeaders(fileSize, moviEnd);
+    // The buffered tail is flushed and checked here: a commit may not report
+    // a failed final flush, and would then rename a cut-short file.
+    ok = ok && writeHeaders(fileSize, moviEnd) && FFile->flush();
     if (!ok || !FFile->commit()) {
         cancel();
         return AVIERR_FILEWRITE;

@@ -63,7 +63,7 @@ struct TAviFileInfo
     int32_t height = 0; // positive
     uint32_t scale = 0;
     uint32_t rate = 0;
-    uint32_t length = 0; // frames of the video stream
+    uint32_t length = 0; // frames of the video stream, as its header counts them
 };
 
 // One decoded frame: bottom-up rows of `stride` bytes.
@@ -94,8 +94,8 @@ public:
     int32_t storedBitCount() const { return FBitCount; }
     uint32_t storedCompression() const { return FCompression; }
     // Frame index (0-based, below info().length): AVIERR_NODATA when the file
-    // holds no data for it, AVIERR_BADFORMAT when its data cannot be decoded.
-    // An empty chunk repeats the frame before it.
+    // holds no whole chunk for it (a file cut short), AVIERR_BADFORMAT when
+    // its data cannot be decoded. An empty chunk repeats the frame before it.
     uint32_t getFrame(int32_t index, TAviFrame& frame);
 
 private:

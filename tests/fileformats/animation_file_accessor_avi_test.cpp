@@ -167,6 +167,27 @@ protected:
         return landings;
     }
 
+    // Every cut of the file gives an error text or all of the whole file's
+    // frames: never fewer frames reported as success.
+    void expectEveryCutFailsOrReadsWhole(const QString& file)
+    {
+        const QByteArray whole = ReadAll(file);
+        std::unique_ptr<TFramePlanes> planes;
+        ASSERT_EQ(read(file, planes), QString());
+        const int32_t frames = accessor.numberOfFrames();
+        const QString cut = path(QStringLiteral("cut.avi"));
+        for (qsizetype length = 0; length < whole.size(); ++length) {
+            WriteAll(cut, whole.left(length));
+            std::unique_ptr<TFramePlanes> back;
+            if (!read(cut, back).isEmpty())
+                continue;
+            ASSERT_EQ(accessor.numberOfFrames(), frames) << "cut to " << length << " of " << whole.size();
+            for (int32_t f = 1; f <= frames; ++f)
+                ASSERT_TRUE(SameColors(*planes->getFrame(fctIndexedColor, f), *back->getFrame(fctIndexedColor, f)))
+                    << "cut to " << length << ", frame " << f;
+        }
+    }
+
     FakeChooser chooser;
     TAnimationFileAccessorAvi accessor;
 };
@@ -507,6 +528,43 @@ TEST_F(AviTest, ErrorCodesNameTheirTexts)
     EXPECT_TRUE(accessor.getFileInfo().startsWith(GetText(QStringLiteral("STRING_CONST.0032"))));
     accessor.setFilename(path(QStringLiteral("absent.avi")));
     EXPECT_TRUE(accessor.getFileInfo().startsWith(GetText(QStringLiteral("STRING_CONST.0032"))));
+}
+
+TEST_F(AviTest, CutShortFilesGiveAnErrorOrEveryFrame)
+{
+    // Frames are found by their chunks whatever their coding: ours are
+    // tried uncompressed, ffmpeg's also as Motion-JPEG.
+    auto planes = Frames(5, 3, 2, 64);
+    const QString ours = path(QStringLiteral("ours.avi"));
+    ASSERT_EQ(write(ours, *planes, nullptr), QString());
+    expectEveryCutFailsOrReadsWhole(ours);
+
+    const QString ffmpeg = Tool(QStringLiteral("ffmpeg"));
+    REQUIRE_TOOL(ffmpeg);
+    for (const char* codec : {"rawvideo", "mjpeg"}) {
+        SCOPED_TRACE(codec);
+        const QString theirs = path(QStringLiteral("theirs.avi"));
+        QFile::remove(theirs);
+        ASSERT_TRUE(RunProgram(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                                        QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("testsrc=size=4x2:rate=25"), QStringLiteral("-frames:v"),
+                                        QStringLiteral("2"), QStringLiteral("-c:v"), QString::fromLatin1(codec),
+                                        QStringLiteral("-pix_fmt"),
+                                        QLatin1String(codec) == QLatin1String("mjpeg") ? QStringLiteral("yuvj420p")
+                                                                                       : QStringLiteral("bgr24"),
+                                        // Without the room it keeps for a large index: fewer cuts to try.
+                                        QStringLiteral("-reserve_index_space"), QStringLiteral("1"), theirs}));
+        expectEveryCutFailsOrReadsWhole(theirs);
+
+        // The second frame's chunk cut in half: that frame is reported missing.
+        const QByteArray whole = ReadAll(theirs);
+        const qsizetype second = whole.indexOf("00dc", whole.indexOf("00dc") + 4);
+        ASSERT_GT(second, 0);
+        WriteAll(theirs, whole.left(second + 8 + 2));
+        std::unique_ptr<TFramePlanes> back;
+        EXPECT_EQ(read(theirs, back), GetText(QStringLiteral("STRING_CONST.0037")));
+        EXPECT_EQ(accessor.numberOfFrames(), 2);
+    }
 }
 
 TEST_F(AviTest, DamagedFilesEndInAnErrorOrARead)

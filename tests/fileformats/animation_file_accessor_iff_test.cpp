@@ -184,6 +184,43 @@ TEST_F(IffAnimTest, ADeltaFramesColoursPassOnThroughTheCopies)
     EXPECT_EQ(table(5), table(3)); // built from frame 3
 }
 
+TEST_F(IffAnimTest, CutShortFilesGiveAnErrorOrTheWholeAnimation)
+{
+    REQUIRE_TOOL(PythonWithPillow());
+    const QString chunkNotFound = GetText(QStringLiteral("STRING_CONST.0022"));
+    // 3, 4 and 6 frame FORMs: the loop frames are counted off only above 3,
+    // so a lost FORM may leave fewer frames or even more.
+    for (int realFrames : {1, 2, 4}) {
+        SCOPED_TRACE(realFrames);
+        const QString file = path(QStringLiteral("whole.anim"));
+        ASSERT_TRUE(build(file, {QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("2"),
+                                 QString::number(realFrames), QStringLiteral("1"), QStringLiteral("packed")}));
+        const QByteArray whole = ReadAll(file);
+        TFramePlanes planes(false);
+        ASSERT_EQ(read(file, planes), QString());
+        const int32_t frames = accessor.numberOfFrames();
+        const qsizetype secondForm = whole.indexOf("FORM", 13);
+        ASSERT_GT(secondForm, 12);
+
+        const QString cut = path(QStringLiteral("cut.anim"));
+        for (qsizetype length = 0; length < whole.size(); ++length) {
+            WriteAll(cut, whole.left(length));
+            TFramePlanes back(false);
+            const QString error = read(cut, back);
+            // Anywhere in the 12-byte header of the second frame's FORM.
+            if (length >= secondForm && length < secondForm + 12) {
+                EXPECT_EQ(error, chunkNotFound) << length;
+            }
+            if (!error.isEmpty())
+                continue;
+            ASSERT_EQ(accessor.numberOfFrames(), frames) << "cut to " << length << " of " << whole.size();
+            for (int32_t f = 1; f <= frames; ++f)
+                EXPECT_TRUE(SameColors(*planes.getFrame(fctIndexedColor, f), *back.getFrame(fctIndexedColor, f)))
+                    << "cut to " << length << ", frame " << f;
+        }
+    }
+}
+
 TEST_F(IffAnimTest, TruncatedHeadersAndBadPointersAreRefused)
 {
     REQUIRE_TOOL(PythonWithPillow());

@@ -148,6 +148,125 @@ print(' '.join(out))
     }
 }
 
+// The widths of the characters the cutter finds in a font image.
+std::vector<int32_t> CellWidths(const TFrame& image)
+{
+    TBitmapFont font;
+    font.setData(image, nullptr);
+    std::vector<int32_t> widths;
+    for (int32_t code = TBitmapFont::FirstCharacterCode; code < 256; ++code) {
+        const TFrame* glyph = nullptr;
+        const TFrame* alpha = nullptr;
+        if (code - TBitmapFont::FirstCharacterCode < font.getCharCount() && font.getChar(uint8_t(code), glyph, alpha))
+            widths.push_back(glyph->width());
+    }
+    return widths;
+}
+
+// How often the value stands in the glyph rows (row 0 holds the markers).
+int32_t GlyphPixelsOf(const TFrame& frame, uint8_t value)
+{
+    int32_t count = 0;
+    for (int32_t y = 1; y < frame.height(); ++y)
+        for (int32_t x = 0; x < frame.width(); ++x)
+            count += frame.getPixel(x, y) == value ? 1 : 0;
+    return count;
+}
+
+TEST_F(BmfTest, FontsComeBackFromTheWriterWithTheSameGlyphCells)
+{
+    struct Case
+    {
+        const char* name;
+        int lineHeight;
+        std::vector<TGlyph> glyphs;
+        int addSpace;
+        std::vector<int32_t> widths; // of the cells from code 33 on
+    };
+    const Case cases[] = {
+        // The cell grows to hold the glyph where it is drawn.
+        {"positive x offset", 3, {{33, 2, 2, 3, 0, 2, 1}, {34, 2, 2, 0, 0, 2, 2}}, 0, {5, 2}},
+        {"offset within the advance", 3, {{33, 2, 2, 1, 0, 4, 1}, {34, 1, 1, 0, 0, 1, 2}}, 0, {4, 1}},
+        {"offset and extra space", 2, {{33, 3, 1, 1, 1, 2, 1}}, 2, {6}},
+        {"negative x offset", 2, {{33, 2, 2, -2, 0, 2, 1}}, 0, {2}},
+        // No columns: an empty cell between two markers.
+        {"zero width between glyphs", 3, {{33, 2, 2, 0, 0, 2, 1}, {34, 0, 0, 0, 0, 0, 0}, {35, 2, 2, 0, 0, 2, 2}}, 0,
+         {2, 0, 2}},
+        {"zero width first and last", 3, {{33, 0, 3, 0, 0, 0, 0}, {34, 1, 1, 0, 0, 1, 1}, {36, 0, 0, 2, 0, 0, 0}}, 0,
+         {0, 1, 1, 0}},
+        {"zero width with an advance", 3, {{33, 0, 0, 0, 0, 3, 0}, {34, 1, 1, 0, 0, 1, 1}}, 0, {3, 1}},
+        // Still one glyph row, or the cutter would find no glyphs.
+        {"zero height, line height 0", 0, {{33, 3, 0, 0, 0, 3, 0}, {34, 2, 0, 0, 0, 4, 0}}, 0, {3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("font.bmf"));
+        WriteAll(file, MakeBmf(c.lineHeight, c.glyphs, c.addSpace));
+        TFrame image;
+        ASSERT_EQ(ReadImage(bmf, file, image), QString());
+        EXPECT_EQ(CellWidths(image), c.widths);
+        // Every glyph pixel is inside its cell, none over a marker or cut off.
+        for (const TGlyph& g : c.glyphs) {
+            if (g.value != 0) {
+                EXPECT_EQ(GlyphPixelsOf(image, g.value), g.width * g.height) << g.code;
+            }
+        }
+
+        const QString saved = path(QStringLiteral("saved.bmf"));
+        ASSERT_EQ(WriteImage(bmf, saved, image), QString());
+        TFrame back;
+        ASSERT_EQ(ReadImage(bmf, saved, back), QString());
+        ASSERT_EQ(back.width(), image.width());
+        ASSERT_EQ(back.height(), image.height());
+        for (int32_t y = 0; y < image.height(); ++y)
+            for (int32_t x = 0; x < image.width(); ++x)
+                ASSERT_EQ(back.getPixel(x, y), image.getPixel(x, y)) << x << "," << y;
+    }
+}
+
+TEST_F(BmfTest, AnAllBlackPaletteStillGetsMarkersApartFromTheBackground)
+{
+    QByteArray bytes = MakeBmf(2, {{33, 1, 1, 0, 0, 1, 0}, {34, 2, 1, 0, 0, 2, 0}});
+    bytes.replace(17, 6, QByteArray(6, '\0'));
+    const QString file = path(QStringLiteral("black.bmf"));
+    WriteAll(file, bytes);
+    TFrame image;
+    ASSERT_EQ(ReadImage(bmf, file, image), QString());
+    EXPECT_NE(image.getPixel(0, 0), 0);
+    EXPECT_EQ(CellWidths(image), (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(BmfTest, FontsTheWriterCouldNotGiveBackAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int lineHeight;
+        std::vector<TGlyph> glyphs;
+        int addSpace;
+    };
+    const Case cases[] = {
+        {"codes out of order", 3, {{35, 1, 1, 0, 0, 1, 1}, {34, 1, 1, 0, 0, 1, 1}}, 0},
+        {"a code twice", 3, {{33, 1, 1, 0, 0, 1, 1}, {33, 1, 1, 0, 0, 1, 1}}, 0},
+        {"a cell wider than 255", 3, {{33, 200, 1, 100, 0, 1, 1}}, 0},
+        {"advance and extra space past 255", 3, {{33, 1, 1, 0, 0, 250, 1}}, 10},
+        {"taller than 255 glyph rows", 255, {{33, 1, 250, 0, 10, 1, 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("refused.bmf"));
+        WriteAll(file, MakeBmf(c.lineHeight, c.glyphs, c.addSpace));
+        TFrame image;
+        EXPECT_EQ(ReadImage(bmf, file, image),
+                  GetText(QStringLiteral("STRING_CONST.0028")) + QStringLiteral(" [") + file + QStringLiteral("]"));
+    }
+    // Codes below 33 have no cell and may come in any order.
+    const QString file = path(QStringLiteral("low.bmf"));
+    WriteAll(file, MakeBmf(3, {{32, 1, 1, 0, 0, 1, 1}, {33, 1, 1, 0, 0, 1, 1}, {10, 1, 1, 0, 0, 1, 1}}));
+    TFrame image;
+    EXPECT_EQ(ReadImage(bmf, file, image), QString());
+}
+
 TEST_F(BmfTest, IndexesAbove63CannotBeWritten)
 {
     auto frame = TestFrame(6, 4, 2, 64);
@@ -166,7 +285,11 @@ TEST_F(BmfTest, DamagedFilesEndInAnErrorOrARead)
     ForEveryDamage(good, 31, 300, [&](const QByteArray& bytes) {
         WriteAll(damaged, bytes);
         TFrame back;
-        ReadImage(bmf, damaged, back);
+        const QString error = ReadImage(bmf, damaged, back);
+        // Nothing follows the last glyph: any cut loses part of the font.
+        if (bytes.size() < good.size()) {
+            EXPECT_FALSE(error.isEmpty()) << "cut to " << bytes.size();
+        }
     });
 }
 

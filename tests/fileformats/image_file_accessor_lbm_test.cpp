@@ -97,10 +97,12 @@ TEST_F(LbmTest, BothFormsRoundTripAndEitherAccessorReadsEither)
                 ASSERT_EQ(ReadImage(*accessor, file, back), QString());
                 EXPECT_TRUE(SameColors(*frame, back));
             }
-        // Stored BODY lengths are even and the FORM size is the file size - 8.
+        // The BODY length is its payload's, a pad byte after an odd one ends
+        // the file, and the FORM size is the file size - 8.
         for (const QString& file : {pbm, ilbm}) {
             const QByteArray bytes = ReadAll(file);
-            EXPECT_EQ(ChunkPayload(bytes, "BODY").size() % 2, 0);
+            const qsizetype body = ChunkPayload(bytes, "BODY").size();
+            EXPECT_EQ(bytes.indexOf("BODY") + 8 + body + (body & 1), bytes.size());
             const auto* b = reinterpret_cast<const uint8_t*>(bytes.constData());
             EXPECT_EQ((qsizetype(b[4]) << 24 | b[5] << 16 | b[6] << 8 | b[7]), bytes.size() - 8);
         }

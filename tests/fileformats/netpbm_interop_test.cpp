@@ -120,4 +120,51 @@ TEST_F(NetpbmTest, TheyDecodeOurFilesToOurPixels)
     }
 }
 
+TEST_F(NetpbmTest, IlbmtoppmReadsOurIffFilesWithoutAWarning)
+{
+    const QString ilbmtoppm = Tool(QStringLiteral("ilbmtoppm"));
+    REQUIRE_TOOL(ilbmtoppm);
+    // What ilbmtoppm says beyond naming the kind of file, and its pixels.
+    const auto decode = [&](const QString& file, QByteArray& rgb) {
+        QProcess process;
+        process.start(ilbmtoppm, {file});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0)
+            return QStringLiteral("failed");
+        rgb = PpmSamples(process.readAllStandardOutput());
+        QStringList lines = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("ilbmtoppm: input is a")); });
+        return lines.join(u'\n');
+    };
+    TImageFileAccessorIff iff;
+    TImageFileAccessorLbm lbm;
+    bool oddBody = false;
+    // Even widths: ilbmtoppm takes chunky rows as padded to even widths.
+    for (TImageFileAccessor* accessor : {static_cast<TImageFileAccessor*>(&iff), static_cast<TImageFileAccessor*>(&lbm)})
+        for (int32_t width : {8, 10, 16, 22}) {
+            SCOPED_TRACE(accessor->getFileTypeId().toStdString() + " " + std::to_string(width));
+            auto frame = TestFrame(width, 5, uint32_t(width), 256);
+            const QString file = path(QStringLiteral("ours.") + accessor->getFileExtension());
+            ASSERT_EQ(WriteImage(*accessor, file, *frame), QString());
+            QByteArray rgb;
+            EXPECT_EQ(decode(file, rgb), QString());
+            EXPECT_TRUE(FrameMatchesRgb(*frame, rgb));
+
+            // The BODY length is the payload's; an odd one is followed by a pad byte.
+            QByteArray bytes = ReadAll(file);
+            const qsizetype body = bytes.indexOf("BODY");
+            ASSERT_GT(body, 0);
+            const qsizetype length = (qsizetype(uint8_t(bytes[body + 4])) << 24) | (uint8_t(bytes[body + 5]) << 16)
+                                     | (uint8_t(bytes[body + 6]) << 8) | uint8_t(bytes[body + 7]);
+            EXPECT_EQ(bytes.size(), body + 8 + length + (length & 1));
+            if ((length & 1) == 0)
+                continue;
+            oddBody = true;
+            // Counting the pad byte in the length is what it warns about.
+            bytes[body + 7] = char(uint8_t(bytes[body + 7]) + 1);
+            WriteAll(file, bytes);
+            EXPECT_TRUE(decode(file, rgb).contains(QStringLiteral("extraneous")));
+        }
+    EXPECT_TRUE(oddBody) << "no case wrote a BODY of odd length";
+}
+
 } // namespace

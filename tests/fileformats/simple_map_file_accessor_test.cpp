@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fileformats/tmx_file_accessor.h"
 #include "format_test_support.h"
 #include "model/tilemap/tile_map.h"
 
@@ -37,6 +38,41 @@ TEST_F(StmTest, WritesTheCellsBehindTheHeaderByteForByte)
     EXPECT_EQ(stm.lastError(), GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral("\r\n") + file);
     EXPECT_EQ(three.getTile(1, 0)->tileIndex, 300);
     EXPECT_TRUE(three.getTile(1, 0)->orientation.mirrorX);
+}
+
+TEST_F(StmTest, MirrorBytesOfAnyValueLoadAsFlagsAndExportAsSingleBits)
+{
+    // Cell i: index i, mirror X byte i, mirror Y byte 255 - i.
+    QByteArray bytes = QByteArray::fromHex("53544d5000010100");
+    for (int i = 0; i < 256; ++i) {
+        bytes.append(char(i));
+        bytes.append('\0');
+        bytes.append(char(i));
+        bytes.append(char(255 - i));
+    }
+    const QString file = path(QStringLiteral("mirrors.stm"));
+    ASSERT_TRUE(WriteAll(file, bytes));
+    TTileMap map;
+    ASSERT_TRUE(map.resize(256, 1));
+    ASSERT_TRUE(stm.loadFromFile(file, map));
+
+    const QByteArray gids = TTmxFileAccessor::encodeLayer(map);
+    ASSERT_EQ(gids.size(), 256 * 4);
+    for (int i = 0; i < 256; ++i) {
+        SCOPED_TRACE(i);
+        const TTileReference cell = *map.getTile(i, 0);
+        EXPECT_EQ(cell.tileIndex, i);
+        EXPECT_EQ(cell.orientation, (TTileOrientation{i != 0, i != 255}));
+        const uint8_t flags = uint8_t(gids[i * 4 + 3]);
+        EXPECT_EQ(flags, (i != 0 ? 0x80 : 0) | (i != 255 ? 0x40 : 0));
+    }
+
+    // Saved again, every mirror byte is 0 or 1.
+    ASSERT_TRUE(stm.saveToFile(file, map));
+    const QByteArray saved = ReadAll(file);
+    ASSERT_EQ(saved.size(), bytes.size());
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(saved.mid(8 + i * 4 + 2, 2), QByteArray::fromHex(i == 0 ? "0001" : i == 255 ? "0100" : "0101")) << i;
 }
 
 TEST_F(StmTest, StoredWidthIsItsLowSixteenBits)

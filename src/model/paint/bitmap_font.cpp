@@ -51,8 +51,9 @@ void TBitmapFont::setData(const TFrame& colorFrame, const TFrame* alphaFrame)
 
     int32_t start = 1;
     while (start < imageWidth) {
-        // Every character but a first one at a separator is at least one column wide.
-        int32_t position = FCharacterColorBitmaps.empty() ? start : start + 1;
+        // Two separators side by side hold a character of no columns (a font
+        // file's glyph that only moves the pen, or not even that).
+        int32_t position = start;
         while (position < imageWidth && colorFrame.getPixel(position, 0) != separator)
             ++position;
         const int32_t width = position - start;

@@ -3,7 +3,7 @@
 // TBitmapFont: character images cut out of one font image. Row 0 of the image
 // separates the characters: pixel (0, 0) holds the separator colour, pixel
 // (1, 0) the font's transparent colour, and from column 1 on every character
-// runs up to the next separator pixel. Rows 1 onward hold the characters,
+// runs up to the next separator pixel (none between two side by side). Rows 1 onward hold the characters,
 // which stand for the codes 33 ("!") onward; the space is not in the image.
 
 #include <cstdint>

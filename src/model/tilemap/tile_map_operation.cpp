@@ -1,5 +1,7 @@
 #include "model/tilemap/tile_map_operation.h"
 
+#include <QtEndian>
+
 #include <memory>
 
 #include "model/history/operation_history.h"
@@ -61,9 +63,14 @@ bool TTileMapOperation::readBlock(int64_t startPosition, std::vector<TTileRefere
     cells.assign(static_cast<size_t>(area.width) * static_cast<size_t>(std::max(area.height, 0)), TTileReference{});
     std::unique_ptr<TFileReader> reader = UndoDataFiles::createReader(TileMapUndoBlockSize);
     bool ok = reader->openFile(dataFileName()) && reader->seek(startPosition);
-    for (int32_t y = 0; ok && y < area.height; ++y)
-        ok = reader->read(cells.data() + static_cast<size_t>(y) * static_cast<size_t>(area.width),
-                          static_cast<int32_t>(static_cast<size_t>(area.width) * sizeof(TTileReference)));
+    // Read as 32-bit words and turned into cells: the mirror flags are
+    // Booleans, which must not be loaded from whatever byte the file holds.
+    std::vector<uint32_t> row(static_cast<size_t>(area.width));
+    for (int32_t y = 0; ok && y < area.height; ++y) {
+        ok = reader->read(row.data(), static_cast<int32_t>(row.size() * sizeof(uint32_t)));
+        for (size_t x = 0; ok && x < row.size(); ++x)
+            cells[static_cast<size_t>(y) * row.size() + x] = TTileReference::fromDWord(qFromLittleEndian(row[x]));
+    }
     if (!ok)
         UndoDataFiles::reportError(reader->getLatestErrorMessage());
     return ok;

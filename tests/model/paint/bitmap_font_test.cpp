@@ -67,6 +67,28 @@ TEST_F(BitmapFontTest, CutsCharactersAtSeparatorPixels)
     EXPECT_EQ((*font.RGBTable())[7], (TRGBTableEntry{1, 2, 3, 0}));
 }
 
+TEST_F(BitmapFontTest, TwoSeparatorsSideBySideHoldACharacterOfNoColumns)
+{
+    // Row 0: separator, transparent, separator, separator, transparent, separator, separator.
+    TFrame image;
+    FillFrame(image, 7, 3, {Separator, Transparent, Separator, Separator, Transparent, Separator, Separator});
+    image.fillArea(7, 4, 1, 4, 2);
+    TBitmapFont font(QStringLiteral("gaps"), image, nullptr);
+    ASSERT_EQ(font.getCharCount(), 4);
+    const int32_t widths[] = {1, 0, 1, 0};
+    for (int32_t i = 0; i < 4; ++i) {
+        const TFrame* character = nullptr;
+        const TFrame* alpha = nullptr;
+        ASSERT_TRUE(font.getChar(uint8_t(33 + i), character, alpha));
+        EXPECT_EQ(character->width(), widths[i]) << i;
+        EXPECT_EQ(character->height(), 2);
+    }
+    const TFrame* third = nullptr;
+    const TFrame* alpha = nullptr;
+    ASSERT_TRUE(font.getChar(35, third, alpha));
+    EXPECT_EQ(CountOf(*third, 7), 2); // the column after the empty character
+}
+
 TEST_F(BitmapFontTest, ImageOfOneRowHoldsNoCharacters)
 {
     TFrame image;
