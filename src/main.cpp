@@ -10,8 +10,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         TApplicationServices services(QCoreApplication::arguments());
-        auto window = CreateStartupWindow();
-        window->show();
+        auto window = CreateStartupWindow(QCoreApplication::arguments());
         exitCode = application.exec();
     }
     return exitCode;

@@ -8,6 +8,9 @@
 #include "app/preference_module.h"
 #include "app/palette_file_loader.h"
 #include "app/qt_ui_services.h"
+#include "canvas/canvas_input.h"
+#include "canvas/input_utils.h"
+#include "canvas/selection_pattern_generator.h"
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
 #include "core/file_utils.h"
@@ -38,6 +41,12 @@
 #include "projectio/base_tile_settings_file_io.h"
 #include "projectio/brush_container.h"
 #include "projectio/project_manager.h"
+#include "tools/framework/drawing_framework.h"
+#include "tools/framework/named_shortcuts.h"
+#include "tools/framework/project_canvas_elements.h"
+#include "tools/framework/tool_creation_table.h"
+#include "tools/framework/tool_manager.h"
+#include "tools/set/tool_registration.h"
 #include "ui/dialogs/avi_codec_dialog.h"
 #include "ui/dialogs/layer_flattening_question_service.h"
 #include "ui/dialogs/sprite_sheet_dialog_service.h"
@@ -81,6 +90,8 @@ const TBrushPreviewState BrushPreviewStateService;
 } // namespace
 
 TApplicationServices::TApplicationServices(const QStringList& arguments)
+    : FToolCreationTable(std::make_unique<TToolCreationTable>()),
+      FNamedShortcuts(std::make_unique<TDefaultNamedShortcuts>())
 {
     // The window system first, so that every message of the start-up reaches the user.
     FUiServices = std::make_unique<TQtUiServices>();
@@ -102,8 +113,19 @@ TApplicationServices::TApplicationServices(const QStringList& arguments)
     InitializeGlobalColorTable();
     InitializeBitmapBrush();
     InitializeUiEvents();
+    // The input hub of the canvas views, then every tool of the set.
+    InitializeDrawingFramework();
+    SetCanvasInput(DrawingFramework());
+    RegisterCanvasTools(*FToolCreationTable);
+    InitializeToolManager(*DrawingFramework(), *FToolCreationTable);
     InitializeCieLabCache();
+    // Pen pressure and eraser from the window system's tablet events.
+    InitializeInputUtils();
     InitializeColorBlendModes();
+    // The marching ants of every selection outline move together.
+    TSelectionPatternGenerator::startAnimation();
+    // Every project gets its canvas elements.
+    InstallCanvasElementFactory();
     InitializeColorSorters();
     InitializeOperationHistory();
     // Undo and redo of tile-map projects whose connected projects are missing are refused.
@@ -131,6 +153,10 @@ TApplicationServices::TApplicationServices(const QStringList& arguments)
     // The broker first; the project manager then installs itself as its list
     // of open projects.
     InitializeTileMapOperationBroker(nullptr);
+    // The named shortcuts the canvas keys are looked up by: the defaults,
+    // until the shortcut table of the menus takes their place.
+    SetNamedShortcuts(FNamedShortcuts.get());
+    DrawingFramework()->applyNamedShortcuts(*FNamedShortcuts);
     CreateProjectManager();
     // The external-project effect finds the projects it shows among the open ones.
     SetOpenProjects(ProjectManager());
@@ -154,6 +180,7 @@ TApplicationServices::~TApplicationServices()
     RemoveProjectBrushContainers();
     SetOpenProjects(nullptr);
     FreeProjectManager();
+    SetNamedShortcuts(nullptr);
     TearDownTileMapOperationBroker();
     SetTileExportAccessors(nullptr);
     FTileExportAccessors.reset();
@@ -168,8 +195,14 @@ TApplicationServices::~TApplicationServices()
     SetPaletteFiles(nullptr);
     SetLayerEffectStackFactory({});
     TearDownColorSorters();
+    RemoveCanvasElementFactory();
+    TSelectionPatternGenerator::stopAnimation();
     TearDownColorBlendModes();
+    TearDownInputUtils();
     TearDownCieLabCache();
+    FinalizeToolManager();
+    SetCanvasInput(nullptr);
+    FinalizeDrawingFramework();
     TearDownUiEvents();
     TearDownBitmapBrush();
     TearDownGlobalColorTable();

@@ -8,6 +8,8 @@
 class TProjectQueries;
 class TQtUiServices;
 class TTileExportFileAccessors;
+class TToolCreationTable;
+class TDefaultNamedShortcuts;
 
 // The program's global services, started in their fixed order when created and
 // stopped in reverse order when destroyed. The editor holds one for its whole
@@ -36,6 +38,8 @@ private:
     std::unique_ptr<TQtUiServices> FUiServices;
     std::unique_ptr<TProjectQueries> FProjectQueries;
     std::unique_ptr<TTileExportFileAccessors> FTileExportAccessors;
+    std::unique_ptr<TToolCreationTable> FToolCreationTable;
+    std::unique_ptr<TDefaultNamedShortcuts> FNamedShortcuts;
     // Put back when the services end.
     std::terminate_handler FPreviousTerminateHandler = nullptr;
 };

@@ -40,6 +40,9 @@ public:
     // Region numbers, patternWidth per row.
     std::array<uint8_t, PatternCapacity> pattern{};
     std::array<TGridLines, PatternCapacity> patternGridLines{};
+
+    // Every field, both arrays included.
+    void assign(const TGridEntry& other) { *this = other; }
 };
 
 class TGridSettings
@@ -49,4 +52,12 @@ public:
     bool showPatternRepeatGrid = false;
     uint32_t patternRepeatGridColor = 0;
     std::vector<std::unique_ptr<TGridEntry>> grids;
+
+    int32_t getEnabledGridCount() const;
+    // Indexes outside the list are ignored.
+    void toggleGridEntry(int32_t idx);
+    // The first box grid of that cell size, enabled or not; null when none.
+    TGridEntry* findBoxGrid(int32_t width, int32_t height) const;
+    // The last enabled entry (the lowest on display); -1 when none is enabled.
+    int32_t findLowestEnabledIndex() const;
 };

@@ -39,6 +39,20 @@ void TProjectOverlay::finalizeRendering()
     FHasChanged = false;
 }
 
+void TProjectOverlays::add(std::unique_ptr<TProjectOverlay> overlay)
+{
+    if (overlay == nullptr)
+        return;
+    for (const auto& listed : FOverlays)
+        if (listed.get() == overlay.get())
+        {
+            // Owned by the list already: freeing it here would free a listed overlay.
+            static_cast<void>(overlay.release());
+            return;
+        }
+    FOverlays.push_back(std::move(overlay));
+}
+
 TProjectOverlay* TProjectOverlays::find(const QString& id) const
 {
     for (const auto& overlay : FOverlays)

@@ -69,7 +69,9 @@ private:
 class TProjectOverlays
 {
 public:
-    void add(std::unique_ptr<TProjectOverlay> overlay) { FOverlays.push_back(std::move(overlay)); }
+    // Appends the overlay unless that very object is listed already: then the
+    // list keeps its one entry and the second owner gives its claim up.
+    void add(std::unique_ptr<TProjectOverlay> overlay);
     // Null when absent.
     TProjectOverlay* find(const QString& id) const;
     const std::vector<std::unique_ptr<TProjectOverlay>>& items() const { return FOverlays; }

@@ -4,10 +4,18 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "platform/gui/virtual_keys.h"
 
 namespace {
 
 TKeyStateTracker* ActiveTracker = nullptr;
+
+bool IsModifierKey(uint16_t virtualKey)
+{
+    return virtualKey == VirtualKeyShift || virtualKey == VirtualKeyControl || virtualKey == VirtualKeyAlt;
+}
 
 } // namespace
 
@@ -18,9 +26,16 @@ bool IsEscapeHeld()
 
 bool IsControlHeld()
 {
+    if (ActiveTracker)
+        return ActiveTracker->isKeyDown(VirtualKeyControl);
     if (!qGuiApp)
         return false;
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+bool IsKeyHeld(uint16_t virtualKey)
+{
+    return ActiveTracker && ActiveTracker->isKeyDown(virtualKey);
 }
 
 TKeyStateTracker::TKeyStateTracker()
@@ -38,23 +53,73 @@ TKeyStateTracker::~TKeyStateTracker()
         app->removeEventFilter(this);
 }
 
+bool TKeyStateTracker::isEscapeDown() const
+{
+    return isKeyDown(VirtualKeyEscape);
+}
+
+bool TKeyStateTracker::isKeyDown(uint16_t virtualKey) const
+{
+    return virtualKey > 0 && virtualKey < FHeld.size() && FHeld.test(virtualKey);
+}
+
+void TKeyStateTracker::setHeld(uint16_t virtualKey, bool held)
+{
+    if (virtualKey > 0 && virtualKey < FHeld.size())
+        FHeld.set(virtualKey, held);
+}
+
+void TKeyStateTracker::followModifiers(Qt::KeyboardModifiers modifiers)
+{
+    setHeld(VirtualKeyShift, modifiers.testFlag(Qt::ShiftModifier));
+    setHeld(VirtualKeyControl, modifiers.testFlag(Qt::ControlModifier));
+    setHeld(VirtualKeyAlt, modifiers.testFlag(Qt::AltModifier));
+}
+
+void TKeyStateTracker::followButtons(Qt::MouseButtons buttons)
+{
+    for (Qt::MouseButton button :
+         {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton})
+        setHeld(VirtualKeyFromMouseButton(button), buttons.testFlag(button));
+}
+
 bool TKeyStateTracker::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            FEscapeDown = true;
+    case QEvent::ShortcutOverride: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const uint16_t virtualKey = VirtualKeyFromQtKey(key->key(), key->modifiers());
+        if (!IsModifierKey(virtualKey))
+            followModifiers(key->modifiers());
+        setHeld(virtualKey, true);
         break;
+    }
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
-            FEscapeDown = false;
+        if (key->isAutoRepeat())
+            break;
+        const uint16_t virtualKey = VirtualKeyFromQtKey(key->key(), key->modifiers());
+        if (!IsModifierKey(virtualKey))
+            followModifiers(key->modifiers());
+        setHeld(virtualKey, false);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        followButtons(mouse->buttons());
+        followModifiers(mouse->modifiers());
         break;
     }
     case QEvent::ApplicationDeactivate:
-        // The release would go to another program; do not report a stuck key.
-        FEscapeDown = false;
+        clear();
+        break;
+    case QEvent::ApplicationStateChange:
+        if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
+            clear();
         break;
     default:
         break;

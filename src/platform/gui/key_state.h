@@ -2,17 +2,30 @@
 
 #include <QObject>
 
-// Which keys are held at this moment, for long loops that ask without waiting
-// for events. The Escape key is tracked by an application-wide event filter;
-// the Ctrl key is asked from the window system.
+#include <bitset>
+#include <cstdint>
+
+// Which keys and mouse buttons are held at this moment, for code that asks
+// instead of waiting for events (long loops, tools, the canvas input hub).
+// One tracker, installed at start-up, watches every key and mouse event of
+// the application through an event filter. Keys are virtual-key codes
+// (platform/gui/virtual_keys.h); mouse buttons are codes 1, 2, 4, 5 and 6.
+//
+// Releases that only repeat a held key are ignored. When the application
+// loses the focus every key counts as released: the real release would go to
+// another program. Shift, Ctrl and Alt follow the modifiers that mouse and
+// other key events carry, so a modifier pressed while another program had
+// the focus is seen with the next event.
 
 // True while the Escape key is held (false while no tracker is installed).
 bool IsEscapeHeld();
-// True while a Ctrl key is held (false without a GUI application).
+// True while a Ctrl key is held: as the tracker saw it, or without one as the
+// window system reports it (false without a GUI application).
 bool IsControlHeld();
+// True while the key or mouse button with that virtual-key code is held
+// (false while no tracker is installed).
+bool IsKeyHeld(uint16_t virtualKey);
 
-// Watches every key event of the application. One instance is installed at
-// start-up; it removes itself when destroyed.
 class TKeyStateTracker : public QObject
 {
 public:
@@ -22,11 +35,18 @@ public:
     TKeyStateTracker(const TKeyStateTracker&) = delete;
     TKeyStateTracker& operator=(const TKeyStateTracker&) = delete;
 
-    bool isEscapeDown() const { return FEscapeDown; }
+    bool isEscapeDown() const;
+    bool isKeyDown(uint16_t virtualKey) const;
+    // Every key and button released.
+    void clear() { FHeld.reset(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool FEscapeDown = false;
+    void setHeld(uint16_t virtualKey, bool held);
+    void followModifiers(Qt::KeyboardModifiers modifiers);
+    void followButtons(Qt::MouseButtons buttons);
+
+    std::bitset<256> FHeld;
 };

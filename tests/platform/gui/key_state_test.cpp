@@ -2,14 +2,24 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "platform/gui/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void Send(QEvent::Type type, int key, bool autoRepeat = false)
+void Send(QEvent::Type type, int key, bool autoRepeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+}
+
+void SendMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, QPointF(1, 1), QPointF(1, 1), button, buttons, modifiers);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
 }
 
@@ -36,10 +46,45 @@ TEST(KeyState, EscapeFollowsPressAndRelease)
     EXPECT_FALSE(IsEscapeHeld()); // the tracker is gone
 }
 
-TEST(KeyState, ControlIsAskedFromTheWindowSystem)
+TEST(KeyState, ControlIsAskedFromTheWindowSystemWithoutATracker)
 {
     // Nobody presses keys in a headless run.
     EXPECT_FALSE(IsControlHeld());
+}
+
+TEST(KeyState, EveryKeyAndButtonIsTrackedUntilReleasedOrTheFocusGoes)
+{
+    TKeyStateTracker tracker;
+    Send(QEvent::KeyPress, Qt::Key_Z);
+    Send(QEvent::KeyPress, Qt::Key_Asterisk, false, Qt::KeypadModifier);
+    Send(QEvent::KeyPress, Qt::Key_Control, false, Qt::ControlModifier);
+    EXPECT_TRUE(IsKeyHeld('Z'));
+    EXPECT_TRUE(IsKeyHeld(VirtualKeyMultiply));
+    EXPECT_TRUE(IsKeyHeld(VirtualKeyControl));
+    EXPECT_TRUE(IsControlHeld()); // the tracker answers
+    EXPECT_FALSE(IsKeyHeld('Y'));
+    Send(QEvent::KeyRelease, Qt::Key_Z, true, Qt::ControlModifier); // auto-repeat
+    EXPECT_TRUE(IsKeyHeld('Z'));
+    Send(QEvent::KeyRelease, Qt::Key_Z, false, Qt::ControlModifier);
+    EXPECT_FALSE(IsKeyHeld('Z'));
+
+    SendMouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton | Qt::BackButton, Qt::ControlModifier);
+    EXPECT_TRUE(IsKeyHeld(VirtualKeyRightButton));
+    EXPECT_TRUE(IsKeyHeld(VirtualKeyExtraButton1));
+    EXPECT_FALSE(IsKeyHeld(VirtualKeyLeftButton));
+    SendMouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::BackButton, Qt::ControlModifier);
+    EXPECT_FALSE(IsKeyHeld(VirtualKeyRightButton));
+    EXPECT_TRUE(IsKeyHeld(VirtualKeyExtraButton1));
+
+    // A mouse event without Ctrl: the Ctrl release went elsewhere.
+    SendMouse(QEvent::MouseMove, Qt::NoButton, Qt::BackButton, Qt::ShiftModifier);
+    EXPECT_FALSE(IsKeyHeld(VirtualKeyControl));
+    EXPECT_TRUE(IsKeyHeld(VirtualKeyShift));
+
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
+    for (uint16_t key : {VirtualKeyMultiply, VirtualKeyShift, VirtualKeyExtraButton1})
+        EXPECT_FALSE(IsKeyHeld(key)) << key;
 }
 
 } // namespace

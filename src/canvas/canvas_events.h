@@ -1,0 +1,20 @@
+#pragma once
+
+// Requests that a canvas view sends for commands of the main window.
+
+#include <cstdint>
+
+#include "core/app_event_queue.h"
+
+enum TSimpleOperationTrigger : int32_t { trResizeProject };
+
+// Asks the main window to run a command (the resize dialog for trResizeProject).
+class TSimpleOperationTriggerEvent : public TAppEvent
+{
+public:
+    explicit TSimpleOperationTriggerEvent(TSimpleOperationTrigger trigger) : FTrigger(trigger) {}
+    TSimpleOperationTrigger trigger() const { return FTrigger; }
+
+private:
+    TSimpleOperationTrigger FTrigger;
+};

@@ -1,0 +1,107 @@
+// The start-up installs the canvas input hub, the tools, the tablet back-end,
+// the marching ants, the canvas elements of every project and the named
+// shortcuts, and the shut-down removes them again. The stand-in window shows
+// a project in the work view and the preview.
+
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/application_services.h"
+#include "app/startup_window.h"
+#include "canvas/canvas_element_stack.h"
+#include "canvas/canvas_input.h"
+#include "canvas/drawing_area_frame.h"
+#include "canvas/input_utils.h"
+#include "canvas/selection_pattern_generator.h"
+#include "core/current_project.h"
+#include "core/settings_store.h"
+#include "model/project/project.h"
+#include "platform/known_folders.h"
+#include "projectio/project_manager.h"
+#include "tools/framework/drawing_framework.h"
+#include "tools/framework/named_shortcuts.h"
+#include "tools/framework/project_canvas_elements.h"
+#include "tools/framework/tool_manager.h"
+
+namespace {
+
+const QStringList PlainStart{QStringLiteral("tessary")};
+
+class CanvasStartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configRoot.isValid() && documents.isValid());
+        TSettingsStore::setRootFolder(configRoot.path());
+        SetDocumentsFolderOverride(documents.path());
+    }
+    void TearDown() override
+    {
+        TSettingsStore::setRootFolder(QString());
+        SetDocumentsFolderOverride(QString());
+    }
+
+    QTemporaryDir configRoot;
+    QTemporaryDir documents;
+};
+
+} // namespace
+
+TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
+{
+    {
+        TApplicationServices services(PlainStart);
+        ASSERT_NE(DrawingFramework(), nullptr);
+        EXPECT_EQ(CanvasInput(), DrawingFramework());
+        EXPECT_NE(ToolManager(), nullptr);
+        EXPECT_NE(TInputUtils::getDrawingTablet(false), nullptr);
+        EXPECT_TRUE(TSelectionPatternGenerator::isAnimating());
+        ASSERT_NE(NamedShortcuts(), nullptr);
+        EXPECT_NE(NamedShortcuts()->shortCutOf(QStringLiteral("shortCutMoveViewRight")), 0);
+        EXPECT_EQ(DrawingFramework()->lockPressureShortCut(),
+                  NamedShortcuts()->shortCutOf(QStringLiteral("shortCutLockPressure")));
+
+        TProject project;
+        TCanvasElementStack* stack = CanvasElementStackOf(&project);
+        ASSERT_NE(stack, nullptr);
+        EXPECT_EQ(stack->elements().size(), 13u);
+        EXPECT_NE(stack->findElement(QStringLiteral("CANVAS_ELEMENT_TOOL_INTEROPERATOR")), nullptr);
+    }
+    EXPECT_EQ(DrawingFramework(), nullptr);
+    EXPECT_EQ(CanvasInput(), nullptr);
+    EXPECT_EQ(ToolManager(), nullptr);
+    EXPECT_FALSE(TSelectionPatternGenerator::isAnimating());
+    EXPECT_EQ(NamedShortcuts(), nullptr);
+    TProject project;
+    EXPECT_EQ(CanvasElementStackOf(&project), nullptr);
+}
+
+TEST_F(CanvasStartupTest, TheStandInWindowShowsANewProjectInBothViewsAndMovesItByKey)
+{
+    TApplicationServices services(PlainStart);
+    {
+        auto window = CreateStartupWindow(PlainStart);
+        ASSERT_NE(CurrentProject, nullptr);
+        EXPECT_EQ(CurrentProject->getWidth(), 64);
+        EXPECT_EQ(window->workView()->getCanvasId(), QStringLiteral("workWindow"));
+        EXPECT_EQ(window->previewView()->getCanvasId(), QStringLiteral("previewWindow"));
+        EXPECT_NE(qobject_cast<QDockWidget*>(window->previewView()->parentWidget()), nullptr);
+        EXPECT_EQ(DrawingFramework()->magnifyFrame(), window->workView());
+        EXPECT_EQ(DrawingFramework()->animationFrame(), window->previewView());
+
+        // Zoomed in far enough that the view shows less than the project, the
+        // Right arrow moves the view's centre right.
+        window->workView()->setZoomFactorAndCenter(16, TFloatPoint(20, 32));
+        const TFloatPoint before = window->workView()->getZoomCenter();
+        QTest::keyClick(window.get(), Qt::Key_Right);
+        EXPECT_GT(window->workView()->getZoomCenter().Fx, before.Fx);
+    }
+    EXPECT_EQ(DrawingFramework()->magnifyFrame(), nullptr);
+    EXPECT_EQ(DrawingFramework()->animationFrame(), nullptr);
+    CurrentProject = nullptr;
+}

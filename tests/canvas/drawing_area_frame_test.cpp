@@ -1,0 +1,530 @@
+#include "canvas/drawing_area_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTabletEvent>
+
+#include "canvas/canvas_element.h"
+#include "canvas/canvas_element_stack.h"
+#include "canvas/canvas_zoom.h"
+#include "canvas/frame_coordinate_display.h"
+#include "canvas/info_panel.h"
+#include "canvas/input_utils.h"
+#include "canvas_view_test_support.h"
+#include "overlay_test_support.h"
+#include "model/project/project_events.h"
+#include "platform/gui/drawing_tablet.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/mouse_capture.h"
+
+namespace {
+
+const QString WorkWindow = QStringLiteral("workWindow");
+const QString PreviewWindow = QStringLiteral("previewWindow");
+constexpr int32_t Middle = ZoomPositionMiddle;
+
+uint8_t Stripes(int32_t x, int32_t y)
+{
+    return static_cast<uint8_t>((x * 7 + y * 3) & 255);
+}
+
+std::vector<uint32_t> CanvasPixels(const TDrawingAreaFrame& view, const TRectangle& area)
+{
+    std::vector<uint32_t> pixels;
+    for (int32_t y = area.top; y < area.top + area.height; ++y)
+        for (int32_t x = area.left; x < area.left + area.width; ++x)
+            pixels.push_back(PixelAt(view.screenBitmap(), x, y).data);
+    return pixels;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, TPoint at)
+{
+    const QPointF local(at.x, at.y);
+    QMouseEvent event(type, local, widget->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void Send(QWidget* widget, QEvent::Type type)
+{
+    QEvent event(type);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// Remembers the project areas it was asked to draw.
+class TRecordingElement : public TCanvasElement
+{
+public:
+    TRecordingElement() : TCanvasElement(QStringLiteral("RECORDER"), 500) { setVisible(true); }
+    void render(const TRectangleList& projectAreas, TBaseBitmap&, const ICanvasViewInformation&) override
+    {
+        rendered = projectAreas.getOverallArea();
+    }
+    TRectangle rendered;
+};
+
+using CanvasViewTest = CanvasViewTestBase;
+
+// --- Zoom and layout ------------------------------------------------------------------------
+
+TEST_F(CanvasViewTest, ZoomBarSnapsToOneWithoutBelowOneAndLabelsTheFactor)
+{
+    makeCurrentProject(32, 32, Stripes);
+    TDrawingAreaFrame& view = makeView(WorkWindow, 400, 300);
+
+    view.setAllowBelowOne(false);
+    view.zoomScrollBar()->setValue(20); // as if dragged
+    EXPECT_EQ(view.getZoomValue(), Middle);
+    EXPECT_EQ(view.zoomFactor(), 1.0f);
+    EXPECT_EQ(view.zoomLabelText(), "1x");
+
+    view.setAllowBelowOne(true);
+    view.setZoomValue(0);
+    EXPECT_EQ(view.zoomLabelText(), "1.6%");
+    EXPECT_FLOAT_EQ(view.zoomFactor(), 1.0f / 64);
+    view.setZoomValue(500);
+    EXPECT_EQ(view.getZoomValue(), ZoomPositionMaximum);
+    EXPECT_EQ(view.zoomFactor(), 64.0f);
+    EXPECT_EQ(view.zoomLabelText(), "64x");
+    EXPECT_EQ(view.getPreviousZoomOutValue(1), Middle + 47);
+}
+
+TEST_F(CanvasViewTest, NarrowProjectIsCentredWithItsHorizontalBarDisabled)
+{
+    makeCurrentProject(10, 600, Stripes);
+    for (const QString& id : {PreviewWindow, WorkWindow}) { // centred on fit; not panning
+        TDrawingAreaFrame& view = makeView(id, 300, 300);
+        const TRectangle visible = view.getVisibleCanvasArea();
+        EXPECT_EQ(view.viewPortScreen().left, (visible.width - 10) / 2 + 50) << id.toStdString();
+        EXPECT_EQ(view.viewPortScreen().width, 10);
+        EXPECT_EQ(view.viewPortProject().width, 10);
+        EXPECT_FALSE(view.horizontalScrollBar()->isEnabled());
+        EXPECT_TRUE(view.verticalScrollBar()->isEnabled());
+    }
+}
+
+TEST_F(CanvasViewTest, ProjectPixelsBecomeZoomedBlocksOnScreenAndInTheWidget)
+{
+    makeCurrentProject(16, 16, [](int32_t x, int32_t y) { return x == 3 && y == 5 ? 7 : 1; });
+    TDrawingAreaFrame& view = makeView(WorkWindow, 300, 260);
+    view.setZoomFactor(4);
+    const TRectangle block = view.projectToCanvas(TRectangle::fromValues(3, 5, 1, 1));
+    EXPECT_EQ(block.width, 4);
+    EXPECT_EQ(block.height, 4);
+    EXPECT_EQ(view.canvasToProject(block.getTopLeft()).intPoint(false), (TPoint{3, 5}));
+
+    const QImage shown = view.paintBox()->grab().toImage();
+    for (int32_t dy = -1; dy <= 4; ++dy)
+        for (int32_t dx = -1; dx <= 4; ++dx) {
+            const bool inside = dx >= 0 && dx < 4 && dy >= 0 && dy < 4;
+            const uint32_t expected = DistinctPixel(inside ? 7 : 1);
+            const int32_t x = block.left + dx;
+            const int32_t y = block.top + dy;
+            EXPECT_EQ(pixelAt(view.screenBitmap(), x, y), expected) << dx << "," << dy;
+            EXPECT_EQ(shown.pixel(x, y), expected) << "painted " << dx << "," << dy;
+        }
+}
+
+TEST_F(CanvasViewTest, MovingTheCentreMovesThePictureByThatManyProjectPixels)
+{
+    makeCurrentProject(128, 96, [](int32_t x, int32_t y) { return x >= 60 && x < 68 && y >= 44 && y < 52 ? 7 : 1; });
+    TDrawingAreaFrame& view = makeView(WorkWindow, 700, 500);
+    view.setZoomFactor(8);
+    const int32_t before = view.projectToCanvas(TFloatPoint::from(60, 44)).x;
+    const TFloatPoint center = view.getZoomCenter();
+    const double step = 0.1 * view.getVisibleProjectArea().width;
+    view.setZoomCenter(center.add(step, 0));
+    const int32_t after = view.projectToCanvas(TFloatPoint::from(60, 44)).x;
+    EXPECT_NEAR(before - after, step * 8, 8);
+    EXPECT_EQ(shownAt(view, 60, 44), DistinctPixel(7));
+    EXPECT_EQ(shownAt(view, 59, 44), DistinctPixel(1));
+
+    // Centring on the same project pixel again changes nothing, not even a render.
+    const int64_t rendered = view.layerPixelsRendered();
+    view.setZoomCenter(view.getZoomCenter().add(0.01, 0.01));
+    EXPECT_EQ(view.layerPixelsRendered(), rendered);
+    // A visible area needs no focusing; one near the corner is centred no
+    // closer to the edge than half the view.
+    view.focusArea(TRectangle::fromValues(int32_t(view.getZoomCenter().Fx), int32_t(view.getZoomCenter().Fy), 1, 1));
+    EXPECT_EQ(view.layerPixelsRendered(), rendered);
+    view.focusArea(TRectangle::fromValues(0, 0, 1, 1));
+    EXPECT_TRUE(view.getVisibleProjectArea().isInArea(0, 0));
+    EXPECT_GE(view.getZoomCenter().Fx, std::trunc(view.getVisibleProjectArea().width / 2.0) - 1);
+}
+
+// --- Incremental rendering ------------------------------------------------------------------
+
+TEST_F(CanvasViewTest, ZoomThatKeepsTheViewPortRendersNoLayerPixels)
+{
+    makeCurrentProject(16, 16, [](int32_t x, int32_t y) { return x == 3 && y == 5 ? 7 : 1; });
+    TDrawingAreaFrame& view = makeView(WorkWindow, 300, 260);
+    const int64_t before = view.layerPixelsRendered();
+    ASSERT_GT(before, 0);
+
+    view.setZoomValueAligned(Middle + 2, view.getCanvasCenter(), true); // 3x
+    EXPECT_EQ(view.zoomFactor(), 3.0f);
+    view.setZoomFactor(2);
+    EXPECT_EQ(view.layerPixelsRendered(), before);
+    EXPECT_EQ(shownAt(view, 3, 5), DistinctPixel(7));
+    EXPECT_EQ(shownAt(view, 4, 5), DistinctPixel(1));
+}
+
+TEST_F(CanvasViewTest, SmallScrollRendersOnlyTheNewStripFarScrollTheWholeView)
+{
+    makeCurrentProject(3000, 300, Stripes);
+    TDrawingAreaFrame& view = makeView(WorkWindow, 260, 220);
+    QScrollBar* bar = view.horizontalScrollBar();
+    ASSERT_TRUE(bar->isEnabled());
+
+    int64_t before = view.layerPixelsRendered();
+    const int32_t leftBefore = view.viewPortProject().left;
+    bar->setValue(bar->value() + 3);
+    const TRectangle shown = view.viewPortProject();
+    EXPECT_GT(view.layerPixelsRendered(), before);
+    EXPECT_LE(view.layerPixelsRendered() - before, 4 * shown.height);
+    EXPECT_EQ(shown.left, leftBefore + 3);
+
+    // What was moved inside the bitmaps equals a full render.
+    const std::vector<uint32_t> reused = CanvasPixels(view, view.getVisibleCanvasArea());
+    view.renderCanvas(-1);
+    EXPECT_EQ(CanvasPixels(view, view.getVisibleCanvasArea()), reused);
+    const TRectangle visible = view.getVisibleProjectArea();
+    EXPECT_EQ(shownAt(view, visible.left + 1, visible.top + 1), DistinctPixel(Stripes(visible.left + 1, visible.top + 1)));
+
+    before = view.layerPixelsRendered();
+    bar->setValue(bar->maximum());
+    const TRectangle far = view.viewPortProject();
+    ASSERT_FALSE(far.overlapsWith(shown));
+    EXPECT_EQ(view.layerPixelsRendered() - before, int64_t{far.width} * far.height);
+    EXPECT_EQ(input.repositioned.back(), far); // the other view is told
+}
+
+TEST_F(CanvasViewTest, CheckerboardStaysWithTheCanvasWhileTheProjectScrolls)
+{
+    TProject& project = makeCurrentProject(1000, 300, [](int32_t, int32_t) { return 0; });
+    project.setTransparentColorIndex(0);
+    TDrawingAreaFrame& view = makeView(WorkWindow, 260, 220);
+    const TScreenBitmap& screen = view.screenBitmap();
+    const auto expectBoard = [&] {
+        const TRectangle visible = view.getVisibleCanvasArea();
+        for (int32_t y = visible.top; y < visible.top + 20; y += 3)
+            for (int32_t x = visible.left; x < visible.left + 40; x += 5) {
+                const bool first = ((x & 8) != 0) != ((y & 8) != 0);
+                EXPECT_EQ(pixelAt(screen, x, y),
+                          (first ? screen.transparencyColor1() : screen.transparencyColor2()).data)
+                    << x << "," << y;
+            }
+    };
+    expectBoard();
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value() + 5);
+    expectBoard();
+}
+
+TEST_F(CanvasViewTest, NothingRendersWhileViewUpdatesAreIgnored)
+{
+    makeCurrentProject(64, 64, Stripes);
+    TDrawingAreaFrame& view = makeView(WorkWindow, 260, 220);
+    const int64_t before = view.layerPixelsRendered();
+    const std::vector<uint32_t> shown = CanvasPixels(view, view.getVisibleCanvasArea());
+    input.ignoreUpdates = true;
+    fill(colors(layerOf(*CurrentProject, 0)), [](int32_t, int32_t) { return 9; });
+    view.renderCanvas(-1);
+    EXPECT_EQ(view.layerPixelsRendered(), before);
+    EXPECT_EQ(CanvasPixels(view, view.getVisibleCanvasArea()), shown);
+    input.ignoreUpdates = false;
+    view.renderCanvas(-1);
+    EXPECT_EQ(shownAt(view, 0, 0), DistinctPixel(9));
+}
+
+TEST_F(CanvasViewTest, IndicatorFrameIsLaidOverThePixelsWhenShown)
+{
+    TProject& project = makeCurrentProject(16, 16, [](int32_t, int32_t) { return 3; });
+    project.updateColorConstraintsErrorDetection(true, false);
+    TFrame* indicator = project.indicatorLayer();
+    ASSERT_NE(indicator, nullptr);
+    TRGBTable8 marks{};
+    marks[0] = TRGBTableEntry{0, 0, 255, 0};
+    marks[1] = TRGBTableEntry{255, 0, 0, 0};
+    indicator->setPalette(marks, fpsOverrideBackup);
+    fill(*indicator, [](int32_t x, int32_t y) { return x == 2 && y == 2 ? 1 : 0; });
+
+    TDrawingAreaFrame& view = makeView(WorkWindow, 300, 260);
+    EXPECT_EQ(shownAt(view, 2, 2), DistinctPixel(3)); // not shown yet
+    view.setShowIndicatorLayer(true);
+    view.renderCanvas(-1);
+    EXPECT_EQ(shownAt(view, 2, 2), 0xFFFF0000u); // index 1: opaque
+    const TPixel faint = TPixel::fromDword(shownAt(view, 0, 0)); // index 0: three quarters over the pixel
+    EXPECT_GT(faint.blue, 150);
+    EXPECT_GT(faint.green, 20);
+}
+
+// A project with an element stack, for the tests of what the elements get.
+class CanvasViewElementTest : public CanvasViewTestBase
+{
+protected:
+    void SetUp() override
+    {
+        CanvasViewTestBase::SetUp();
+        TProjectPartFactories factories;
+        factories.canvasElements = [](TProject&) { return std::make_unique<TCanvasElementStack>(); };
+        SetProjectPartFactories(std::move(factories));
+        project = std::make_unique<TProject>();
+        ASSERT_TRUE(project->setSize(200, 200, 1));
+        for (TProjectLayer* layer : project->layerStack()->layers())
+            layer->setVisible(true);
+        CurrentProject = project.get();
+        stack = dynamic_cast<TCanvasElementStack*>(project->canvasElementStack());
+        ASSERT_NE(stack, nullptr);
+        recorder = new TRecordingElement;
+        stack->addElement(recorder);
+    }
+    void TearDown() override
+    {
+        views.clear();
+        CurrentProject = nullptr;
+        project.reset();
+        SetProjectPartFactories({});
+        CanvasViewTestBase::TearDown();
+    }
+
+    std::unique_ptr<TProject> project;
+    TCanvasElementStack* stack = nullptr;
+    TRecordingElement* recorder = nullptr;
+};
+
+TEST_F(CanvasViewElementTest, AtHalfZoomOverlaysRedrawABandThreePixelsWider)
+{
+    TDrawingAreaFrame& view = makeView(WorkWindow, 300, 260);
+    view.setZoomValue(Middle - 1);
+    ASSERT_EQ(view.zoomFactor(), 0.5f);
+    const TRectangle change = TRectangle::fromValues(50, 60, 10, 10);
+    TRectangleList areas;
+    areas.add(change);
+
+    view.renderCanvas(nullptr, areas, -1);
+    EXPECT_EQ(recorder->rendered, TRectangle::fromValues(47, 57, 16, 16));
+
+    // A pixel change renders its layers 6 pixels wider (the reduction filter
+    // reads around it), and the overlays 3 around that.
+    const int64_t before = view.layerPixelsRendered();
+    view.renderCanvas(&areas, areas, -1);
+    EXPECT_EQ(view.layerPixelsRendered() - before, 22 * 22);
+    EXPECT_EQ(recorder->rendered, TRectangle::fromValues(41, 51, 28, 28));
+}
+
+TEST_F(CanvasViewElementTest, DestroyedViewIsForgottenByElementsAndFollowers)
+{
+    TDrawingAreaFrame& work = makeView(WorkWindow, 300, 260);
+    auto preview = std::make_unique<TDrawingAreaFrame>(nullptr, PreviewWindow);
+    preview->applyStandardConfiguration();
+    preview->initialize();
+    preview->resize(200, 200);
+    preview->show();
+    QApplication::processEvents();
+
+    recorder->setCanvasViewBound(true);
+    stack->bindElements(*preview);
+    ASSERT_EQ(recorder->canvasViewInformation(), preview.get());
+    work.setFrameToFollow(preview.get());
+    preview.reset();
+    EXPECT_EQ(recorder->canvasViewInformation(), nullptr);
+    EXPECT_EQ(work.frameToFollow(), nullptr);
+    work.renderCanvas(-1); // no view left to follow or to draw bound elements on
+}
+
+// --- Input ----------------------------------------------------------------------------------
+
+class CanvasViewInputTest : public CanvasViewTest
+{
+protected:
+    void SetUp() override
+    {
+        CanvasViewTest::SetUp();
+        makeCurrentProject(400, 400, Stripes);
+        view = &makeView(WorkWindow, 300, 260);
+        box = view->paintBox();
+        input.calls.clear();
+    }
+    void TearDown() override
+    {
+        ReleaseMouseCapture();
+        TearDownInputUtils();
+        CanvasViewTest::TearDown();
+    }
+
+    TKeyStateTracker keys; // the buttons held, as the capture query asks
+    TDrawingAreaFrame* view = nullptr;
+    QWidget* box = nullptr;
+    const TPoint at{120, 100};
+};
+
+TEST_F(CanvasViewInputTest, ButtonsReachTheHubInProjectCoordinates)
+{
+    SendMouse(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+    SendMouse(box, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {at.x + 4, at.y});
+    SendMouse(box, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    ASSERT_EQ(input.names(), (std::vector<QString>{"down", "move", "up"}));
+    EXPECT_EQ(input.calls[0].button, embLeft);
+    EXPECT_TRUE(input.calls[0].shift.contains(ssLeft));
+    EXPECT_EQ(input.calls[0].canvasPos, at);
+    EXPECT_TRUE(input.calls[0].projectPos.equals(view->canvasToProject(at)));
+    EXPECT_EQ(input.calls[1].canvasPos, (TPoint{at.x + 4, at.y}));
+    EXPECT_EQ(input.calls[2].button, embLeft);
+    EXPECT_EQ(GetMouseCaptureWindow(), nullptr); // a left press does not capture
+
+    // Back and forward are the extra buttons.
+    input.calls.clear();
+    SendMouse(box, QEvent::MouseButtonPress, Qt::ForwardButton, Qt::ForwardButton, at);
+    EXPECT_EQ(GetMouseCaptureWindow(), box);
+    SendMouse(box, QEvent::MouseButtonRelease, Qt::ForwardButton, Qt::NoButton, at);
+    SendMouse(box, QEvent::MouseButtonPress, Qt::BackButton, Qt::BackButton, at);
+    ASSERT_EQ(input.names(), (std::vector<QString>{"down", "up", "down"}));
+    EXPECT_EQ(input.calls[0].button, embExtra2);
+    EXPECT_EQ(input.calls[1].button, embExtra2);
+    EXPECT_EQ(input.calls[2].button, embExtra1);
+}
+
+TEST_F(CanvasViewInputTest, RightPressCapturesAndALeaveDuringTheCaptureIsKept)
+{
+    SendMouse(box, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, at);
+    EXPECT_EQ(GetMouseCaptureWindow(), box);
+    EXPECT_TRUE(view->isCursorCaptured(true));
+    EXPECT_FALSE(view->isCursorCaptured(false)); // a button is down
+    Send(box, QEvent::Leave);
+    SendMouse(box, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, at);
+    EXPECT_EQ(GetMouseCaptureWindow(), nullptr);
+    Send(box, QEvent::Leave);
+    EXPECT_EQ(input.names(), (std::vector<QString>{"down", "up", "leave"}));
+    EXPECT_EQ(input.calls[0].button, embRight);
+}
+
+TEST_F(CanvasViewInputTest, DoubleClickIsAnnouncedBeforeItsSecondPress)
+{
+    SendMouse(box, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, at);
+    ASSERT_EQ(input.names(), (std::vector<QString>{"double", "down"}));
+    EXPECT_EQ(input.calls[0].canvasPos, at);
+    EXPECT_EQ(input.calls[1].button, embLeft);
+}
+
+TEST_F(CanvasViewInputTest, WithThePenOnTheTabletASecondButtonIsIgnored)
+{
+    TAbstractDrawingTablet* tablet = TInputUtils::getDrawingTablet(true);
+    QTabletEvent near(QEvent::TabletEnterProximity, QPointingDevice::primaryPointingDevice(), QPointF(), QPointF(),
+                      0, 0, 0, 0, 0, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &near);
+    ASSERT_TRUE(tablet->isTabletPresent());
+
+    tablet->FPenOnSurface = true;
+    SendMouse(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton | Qt::RightButton, at);
+    SendMouse(box, QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton, at);
+    EXPECT_TRUE(input.calls.empty());
+    tablet->FPenOnSurface = false; // a mouse
+    SendMouse(box, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton | Qt::RightButton, at);
+    EXPECT_EQ(input.names(), (std::vector<QString>{"down"}));
+}
+
+TEST_F(CanvasViewInputTest, DrawingBeyondTheEdgeScrollsByTheDistance)
+{
+    view->setZoomFactor(2);
+    const TFloatPoint before = view->getZoomCenter();
+    const TRectangle visible = view->getVisibleCanvasArea();
+    input.autoScrolls = true;
+    SendMouse(box, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
+              {visible.left + visible.width - 1 + 10, visible.top + visible.height / 2});
+    const TFloatPoint after = view->getZoomCenter();
+    EXPECT_NEAR(after.Fx - before.Fx, 5, 1); // 10 canvas pixels at 2x
+    EXPECT_NEAR(after.Fy, before.Fy, 1);
+
+    input.autoScrolls = false;
+    SendMouse(box, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {visible.left + visible.width + 30, 100});
+    EXPECT_NEAR(view->getZoomCenter().Fx, after.Fx, 0.001);
+}
+
+TEST_F(CanvasViewInputTest, ToolCursorAndEscapeGoThroughTheHub)
+{
+    input.cursor = -18;
+    TToolEvent changed({teToolChanged});
+    AppEventQueue()->process(&changed, false);
+    EXPECT_EQ(box->cursor().shape(), Qt::ForbiddenCursor);
+    input.cursor = 31;
+    AppEventQueue()->process(&changed, false);
+    EXPECT_EQ(box->cursor().shape(), Qt::CrossCursor);
+
+    for (QAction* action : view->actions())
+        if (action->shortcut() == QKeySequence(Qt::Key_Escape))
+            action->trigger();
+    EXPECT_EQ(input.keysDown, (std::vector<uint16_t>{27}));
+}
+
+// --- Information panels -----------------------------------------------------------------------
+
+TEST_F(CanvasViewTest, InformationPanelsFollowTheBus)
+{
+    TProject& project = makeCurrentProject(32, 24, [](int32_t x, int32_t y) { return y == 0 && x % 3 == 0 ? 5 : 1; });
+    TDrawingAreaFrame& work = makeView(WorkWindow, 400, 300);
+    TDrawingAreaFrame& preview = makeView(PreviewWindow, 200, 200);
+    // A bitmap-font project names the character under the cursor.
+    project.projectType = ptBitmapFont;
+    TCursorPositionInfoEvent cursorAt(TFloatPoint::from(0.5, 7), false);
+    AppEventQueue()->process(&cursorAt, false);
+    EXPECT_EQ(work.fontCharacterText(), "!");
+    TCursorPositionInfoEvent further(TFloatPoint::from(6, 7), false);
+    AppEventQueue()->process(&further, false);
+    EXPECT_EQ(work.fontCharacterText(), "#");
+    EXPECT_EQ(preview.fontCharacterText(), "");
+
+    ASSERT_TRUE(project.setSize(40, 24, 3));
+    TUiUpdateEvent dimensions({ueDimensions});
+    AppEventQueue()->process(&dimensions, false);
+    EXPECT_EQ(work.projectSizeText(), "40x24 [3]");
+    EXPECT_EQ(preview.projectSizeText(), ""); // no extra attributes in the preview
+
+    TBitmapBrush brush;
+    ASSERT_TRUE(brush.createRectangle(5, 3));
+    CurrentBitmapBrush = &brush;
+    TUiUpdateEvent brushChanged({ueBrushAttributes});
+    AppEventQueue()->process(&brushChanged, false);
+    CurrentBitmapBrush = nullptr;
+    EXPECT_EQ(work.brushDetailsText(), "5x3 S");
+
+}
+
+TEST_F(CanvasViewTest, CoordinateStripShowsReportsSideBySideAndNeverNarrows)
+{
+    makeCurrentProject(64, 64, Stripes);
+    TDrawingAreaFrame& view = makeView(WorkWindow, 500, 300);
+    TFrameCoordinateDisplay* strip = view.coordinateDisplay();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->panelCanvasPosition()->isHidden());
+
+    TCursorPositionInfoEvent wide(TFloatPoint::from(12345.5, 67890.2), false);
+    AppEventQueue()->process(&wide, false);
+    const int wideWidth = strip->panelCanvasPosition()->claimedWidth();
+    TCursorPositionInfoEvent position(TFloatPoint::from(40.5, 17.2), false);
+    AppEventQueue()->process(&position, false);
+    EXPECT_EQ(strip->panelCanvasPosition()->text(), "40:17");
+    EXPECT_EQ(strip->panelCanvasPosition()->claimedWidth(), wideWidth);
+
+    TObjectStartEndInfoEvent startEnd(TPoint{1, 2}, TPoint{30, 40});
+    AppEventQueue()->process(&startEnd, false);
+    EXPECT_EQ(strip->panelStartPosition()->text(), "1:2");
+    EXPECT_EQ(strip->panelEndPosition()->text(), "30:40");
+    EXPECT_EQ(strip->panelStartPosition()->x(), wideWidth);
+    EXPECT_GT(strip->panelEndPosition()->x(), strip->panelStartPosition()->x());
+
+    TObjectSizeInfoEvent size(10, 20, 45.0);
+    AppEventQueue()->process(&size, false);
+    EXPECT_EQ(strip->panelObjectSize()->text(), "10x20");
+    EXPECT_EQ(strip->panelAngle()->text(), QString::fromUtf8("45.00°"));
+    TObjectSizeInfoEvent cleared;
+    AppEventQueue()->process(&cleared, false);
+    EXPECT_TRUE(strip->panelObjectSize()->isHidden());
+    EXPECT_TRUE(strip->panelAngle()->isHidden());
+    TCursorPositionInfoEvent left;
+    AppEventQueue()->process(&left, false);
+    EXPECT_TRUE(strip->panelCanvasPosition()->isHidden());
+    EXPECT_EQ(strip->panelStartPosition()->x(), 0);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+"""Runs the real program on its own virtual X display and looks at it.
+
+Each test starts Xvfb (a free display number chosen by the server), starts
+`tessary` on it, drives it with xdotool and reads the screen with ImageMagick's
+`import`. A missing tool fails the test: it is never skipped."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+REQUIRED_TOOLS = ('Xvfb', 'xdotool', 'import', 'convert', 'compare')
+
+
+class E2eFailure(Exception):
+    pass
+
+
+def require_tools():
+    missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
+    if missing:
+        raise E2eFailure('missing tools (scripts/deps installs them): ' + ', '.join(missing))
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--tessary', required=True)
+    parser.add_argument('--make-fixture', required=True)
+    return parser.parse_args()
+
+
+class VirtualDisplay:
+    """An Xvfb server of 1280 x 1024 x 24 on a display number it picks itself."""
+
+    def __init__(self, width=1280, height=1024):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', f'{width}x{height}x24', '-nolisten', 'tcp'],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b''
+        deadline = time.time() + 20
+        while not number.endswith(b'\n'):
+            if time.time() > deadline:
+                raise E2eFailure('Xvfb did not report its display')
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise E2eFailure('Xvfb ended before reporting its display')
+            number += chunk
+        os.close(read_end)
+        self.display = ':' + number.decode().strip()
+
+    def environment(self):
+        env = dict(os.environ)
+        env['DISPLAY'] = self.display
+        env.pop('WAYLAND_DISPLAY', None)
+        env['QT_QPA_PLATFORM'] = 'xcb'
+        env['QT_SCALE_FACTOR'] = '1'
+        env['QT_AUTO_SCREEN_SCALE_FACTOR'] = '0'
+        return env
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+
+class Program:
+    """`tessary` started on the display with a private home folder."""
+
+    def __init__(self, display, executable, arguments, home):
+        env = display.environment()
+        env['HOME'] = home
+        env['XDG_CONFIG_HOME'] = os.path.join(home, '.config')
+        env['XDG_DATA_HOME'] = os.path.join(home, '.local', 'share')
+        env['XDG_RUNTIME_DIR'] = os.path.join(home, 'runtime')
+        os.makedirs(env['XDG_RUNTIME_DIR'], mode=0o700, exist_ok=True)
+        self.env = env
+        self.log = open(os.path.join(home, 'tessary.log'), 'w')
+        self.process = subprocess.Popen([executable] + arguments, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.home = home
+
+    def xdotool(self, *arguments):
+        result = subprocess.run(['xdotool'] + list(arguments), env=self.env, capture_output=True, text=True,
+                                timeout=60)
+        if result.returncode != 0:
+            raise E2eFailure(f'xdotool {" ".join(arguments)} failed: {result.stderr.strip()}')
+        return result.stdout.strip()
+
+    def wait_for_window(self, name='Tessary', timeout=60):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.process.poll() is not None:
+                raise E2eFailure(f'tessary ended with {self.process.returncode}:\n{self.output()}')
+            result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', name], env=self.env,
+                                    capture_output=True, text=True)
+            if result.returncode == 0 and result.stdout.strip():
+                return result.stdout.split()[0]
+            time.sleep(0.2)
+        raise E2eFailure(f'no window named {name} appeared:\n{self.output()}')
+
+    def screenshot(self, path):
+        subprocess.run(['import', '-window', 'root', path], env=self.env, check=True, timeout=60)
+        return Image.open(path).convert('RGB')
+
+    def settled_screenshot(self, path, timeout=20):
+        """A screenshot taken once two in a row are equal (the window has painted)."""
+        previous = None
+        deadline = time.time() + timeout
+        while True:
+            image = self.screenshot(path)
+            if previous is not None and image.tobytes() == previous.tobytes():
+                return image
+            if time.time() > deadline:
+                return image
+            previous = image
+            time.sleep(0.5)
+
+    def output(self):
+        self.log.flush()
+        with open(os.path.join(self.home, 'tessary.log')) as log:
+            return log.read()[-4000:]
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+def find_blocks(image, colour):
+    """Bounding boxes (left, top, right, bottom; exclusive) of the 4-connected
+    areas of exactly this colour, largest first."""
+    width, height = image.size
+    pixels = image.load()
+    seen = set()
+    boxes = []
+    for y in range(height):
+        for x in range(width):
+            if (x, y) in seen or pixels[x, y] != colour:
+                continue
+            stack = [(x, y)]
+            seen.add((x, y))
+            left, top, right, bottom = x, y, x, y
+            count = 0
+            while stack:
+                px, py = stack.pop()
+                count += 1
+                left, top, right, bottom = min(left, px), min(top, py), max(right, px), max(bottom, py)
+                for nx, ny in ((px + 1, py), (px - 1, py), (px, py + 1), (px, py - 1)):
+                    if 0 <= nx < width and 0 <= ny < height and (nx, ny) not in seen and pixels[nx, ny] == colour:
+                        seen.add((nx, ny))
+                        stack.append((nx, ny))
+            boxes.append((count, (left, top, right + 1, bottom + 1)))
+    boxes.sort(reverse=True)
+    return [box for _, box in boxes]
+
+
+def run(test):
+    """Runs test(arguments, workspace) with a fresh folder; prints and exits 1 on failure."""
+    arguments = parse_arguments()
+    with tempfile.TemporaryDirectory(prefix='tessary-e2e-') as workspace:
+        try:
+            require_tools()
+            test(arguments, workspace)
+        except E2eFailure as failure:
+            print(f'FAILED: {failure}', file=sys.stderr)
+            sys.exit(1)
+    print('passed')

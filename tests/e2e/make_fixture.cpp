@@ -1,0 +1,125 @@
+// Writes the project files the end-to-end tests open, and a PNG of the same
+// pixels for comparing screenshots against.
+//
+//   e2e_make_fixture <kind> <project.tsr> <pixels.png>
+//
+// Kinds:
+//   red-square  128 x 96 white, an 8 x 8 pure red square at (60, 44),
+//               work view zoom 8, preview zoom 1.
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "core/app_event_queue.h"
+#include "core/text_table.h"
+#include "model/project/project.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "model/render/layer_effect_stack.h"
+#include "model/tilemap/tile_map_operation_broker.h"
+#include "projectio/brush_container.h"
+#include "projectio/project_file_formats.h"
+#include "projectio/project_manager.h"
+
+namespace {
+
+struct TPaintedProject
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<TRGBTableEntry> palette; // the entries the pixels use
+    std::vector<uint8_t> pixels;         // one palette index per pixel, rows top first
+    float workZoom = 1.0f;
+    float previewZoom = 1.0f;
+};
+
+TPaintedProject RedSquare()
+{
+    TPaintedProject painted;
+    painted.width = 128;
+    painted.height = 96;
+    painted.palette = {TRGBTableEntry{255, 255, 255, 0}, TRGBTableEntry{255, 0, 0, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    for (int32_t y = 44; y < 52; ++y)
+        for (int32_t x = 60; x < 68; ++x)
+            painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)] = 1;
+    painted.workZoom = 8.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
+bool WriteProject(const TPaintedProject& painted, const QString& fileName, QString& error)
+{
+    QTemporaryDir backups;
+    TProjectManager manager;
+    manager.setEmergencyBackupFolder(backups.path());
+    InitializeTileMapOperationBroker(&manager);
+    TProject* project = manager.createNewProject(painted.width, painted.height, 1, false, false);
+    if (project == nullptr) {
+        error = QStringLiteral("could not create the project");
+        TearDownTileMapOperationBroker();
+        return false;
+    }
+    TProjectLayer* layer = project->layerStack()->layer(0);
+    layer->setTransparentColor(-1);
+    TFrame* frame = layer->framePlanes()->getFrame(fctIndexedColor, 1);
+    for (size_t i = 0; i < painted.palette.size(); ++i)
+        (*frame->getRgbTablePtr())[i] = painted.palette[i];
+    for (int32_t y = 0; y < painted.height; ++y)
+        for (int32_t x = 0; x < painted.width; ++x)
+            frame->setPixel(x, y, painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)]);
+    project->ZoomLevel = painted.workZoom;
+    project->ZoomValueZSP = painted.workZoom;
+    project->ZoomLevelAnimWindow = painted.previewZoom;
+    project->zoomCenter = TFloatPoint(painted.width / 2.0, painted.height / 2.0);
+    error = manager.save(*project, fileName, true);
+    TearDownTileMapOperationBroker();
+    return error.isEmpty();
+}
+
+bool WritePng(const TPaintedProject& painted, const QString& fileName)
+{
+    QImage image(painted.width, painted.height, QImage::Format_RGB32);
+    for (int32_t y = 0; y < painted.height; ++y)
+        for (int32_t x = 0; x < painted.width; ++x) {
+            const TRGBTableEntry& c = painted.palette[painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)]];
+            image.setPixel(x, y, qRgb(c.red, c.green, c.blue));
+        }
+    return image.save(fileName, "PNG");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 4 || arguments[1] != QStringLiteral("red-square")) {
+        std::fprintf(stderr, "usage: e2e_make_fixture red-square <project.tsr> <pixels.png>\n");
+        return 2;
+    }
+    const TPaintedProject painted = RedSquare();
+
+    InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
+    InitializeAppEventQueue();
+    InstallLayerEffectStacks();
+    InstallProjectBrushContainers();
+    SetProjectFilePngLibraryFolder(QStringLiteral(TESSARY_PNGIO_DIR));
+    QString error;
+    const bool written = WriteProject(painted, arguments[2], error);
+    SetLayerEffectStackFactory({});
+    TearDownAppEventQueue();
+    TearDownTextResources();
+    if (!written) {
+        std::fprintf(stderr, "could not write %s: %s\n", qPrintable(arguments[2]), qPrintable(error));
+        return 1;
+    }
+    if (!WritePng(painted, arguments[3])) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(arguments[3]));
+        return 1;
+    }
+    return 0;
+}
