@@ -1,11 +1,14 @@
 // Saving and loading a project file of 16 layers x 100 frames of 320 x 240
 // (sprites moving over a dithered field), beside `zip -1` packing the same
 // raw pixel bytes and `unzip` unpacking that archive, in the same run. The
-// counters give the sizes of the project file and of the archive.
+// counters give the sizes of the project file and of the archive. A save of
+// 256 layers in the same run shows whether saving grows linearly with the
+// layer count: its ms_per_layer should stay near the 16-layer save's.
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,6 +26,7 @@ namespace
 {
 
 constexpr int32_t Layers = 16;
+constexpr int32_t ManyLayers = 256;
 constexpr int32_t Frames = 100;
 constexpr int32_t Width = 320;
 constexpr int32_t Height = 240;
@@ -35,9 +39,9 @@ bool Run(const QStringList& arguments)
            && process.exitCode() == 0;
 }
 
-// An ordered-dither ramp between two colours of the layer, with 6 sprites of
-// 24 x 24 crossing it, each layer on its own path.
-void Paint(TFrame& frame, int32_t layer, int32_t frameIndex)
+// An ordered-dither ramp between two colours of the layer, the same in every
+// frame of it.
+void PaintRamp(TFrame& frame, int32_t layer)
 {
     static constexpr uint8_t Bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     const auto dark = static_cast<uint8_t>(16 + layer * 8);
@@ -46,6 +50,11 @@ void Paint(TFrame& frame, int32_t layer, int32_t frameIndex)
             const int32_t level = (x + y + layer * 20) * 16 / (Width + Height);
             frame.setPixel(x, y, static_cast<uint8_t>(dark + (level > Bayer[y & 3][x & 3] ? 1 : 0)));
         }
+}
+
+// 6 sprites of 24 x 24 crossing the ramp, each layer on its own path.
+void PaintSprites(TFrame& frame, int32_t layer, int32_t frameIndex)
+{
     for (int32_t sprite = 0; sprite < 6; ++sprite) {
         const int32_t left = (sprite * 53 + frameIndex * (2 + sprite) + layer * 11) % (Width - 24);
         const int32_t top = (sprite * 37 + frameIndex * (1 + sprite % 3) + layer * 7) % (Height - 24);
@@ -58,26 +67,49 @@ void Paint(TFrame& frame, int32_t layer, int32_t frameIndex)
 
 struct Fixture
 {
-    Fixture()
+    explicit Fixture(int32_t layers) : layers(layers)
     {
-        InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
         manager = std::make_unique<TProjectManager>();
         project = manager->createNewProject(Width, Height, Frames, false, false);
         if (project == nullptr)
             std::abort();
-        for (int32_t i = 1; i < Layers; ++i)
+        for (int32_t i = 1; i < layers; ++i)
             project->layerStack()->appendLayer(TProjectLayer::ltMultiFrame);
-        const QString rawFolder = dir.filePath(QStringLiteral("raw"));
-        QDir().mkpath(rawFolder);
-        QStringList zipArguments{QStringLiteral("zip"), QStringLiteral("-1"), QStringLiteral("-q"),
-                                 QStringLiteral("-j"), archive()};
-        for (int32_t layer = 0; layer < Layers; ++layer) {
-            QByteArray raw;
-            raw.reserve(qsizetype(Width) * Height * Frames);
+        TFrame ramp;
+        if (!ramp.resize(Width, Height))
+            std::abort();
+        for (int32_t layer = 0; layer < layers; ++layer) {
+            PaintRamp(ramp, layer);
             TFramePlanes& planes = *project->layerStack()->layer(layer)->framePlanes();
             for (int32_t f = 1; f <= Frames; ++f) {
                 TFrame& frame = *planes.getFrame(fctIndexedColor, f);
-                Paint(frame, layer, f);
+                if (!frame.assign(ramp))
+                    std::abort();
+                PaintSprites(frame, layer, f);
+            }
+        }
+        project->backupActiveFrameData();
+    }
+
+    QString projectFile() const { return dir.filePath(QStringLiteral("bench.tsr")); }
+    QString archive() const { return dir.filePath(QStringLiteral("raw.zip")); }
+
+    // The `zip` command that packs the raw pixel bytes of every layer, one
+    // file per layer (written on first use).
+    const QStringList& rawZipArguments()
+    {
+        if (!FRawZipArguments.isEmpty())
+            return FRawZipArguments;
+        const QString rawFolder = dir.filePath(QStringLiteral("raw"));
+        QDir().mkpath(rawFolder);
+        FRawZipArguments = {QStringLiteral("zip"), QStringLiteral("-1"), QStringLiteral("-q"), QStringLiteral("-j"),
+                            archive()};
+        for (int32_t layer = 0; layer < layers; ++layer) {
+            QByteArray raw;
+            raw.reserve(qsizetype(Width) * Height * Frames);
+            const TFramePlanes& planes = *project->layerStack()->layer(layer)->framePlanes();
+            for (int32_t f = 1; f <= Frames; ++f) {
+                const TFrame& frame = *planes.getFrame(fctIndexedColor, f);
                 const qsizetype offset = raw.size();
                 raw.resize(offset + qsizetype(Width) * Height);
                 for (int32_t y = 0; y < Height; ++y)
@@ -87,45 +119,71 @@ struct Fixture
             QFile file(name);
             if (!file.open(QIODevice::WriteOnly) || file.write(raw) != raw.size())
                 std::abort();
-            zipArguments << name;
+            FRawZipArguments << name;
         }
-        rawZipArguments = zipArguments;
-        project->backupActiveFrameData();
+        return FRawZipArguments;
     }
 
-    QString projectFile() const { return dir.filePath(QStringLiteral("bench.tsr")); }
-    QString archive() const { return dir.filePath(QStringLiteral("raw.zip")); }
-
+    const int32_t layers;
     QTemporaryDir dir;
     std::unique_ptr<TProjectManager> manager;
     TProject* project = nullptr;
-    QStringList rawZipArguments;
+
+private:
+    QStringList FRawZipArguments;
 };
+
+void InitializeTexts()
+{
+    static const bool initialized = [] {
+        InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
+        return true;
+    }();
+    (void)initialized;
+}
 
 Fixture& Data()
 {
-    static Fixture fixture;
+    InitializeTexts();
+    static Fixture fixture(Layers);
     return fixture;
 }
 
-void BM_ProjectSave16x100(benchmark::State& state)
+void SaveProject(benchmark::State& state, Fixture& f)
 {
-    Fixture& f = Data();
+    QElapsedTimer timer;
+    timer.start();
     for (auto _ : state) {
         const QString error = f.manager->save(*f.project, f.projectFile(), true);
         if (!error.isEmpty())
             state.SkipWithError(error.toStdString().c_str());
     }
+    const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
     state.counters["file_MB"] = double(QFileInfo(f.projectFile()).size()) / 1e6;
+    state.counters["ms_per_layer"] = milliseconds / double(state.iterations()) / f.layers;
+}
+
+void BM_ProjectSave16x100(benchmark::State& state)
+{
+    SaveProject(state, Data());
 }
 BENCHMARK(BM_ProjectSave16x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Its 2 GB of frames are freed when it ends.
+void BM_ProjectSave256x100(benchmark::State& state)
+{
+    InitializeTexts();
+    Fixture fixture(ManyLayers);
+    SaveProject(state, fixture);
+}
+BENCHMARK(BM_ProjectSave256x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_ProjectSave16x100ZipBaseline(benchmark::State& state)
 {
     Fixture& f = Data();
     for (auto _ : state) {
         QFile::remove(f.archive());
-        if (!Run(f.rawZipArguments))
+        if (!Run(f.rawZipArguments()))
             state.SkipWithError("zip failed");
     }
     state.counters["file_MB"] = double(QFileInfo(f.archive()).size()) / 1e6;
@@ -155,7 +213,7 @@ void BM_ProjectLoad16x100UnzipBaseline(benchmark::State& state)
 {
     Fixture& f = Data();
     if (!QFile::exists(f.archive()))
-        Run(f.rawZipArguments);
+        Run(f.rawZipArguments());
     const QString out = f.dir.filePath(QStringLiteral("unzipped"));
     for (auto _ : state) {
         state.PauseTiming();

@@ -3,8 +3,10 @@
 #include "core/safe_file_writer.h"
 
 #include <QFile>
+#include <QStringBuilder>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -57,6 +59,18 @@ int HexDigit(QChar c)
     if (u >= 'A' && u <= 'F')
         return u - 'A' + 10;
     return -1;
+}
+
+// One character as the case rule matches it; inline, as it runs for every
+// character hashed or compared.
+inline QChar FoldChar(QChar c, TIniCaseRule rule)
+{
+    const char16_t u = c.unicode();
+    if (u >= 'a' && u <= 'z')
+        return rule == icrCaseSensitive ? c : QChar(u - ('a' - 'A'));
+    if (u < 0x80 || rule != icrIgnoreCase)
+        return c;
+    return c.toUpper();
 }
 
 } // namespace
@@ -131,7 +145,34 @@ QString THashedStringList::valueOf(const QString& line)
 void THashedStringList::add(const QString& line)
 {
     FLines.append(line);
-    invalidate();
+    // An appended line moves no other, so valid tables only gain it, unless an
+    // earlier line holds the same key (the earliest wins). Writing a section
+    // key by key then costs one lookup per key, not a rebuild.
+    const int32_t index = count() - 1;
+    for (TKeyKind kind : {kkLine, kkName})
+        if (FTables[kind].valid)
+            enter(kind, index);
+}
+
+void THashedStringList::setValue(const QString& name, const QString& value)
+{
+    const QString line = name % u'=' % value;
+    const uint64_t hash = foldedHash(name);
+    const int32_t index = lookUp(kkName, name, hash);
+    if (index >= 0) {
+        // The name stays, so only the table of whole lines goes stale.
+        FLines[index] = line;
+        invalidate(kkLine);
+    } else if (name.contains(u'=')) {
+        // The line's name ends at the first "=", so it is not `name`.
+        add(line);
+    } else {
+        // As add, with the name already hashed and known to be new.
+        FLines.append(line);
+        record(kkName, count() - 1, hash);
+        if (FTables[kkLine].valid)
+            enter(kkLine, count() - 1);
+    }
 }
 
 void THashedStringList::set(int32_t index, const QString& line)
@@ -168,54 +209,122 @@ void THashedStringList::setCaseRule(TIniCaseRule rule)
 
 QString THashedStringList::fold(const QString& text) const
 {
-    switch (FCaseRule) {
-    case icrCaseSensitive:
-        return text;
-    case icrIgnoreCase: {
-        // Per character, so the length never changes.
-        QString result = text;
+    // Per character, so the length never changes.
+    QString result = text;
+    if (FCaseRule != icrCaseSensitive)
         for (QChar& c : result)
-            c = c.toUpper();
-        return result;
+            c = FoldChar(c, FCaseRule);
+    return result;
+}
+
+uint64_t THashedStringList::foldedHash(QStringView text) const
+{
+    if (FCaseRule == icrCaseSensitive)
+        return qHash(text);
+    // Folded on the stack: keys are short, and no heap copy is kept.
+    QVarLengthArray<QChar, 128> folded(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        folded[i] = FoldChar(text[i], FCaseRule);
+    return qHash(QStringView(folded.constData(), folded.size()));
+}
+
+bool THashedStringList::sameFolded(QStringView a, QStringView b) const
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (FoldChar(a[i], FCaseRule) != FoldChar(b[i], FCaseRule))
+            return false;
+    return true;
+}
+
+std::optional<QStringView> THashedStringList::keyOf(const QString& line, TKeyKind kind)
+{
+    if (kind == kkLine)
+        return QStringView(line);
+    const qsizetype pos = line.indexOf(u'=');
+    if (pos < 0)
+        return std::nullopt;
+    return QStringView(line).left(pos);
+}
+
+int32_t THashedStringList::find(TKeyKind kind, QStringView key, uint64_t hash) const
+{
+    const TKeyTable& table = FTables[kind];
+    const auto first = table.first.constFind(hash);
+    if (first == table.first.cend())
+        return -1;
+    if (sameFolded(*keyOf(FLines.at(*first), kind), key))
+        return *first;
+    for (auto it = table.collided.constFind(hash); it != table.collided.cend() && it.key() == hash; ++it)
+        if (sameFolded(*keyOf(FLines.at(*it), kind), key))
+            return *it;
+    return -1;
+}
+
+void THashedStringList::enter(TKeyKind kind, int32_t index) const
+{
+    const std::optional<QStringView> key = keyOf(FLines.at(index), kind);
+    if (!key)
+        return;
+    const uint64_t hash = foldedHash(*key);
+    if (find(kind, *key, hash) < 0)
+        record(kind, index, hash);
+}
+
+void THashedStringList::record(TKeyKind kind, int32_t index, uint64_t hash) const
+{
+    TKeyTable& table = FTables[kind];
+    if (table.first.contains(hash))
+        table.collided.insert(hash, index);
+    else
+        table.first.insert(hash, index);
+}
+
+int32_t THashedStringList::lookUp(TKeyKind kind, QStringView key, uint64_t hash) const
+{
+    TKeyTable& table = FTables[kind];
+    if (!table.valid) {
+        table.first.clear();
+        table.collided.clear();
+        // In order, so that the earliest of duplicate keys takes the entry.
+        for (int32_t i = 0; i < count(); ++i)
+            enter(kind, i);
+        table.valid = true;
     }
-    case icrIgnoreAsciiCase:
-        return FoldAsciiCase(text);
-    }
-    return text;
+    return find(kind, key, hash);
 }
 
 void THashedStringList::invalidate()
 {
-    FValueHashValid = false;
-    FNameHashValid = false;
+    invalidate(kkLine);
+    invalidate(kkName);
+}
+
+void THashedStringList::invalidate(TKeyKind kind)
+{
+    FTables[kind].valid = false;
+    if (kind == kkLine)
+        FLatestFoundIndex = -1;
 }
 
 int32_t THashedStringList::indexOf(const QString& line) const
 {
-    if (!FValueHashValid) {
-        FValueHash.clear();
-        // Backwards, so that the earliest of duplicate lines stays in the table.
-        for (int32_t i = count() - 1; i >= 0; --i)
-            FValueHash.insert(fold(FLines.at(i)), i);
-        FValueHashValid = true;
+    // The same line is often looked up many times in a row (the section of
+    // every key written); appends leave a found index as it is.
+    if (FLatestFoundIndex >= 0 && line == FLatestFoundLine)
+        return FLatestFoundIndex;
+    const int32_t index = lookUp(kkLine, line, foldedHash(line));
+    if (index >= 0) {
+        FLatestFoundLine = line;
+        FLatestFoundIndex = index;
     }
-    return FValueHash.value(fold(line), -1);
+    return index;
 }
 
 int32_t THashedStringList::indexOfName(const QString& name) const
 {
-    if (!FNameHashValid) {
-        FNameHash.clear();
-        // Backwards, so that the earliest of duplicate names stays in the table.
-        for (int32_t i = count() - 1; i >= 0; --i) {
-            const QString& line = FLines.at(i);
-            const qsizetype pos = line.indexOf(u'=');
-            if (pos >= 0)
-                FNameHash.insert(fold(line.left(pos)), i);
-        }
-        FNameHashValid = true;
-    }
-    return FNameHash.value(fold(name), -1);
+    return lookUp(kkName, name, foldedHash(name));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -329,13 +438,7 @@ void TMemIniFile::WriteString(const QString& section, const QString& ident, cons
     int32_t sectionIndex = findSection(section);
     if (sectionIndex < 0)
         sectionIndex = addSection(section);
-    THashedStringList& lines = *FSectionLines[static_cast<size_t>(sectionIndex)];
-    const QString line = ident + u'=' + value;
-    const int32_t index = lines.indexOfName(ident);
-    if (index >= 0)
-        lines.set(index, line);
-    else
-        lines.add(line);
+    FSectionLines[static_cast<size_t>(sectionIndex)]->setValue(ident, value);
     FModified = true;
 }
 

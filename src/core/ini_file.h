@@ -3,6 +3,8 @@
 #include "core/custom_ini_file.h"
 
 #include <QHash>
+#include <QMultiHash>
+#include <QStringView>
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
@@ -29,8 +31,9 @@ QString FoldAsciiCase(const QString& text);
 bool TryParseIniInteger(const QString& text, int32_t& value);
 
 // An ordered list of text lines with hashed lookups of whole lines and of the
-// name part (text before the first "="). Any change invalidates the hashes;
-// the next lookup rebuilds them, and with duplicates the earliest line wins.
+// name part (text before the first "="). Appending keeps the hashes current;
+// any other change invalidates them and the next lookup rebuilds them. With
+// duplicates the earliest line wins.
 class THashedStringList
 {
 public:
@@ -43,6 +46,8 @@ public:
     static QString valueOf(const QString& line);
 
     void add(const QString& line);
+    // Replaces the line of the name (the earliest one), or appends "name=value".
+    void setValue(const QString& name, const QString& value);
     void set(int32_t index, const QString& line);
     void remove(int32_t index);
     void clear();
@@ -57,14 +62,42 @@ public:
     QString fold(const QString& text) const;
 
 private:
+    // What a table looks lines up by: the whole line, or its name part.
+    enum TKeyKind : int32_t
+    {
+        kkLine,
+        kkName,
+    };
+    // From the folded hash of a key to the earliest line holding that key.
+    // Keys are compared in the lines themselves, so no folded copy is kept;
+    // the rare keys whose hash another key already took go to `collided`.
+    struct TKeyTable
+    {
+        QHash<uint64_t, int32_t> first;
+        QMultiHash<uint64_t, int32_t> collided;
+        bool valid = false;
+    };
+
     void invalidate();
+    void invalidate(TKeyKind kind);
+    uint64_t foldedHash(QStringView text) const;
+    bool sameFolded(QStringView a, QStringView b) const;
+    // The key of a line; none for a name table and a line without "=".
+    static std::optional<QStringView> keyOf(const QString& line, TKeyKind kind);
+    int32_t find(TKeyKind kind, QStringView key, uint64_t hash) const;
+    // Enters the line unless an earlier one holds its key.
+    void enter(TKeyKind kind, int32_t index) const;
+    // Enters a line whose key (of that hash) no earlier line holds.
+    void record(TKeyKind kind, int32_t index, uint64_t hash) const;
+    // Rebuilds an invalid table first; hash: foldedHash(key).
+    int32_t lookUp(TKeyKind kind, QStringView key, uint64_t hash) const;
 
     QStringList FLines;
     TIniCaseRule FCaseRule = icrIgnoreCase;
-    mutable QHash<QString, int32_t> FValueHash;
-    mutable QHash<QString, int32_t> FNameHash;
-    mutable bool FValueHashValid = false;
-    mutable bool FNameHashValid = false;
+    mutable TKeyTable FTables[2];
+    // The latest line indexOf found and where; -1 once lines change.
+    mutable QString FLatestFoundLine;
+    mutable int32_t FLatestFoundIndex = -1;
 };
 
 // An INI file held in memory. The constructor loads the whole file; reads and

@@ -54,6 +54,38 @@ TEST(IniIntegerParse, AcceptsDecimalAndHexForms)
     }
 }
 
+// Lookups between appends use hashes kept current by the appends; they must
+// answer what a list rebuilt from the same lines answers, the earliest of
+// duplicates (in any letter case) winning.
+TEST(HashedStringList, AppendsAfterLookupsAnswerLikeARebuiltList)
+{
+    const QStringList lines{"Alpha=1", "beta=2", "ALPHA=3", "no equals", "alpha=1", "=empty name",
+                            "gamma=", "Beta=2", "ß=4", "SS=5"};
+    for (TIniCaseRule rule : {icrCaseSensitive, icrIgnoreCase, icrIgnoreAsciiCase}) {
+        SCOPED_TRACE(rule);
+        THashedStringList appended;
+        appended.setCaseRule(rule);
+        for (const QString& line : lines) {
+            appended.add(line);
+            THashedStringList rebuilt;
+            rebuilt.setCaseRule(rule);
+            rebuilt.assign(appended.lines());
+            for (const QString& probe : lines) {
+                const QString name = THashedStringList::nameOf(probe);
+                ASSERT_EQ(appended.indexOfName(name), rebuilt.indexOfName(name)) << probe.toStdString();
+                ASSERT_EQ(appended.indexOf(probe.toLower()), rebuilt.indexOf(probe.toLower())) << probe.toStdString();
+            }
+        }
+    }
+
+    // Writing by name replaces the earliest line of the name in place; a name
+    // holding "=" is appended and known by its part before the "=".
+    THashedStringList written;
+    for (const auto& [name, value] : {std::pair{"Key", "1"}, {"other", "2"}, {"KEY", "3"}, {"a=b", "4"}, {"A", "5"}})
+        written.setValue(QString::fromLatin1(name), QString::fromLatin1(value));
+    EXPECT_EQ(written.lines(), QStringList({"KEY=3", "other=2", "A=5"}));
+}
+
 TEST_F(IniFileTest, TrimsNamesAndValuesAndMatchesCaseInsensitively)
 {
     writeBytes("[a]\r\n  key =  v  \r\n");

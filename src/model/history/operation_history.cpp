@@ -85,16 +85,19 @@ void TOperationHistory::eraseEntry(int32_t idx, bool announceRemoval)
     if (announceRemoval)
         announce(operation, oetRemoved);
 
+    bool markLost = false;
     if (FSavedPosition >= 0) {
         if (idx == FSavedPosition)
-            FSavedPosition = -1;
+            markLost = true;
         else if (idx < FSavedPosition)
             // An applied step stays in effect, so the saved state moves down with
             // the list; an undone one takes the saved state with it.
-            FSavedPosition = idx <= FPosition ? FSavedPosition - 1 : -1;
+            markLost = idx > FPosition;
         else if (idx <= FPosition)
             // An applied step after the saved state can no longer be undone.
-            FSavedPosition = -1;
+            markLost = true;
+        if (!markLost && idx < FSavedPosition)
+            --FSavedPosition;
     }
     if (operation == FOpenCombinedOperation)
         FOpenCombinedOperation = nullptr;
@@ -106,6 +109,8 @@ void TOperationHistory::eraseEntry(int32_t idx, bool announceRemoval)
     if (FPosition >= getCount())
         FPosition = getCount() - 1;
     removed.reset();
+    if (markLost)
+        loseSavedMark();
 }
 
 void TOperationHistory::remove(int32_t idx)
@@ -146,7 +151,7 @@ void TOperationHistory::clear()
         eraseEntry(1, true);
     FPosition = 0;
     FOpenCombinedOperation = nullptr;
-    FSavedPosition = -1;
+    loseSavedMark();
 }
 
 void TOperationHistory::trim()
@@ -173,6 +178,10 @@ std::vector<std::unique_ptr<TProcessedOperation>> TOperationHistory::extractFrom
         extracted.push_back(std::move(FOperations[i]));
     }
     FOperations.resize(static_cast<size_t>(position));
+    // The steps come back as new entries (inside a combined step), so the
+    // saved state among them cannot be reached again.
+    if (FSavedPosition >= position)
+        loseSavedMark();
     return extracted;
 }
 
@@ -232,12 +241,13 @@ void TOperationHistory::mergeLastOperation()
     combined->addOperation(std::move(FOperations[static_cast<size_t>(count - 1)]));
     FOperations.resize(static_cast<size_t>(count - 2));
     FOperations.push_back(std::move(combined));
+    if (FPosition > 0)
+        --FPosition;
     if (FSavedPosition == count - 1)
         FSavedPosition = count - 2;
     else if (FSavedPosition == count - 2)
-        FSavedPosition = -1;
-    if (FPosition > 0)
-        --FPosition;
+        // The saved state lay between the two merged steps.
+        loseSavedMark();
 }
 
 // --- Walking -----------------------------------------------------------------------------
@@ -313,4 +323,13 @@ void TOperationHistory::markSaved()
 bool TOperationHistory::hasChangesSinceSave() const
 {
     return FSavedPosition != FPosition;
+}
+
+void TOperationHistory::loseSavedMark()
+{
+    if (FSavedPosition < 0)
+        return;
+    FSavedPosition = -1;
+    // Only a save can bring the mark back, so the project stays changed until then.
+    setProjectUnsaved(true);
 }

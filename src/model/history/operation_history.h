@@ -9,7 +9,8 @@
 // The history keeps a mark of the position at which the document was saved.
 // The project counts as changed whenever the position differs from the mark;
 // a clear, or removing the step at the mark, loses the mark, so the document
-// then counts as changed until it is saved again.
+// then counts as changed until it is saved again (the project's unsaved flag
+// is set the moment the mark is lost).
 
 #include <QString>
 
@@ -103,6 +104,8 @@ private:
     // Frees the step at idx and keeps position and saved mark in step.
     void eraseEntry(int32_t idx, bool announceRemoval);
     void setProjectUnsaved(bool unsaved);
+    // Forgets the saved position and marks the project changed.
+    void loseSavedMark();
     static std::unique_ptr<IUndoDocument> createProjectDocument(TProject* project);
 
     TProject* FHostedProject;

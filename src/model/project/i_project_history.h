@@ -6,8 +6,9 @@
 // that gets a history from it. Without a factory a project has no history
 // (operationHistory answers null) and works all the same: nothing it does is
 // recorded, and its unsaved flag is kept by the project alone. The history
-// sets the project's unsaved flag itself (setUnsavedChanges) after appends and
-// after undo and redo walks.
+// sets the project's unsaved flag itself (setUnsavedChanges) after appends,
+// after undo and redo walks, and whenever it loses the saved state (a clear,
+// or removing the saved step).
 
 #include <QString>
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -419,6 +420,38 @@ TEST_F(ProjectPixelStepsTest, TheUnsavedFlagFollowsTheSavedMarkThroughUndoRedoAn
     history().undo();
     EXPECT_EQ(history().getPosition(), 0);
     EXPECT_TRUE(project->unsavedChanges());
+}
+
+// Whatever loses the saved mark marks the project changed at once, so that
+// closing asks before the work is lost; a removal that keeps the mark does not.
+TEST_F(ProjectPixelStepsTest, LosingTheSavedMarkMarksTheProjectChanged)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(TProject&, TOperationHistory&)> afterSaveAtTwo;
+        bool unsaved;
+    } cases[] = {
+        {"history cleared", [](TProject&, TOperationHistory& h) { h.clear(); }, true},
+        {"saved step removed", [](TProject&, TOperationHistory& h) { h.remove(2); }, true},
+        {"tile-map engine removed", [](TProject& p, TOperationHistory&) { p.removeTileMapEngine(); }, true},
+        {"older applied step removed", [](TProject&, TOperationHistory& h) { h.remove(1); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        history().clear();
+        for (uint8_t color : {5, 6, 7}) {
+            auto step = std::make_unique<TFrameOperation>(&history(), QString(), 1, layerId());
+            ASSERT_TRUE(step->store());
+            frame(1).fill(color);
+            ASSERT_TRUE(history().append(std::move(step)));
+        }
+        history().undo();
+        project->setUnsavedChanges(false);
+        c.afterSaveAtTwo(*project, history());
+        EXPECT_EQ(project->unsavedChanges(), c.unsaved);
+        EXPECT_EQ(project->unsavedChanges(), history().hasChangesSinceSave());
+    }
 }
 
 } // namespace

@@ -369,6 +369,13 @@ TEST_F(OperationHistoryTest, SavedMarkDecidesWhetherTheDocumentChanged)
              h.jumpTo(1);
          }, true},
         {"merged with the step after", [](TOperationHistory& h) { h.trimTo(2); h.jumpTo(1); h.redo(); }, false},
+        {"saved step regrouped with a newer one", [](TOperationHistory& h) {
+             h.jumpTo(3);
+             auto steps = h.extractFrom(2);
+             h.openCombinedOperation();
+             h.appendAll(std::move(steps));
+             h.closeCombinedOperation();
+         }, true},
     };
     for (const SavedMarkCase& c : cases) {
         SCOPED_TRACE(c.name);
