@@ -176,7 +176,9 @@ QString TStringMap::save(const QString& fileName) const
     if (text.startsWith(ByteOrderMark))
         text.prepend(ByteOrderMark);
     const QByteArray data = text.toLocal8Bit();
-    if (file.write(data) != data.size()) {
+    // The flush is checked here: a commit may not report a failed final
+    // flush, and would then rename a cut-short file.
+    if (file.write(data) != data.size() || !file.flush()) {
         const QString error = file.errorString();
         file.cancelWriting();
         return FileError(error, fileName);

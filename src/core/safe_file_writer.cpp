@@ -1,43 +1,160 @@
 #include "core/safe_file_writer.h"
 
+#include "core/scratch_folder.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-TSafeFileWriter::TSafeFileWriter(const QString& targetFileName)
-    : FTarget(targetFileName), FFile(targetFileName)
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+QString SystemError(int code)
 {
-    // Never fall back to writing the target in place: that is what this class avoids.
-    FFile.setDirectWriteFallback(false);
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QByteArray NativeName(const QString& fileName)
+{
+    return QFile::encodeName(fileName);
+}
+
+// The file a save replaces: a link stays a link, and the file it points to
+// gets the new content.
+QString ResolvedTarget(const QString& fileName)
+{
+    QFileInfo info(fileName);
+    for (int32_t depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? fileName : info.filePath();
+}
+
+// The new file keeps the permissions of the one it replaces.
+void TakeOverPermissions(int handle, const QString& target)
+{
+    struct stat existing{};
+    if (::stat(NativeName(target).constData(), &existing) == 0)
+        (void)::fchmod(handle, existing.st_mode & 07777);
+}
+
+// Writes every byte at `offset`; 0 or the error number. The kernel may take
+// fewer bytes than asked (a file-size limit): the rest is tried again, which
+// then gives the error.
+int WriteAllAt(int handle, const char* data, qint64 length, qint64 offset)
+{
+    constexpr qint64 MaxPiece = qint64{1} << 30;
+    while (length > 0) {
+        const ssize_t written = ::pwrite(handle, data, static_cast<size_t>(std::min(length, MaxPiece)),
+                                         static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        data += written;
+        length -= written;
+        offset += written;
+    }
+    return 0;
+}
+
+// Makes a rename in the file's folder last through a crash.
+QString SyncFolderOf(const QString& fileName)
+{
+    const int folder =
+        ::open(NativeName(QFileInfo(fileName).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return SystemError(errno);
+    // Some file systems cannot sync a folder (EINVAL): there is nothing more to do.
+    const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
+    const int code = errno;
+    ::close(folder);
+    return synced ? QString() : SystemError(code);
+}
+
+// Syncs and closes the finished temporary file, renames it over the target
+// and syncs the folder. The handle is closed in every case, and the temporary
+// file is gone: renamed or removed.
+QString PutInPlace(int handle, const QString& temporary, const QString& target)
+{
+    const bool scratch = IsInScratchFolder(target);
+    QString error;
+    if (!scratch && ::fsync(handle) != 0)
+        error = SystemError(errno);
+    // A network file system may report a failed write only here.
+    if (::close(handle) != 0 && error.isEmpty())
+        error = SystemError(errno);
+    if (error.isEmpty() && ::rename(NativeName(temporary).constData(), NativeName(target).constData()) != 0)
+        error = SystemError(errno);
+    if (!error.isEmpty()) {
+        ::unlink(NativeName(temporary).constData());
+        return error;
+    }
+    return scratch ? QString() : SyncFolderOf(target);
+}
+
+} // namespace
+
+TSafeFileWriter::TSafeFileWriter(const QString& targetFileName) : FTarget(targetFileName) {}
+
+TSafeFileWriter::~TSafeFileWriter()
+{
+    cancel();
 }
 
 bool TSafeFileWriter::open()
 {
+    cancel();
     FError.clear();
-    if (!FFile.open(QIODevice::WriteOnly)) {
-        FError = FFile.errorString();
-        return false;
+    FSize = 0;
+    FReplaced = ResolvedTarget(FTarget);
+    const QByteArray target = NativeName(FReplaced);
+    if (::access(target.constData(), F_OK) == 0 && ::access(target.constData(), W_OK) != 0)
+        return fail(QStringLiteral("Existing file %1 is not writable").arg(FTarget));
+    for (int32_t attempt = 0; attempt < 100; ++attempt) {
+        const QString temporary = TemporaryFileNameBeside(FReplaced);
+        const int handle = ::open(NativeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (handle >= 0) {
+            FHandle = handle;
+            FTemporary = temporary;
+            TakeOverPermissions(handle, FReplaced);
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(SystemError(errno));
     }
-    return true;
+    return fail(QStringLiteral("Could not create a temporary file for %1").arg(FTarget));
+}
+
+bool TSafeFileWriter::fail(const QString& error)
+{
+    FError = error;
+    cancel();
+    return false;
 }
 
 bool TSafeFileWriter::write(const char* data, qint64 length)
 {
-    if (!FFile.isOpen()) {
-        if (FError.isEmpty())
-            FError = QStringLiteral("File not open");
+    if (!FError.isEmpty())
         return false;
-    }
+    if (FHandle < 0)
+        return fail(QStringLiteral("File not open"));
     if (length <= 0)
         return true;
-    if (FFile.write(data, length) != length) {
-        FError = FFile.errorString();
-        FFile.cancelWriting();
-        return false;
-    }
+    const int error = WriteAllAt(FHandle, data, length, FSize);
+    if (error != 0)
+        return fail(SystemError(error));
+    FSize += length;
     return true;
 }
 
@@ -46,33 +163,48 @@ bool TSafeFileWriter::write(const QByteArray& data)
     return write(data.constData(), data.size());
 }
 
+bool TSafeFileWriter::writeAt(qint64 offset, const char* data, qint64 length)
+{
+    if (!FError.isEmpty())
+        return false;
+    if (FHandle < 0)
+        return fail(QStringLiteral("File not open"));
+    if (offset < 0 || length < 0 || offset + length > FSize)
+        return fail(QStringLiteral("Write outside the bytes written to %1").arg(FTarget));
+    const int error = WriteAllAt(FHandle, data, length, offset);
+    return error == 0 || fail(SystemError(error));
+}
+
 QString TSafeFileWriter::commit()
 {
     if (!FError.isEmpty()) {
         cancel();
         return FError;
     }
-    if (!FFile.isOpen())
+    if (FHandle < 0)
         return FError = QStringLiteral("File not open");
-    if (!FFile.commit()) {
-        FError = FFile.errorString();
-        if (FError.isEmpty())
-            FError = QStringLiteral("Could not replace ") + FTarget;
+    // Every write was checked; the length on disk is checked as well before
+    // the file takes the target's place.
+    struct stat written{};
+    if (::fstat(FHandle, &written) != 0) {
+        fail(SystemError(errno));
+        return FError;
     }
+    if (written.st_size != FSize) {
+        fail(QStringLiteral("Not every byte could be written to %1").arg(FTarget));
+        return FError;
+    }
+    const int handle = std::exchange(FHandle, -1);
+    FError = PutInPlace(handle, std::exchange(FTemporary, QString()), FReplaced);
     return FError;
 }
 
 void TSafeFileWriter::cancel()
 {
-    if (FFile.isOpen()) {
-        FFile.cancelWriting();
-        FFile.commit(); // discards the temporary file after cancelWriting
-    }
-}
-
-QString TSafeFileWriter::errorString() const
-{
-    return FError;
+    if (FHandle >= 0)
+        ::close(std::exchange(FHandle, -1));
+    if (!FTemporary.isEmpty())
+        ::unlink(NativeName(std::exchange(FTemporary, QString())).constData());
 }
 
 QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content)
@@ -86,17 +218,20 @@ QString WriteFileReplacing(const QString& targetFileName, const QByteArray& cont
 
 QString TemporaryFileNameBeside(const QString& targetFileName)
 {
-    return QStringLiteral("%1.~%2.tmp").arg(targetFileName).arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                 QLatin1Char('0'));
+    return QStringLiteral("%1.~%2.tmp")
+        .arg(ResolvedTarget(targetFileName))
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
 QString ReplaceFileWithTemporary(const QString& temporaryFileName, const QString& targetFileName)
 {
-    // rename() replaces an existing target atomically on the same file system.
-    if (std::rename(QFile::encodeName(temporaryFileName).constData(), QFile::encodeName(targetFileName).constData())
-        == 0)
-        return QString();
-    const QString error = QString::fromLocal8Bit(std::strerror(errno));
-    QFile::remove(temporaryFileName);
-    return error.isEmpty() ? QStringLiteral("Could not replace ") + targetFileName : error;
+    const int handle = ::open(NativeName(temporaryFileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        const QString error = SystemError(errno);
+        QFile::remove(temporaryFileName);
+        return error;
+    }
+    const QString target = ResolvedTarget(targetFileName);
+    TakeOverPermissions(handle, target);
+    return PutInPlace(handle, temporaryFileName, target);
 }

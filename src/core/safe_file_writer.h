@@ -1,40 +1,57 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
-// Replaces a file only once its new content is complete: the bytes go to a
-// temporary file beside the target, which is flushed, checked and then renamed
-// over it. Until `commit` succeeds the old file stays whole; a writer that is
-// destroyed without a commit removes its temporary file.
+// Replaces a file only once its new content is complete and on disk. The
+// bytes go unbuffered to a temporary file beside the target, so every failed
+// write is seen at once. `commit` checks that the file holds every byte, syncs
+// it to disk, renames it over the target and syncs the folder, so that a crash
+// right after leaves the old or the new file, never a cut-short one. Until the
+// rename the old file stays whole; every failure before it removes the
+// temporary file, and so does a writer destroyed without a commit. A target
+// that is a symbolic link stays one: the file it points to is replaced.
 class TSafeFileWriter
 {
 public:
     explicit TSafeFileWriter(const QString& targetFileName);
+    ~TSafeFileWriter();
 
     TSafeFileWriter(const TSafeFileWriter&) = delete;
     TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
-    // False with `errorString` set when the temporary file cannot be created.
+    // False with `errorString` set when the temporary file cannot be created
+    // or the existing target is not writable.
     bool open();
     // False with `errorString` set when not every byte could be written; the
-    // writer then refuses to commit.
+    // temporary file is then removed and `commit` reports the error.
     bool write(const char* data, qint64 length);
     bool write(const QByteArray& data);
+    // Overwrites bytes already written, from `offset` on (a header whose
+    // counts are known only at the end); fails like `write`.
+    bool writeAt(qint64 offset, const char* data, qint64 length);
+    // Bytes written so far: where the next `write` puts its bytes.
+    qint64 size() const { return FSize; }
 
-    // Renames the complete temporary file over the target. Empty on success,
-    // otherwise the error text; the target is then unchanged.
+    // Puts the complete temporary file in the target's place. Empty on
+    // success, otherwise the error text with the old target unchanged. The
+    // one failure after the rename, a folder that could not be synced, is
+    // reported too: the new file is then in place but may not survive a crash.
     QString commit();
     // Drops the temporary file and leaves the target as it was.
     void cancel();
 
-    QString errorString() const;
+    QString errorString() const { return FError; }
     QString targetFileName() const { return FTarget; }
 
 private:
+    bool fail(const QString& error);
+
     QString FTarget;
-    QSaveFile FFile;
+    QString FReplaced; // the target with links followed
+    QString FTemporary;
+    int FHandle = -1;
+    qint64 FSize = 0;
     QString FError;
 };
 
@@ -42,11 +59,13 @@ private:
 // Empty on success, otherwise the error text with the old file left whole.
 QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content);
 
-// For writers that need their own access to the file (seeking back, buffered
-// writes): write everything to TemporaryFileNameBeside(target), then call
-// ReplaceFileWithTemporary. The old target stays whole until the rename.
+// For writers that need their own access to the file (reading back, their own
+// file class): write everything to TemporaryFileNameBeside(target), check every
+// write, close the file, then call ReplaceFileWithTemporary. The old target
+// stays whole until the rename.
 QString TemporaryFileNameBeside(const QString& targetFileName);
-// Renames the finished temporary file over the target in one step. Empty on
-// success; otherwise the error text, with the temporary file removed and the
-// target unchanged.
+// Syncs the finished temporary file to disk and renames it over the target,
+// then syncs the folder, as `TSafeFileWriter::commit` does. Empty on success;
+// otherwise the error text, with the temporary file removed and the target
+// unchanged (but for a failed sync of the folder, as above).
 QString ReplaceFileWithTemporary(const QString& temporaryFileName, const QString& targetFileName);

@@ -1,8 +1,6 @@
 #include "projectio/brush_container.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +9,7 @@
 #include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/progress.h"
+#include "core/scratch_folder.h"
 #include "core/text_table.h"
 #include "fileformats/animation_file_accessor_flc.h"
 #include "fileformats/image_file_accessor_png.h"
@@ -245,7 +244,7 @@ bool TBrushContainer::updateSettings(const TBrushContainerPreferences& settings,
 QString TBrushContainer::saveToFile(const QString& filename)
 {
     ReportProgress(FProgressId, 1);
-    QTemporaryDir folder(CombinePath(QDir::tempPath(), QStringLiteral("tessary-brushes-XXXXXX")));
+    TScratchFolder folder(QStringLiteral("tessary-brushes"));
     QString result = folder.isValid() ? writeFile(filename, folder.path()) : folder.errorString();
     ReportProgress(FProgressId, -1);
     if (result.isEmpty()) {
@@ -340,7 +339,7 @@ QString TBrushContainer::writeFile(const QString& filename, const QString& folde
 QString TBrushContainer::loadFromFile(const QString& filename)
 {
     ReportProgress(FProgressId, 1);
-    QTemporaryDir folder(CombinePath(QDir::tempPath(), QStringLiteral("tessary-brushes-XXXXXX")));
+    TScratchFolder folder(QStringLiteral("tessary-brushes"));
     TEntries entries;
     QString result = folder.isValid() ? readFile(filename, folder.path(), entries) : folder.errorString();
     ReportProgress(FProgressId, -1);

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "core/preferences.h"
 #include "core/progress.h"
 #include "core/recent_files.h"
+#include "core/scratch_folder.h"
 #include "core/settings.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
@@ -752,7 +752,7 @@ void ApplyTransparentColorForZeroAlpha(TProject& project)
 
 TProject* TProjectManager::load(const QString& projectFileName, bool processTileMapDependencies)
 {
-    QTemporaryDir folder(CombinePath(QDir::tempPath(), QStringLiteral("tessary-load-XXXXXX")));
+    TScratchFolder folder(QStringLiteral("tessary-load"));
     if (!folder.isValid()) {
         ShowError(folder.errorString());
         return nullptr;

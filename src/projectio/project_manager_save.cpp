@@ -2,12 +2,12 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/progress.h"
 #include "core/safe_file_writer.h"
+#include "core/scratch_folder.h"
 #include "core/settings.h"
 #include "core/text_table.h"
 #include "fileformats/animation_file_accessor_flc.h"
@@ -500,7 +500,7 @@ QString TProjectManager::saveProject(TProject& project, const QString& fileName,
         }
     }
 
-    QTemporaryDir folder(CombinePath(QDir::tempPath(), QStringLiteral("tessary-save-XXXXXX")));
+    TScratchFolder folder(QStringLiteral("tessary-save"));
     if (!folder.isValid())
         return QStringLiteral("Error saving project.\r\n") + folder.errorString();
     TProjectWriter writer(project, fileName, updateProjectFileName, folder.path());

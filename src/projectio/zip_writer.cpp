@@ -4,6 +4,7 @@
 #include "core/safe_file_writer.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <zlib.h>
@@ -55,38 +56,27 @@ void DosDateTime(const QDateTime& stamp, uint16_t& time, uint16_t& date)
 
 TZipWriter::TZipWriter(const QString& fileName) : FFileName(fileName) {}
 
-TZipWriter::~TZipWriter()
-{
-    if (FFile.isOpen())
-        FFile.close();
-    if (!FTemporaryName.isEmpty())
-        QFile::remove(FTemporaryName);
-}
+// The safe writer removes its temporary file when it goes unfinished.
+TZipWriter::~TZipWriter() = default;
 
 QString TZipWriter::fail(const QString& reason)
 {
-    FFile.close();
-    if (!FTemporaryName.isEmpty())
-        QFile::remove(FTemporaryName);
-    FTemporaryName.clear();
+    FFile.reset();
     return reason;
 }
 
 QString TZipWriter::open()
 {
-    FTemporaryName = TemporaryFileNameBeside(FFileName);
-    FFile.setFileName(FTemporaryName);
-    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString reason = QStringLiteral("Cannot create %1: %2").arg(FFileName, FFile.errorString());
-        FTemporaryName.clear();
-        return reason;
-    }
+    FEntries.clear();
+    FFile = std::make_unique<TSafeFileWriter>(FFileName);
+    if (!FFile->open())
+        return fail(QStringLiteral("Cannot create %1: %2").arg(FFileName, FFile->errorString()));
     return QString();
 }
 
 QString TZipWriter::addFile(const QString& sourceFileName, const QString& entryName)
 {
-    if (!FFile.isOpen())
+    if (!FFile)
         return QStringLiteral("The archive is not open");
     if (FEntries.size() >= 0xFFFF)
         return fail(QStringLiteral("Too many files for one archive"));
@@ -100,7 +90,7 @@ QString TZipWriter::addFile(const QString& sourceFileName, const QString& entryN
     if (entry.FName.isEmpty() || entry.FName.size() > 0xFFFF)
         return fail(QStringLiteral("Invalid entry name for %1").arg(sourceFileName));
     DosDateTime(QFileInfo(source).lastModified(), entry.FTime, entry.FDate);
-    const qint64 headerOffset = FFile.pos();
+    const qint64 headerOffset = FFile->size();
     if (static_cast<uint64_t>(headerOffset) >= Max32)
         return fail(QStringLiteral("The archive grows beyond 4 GiB"));
     entry.FOffset = static_cast<uint32_t>(headerOffset);
@@ -119,8 +109,8 @@ QString TZipWriter::addFile(const QString& sourceFileName, const QString& entryN
     Put16(header, static_cast<uint16_t>(entry.FName.size()));
     Put16(header, 0);
     header.append(entry.FName);
-    if (FFile.write(header) != header.size())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile.errorString()));
+    if (!FFile->write(header))
+        return fail(QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile->errorString()));
 
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -152,8 +142,8 @@ QString TZipWriter::addFile(const QString& sourceFileName, const QString& entryN
             }
             const qint64 produced = ChunkSize - stream.avail_out;
             compressedSize += static_cast<uint64_t>(produced);
-            if (FFile.write(output.data(), produced) != produced) {
-                error = QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile.errorString());
+            if (!FFile->write(output.data(), produced)) {
+                error = QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile->errorString());
                 break;
             }
             if (result == Z_STREAM_END)
@@ -163,7 +153,7 @@ QString TZipWriter::addFile(const QString& sourceFileName, const QString& entryN
     deflateEnd(&stream);
     if (!error.isEmpty())
         return fail(error);
-    if (size >= Max32 || compressedSize >= Max32 || static_cast<uint64_t>(FFile.pos()) >= Max32)
+    if (size >= Max32 || compressedSize >= Max32 || static_cast<uint64_t>(FFile->size()) >= Max32)
         return fail(QStringLiteral("%1 is too large for the archive").arg(sourceFileName));
 
     entry.FCrc32 = FinishCrc32(crc);
@@ -173,16 +163,15 @@ QString TZipWriter::addFile(const QString& sourceFileName, const QString& entryN
     Put32(sizes, entry.FCrc32);
     Put32(sizes, entry.FCompressedSize);
     Put32(sizes, entry.FSize);
-    const qint64 end = FFile.pos();
-    if (!FFile.seek(headerOffset + 14) || FFile.write(sizes) != sizes.size() || !FFile.seek(end))
-        return fail(QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile.errorString()));
+    if (!FFile->writeAt(headerOffset + 14, sizes.constData(), sizes.size()))
+        return fail(QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile->errorString()));
     FEntries.push_back(std::move(entry));
     return QString();
 }
 
 QString TZipWriter::writeCentralDirectory()
 {
-    const uint64_t start = static_cast<uint64_t>(FFile.pos());
+    const uint64_t start = static_cast<uint64_t>(FFile->size());
     QByteArray directory;
     for (const TEntry& entry : FEntries) {
         Put32(directory, CentralHeaderSignature);
@@ -215,22 +204,21 @@ QString TZipWriter::writeCentralDirectory()
     Put32(directory, directorySize);
     Put32(directory, static_cast<uint32_t>(start));
     Put16(directory, 0);
-    if (FFile.write(directory) != directory.size())
-        return QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile.errorString());
+    if (!FFile->write(directory))
+        return QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile->errorString());
     return QString();
 }
 
 QString TZipWriter::close()
 {
-    if (!FFile.isOpen())
+    if (!FFile)
         return QStringLiteral("The archive is not open");
     QString error = writeCentralDirectory();
-    if (error.isEmpty() && !FFile.flush())
-        error = QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile.errorString());
-    if (!error.isEmpty())
-        return fail(error);
-    FFile.close();
-    const QString temporary = FTemporaryName;
-    FTemporaryName.clear();
-    return ReplaceFileWithTemporary(temporary, FFileName);
+    if (error.isEmpty()) {
+        error = FFile->commit();
+        if (!error.isEmpty())
+            error = QStringLiteral("Cannot write %1: %2").arg(FFileName, error);
+    }
+    FFile.reset();
+    return error;
 }

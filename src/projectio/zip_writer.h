@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-// Writes a new ZIP archive with deflated entries. Everything goes to a
-// temporary file beside the target, which replaces the target only when
-// `close` has written the central directory; until then an older archive of
-// that name stays whole. No Zip64: an archive or entry beyond 4 GiB, or more
+class TSafeFileWriter;
+
+// Writes a new ZIP archive with deflated entries. Everything goes through a
+// safe writer to a temporary file beside the target, which replaces the target
+// only when `close` has written the central directory; until then an older
+// archive of that name stays whole. No Zip64: an archive or entry beyond 4 GiB, or more
 // than 65535 entries, is refused.
 class TZipWriter
 {
@@ -41,7 +43,6 @@ private:
     QString writeCentralDirectory();
 
     QString FFileName;
-    QString FTemporaryName;
-    QFile FFile;
+    std::unique_ptr<TSafeFileWriter> FFile;
     std::vector<TEntry> FEntries;
 };

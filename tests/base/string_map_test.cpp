@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "support/file_size_limit.h"
+
 namespace {
 
 QStringList Keys(const TStringMap& map)
@@ -146,6 +148,29 @@ TEST_F(StringMapFile, SaveWritesSortedCrLfLinesAndLoadReadsThemBack)
     EXPECT_EQ(Keys(loaded), Keys(map));
     for (int32_t i = 0; i < map.getNumberOfItems(); ++i)
         EXPECT_EQ(loaded.getValue(i), map.getValue(i));
+}
+
+TEST_F(StringMapFile, SaveCutShortByAFullDiskIsReportedAndKeepsTheOldFile)
+{
+    using namespace file_size_limit;
+    const QString name = path(QStringLiteral("map.lang"));
+    TStringMap map;
+    map.put(QStringLiteral("k"), QStringLiteral("old"));
+    ASSERT_EQ(map.save(name), QString());
+    for (int32_t i = 0; i < 200; ++i)
+        map.put(QStringLiteral("key%1").arg(i), QStringLiteral("a value of some length"));
+    const QString probe = path(QStringLiteral("probe.lang"));
+    ASSERT_EQ(map.save(probe), QString());
+    const qint64 fullLength = readRaw(probe).size();
+    QFile::remove(probe);
+    const auto before = FolderSnapshot(dir.path());
+    for (const rlim_t limit : LimitsBelow(fullLength)) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit);
+        const int outcome =
+            RunWithFileSizeLimit(limit, [&] { return map.save(name).isEmpty() ? ReportedSuccess : ReportedError; });
+        EXPECT_EQ(outcome, ReportedError);
+        EXPECT_EQ(FolderSnapshot(dir.path()), before);
+    }
 }
 
 TEST_F(StringMapFile, LoneLineBreaksDoNotSurviveARoundTrip)

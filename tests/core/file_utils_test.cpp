@@ -156,6 +156,54 @@ TEST_F(FileUtilsTest, SafeWriterReplacesOnlyOnCommit)
     EXPECT_FALSE(WriteFileReplacing(folder.filePath("none/x.bin"), "x").isEmpty());
 }
 
+TEST_F(FileUtilsTest, ReplacedFilesKeepTheirPermissionsAndLinks)
+{
+    // The owner, group and other bits (the "user" ones repeat the owner's).
+    const auto modeOf = [](const QString& file) { return QFile::permissions(file) & 0x7077; };
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString target = makeFile("kept.bin", "old");
+    ASSERT_TRUE(QFile::setPermissions(target, ownerOnly));
+    const QString link = folder.filePath("link.bin");
+    ASSERT_TRUE(QFile::link(target, link));
+
+    EXPECT_EQ(WriteFileReplacing(link, "through the link"), "");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contentOf(target), "through the link");
+    EXPECT_EQ(modeOf(target), ownerOnly);
+
+    // A writer's own temporary file replaces the target the same way.
+    const QString temporary = TemporaryFileNameBeside(link);
+    EXPECT_EQ(QFileInfo(temporary).absolutePath(), QFileInfo(target).absolutePath());
+    makeFile(QFileInfo(temporary).fileName(), "from a temporary file");
+    EXPECT_EQ(ReplaceFileWithTemporary(temporary, link), "");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contentOf(target), "from a temporary file");
+    EXPECT_EQ(modeOf(target), ownerOnly);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"kept.bin", "link.bin"}));
+}
+
+TEST_F(FileUtilsTest, SafeWriterPatchesOnlyBytesAlreadyWritten)
+{
+    const QString target = makeFile("patched.bin", "old");
+    TSafeFileWriter writer(target);
+    ASSERT_TRUE(writer.open());
+    ASSERT_TRUE(writer.write(QByteArray("header:????|body")));
+    EXPECT_EQ(writer.size(), 16);
+    EXPECT_TRUE(writer.writeAt(7, "1234", 4));
+    EXPECT_EQ(writer.size(), 16);
+    EXPECT_EQ(writer.commit(), "");
+    EXPECT_EQ(contentOf(target), "header:1234|body");
+
+    // A patch past the end fails the writer: nothing is replaced.
+    TSafeFileWriter beyond(target);
+    ASSERT_TRUE(beyond.open());
+    ASSERT_TRUE(beyond.write(QByteArray("new")));
+    EXPECT_FALSE(beyond.writeAt(2, "xy", 2));
+    EXPECT_NE(beyond.commit(), "");
+    EXPECT_EQ(contentOf(target), "header:1234|body");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"patched.bin"}));
+}
+
 TEST_F(FileUtilsTest, JoinedFilePutsSourcesInOrderAndMayIncludeTheTarget)
 {
     const QString preview = makeFile("preview.bmp", "BM-preview|");

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "core/settings_store.h"
 #include "support/fake_ui_services.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,6 +255,37 @@ TEST_F(SettingsStoreTest, FailedWriteLeavesTheStoredFileWhole)
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     restart();
     EXPECT_EQ(TRegIniFile(RootKey).ReadString("S", "k", ""), "old");
+}
+
+TEST_F(SettingsStoreTest, WriteCutShortByAFullDiskIsReportedAndKeepsTheStoredFile)
+{
+    using namespace file_size_limit;
+    {
+        TRegIniFile reg(RootKey);
+        reg.WriteString("S", "k", "old");
+    }
+    const QString folder = QFileInfo(TSettingsStore::treeFileName(RootKey)).absolutePath();
+    const auto before = FolderSnapshot(folder);
+    TRegIniFile reg(RootKey);
+    for (int32_t i = 0; i < 100; ++i)
+        reg.WriteString("Dialogs\\TDlgSave", QStringLiteral("key%1").arg(i), QString(30, u'v'));
+    const auto flushInChild = [&](rlim_t limit) {
+        return RunWithFileSizeLimit(
+            limit, [] { return TSettingsStore::flush(RootKey) ? ReportedSuccess : ReportedError; });
+    };
+    // The new file's length, from a flush in a child left alone.
+    ASSERT_EQ(flushInChild(RLIM_INFINITY), ReportedSuccess);
+    const qint64 fullLength = QFileInfo(TSettingsStore::treeFileName(RootKey)).size();
+    for (const auto& [name, bytes] : before) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+    }
+
+    for (const rlim_t limit : LimitsBelow(fullLength)) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit << " of " << fullLength << " bytes");
+        EXPECT_EQ(flushInChild(limit), ReportedError);
+        EXPECT_EQ(FolderSnapshot(folder), before);
+    }
 }
 
 class SettingsFacadeTest : public SettingsStoreTest

@@ -1,96 +1,155 @@
-// A write that fails half-way (the file-size limit stands in for a full disk)
-// leaves the file it was to replace byte for byte as it was.
+// A write that fails part-way (a file-size limit stands in for a full disk or
+// quota) reports an error and leaves the file it was to replace byte for byte
+// as it was, with no temporary file beside it.
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <functional>
+#include <vector>
 
+#include "fileformats/animation_file_accessor_avi.h"
 #include "fileformats/animation_file_accessor_flc.h"
 #include "fileformats/gif_file_accessors.h"
 #include "fileformats/image_file_accessor_bmp.h"
 #include "fileformats/image_file_accessor_png.h"
+#include "fileformats/palette_files.h"
 #include "fileformats/simple_map_file_accessor.h"
 #include "format_test_support.h"
 #include "model/image/frame_planes.h"
 #include "model/tilemap/tile_map.h"
+#include "support/file_size_limit.h"
 
 using namespace formats_test;
+using namespace file_size_limit;
 
 namespace {
 
-// Runs the write with files limited to `limit` bytes.
-QString WithFileSizeLimit(rlim_t limit, const std::function<QString()>& write)
+// Writes the older (false) or the newer (true) content to the file; empty or
+// the error text.
+using TWrite = std::function<QString(const QString& fileName, bool newer)>;
+
+struct TWriterCase
 {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limited = old;
-    limited.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    const QString error = write();
-    setrlimit(RLIMIT_FSIZE, &old);
-    return error;
+    const char* fileName;
+    TWrite write;
+};
+
+template <typename TAccessor>
+TWrite PaletteWriter(const TRGBTable8& older, const TRGBTable8& newer)
+{
+    return [&older, &newer](const QString& file, bool isNewer) {
+        TAccessor accessor;
+        if (accessor.saveToFile(file, isNewer ? newer : older))
+            return QString();
+        return accessor.lastError().isEmpty() ? QStringLiteral("not written") : accessor.lastError();
+    };
 }
 
 class FailedWriteTest : public FormatTest
 {
+protected:
+    // The newer content, written over the older one with files limited to
+    // less than its length, fails each time and changes nothing in the folder.
+    void expectCutShortWritesFail(const TWriterCase& c)
+    {
+        SCOPED_TRACE(c.fileName);
+        const QString target = path(QString::fromLatin1(c.fileName));
+        // The same name in another folder, as some formats hold their file's name.
+        QTemporaryDir probeFolder;
+        const QString probe = QDir(probeFolder.path()).filePath(QString::fromLatin1(c.fileName));
+        ASSERT_EQ(c.write(probe, true), QString());
+        const qint64 fullLength = ReadAll(probe).size();
+        ASSERT_EQ(c.write(target, false), QString());
+        const auto before = FolderSnapshot(dir.path());
+        ASSERT_NE(before.at(QString::fromLatin1(c.fileName)).size(), 0);
+
+        for (const rlim_t limit : LimitsBelow(fullLength)) {
+            SCOPED_TRACE(testing::Message() << "limit " << limit << " of " << fullLength << " bytes");
+            const int outcome = RunWithFileSizeLimit(
+                limit, [&] { return c.write(target, true).isEmpty() ? ReportedSuccess : ReportedError; });
+            EXPECT_EQ(outcome, ReportedError);
+            EXPECT_EQ(FolderSnapshot(dir.path()), before);
+        }
+    }
 };
 
-TEST_F(FailedWriteTest, EveryWriterKeepsTheOldFile)
+TEST_F(FailedWriteTest, ImageAndAnimationWritersKeepTheOldFile)
 {
-    auto small = TestFrame(4, 4, 1, 4);
-    auto large = TestFrame(400, 400, 2, 256);
-    TFramePlanes smallPlanes(small.get(), nullptr);
-    TFramePlanes largePlanes(large.get(), nullptr);
-    TImageFileAccessorBmp24 bmp24;
-    TImageFileAccessorPng png(QStringLiteral(TESSARY_PNGIO_DIR));
-    TImageFileAccessorGif gif;
-    TAnimationFileAccessorFlc flc;
-    TSimpleMapFileAccessor stm;
-    TTileMap smallMap;
-    TTileMap largeMap;
-    largeMap.resize(300, 300);
-    for (int32_t i = 0; i < 300; ++i)
-        largeMap.setTile(i, i, uint16_t(i));
+    // The newer frame's files stay under 16 KiB, the amount a buffered writer
+    // held back until its final flush.
+    auto older = TestFrame(6, 5, 1, 4);
+    auto newer = TestFrame(72, 64, 2, 256);
+    auto frame = [&](bool isNewer) { return isNewer ? newer.get() : older.get(); };
+    TFramePlanes olderPlanes(older.get(), nullptr);
+    TFramePlanes newerPlanes(newer.get(), nullptr);
+    auto planes = [&](bool isNewer) -> TFramePlanes& { return isNewer ? newerPlanes : olderPlanes; };
 
-    struct Case
-    {
-        const char* name;
-        std::function<QString(bool large)> write;
+    const std::vector<TWriterCase> cases = {
+        {"k.bmp",
+         [&](const QString& file, bool isNewer) {
+             TImageFileAccessorBmp bmp;
+             bmp.setFilename(file);
+             return bmp.writeImage(frame(isNewer), nullptr, QString());
+         }},
+        {"k24.bmp",
+         [&](const QString& file, bool isNewer) {
+             TImageFileAccessorBmp24 bmp;
+             bmp.setFilename(file);
+             return bmp.writeImage(frame(isNewer), nullptr, QString());
+         }},
+        {"k.png",
+         [&](const QString& file, bool isNewer) {
+             TImageFileAccessorPng png(QStringLiteral(TESSARY_PNGIO_DIR));
+             png.setFilename(file);
+             return png.writeImage(frame(isNewer), nullptr, QString());
+         }},
+        {"k.gif",
+         [&](const QString& file, bool isNewer) {
+             TImageFileAccessorGif gif;
+             gif.setFilename(file);
+             return gif.writeImage(frame(isNewer), nullptr, QString());
+         }},
+        {"k.flc",
+         [&](const QString& file, bool isNewer) {
+             TAnimationFileAccessorFlc flc;
+             flc.setFilename(file);
+             return flc.writeAnimation(planes(isNewer), QString());
+         }},
+        {"k.avi",
+         [&](const QString& file, bool isNewer) {
+             TAnimationFileAccessorAvi avi;
+             avi.setFilename(file);
+             return avi.writeAnimation(planes(isNewer), QString());
+         }},
     };
-    const std::vector<Case> cases = {
-        {"k.bmp", [&](bool big) {
-             bmp24.setFilename(path(QStringLiteral("k.bmp")));
-             return bmp24.writeImage(big ? large.get() : small.get(), nullptr, QString());
-         }},
-        {"k.png", [&](bool big) {
-             png.setFilename(path(QStringLiteral("k.png")));
-             return png.writeImage(big ? large.get() : small.get(), nullptr, QString());
-         }},
-        {"k.gif", [&](bool big) {
-             gif.setFilename(path(QStringLiteral("k.gif")));
-             return gif.writeImage(big ? large.get() : small.get(), nullptr, QString());
-         }},
-        {"k.flc", [&](bool big) {
-             flc.setFilename(path(QStringLiteral("k.flc")));
-             return flc.writeAnimation(big ? largePlanes : smallPlanes, QString());
-         }},
-        {"k.stm", [&](bool big) {
-             return stm.saveToFile(path(QStringLiteral("k.stm")), big ? largeMap : smallMap) ? QString()
-                                                                                               : stm.lastError();
+    for (const TWriterCase& c : cases)
+        expectCutShortWritesFail(c);
+}
+
+TEST_F(FailedWriteTest, PaletteAndMapWritersKeepTheOldFile)
+{
+    const TRGBTable8 older = TestPalette(1);
+    const TRGBTable8 newer = TestPalette(2);
+    TTileMap olderMap;
+    TTileMap newerMap;
+    newerMap.resize(60, 50);
+    for (int32_t i = 0; i < 50; ++i)
+        newerMap.setTile(i, i, uint16_t(i + 1));
+    TSimpleMapFileAccessor stm;
+
+    const std::vector<TWriterCase> cases = {
+        {"k.pal", PaletteWriter<TRGBPaletteFileAccessor>(older, newer)},
+        {"k555.pal", PaletteWriter<TRGB555PaletteFileAccessor>(older, newer)},
+        {"kms.pal", PaletteWriter<TMSPaletteFileAccessor>(older, newer)},
+        {"k.gpl", PaletteWriter<TGimpPaletteFileAccessor>(older, newer)},
+        {"kjasc.pal", PaletteWriter<TJascPaletteFileAccessor>(older, newer)},
+        {"k.stm",
+         [&](const QString& file, bool isNewer) {
+             return stm.saveToFile(file, isNewer ? newerMap : olderMap) ? QString() : stm.lastError();
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(c.write(false), QString());
-        const QByteArray before = ReadAll(path(QString::fromLatin1(c.name)));
-        ASSERT_FALSE(before.isEmpty());
-        EXPECT_FALSE(WithFileSizeLimit(before.size() + 200, [&] { return c.write(true); }).isEmpty());
-        EXPECT_EQ(ReadAll(path(QString::fromLatin1(c.name))), before);
-    }
+    for (const TWriterCase& c : cases)
+        expectCutShortWritesFail(c);
 }
 
 } // namespace

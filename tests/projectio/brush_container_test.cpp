@@ -6,6 +6,7 @@
 #include "model/paint/bitmap_brush.h"
 #include "model/project/project_events.h"
 #include "projectio/brush_processing_storage.h"
+#include "support/file_size_limit.h"
 
 #include <QRandomGenerator>
 
@@ -166,6 +167,39 @@ TEST_F(BrushContainerTest, FailedSaveKeepsTheOldFileAndState)
     EXPECT_EQ(readAll(file), before);
     EXPECT_TRUE(container.hasUnsavedChanges());
     EXPECT_EQ(container.latestFilename(), file);
+}
+
+TEST_F(BrushContainerTest, SaveCutShortByAFullDiskKeepsTheOldFileAndState)
+{
+    using namespace file_size_limit;
+    constexpr int LostState = 2;
+    TBrushContainer container;
+    container.addEntry(*stillBrush(3, 3, false));
+    const QString file = path(QStringLiteral("keep.brc"));
+    ASSERT_EQ(container.saveToFile(file), QString());
+    container.addEntry(*stillBrush(40, 30, true));
+    auto animated = stillBrush(20, 20, false);
+    ASSERT_TRUE(animated->resize(20, 20, 3, TPlaneTypeSet{fctIndexedColor}));
+    container.addEntry(*animated);
+    // The new file's length, from a save in a child left alone.
+    const QString newFile = path(QStringLiteral("new.brc"));
+    const int saved = RunWithFileSizeLimit(
+        RLIM_INFINITY, [&] { return container.saveToFile(newFile).isEmpty() ? ReportedSuccess : ReportedError; });
+    ASSERT_EQ(saved, ReportedSuccess);
+    const qint64 fullLength = readAll(newFile).size();
+    QFile::remove(newFile);
+    const auto before = FolderSnapshot(folder.path());
+
+    for (const rlim_t limit : LimitsBelow(fullLength)) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit << " of " << fullLength << " bytes");
+        const int outcome = RunWithFileSizeLimit(limit, [&] {
+            if (container.saveToFile(file).isEmpty())
+                return ReportedSuccess;
+            return container.hasUnsavedChanges() && container.latestFilename() == file ? ReportedError : LostState;
+        });
+        EXPECT_EQ(outcome, ReportedError);
+        EXPECT_EQ(FolderSnapshot(folder.path()), before);
+    }
 }
 
 TEST_F(BrushContainerTest, SlotLimitAndCopies)

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include "core/file_utils.h"
-#include "core/safe_file_writer.h"
 #include "model/project/project.h"
 
 namespace {
@@ -12,20 +11,6 @@ QString BackupFileName(const QString& projectFileName, int32_t number)
 {
     return RemoveFileExtension(projectFileName) + QStringLiteral("-backup#") + QString::number(number)
            + QStringLiteral(".tsr");
-}
-
-// Copies through a temporary file beside the target, so that a failed copy
-// leaves the target whole. Empty on success.
-QString CopyReplacing(const QString& source, const QString& target)
-{
-    const QString temporary = TemporaryFileNameBeside(target);
-    QFile::remove(temporary);
-    QFile sourceFile(source);
-    if (!sourceFile.copy(temporary)) {
-        QFile::remove(temporary);
-        return sourceFile.errorString();
-    }
-    return ReplaceFileWithTemporary(temporary, target);
 }
 
 } // namespace
@@ -48,7 +33,7 @@ QString TProject::rotateBackups(std::chrono::steady_clock::time_point now)
         if (!QFile::exists(source))
             continue;
         // Stop at the first failure: going on would overwrite the copy that could not move.
-        const QString error = CopyReplacing(source, BackupFileName(FFilename, n));
+        const QString error = CopyFileReplacing(source, BackupFileName(FFilename, n));
         if (!error.isEmpty())
             return error;
     }

@@ -3,13 +3,12 @@
 // run afterwards, all in one folder.
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
 #include "base/string_utils.h"
 #include "core/app_event_queue.h"
 #include "core/external_program.h"
+#include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "model/project/project.h"
@@ -80,14 +79,12 @@ QString TTileMapEngine::exportAll()
         result = exportMaps(createdFiles);
     if (!result.isEmpty())
         return result;
-    QFile list(QDir(folder).filePath(base + QStringLiteral(".filelist.txt")));
-    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return list.errorString();
-    QTextStream out(&list);
+    QString list;
     for (const QString& name : createdFiles)
-        out << name << '\n';
-    out.flush();
-    list.close();
+        list += name + u'\n';
+    result = WriteFileReplacing(QDir(folder).filePath(base + QStringLiteral(".filelist.txt")), list.toUtf8());
+    if (!result.isEmpty())
+        return result;
     if (!FExportSettings.executePostProcessor)
         return QString();
     // A program named by a project file runs only when the user agrees to it.
