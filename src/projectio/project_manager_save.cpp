@@ -358,8 +358,8 @@ void TProjectWriter::writeFiles()
         lines << QStringLiteral("imageFile.") + QString::number(frame) + u'=' + settings->imageFileName;
         lines << QStringLiteral("imageFileType.") + QString::number(frame) + u'=' + settings->imageFileType;
     }
-    if (!lines.isEmpty())
-        FIni.WriteSectionValues(s, lines);
+    // Written also when empty: the section is part of every settings entry.
+    FIni.WriteSectionValues(s, lines);
 }
 
 QString TProjectWriter::writeLayerAnimations()

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <functional>
+
 #include "base/boolean_map.h"
+#include "model/history/operation_history.h"
 #include "model/paint/bitmap_brush.h"
 #include "projectio/project_settings_keys.h"
 #include "projectio/project_thumbnail.h"
@@ -212,8 +215,9 @@ TEST_F(ProjectFileTest, ContainerLayoutAndSettingsEntryAreExact)
                       QStringLiteral("lightTable:backwardFrame9.opacity"), QStringLiteral("timeline:keyFrame0.caption"),
                       QStringLiteral("timeline:audio.mute")},
                      &output), 0) << output.toStdString();
-    EXPECT_TRUE(output.startsWith(QStringLiteral("_ident_ts_project,settings,options,layers,lightTable,timeline")))
-        << output.toStdString();
+    // "files" comes last, also with no key in it (the project has no animation or image files).
+    EXPECT_EQ(output.trimmed(), QStringLiteral("_ident_ts_project,settings,options,layers,lightTable,timeline,files"));
+    EXPECT_TRUE(settings.endsWith("\r\n\r\n[files]\r\n\r\n"));
     EXPECT_FALSE(settings.contains("layer1.effects")) << "a group carries no effects";
 
     // ImageMagick sees a 32-bit BMP with the longer side 256.
@@ -354,6 +358,49 @@ TEST_F(ProjectFileTest, FailedAndEmergencySavesKeepTheProjectState)
     EXPECT_EQ(project.fileName(), path(QStringLiteral("old.tsr")));
     EXPECT_TRUE(project.unsavedChanges());
     EXPECT_EQ(project.fileVersion(), 7.0f);
+}
+
+// A project saved at step 2 of 3 whose history then loses the saved step
+// counts as unsaved: its caption shows the mark, and the emergency backup
+// (like closing) sees unsaved work.
+TEST_F(ProjectFileTest, LosingTheSavedStepAfterASaveLeavesTheProjectUnsaved)
+{
+    struct TNoChange : IProjectUndoStep
+    {
+        void undo(TProject&) override {}
+        void redo(TProject&) override {}
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(TOperationHistory&)> afterSave;
+    } cases[] = {
+        {"history cleared", [](TOperationHistory& h) { h.clear(); }},
+        {"saved step removed", [](TOperationHistory& h) { h.remove(2); }},
+    };
+    InitializeOperationHistory();
+    struct TFactoryRemover
+    {
+        ~TFactoryRemover() { SetProjectHistoryFactory(nullptr); }
+    } removeFactoryAfterwards;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProject& project = *manager->createNewProject(8, 8, 1, false, false);
+        TOperationHistory& history = *TOperationHistory::of(project);
+        for (int32_t i = 0; i < 3; ++i)
+            history.appendProjectStep(std::make_unique<TNoChange>(), QString());
+        history.undo();
+        ASSERT_EQ(manager->save(project, path(QStringLiteral("saved.tsr")), true), QString());
+        ASSERT_FALSE(project.unsavedChanges());
+
+        c.afterSave(history);
+        EXPECT_TRUE(project.unsavedChanges());
+        EXPECT_TRUE(project.getFilenameShortLabel(fnlmProjectOnly).endsWith(u'*'));
+        QFile::remove(path(QStringLiteral("emergency_backup_0.tsr")));
+        manager->emergencyBackup();
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("emergency_backup_0.tsr"))));
+        manager->deleteProject(&project);
+    }
 }
 
 TEST_F(ProjectFileTest, EmergencyBackupNumbersFollowListPositions)
