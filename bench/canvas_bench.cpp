@@ -187,7 +187,8 @@ void BM_ViewPortToScreenYardstickQPainter(benchmark::State& state)
     for (int32_t y = 0; y < port.getHeight(); ++y)
         port.getPixels(0, y, port.getWidth(), reinterpret_cast<TPixel*>(source.scanLine(y)));
     source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRect target(0, 0, std::min(ViewWidth, port.getWidth() * zoom), std::min(ViewHeight, port.getHeight() * zoom));
+    const QRect target(0, 0, std::min(ViewWidth, port.getWidth() * zoom),
+                       std::min(ViewHeight, port.getHeight() * zoom));
     const QRect sourceRect(0, 0, target.width() / zoom, target.height() / zoom);
     QImage checkerboard(target.size(), QImage::Format_RGB32);
     {

@@ -36,6 +36,7 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QTimer;
+class TAppEvent;
 class TAppEventHandler;
 class TBaseBitmap;
 class TCanvasElementStack;
@@ -267,8 +268,8 @@ private:
     void actionEscapeExecute();
 
     // Bus events.
-    bool canProcessEvent(const class TAppEvent& event) const;
-    void processEvent(class TAppEvent& event);
+    bool canProcessEvent(const TAppEvent& event) const;
+    void processEvent(TAppEvent& event);
     void btnResizeProjectClick();
 
     // Components.

@@ -313,8 +313,9 @@ void TDrawingAreaFrame::renderIndicatorLayer(const TRectangle& sourceArea, const
     alphaLevels[0] = 192;
     alphaLevels[1] = 255;
     TIndexedBitmapAlphaTransparency marks;
-    marks.setDataSource(indicator->picture().getPointer(), indicator->picture().getPointer(), indicator->width(), indicator->height(),
-                        *indicator->getRgbTablePtr(), alphaLevels);
+    const uint8_t* indexes = indicator->picture().getPointer();
+    marks.setDataSource(indexes, indexes, indicator->width(), indicator->height(), *indicator->getRgbTablePtr(),
+                        alphaLevels);
     FProjectViewPortBitmap->combinePixels(place.x, place.y, sourceArea.width, sourceArea.height, marks,
                                           projectArea.left, projectArea.top, 255);
 }

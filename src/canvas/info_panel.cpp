@@ -45,7 +45,8 @@ void TInfoPanel::setTrailingWidget(QWidget* widget)
 
 void TInfoPanel::updateGeometryOfChildren()
 {
-    const int height = std::max(FLabel->sizeHint().height(), FTrailingWidget ? FTrailingWidget->sizeHint().height() : 0);
+    const int trailingHeight = FTrailingWidget ? FTrailingWidget->sizeHint().height() : 0;
+    const int height = std::max(FLabel->sizeHint().height(), trailingHeight);
     const int labelWidth = RoundUpToTen(FLabel->fontMetrics().horizontalAdvance(FLabel->text()) + 2);
     FLabel->setGeometry(LabelLeft, 0, labelWidth, height);
     int wanted = LabelLeft + labelWidth;

@@ -56,7 +56,10 @@ void Send(QWidget* widget, QEvent::Type type)
 class TRecordingElement : public TCanvasElement
 {
 public:
-    TRecordingElement() : TCanvasElement(QStringLiteral("RECORDER"), 500) { setVisible(true); }
+    explicit TRecordingElement(const QString& id = QStringLiteral("RECORDER")) : TCanvasElement(id, 500)
+    {
+        setVisible(true);
+    }
     void render(const TRectangleList& projectAreas, TBaseBitmap&, const ICanvasViewInformation&) override
     {
         rendered = projectAreas.getOverallArea();
@@ -190,7 +193,9 @@ TEST_F(CanvasViewTest, SmallScrollRendersOnlyTheNewStripFarScrollTheWholeView)
     view.renderCanvas(-1);
     EXPECT_EQ(CanvasPixels(view, view.getVisibleCanvasArea()), reused);
     const TRectangle visible = view.getVisibleProjectArea();
-    EXPECT_EQ(shownAt(view, visible.left + 1, visible.top + 1), DistinctPixel(Stripes(visible.left + 1, visible.top + 1)));
+    const int32_t x = visible.left + 1;
+    const int32_t y = visible.top + 1;
+    EXPECT_EQ(shownAt(view, x, y), DistinctPixel(Stripes(x, y)));
 
     before = view.layerPixelsRendered();
     bar->setValue(bar->maximum());
@@ -257,6 +262,24 @@ TEST_F(CanvasViewTest, IndicatorFrameIsLaidOverThePixelsWhenShown)
     const TPixel faint = TPixel::fromDword(shownAt(view, 0, 0)); // index 0: three quarters over the pixel
     EXPECT_GT(faint.blue, 150);
     EXPECT_GT(faint.green, 20);
+}
+
+TEST_F(CanvasViewTest, TwinImageViewsRenderBothStereoDisplays)
+{
+    TProject& project = makeCurrentProject(64, 32, [](int32_t x, int32_t) { return x < 32 ? 4 : 9; });
+    TStereoDrawSettings stereo = project.stereoDrawProcessor()->settings();
+    stereo.mode = tdmCopy;
+    stereo.baseOffset = 32;
+    for (TStereoDraw3dDisplayMode mode : {tddRedBlueAnaglyph, tdd3dDisplay}) {
+        stereo.displayMode = mode;
+        project.stereoDrawProcessor()->setSettings(stereo);
+        TDrawingAreaFrame& preview = makeView(PreviewWindow, 300, 200);
+        ASSERT_TRUE(preview.showTwinImageAs3d());
+        preview.renderCanvas(-1);
+        const TRectangle port = preview.viewPortScreen();
+        EXPECT_EQ(PixelAt(preview.screenBitmap(), port.left + 1, port.top + 1).alpha, 255) << int(mode);
+        views.clear();
+    }
 }
 
 // A project with an element stack, for the tests of what the elements get.
@@ -331,6 +354,23 @@ TEST_F(CanvasViewElementTest, DestroyedViewIsForgottenByElementsAndFollowers)
     EXPECT_EQ(recorder->canvasViewInformation(), nullptr);
     EXPECT_EQ(work.frameToFollow(), nullptr);
     work.renderCanvas(-1); // no view left to follow or to draw bound elements on
+}
+
+TEST_F(CanvasViewElementTest, SelectionOutlineIsRedrawnOnItsOwnOnlyWhileASelectionShows)
+{
+    TDrawingAreaFrame& view = makeView(WorkWindow, 300, 260);
+    auto* outline = new TRecordingElement(QStringLiteral("CANVAS_ELEMENT_SELECTION_SHAPE"));
+    stack->addElement(outline);
+    const int64_t rendered = view.layerPixelsRendered();
+    recorder->rendered = {};
+
+    view.selectionUpdateTimerTimer();
+    EXPECT_TRUE(outline->rendered.isEmpty()); // no selection
+    project->pixelSelection()->setActive(true);
+    view.selectionUpdateTimerTimer();
+    EXPECT_EQ(outline->rendered, view.getVisibleProjectArea());
+    EXPECT_EQ(recorder->rendered, TRectangle()); // nothing else is drawn again
+    EXPECT_EQ(view.layerPixelsRendered(), rendered);
 }
 
 // --- Input ----------------------------------------------------------------------------------
