@@ -6,7 +6,9 @@
 
 #include "canvas/drawing_area_frame.h"
 #include "canvas/input_utils.h"
+#include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/ui_events.h"
 #include "model/project/project.h"
 #include "platform/gui/virtual_keys.h"
 #include "projectio/project_manager.h"
@@ -113,6 +115,11 @@ void TStartupWindow::showProject(TProject& project)
         entry.view->rearrangeDrawingArea();
         entry.view->setZoomFactorAndCenter(entry.zoom > 0 ? entry.zoom : 1.0, center);
         entry.view->centerDrawingArea(center);
+    }
+    // The views' panels show the new project's size and the brush.
+    if (TAppEventQueue* queue = AppEventQueue()) {
+        TUiUpdateEvent update(TUiUpdateElementsSet{ueDimensions, ueBrushAttributes});
+        queue->process(&update, false);
     }
 }
 
