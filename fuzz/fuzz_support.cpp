@@ -7,9 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 
+#include "core/app_event_queue.h"
 #include "core/text_table.h"
+#include "platform/pngio_binding.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ void FuzzStartUp()
     ScratchPath = Scratch->path();
     // The English texts, without a language file: error texts come from here.
     InitializeTextResources(ScratchPath + QStringLiteral("/no-language/"));
+    InitializeAppEventQueue();
     std::atexit([] {
         Scratch.reset();
     });
@@ -48,6 +52,50 @@ void FuzzStartUp()
 const QString& FuzzFolder()
 {
     return ScratchPath;
+}
+
+void FuzzKeepPngLibrary(const QString& folder)
+{
+    static bool kept = false;
+    if (kept)
+        return;
+    kept = true;
+    // Never unloaded, whoever closes it later.
+    const QString path = QDir(folder).absoluteFilePath(TPngioLibrary::libraryFileName());
+    if (dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NODELETE) == nullptr) {
+        std::fprintf(stderr, "cannot load %s: %s\n", qPrintable(path), dlerror());
+        std::abort();
+    }
+}
+
+void FuzzClearFolder()
+{
+    QDir folder(ScratchPath);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+        folder.remove(name);
+    // Messages queued for later would otherwise pile up from run to run.
+    if (AppEventQueue() != nullptr)
+        AppEventQueue()->processQueuedEvents();
+}
+
+TFuzzParts FuzzSplit(const uint8_t* data, size_t size)
+{
+    const QByteArray whole(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    TFuzzParts parts;
+    const qsizetype mark = whole.indexOf(FuzzSideMark);
+    if (mark < 0) {
+        parts.main = whole;
+        return parts;
+    }
+    parts.main = whole.left(mark);
+    parts.side = whole.mid(mark + qsizetype(sizeof(FuzzSideMark) - 1));
+    parts.hasSide = true;
+    return parts;
+}
+
+QByteArray FuzzJoin(const QByteArray& main, const QByteArray& side)
+{
+    return main + QByteArray(FuzzSideMark) + side;
 }
 
 QString FuzzFile(const QString& name, const uint8_t* data, size_t size)

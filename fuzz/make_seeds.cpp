@@ -9,20 +9,46 @@
 #include <memory>
 #include <vector>
 
+#include "base/boolean_map.h"
 #include "base/string_map.h"
 #include "core/ini_file.h"
+#include "fileformats/animation_file_accessor_ani.h"
+#include "fileformats/animation_file_accessor_avi.h"
+#include "fileformats/animation_file_accessor_spr.h"
+#include "fileformats/animation_file_accessor_sprite_sheet.h"
 #include "fileformats/flc_codec.h"
+#include "fileformats/gba_tile_map_file_accessor.h"
 #include "fileformats/gif_writer.h"
+#include "fileformats/image_file_accessor_bmp.h"
+#include "fileformats/image_file_accessor_cut.h"
+#include "fileformats/image_file_accessor_ico.h"
+#include "fileformats/image_file_accessor_jpg.h"
+#include "fileformats/image_file_accessor_lbm.h"
+#include "fileformats/image_file_accessor_pcx.h"
 #include "fileformats/palette_files.h"
+#include "fileformats/simple_map_file_accessor.h"
 #include "fileformats/tga_codec.h"
+#include "format_fuzzing.h"
 #include "fuzz_support.h"
 #include "libs/pngio/pngio.h"
 #include "model/history/undo_block_file.h"
+#include "model/image/base_bitmap.h"
 #include "model/image/frame.h"
 #include "model/image/frame_container.h"
+#include "model/imaging/bitmap_conversion.h"
+#include "model/paint/bitmap_brush.h"
+#include "model/project/project.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "model/render/layer_effect_stack.h"
 #include "model/tilemap/tile_map.h"
+#include "model/tilemap/tile_map_operation_broker.h"
+#include "projectio/brush_container.h"
 #include "projectio/chunk_file_creator.h"
 #include "projectio/frame_chunks.h"
+#include "projectio/project_file_formats.h"
+#include "projectio/project_manager.h"
+#include "projectio/selection_file_accessor.h"
 #include "projectio/zip_tools.h"
 
 namespace {
@@ -272,6 +298,300 @@ void Deflate64Seeds()
     WriteBytes("deflate64", "fixed.raw", QByteArray::fromHex("104b4c4a4e8421858cd49c9c7c641200"));
 }
 
+// --- Readers landed after the first targets ---------------------------------------------
+
+// A frame of a few colour blocks and a diagonal, with its own palette.
+std::unique_ptr<TFrame> Picture(int32_t width, int32_t height, int32_t colors, int32_t seed)
+{
+    auto frame = std::make_unique<TFrame>();
+    frame->resize(width, height);
+    frame->setPalette(Palette(seed), fpsOverrideBackup);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            frame->setPixel(x, y, uint8_t(x == y ? colors - 1 : (x / 3 + y / 2 + seed) % colors));
+    return frame;
+}
+
+std::unique_ptr<TFrame> AlphaRamp(int32_t width, int32_t height)
+{
+    auto frame = std::make_unique<TFrame>();
+    frame->resize(width, height);
+    frame->setGrayPalette(8);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            frame->setPixel(x, y, uint8_t(x == 0 ? 0 : (x * 40 + y * 9) | (y == 0 ? 255 : 0)));
+    return frame;
+}
+
+// The bytes of a file in the scratch folder; with a side file, joined after
+// the side mark as the targets that read side files split them.
+void StoreSeed(const char* target, const char* name, const QString& written, const QString& side = QString())
+{
+    QByteArray bytes = FuzzReadFile(written);
+    Expect(!bytes.isEmpty(), name);
+    if (!side.isEmpty())
+        bytes = FuzzJoin(bytes, FuzzReadFile(side));
+    WriteBytes(target, name, bytes);
+}
+
+QString Scratch(const char* name)
+{
+    return FuzzFolder() + QLatin1Char('/') + QLatin1String(name);
+}
+
+void ImageSeed(TImageFileAccessor& accessor, const char* target, const char* name, TFrame& color,
+               TFrame* alpha = nullptr, bool leastColors = false)
+{
+    FuzzClearFolder();
+    const QString file = Scratch(name);
+    accessor.reset();
+    accessor.setMinimizeColorDepth(leastColors);
+    accessor.setFilename(file);
+    Expect(accessor.writeImage(&color, alpha, QString()).isEmpty(), name);
+    StoreSeed(target, name, file);
+}
+
+void ImageSeeds()
+{
+    const auto picture = Picture(13, 7, 12, 1);
+    const auto two = Picture(9, 5, 2, 2);
+    const auto alpha = AlphaRamp(13, 7);
+    TImageFileAccessorBmp bmp;
+    TImageFileAccessorBmp24 bmp24;
+    ImageSeed(bmp, "bmp", "ours-8.bmp", *picture);
+    ImageSeed(bmp, "bmp", "ours-4.bmp", *picture, nullptr, true);
+    ImageSeed(bmp, "bmp", "ours-1.bmp", *two, nullptr, true);
+    ImageSeed(bmp24, "bmp", "ours-24.bmp", *picture);
+    ImageSeed(bmp24, "bmp", "ours-32-alpha.bmp", *picture, alpha.get());
+    TImageFileAccessorPcx pcx;
+    ImageSeed(pcx, "pcx", "ours.pcx", *picture);
+    TImageFileAccessorJpg jpg;
+    ImageSeed(jpg, "jpeg", "ours.jpg", *picture);
+    TImageFileAccessorIco ico;
+    ImageSeed(ico, "ico", "ours-8.ico", *picture);
+    ImageSeed(ico, "ico", "ours-4.ico", *two, nullptr, true);
+    ImageSeed(ico, "ico", "ours-32-alpha.ico", *picture, alpha.get());
+    ico.hotX = 3;
+    ico.hotY = 2;
+    ImageSeed(ico, "ico", "ours.cur", *picture);
+    TImageFileAccessorLbm lbm;
+    TImageFileAccessorIff iff;
+    ImageSeed(lbm, "lbm", "ours.lbm", *picture);
+    ImageSeed(iff, "lbm", "ours.iff", *picture);
+
+    // Formats with a palette side file: the file and its palette in one seed.
+    FuzzClearFolder();
+    TImageFileAccessorCut cut;
+    cut.setFilename(Scratch("ours.cut"));
+    Expect(cut.writeImage(picture.get(), nullptr, QString()).isEmpty(), "cut");
+    StoreSeed("cut", "ours-with-palette.cut", Scratch("ours.cut"), Scratch("ours.pal"));
+    StoreSeed("cut", "ours.cut", Scratch("ours.cut"));
+    const auto tiles = Picture(24, 8, 4, 3);
+    TImageFileAccessorCel cel;
+    cel.setFilename(Scratch("ours.cel"));
+    Expect(cel.writeImage(tiles.get(), nullptr, QString()).isEmpty(), "cel");
+    StoreSeed("cel", "ours-with-palette.cel", Scratch("ours.cel"), Scratch("ours.pal"));
+    StoreSeed("cel", "ours.cel", Scratch("ours.cel"));
+}
+
+// A font file of three glyphs, one of them missing its neighbour's code.
+void BmfSeeds()
+{
+    QByteArray font = QByteArray::fromHex("e1e6d51a11");
+    for (int v : {6, 5, 1, 1, 5, 3, 3})
+        font.append(char(v));
+    font += QByteArray(4, '\0');
+    font.append(char(3));
+    font += QByteArray::fromHex("3f0000" "003f00" "00003f");
+    font.append(char(4));
+    font += "seed";
+    font.append(char(3));
+    font.append('\0');
+    struct Glyph
+    {
+        int code, width, height, xOffset, yOffset, advance;
+    };
+    for (const Glyph& g : {Glyph{33, 3, 5, 0, 0, 4}, Glyph{34, 2, 2, 1, 0, 4}, Glyph{40, 4, 6, 0, -1, 5}}) {
+        for (int v : {g.code, g.width, g.height, g.xOffset, g.yOffset, g.advance})
+            font.append(char(v));
+        for (int i = 0; i < g.width * g.height; ++i)
+            font.append(char(1 + (i % 2)));
+    }
+    WriteBytes("bmf", "ours.bmf", font);
+}
+
+std::unique_ptr<TFramePlanes> Frames(int32_t width, int32_t height, int32_t count, bool alpha, bool sharedPalette)
+{
+    auto planes = std::make_unique<TFramePlanes>(false);
+    TPlaneTypeSet types{fctIndexedColor};
+    if (alpha)
+        types.include(fctAlpha);
+    planes->setDimensions(types, width, height, count);
+    for (int32_t f = 1; f <= count; ++f) {
+        planes->getFrame(fctIndexedColor, f)->assign(*Picture(width, height, 6 + f, sharedPalette ? 4 : f));
+        if (alpha)
+            planes->getFrame(fctAlpha, f)->assign(*AlphaRamp(width, height));
+    }
+    return planes;
+}
+
+void AnimationSeed(TAnimationFileAccessor& accessor, TProject& project, const char* target, const char* name,
+                   TFramePlanes& planes, const char* sideName = nullptr)
+{
+    FuzzClearFolder();
+    for (int32_t f = 1; f <= planes.frameCount(); ++f)
+        project.delays[size_t(f)] = uint16_t(20 * f + 40);
+    accessor.setProject(&project);
+    accessor.setFilename(Scratch(name));
+    Expect(accessor.writeAnimation(planes, QString()).isEmpty(), name);
+    StoreSeed(target, name, Scratch(name), sideName != nullptr ? Scratch(sideName) : QString());
+}
+
+void AnimationSeeds()
+{
+    TProject project(true);
+    TAnimationFileAccessorAni ani;
+    AnimationSeed(ani, project, "ani", "ours.ani", *Frames(32, 32, 3, false, false));
+    AnimationSeed(ani, project, "ani", "ours-alpha.ani", *Frames(32, 32, 2, true, false));
+    TAnimationFileAccessorSpr spr;
+    AnimationSeed(spr, project, "spr", "ours.spr", *Frames(9, 5, 3, false, false));
+    TAnimationFileAccessorAvi avi;
+    AnimationSeed(avi, project, "avi", "ours-dib.avi", *Frames(10, 6, 3, false, false));
+    project.AviCompressOptions.fccHandler = AviHandlerMjpeg;
+    project.AviCompressOptions.dwQuality = 8000;
+    project.AviCompressOptionsDefined = true;
+    AnimationSeed(avi, project, "avi", "ours-mjpeg.avi", *Frames(16, 8, 2, false, false));
+
+    // Sheets of one palette with their JSON side file, key frames and delays.
+    TProject sheetProject(true);
+    sheetProject.setSize(6, 4, 4);
+    sheetProject.spriteSheetRows = 2;
+    TTimeLineKeyFrame* keyFrame = sheetProject.timeLine()->getKeyFrame(2, true);
+    keyFrame->title = QStringLiteral("jump");
+    keyFrame->color = 0x204060;
+    TAnimationFileAccessorBmp sheet;
+    AnimationSeed(sheet, sheetProject, "sprite_sheet", "ours.bmp", *Frames(6, 4, 4, false, true), "ours.asd.json");
+    // The fixed form: "ASDE", 16-bit columns and rows.
+    StoreSeed("sprite_sheet", "ours-fixed.bmp", Scratch("ours.bmp"));
+    WriteBytes("sprite_sheet", "ours-fixed.bmp",
+               FuzzJoin(FuzzReadFile(Scratch("ours.bmp")), QByteArray("ASDE\x02\x00\x02\x00", 8)));
+}
+
+// An ANIM of our planar picture and one delta frame that changes the first
+// row of every column of the first bitplane.
+void IffAnimSeeds()
+{
+    FuzzClearFolder();
+    TImageFileAccessorIff iff;
+    const auto picture = Picture(16, 4, 8, 5);
+    iff.setFilename(Scratch("first.iff"));
+    Expect(iff.writeImage(picture.get(), nullptr, QString()).isEmpty(), "anim first frame");
+    const QByteArray ilbm = FuzzReadFile(Scratch("first.iff"));
+    const auto chunk = [](const char* id, const QByteArray& payload) {
+        QByteArray out(id, 4);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((payload.size() >> shift) & 0xFF));
+        out += payload;
+        if (payload.size() % 2 != 0)
+            out.append('\0');
+        return out;
+    };
+    QByteArray anhd(40, '\0');
+    anhd[0] = 5;                // byte vertical delta
+    anhd[3] = 16;               // width
+    anhd[5] = 4;                // height
+    QByteArray dlta(64, '\0');
+    dlta[3] = 64;               // plane 0 right after the pointers
+    for (int column = 0; column < 2; ++column)
+        dlta += QByteArray::fromHex("018155");
+    const QByteArray delta = chunk("FORM", "ILBM" + chunk("ANHD", anhd) + chunk("DLTA", dlta));
+    const QByteArray anim = chunk("FORM", "ANIM" + ilbm + delta + delta + delta);
+    WriteBytes("iff_anim", "ours.anim", anim);
+}
+
+void TileMapSeeds()
+{
+    FuzzClearFolder();
+    TTileMap map;
+    map.resize(5, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            map.setTile(x, y, uint16_t(x * 7 + y), TTileOrientation{x % 2 == 1, y == 2});
+    TSimpleMapFileAccessor stm;
+    Expect(stm.saveToFile(Scratch("ours.stm"), map), "stm");
+    StoreSeed("stm", "ours.stm", Scratch("ours.stm"));
+    TGBATileMapFileAccessor gba;
+    Expect(gba.saveToFile(Scratch("ours.map"), map), "gba");
+    StoreSeed("gba", "ours.map", Scratch("ours.map"));
+
+    // Map descriptions for the export-only formats (see FuzzTileMaps).
+    QByteArray maps("\x04\x03\x02\x64\x32", 5);
+    for (int32_t i = 0; i < 24; ++i) {
+        const int32_t index = i % 5 == 0 ? 0 : i * 37;
+        maps.append(char(index & 0xFF));
+        maps.append(char(index >> 8));
+        maps.append(char(i % 4));
+    }
+    static const char names[] = "ground\0sky & \"clouds\" <1>";
+    maps += QByteArray(names, sizeof(names) - 1);
+    for (const char* target : {"text_map", "tmx", "construct"})
+        WriteBytes(target, "ours.bytes", maps);
+}
+
+void SelectionAndClipboardSeeds()
+{
+    FuzzClearFolder();
+    TBooleanMap mask;
+    mask.resize(19, 6, false);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = y; x < 19; x += 3)
+            mask.setValue(x, y);
+    TSelectionFileAccessor selection;
+    Expect(selection.setSelection(mask) && selection.saveToFile(Scratch("ours.sel")), "selection");
+    StoreSeed("selection", "ours.sel", Scratch("ours.sel"));
+
+    const auto picture = Picture(7, 5, 9, 6);
+    WriteBytes("clipboard_dib", "ours-8.dib", TBitmapUtils::createDib(*picture, nullptr, 3));
+    TBaseBitmap bitmap;
+    bitmap.resize(6, 3, true);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            bitmap.setPixel(x, y, TPixel::fromDword(uint32_t(x * 40) << 24 | uint32_t(y * 0x203040 + x)));
+    WriteBytes("clipboard_dib", "ours-32.dib", TBitmapUtils::createDib(bitmap));
+}
+
+void BrushAndProjectSeeds()
+{
+    FuzzClearFolder();
+    SetProjectFilePngLibraryFolder(QStringLiteral(TESSARY_FUZZ_PNGIO_DIR));
+    InstallLayerEffectStacks();
+    InstallProjectBrushContainers();
+    TBrushContainer brushes;
+    TBitmapBrush brush;
+    brush.createRectangle(5, 3);
+    brushes.addEntry(brush);
+    brush.resize(4, 4, 2, TPlaneTypeSet{fctIndexedColor, fctAlpha});
+    brush.getFrame(fctIndexedColor, 2)->setPixel(1, 1, 9);
+    brush.getFrame(fctAlpha, 1)->fill(200);
+    brushes.addEntry(brush);
+    Expect(brushes.saveToFile(Scratch("ours.brc")).isEmpty(), "brush container");
+    StoreSeed("brush_container", "ours.brc", Scratch("ours.brc"));
+
+    TProjectManager manager;
+    manager.setEmergencyBackupFolder(FuzzFolder());
+    InitializeTileMapOperationBroker(&manager);
+    TProject& project = *manager.createNewProject(12, 8, 2, true, false);
+    TProjectLayer* second = project.layerStack()->appendLayer(TProjectLayer::ltMultiFrame);
+    second->setCaption(QStringLiteral("second"));
+    for (int32_t f = 1; f <= 2; ++f) {
+        project.layerStack()->layer(0)->framePlanes()->getFrame(fctIndexedColor, f)->assign(*Picture(12, 8, 5, f));
+        second->framePlanes()->getFrame(fctIndexedColor, f)->fill(uint8_t(f));
+    }
+    Expect(manager.save(project, Scratch("ours.tsr"), false).isEmpty(), "project");
+    StoreSeed("project", "ours.tsr", Scratch("ours.tsr"));
+    TearDownTileMapOperationBroker();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -292,5 +612,12 @@ int main(int argc, char** argv)
     IniLanguageSeeds();
     UndoBlockSeeds();
     Deflate64Seeds();
+    ImageSeeds();
+    BmfSeeds();
+    AnimationSeeds();
+    IffAnimSeeds();
+    TileMapSeeds();
+    SelectionAndClipboardSeeds();
+    BrushAndProjectSeeds();
     return Failures == 0 ? 0 : 1;
 }
