@@ -23,6 +23,8 @@ int32_t BmfProgressId()
 constexpr int32_t MaxWrittenCharacters = 256 - 33;
 // A glyph's width and height are bytes.
 constexpr int32_t MaxGlyphSide = 255;
+// The writer stores 63 palette entries; pixels index them.
+constexpr int32_t MaxColorIndex = 63;
 
 } // namespace
 
@@ -52,7 +54,8 @@ QString TImageFileAccessorBmf::parse(const QByteArray& bytes, const QString& fil
     FFileHeader.numberOfPaletteEntries = h[16];
     const int32_t entries = FFileHeader.numberOfPaletteEntries;
     const uint8_t* palette = r.take(int64_t{entries} * 3);
-    if (palette == nullptr)
+    // Colour indexes above 63 cannot be written back: the format has 63 entries.
+    if (palette == nullptr || entries > MaxColorIndex)
         return TextWithFile("STRING_CONST.0028", fileName);
     // Index 0 stays black: the background of the font image.
     FColorTable.fill(TRGBTableEntry{});
@@ -78,8 +81,12 @@ QString TImageFileAccessorBmf::parse(const QByteArray& bytes, const QString& fil
         if (c == nullptr)
             return TextWithFile("STRING_CONST.0028", fileName);
         const TGlyph glyph{c[0], c[1], c[2], int8_t(c[3]), int8_t(c[4]), c[5], r.pos()};
-        if (r.take(int64_t{glyph.width} * glyph.height) == nullptr)
+        const uint8_t* pixels = r.take(int64_t{glyph.width} * glyph.height);
+        if (pixels == nullptr)
             return TextWithFile("STRING_CONST.0028", fileName);
+        for (int64_t k = 0; k < int64_t{glyph.width} * glyph.height; ++k)
+            if (pixels[k] > MaxColorIndex)
+                return TextWithFile("STRING_CONST.0028", fileName);
         if (glyph.code < FirstCode)
             continue;
         // Cells follow the codes: a glyph out of order would land in the
@@ -166,7 +173,7 @@ QString TImageFileAccessorBmf::writePlanes(const QString& fileName, TFramePlanes
     const TFrame* source = framePlanes.getFrame(getPlaneTypeToProcess(planes), 1);
     if (source == nullptr)
         return TextWithFile("STRING_CONST.001F", fileName);
-    if (source->getMaxColorUsed() > 63)
+    if (source->getMaxColorUsed() > MaxColorIndex)
         return Text("STRING_CONST.bmfformat.error.tooManyColorsForSaving");
     TProgressScope progress(BmfProgressId());
     TFrame counted(*source);

@@ -251,6 +251,7 @@ TEST_F(BmfTest, FontsTheWriterCouldNotGiveBackAreRefused)
         {"a cell wider than 255", 3, {{33, 200, 1, 100, 0, 1, 1}}, 0},
         {"advance and extra space past 255", 3, {{33, 1, 1, 0, 0, 250, 1}}, 10},
         {"taller than 255 glyph rows", 255, {{33, 1, 250, 0, 10, 1, 1}}, 0},
+        {"a pixel past the 63 palette entries", 3, {{33, 1, 1, 0, 0, 1, 64}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
