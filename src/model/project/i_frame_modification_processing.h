@@ -56,10 +56,11 @@ public:
 
 // Softens the stair-step ends of newly drawn pixel runs inside the area: the
 // frames (alpha may be null), their state before the drawing, the marks of
-// the drawn pixels and the selection mask (null: no selection).
+// the drawn pixels (the pixels it changes are added to them) and the
+// selection mask (null: no selection).
 using AntiAliasModifiedPixelsFunction =
     std::function<void(TFrame* colorFrame, TFrame* alphaFrame, const TFrame* backupColorFrame,
-                       const TFrame* backupAlphaFrame, const TBooleanMap* modificationMap,
+                       const TFrame* backupAlphaFrame, TBooleanMap* modificationMap,
                        const TBooleanMap* selectionMap, const TRectangle& area)>;
 
 using FrameModificationProcessingFactory = std::function<std::unique_ptr<IFrameModificationProcessing>(

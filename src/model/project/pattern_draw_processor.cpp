@@ -54,7 +54,31 @@ void WritePiece(TFrame& frame, const std::vector<uint8_t>& bytes, const std::vec
     }
 }
 
+// The part of the image a piece covers.
+TRectangle PiecePart(const TPatternAttributes& piece)
+{
+    const TRectangle& cell = piece.patternAreaWithinImage;
+    return TRectangle::fromValues(cell.left + piece.modifiedPixelStartOffset.x,
+                                  cell.top + piece.modifiedPixelStartOffset.y, piece.dataSize.x, piece.dataSize.y);
+}
+
+// A frame of the part's size holding the part's pixels; null without the memory.
+std::unique_ptr<TFrame> CopyOfPart(const TFrame& source, const TRectangle& part)
+{
+    auto copy = std::make_unique<TFrame>();
+    if (!copy->resize(part.width, part.height))
+        return nullptr;
+    copy->setPalettes(source);
+    const std::vector<uint8_t> bytes = ReadArea(source, part);
+    for (int32_t y = 0; y < part.height; ++y)
+        copy->setPixels(0, y, bytes.data() + static_cast<size_t>(y) * part.width, part.width);
+    return copy;
+}
+
 } // namespace
+
+TPatternAttributes::TPatternAttributes() = default;
+TPatternAttributes::~TPatternAttributes() = default;
 
 void TPatternDrawProcessor::updateSettings(const TPatternRepeatSettings& settings, const TProject& project)
 {
@@ -62,8 +86,9 @@ void TPatternDrawProcessor::updateSettings(const TPatternRepeatSettings& setting
     FSettings.patternRepeatX = std::max(1, FSettings.patternRepeatX);
     FSettings.patternRepeatY = std::max(1, FSettings.patternRepeatY);
     if (project.isPatternDrawingEnabled()) {
-        FSettings.patternWidth = project.getWidth() / FSettings.patternRepeatX;
-        FSettings.patternHeight = project.getHeight() / FSettings.patternRepeatY;
+        // Cells of 0 pixels would hold nothing and divide by zero.
+        FSettings.patternWidth = std::max(1, project.getWidth() / FSettings.patternRepeatX);
+        FSettings.patternHeight = std::max(1, project.getHeight() / FSettings.patternRepeatY);
     } else {
         FSettings.patternWidth = project.getWidth();
         FSettings.patternHeight = project.getHeight();
@@ -124,6 +149,62 @@ TRectangle TPatternDrawProcessor::getPatternArea(int32_t x, int32_t y) const
     return TRectangle::fromValues(getPatternAreaStart(x, y), FSettings.patternWidth, FSettings.patternHeight);
 }
 
+TPatternAttributesList TPatternDrawProcessor::calculateCoveringPatternPositions(const TRectangle& rectangle,
+                                                                               const TRectangle& clipTo) const
+{
+    TPatternAttributesList pieces;
+    const int32_t w = FSettings.patternWidth;
+    const int32_t h = FSettings.patternHeight;
+    if (w <= 0 || h <= 0 || rectangle.width <= 0 || rectangle.height <= 0)
+        return pieces;
+    for (int64_t dy = 0; dy < int64_t{rectangle.height} + h - 1; dy += h)
+        for (int64_t dx = 0; dx < int64_t{rectangle.width} + w - 1; dx += w) {
+            const TRectangle cell = getPatternArea(static_cast<int32_t>(rectangle.left + dx),
+                                                   static_cast<int32_t>(rectangle.top + dy));
+            TRectangle part = cell;
+            part.clip(rectangle);
+            part.clip(clipTo);
+            if (part.width <= 0 || part.height <= 0)
+                continue;
+            auto piece = std::make_unique<TPatternAttributes>();
+            piece->patternAreaWithinImage = cell;
+            piece->modifiedPixelStartOffset = TPoint{part.left - cell.left, part.top - cell.top};
+            piece->dataSize = TPoint{part.width, part.height};
+            pieces.push_back(std::move(piece));
+        }
+    return pieces;
+}
+
+TPatternAttributesList TPatternDrawProcessor::splitToPatternPieces(const TFrame& colorFrame, const TFrame* alphaFrame,
+                                                                  const TBooleanMap* modificationMap,
+                                                                  const TRectangle& modifiedArea) const
+{
+    const TRectangle frameArea = colorFrame.getRectangle();
+    TRectangle area = modifiedArea;
+    area.clip(frameArea);
+    TPatternAttributesList pieces = calculateCoveringPatternPositions(area, frameArea);
+    TPatternAttributesList result;
+    for (std::unique_ptr<TPatternAttributes>& piece : pieces) {
+        const TRectangle part = PiecePart(*piece);
+        piece->colorData = CopyOfPart(colorFrame, part);
+        if (piece->colorData == nullptr)
+            continue;
+        if (alphaFrame != nullptr && alphaFrame->getRectangle() == frameArea) {
+            piece->alphaData = CopyOfPart(*alphaFrame, part);
+            if (piece->alphaData == nullptr)
+                continue;
+        }
+        if (modificationMap != nullptr) {
+            piece->modificationMap = std::make_unique<TBooleanMap>();
+            if (!piece->modificationMap->resize(part.width, part.height, false))
+                continue;
+            piece->modificationMap->setValues(0, 0, *modificationMap, part);
+        }
+        result.push_back(std::move(piece));
+    }
+    return result;
+}
+
 void TPatternDrawProcessor::applyPatternRepeat(TFrame* colorFrame, TFrame* alphaFrame,
                                                const TBooleanMap* modificationMap,
                                                const TRectangle& modifiedArea) const
@@ -144,25 +225,19 @@ void TPatternDrawProcessor::applyPatternRepeat(TFrame* colorFrame, TFrame* alpha
 
     // Every piece is taken before any is written: a copy may land on the source of another.
     std::vector<TPatternPiece> pieces;
-    for (int64_t dy = 0; dy < int64_t{area.height} + h - 1; dy += h)
-        for (int64_t dx = 0; dx < int64_t{area.width} + w - 1; dx += w) {
-            const TRectangle cell = getPatternArea(area.left + static_cast<int32_t>(dx),
-                                                   area.top + static_cast<int32_t>(dy));
-            TRectangle part = cell;
-            part.clip(area);
-            if (part.width <= 0 || part.height <= 0)
-                continue;
-            TPatternPiece piece;
-            piece.offset = TPoint{part.left - cell.left, part.top - cell.top};
-            piece.width = part.width;
-            piece.height = part.height;
-            piece.color = ReadArea(*colorFrame, part);
-            if (withAlpha)
-                piece.alpha = ReadArea(*alphaFrame, part);
-            if (withMask)
-                piece.mask = ReadMask(*modificationMap, part);
-            pieces.push_back(std::move(piece));
-        }
+    for (const std::unique_ptr<TPatternAttributes>& position : calculateCoveringPatternPositions(area, frameArea)) {
+        const TRectangle part = PiecePart(*position);
+        TPatternPiece piece;
+        piece.offset = position->modifiedPixelStartOffset;
+        piece.width = part.width;
+        piece.height = part.height;
+        piece.color = ReadArea(*colorFrame, part);
+        if (withAlpha)
+            piece.alpha = ReadArea(*alphaFrame, part);
+        if (withMask)
+            piece.mask = ReadMask(*modificationMap, part);
+        pieces.push_back(std::move(piece));
+    }
 
     for (const TPatternPiece& piece : pieces)
         for (int32_t row = -1; int64_t{h} * row < int64_t{frameArea.height} + h; ++row)

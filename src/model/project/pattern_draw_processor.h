@@ -12,6 +12,8 @@
 // by the canvas edges get their part of every copy.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "base/geometry_types.h"
 #include "base/rectangle.h"
@@ -22,16 +24,37 @@ class TProject;
 
 enum TPatternRepeatShiftMode : int32_t { prsmNone, prsmVertical, prsmHorizontal };
 
+// The cell size is 0 x 0 until updateSettings sizes the cells.
 struct TPatternRepeatSettings
 {
-    int32_t patternWidth = 16;
-    int32_t patternHeight = 16;
-    int32_t patternRepeatX = 3;
-    int32_t patternRepeatY = 3;
+    int32_t patternWidth = 0;
+    int32_t patternHeight = 0;
+    int32_t patternRepeatX = 5;
+    int32_t patternRepeatY = 5;
     TPatternRepeatShiftMode shiftMode = prsmNone;
     int32_t shiftValue = 0;
-    int32_t shiftDivider = 1;
+    int32_t shiftDivider = 0;
 };
+
+// One cell's piece of a change: the cell, where the piece starts inside it,
+// its size and, once split from the frames, its pixels (alpha only when an
+// alpha frame was given) and its part of the modification map (when one was
+// given).
+struct TPatternAttributes
+{
+    TPatternAttributes();
+    ~TPatternAttributes();
+    TPatternAttributes(const TPatternAttributes&) = delete;
+    TPatternAttributes& operator=(const TPatternAttributes&) = delete;
+
+    TRectangle patternAreaWithinImage;
+    TPoint modifiedPixelStartOffset;
+    TPoint dataSize;
+    std::unique_ptr<TFrame> colorData;
+    std::unique_ptr<TFrame> alphaData;
+    std::unique_ptr<TBooleanMap> modificationMap;
+};
+using TPatternAttributesList = std::vector<std::unique_ptr<TPatternAttributes>>;
 
 class TPatternDrawProcessor
 {
@@ -39,12 +62,24 @@ public:
     const TPatternRepeatSettings& getSettings() const { return FSettings; }
     // Takes the settings (repeat counts below 1 count as 1). The cell is the
     // project's canvas while pattern drawing is off, else the canvas divided by
-    // the repeat counts.
+    // the repeat counts, at least 1 x 1 (a canvas narrower than the repeat
+    // count still has cells).
     void updateSettings(const TPatternRepeatSettings& settings, const TProject& project);
 
     // The top-left corner of the cell that holds pixel (x, y), and that cell.
     TPoint getPatternAreaStart(int32_t x, int32_t y) const;
     TRectangle getPatternArea(int32_t x, int32_t y) const;
+
+    // The pieces of the rectangle, one for each cell it touches, each clipped
+    // to the rectangle and to clipTo; no pixels are taken.
+    TPatternAttributesList calculateCoveringPatternPositions(const TRectangle& rectangle,
+                                                             const TRectangle& clipTo) const;
+    // The pieces of the area (clipped to the colour frame) with copies of
+    // their pixels and map bits. The alpha frame and the map may be null.
+    // Pieces whose copies cannot be had are left out.
+    TPatternAttributesList splitToPatternPieces(const TFrame& colorFrame, const TFrame* alphaFrame,
+                                                const TBooleanMap* modificationMap,
+                                                const TRectangle& modifiedArea) const;
 
     // Copies what the area holds in each cell it touches into the same place
     // of every cell of the frames, the cells cut by the frame edges included.

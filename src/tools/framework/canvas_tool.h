@@ -191,6 +191,7 @@ public:
     const TFloatPoint& currentPosition() const { return FCurrentPosition; }
     const TFloatPoint& previousPosition() const { return FPreviousPosition; }
     const TFloatPoint& strokeStartPosition() const { return FStrokeStartPosition; }
+    void setStrokeStartPosition(const TFloatPoint& position) { FStrokeStartPosition = position; }
     const TFloatPoint& strokeEndPosition() const { return FStrokeEndPosition; }
     bool allowsTemporaryPipette() const { return getAllowsTemporaryPipette(); }
     bool allowsTemporaryLayerMover() const { return getAllowsTemporaryLayerMover(); }

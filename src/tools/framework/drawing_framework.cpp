@@ -23,6 +23,8 @@
 #include "model/tilemap/tile_map_engine.h"
 #include "platform/gui/drawing_tablet.h"
 #include "tools/framework/canvas_tool.h"
+#include "tools/framework/draw_tool.h"
+#include "tools/framework/pen_pressure_translator.h"
 #include "tools/framework/project_canvas_elements.h"
 #include "tools/framework/tool_events.h"
 #include "tools/framework/tool_manager.h"
@@ -240,6 +242,8 @@ void TDrawingFramework::cursorUp(TExtendedMouseButton button, TShiftState extraK
     }
     processPendingViewUpdates();
     finalizeMouseButtonBehavior(button);
+    if (TPenPressureTranslator* translator = PenPressureTranslator())
+        translator->setPenDown(false);
 }
 
 void TDrawingFramework::cursorEnter()
@@ -318,8 +322,7 @@ void TDrawingFramework::keyDown(uint16_t& key, TShiftState extraKeys)
         return;
     if (key == VkMultiply && FMainWindowCommands.playColorCycling)
         FMainWindowCommands.playColorCycling();
-    // The pressure lock (lockPressureShortCut) joins here and in KeyUp with
-    // the pen-pressure translator of the stroke pipeline; it never consumes the key.
+    processPressureLock(ShortCut(key, extraKeys), true);
 }
 
 void TDrawingFramework::KeyUp(uint16_t& key, TShiftState extraKeys)
@@ -327,6 +330,7 @@ void TDrawingFramework::KeyUp(uint16_t& key, TShiftState extraKeys)
     if (getProject() == nullptr)
         return;
     FActiveShortCut = ShortCut(0, extraKeys);
+    processPressureLock(ShortCut(key, extraKeys), false);
     if (TCanvasTool* tool = currentTool()) {
         if (tool->processKeyToggle(key, extraKeys, false))
             key = 0;
@@ -636,12 +640,52 @@ void TDrawingFramework::processPenPressure(double pressure, bool reset)
     const TAbstractDrawingTablet* tablet = TInputUtils::getDrawingTablet(false);
     if (tablet == nullptr || !tablet->isTabletPresent())
         return;
+    TPenPressureTranslator* translator = PenPressureTranslator();
+    if (translator != nullptr)
+        translator->setPenDown(pressure > 0);
     if (pressure == FLatestProcessedPressure && !reset)
         return;
     if (!reset)
         FLatestProcessedPressure = pressure;
-    // The pen-pressure translator of the stroke pipeline takes the pressure
-    // from here on (pen down, brush size, scale and animation steps).
+    const auto* drawTool = dynamic_cast<const TDrawTool*>(currentTool());
+    if (translator == nullptr || drawTool == nullptr || !drawTool->supportsPressure())
+        return;
+    translator->setPressure(pressure);
+    TBitmapBrush* brush = CurrentBitmapBrush;
+    if (brush == nullptr)
+        return;
+    // A reset applies even without the pen on the canvas.
+    const bool requirePenOnCanvas = !reset;
+    const auto announceBrushChange = [] {
+        if (TAppEventQueue* queue = AppEventQueue())
+            queue->process(std::make_unique<TUiUpdateEvent>(TUiUpdateElementsSet{ueBrushAttributes}));
+    };
+    if (translator->canApplyBrushSize(*brush, requirePenOnCanvas)) {
+        translator->applyBrushSize(*brush);
+        announceBrushChange();
+    }
+    if (translator->canApplyBrushScale(requirePenOnCanvas)) {
+        translator->applyBrushScale(*brush);
+        announceBrushChange();
+    }
+    if (translator->canApplyAnimBrush(*brush, requirePenOnCanvas)) {
+        translator->applyAnimBrush(*brush);
+        announceBrushChange();
+    }
+}
+
+void TDrawingFramework::processPressureLock(TShortCut shortCut, bool down)
+{
+    TPenPressureTranslator* translator = PenPressureTranslator();
+    if (FLockPressureShortCut == 0 || shortCut != FLockPressureShortCut || translator == nullptr)
+        return;
+    const bool wasLocked = translator->lockPressure();
+    translator->setLockPressure(down);
+    // The pressure kept while locked reaches the tools and panels.
+    if (wasLocked && !down) {
+        if (TAppEventQueue* queue = AppEventQueue())
+            queue->process(std::make_unique<TPenPressureChangeEvent>(translator->pressure()));
+    }
 }
 
 // --- Paint mode ------------------------------------------------------------------------------

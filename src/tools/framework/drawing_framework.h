@@ -183,6 +183,8 @@ private:
     ICanvasViewInformation* activeViewInformation() const;
     bool ignoresInput() const;
     void moveViewByShortcuts(uint16_t& key, TShiftState extraKeys);
+    // The pressure-lock shortcut switches the translator's lock while held.
+    void processPressureLock(TShortCut shortCut, bool down);
     void moveActiveView(double fx, double fy);
     void sendKeyStroke(TShortCut shortCut, bool keyDown);
     void renderViews(const TRectangleList* pixelAreas, const TRectangleList& overlayAreas);

@@ -255,4 +255,103 @@ TEST_F(PatternDrawProcessorTest, SwitchingOnWithAShiftTilesTheCanvasWithShiftedC
     EXPECT_EQ(project.getPatternDrawProcessor()->getSettings().patternHeight, 8);
 }
 
+TEST_F(PatternDrawProcessorTest, ANewProcessorRepeatsFiveByFiveWithoutCellsYet)
+{
+    const TPatternRepeatSettings settings = TPatternDrawProcessor().getSettings();
+    EXPECT_EQ(settings.patternRepeatX, 5);
+    EXPECT_EQ(settings.patternRepeatY, 5);
+    EXPECT_EQ(settings.shiftMode, prsmNone);
+    EXPECT_EQ(settings.shiftValue, 0);
+    EXPECT_EQ(settings.shiftDivider, 0);
+    EXPECT_EQ(settings.patternWidth, 0);
+    EXPECT_EQ(settings.patternHeight, 0);
+}
+
+// A canvas narrower than the repeat count would divide into cells of 0
+// pixels; the cells stay at least 1 x 1 and every pixel repeats.
+TEST_F(PatternDrawProcessorTest, ACanvasSmallerThanTheRepeatCountHasOnePixelCells)
+{
+    TProject project;
+    ASSERT_TRUE(project.setSize(1, 1, 1));
+    TPatternRepeatSettings settings;
+    settings.patternRepeatX = 3;
+    settings.patternRepeatY = 3;
+    TPatternDrawProcessor& processor = *project.getPatternDrawProcessor();
+    processor.updateSettings(settings, project);
+    ASSERT_TRUE(project.enablePatternDrawing(true));
+    ASSERT_EQ(project.getWidth(), 3);
+
+    settings.patternRepeatX = 5;
+    settings.patternRepeatY = 5;
+    processor.updateSettings(settings, project);
+    EXPECT_EQ(processor.getSettings().patternWidth, 1);
+    EXPECT_EQ(processor.getSettings().patternHeight, 1);
+    EXPECT_EQ(processor.getPatternArea(2, 1), TRectangle::fromValues(2, 1, 1, 1));
+
+    TFrame frame;
+    ASSERT_TRUE(frame.resize(3, 3));
+    frame.setPixel(1, 1, 9);
+    processor.applyPatternRepeat(&frame, nullptr, nullptr, TRectangle::fromValues(1, 1, 1, 1));
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(frame.getPixel(x, y), 9) << x << "," << y;
+}
+
+TEST_F(PatternDrawProcessorTest, AChangeSplitsIntoOnePieceForEachCellItTouches)
+{
+    const TPatternDrawProcessor processor = MakeProcessor(4, 4, prsmNone, 0, 0);
+    TFrame color;
+    TFrame alpha;
+    ASSERT_TRUE(color.resize(10, 10));
+    ASSERT_TRUE(alpha.resize(10, 10));
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x) {
+            color.setPixel(x, y, static_cast<uint8_t>(x + 10 * y));
+            alpha.setPixel(x, y, static_cast<uint8_t>(200 - x - 10 * y));
+        }
+    TBooleanMap marks;
+    ASSERT_TRUE(marks.resize(10, 10, false));
+    marks.setValue(5, 3);
+
+    // Columns 2..6, rows 2..4 touch the cells at (0, 0), (4, 0), (0, 4) and (4, 4).
+    const TPatternAttributesList pieces =
+        processor.splitToPatternPieces(color, &alpha, &marks, TRectangle::fromValues(2, 2, 5, 3));
+    ASSERT_EQ(pieces.size(), 4u);
+    const struct
+    {
+        TPoint cell, offset, size;
+    } expected[] = {
+        {{0, 0}, {2, 2}, {2, 2}}, {{4, 0}, {0, 2}, {3, 2}}, {{0, 4}, {2, 0}, {2, 1}}, {{4, 4}, {0, 0}, {3, 1}}};
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const TPatternAttributes& piece = *pieces[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(piece.patternAreaWithinImage, TRectangle::fromValues(expected[i].cell, 4, 4));
+        EXPECT_EQ(piece.modifiedPixelStartOffset, expected[i].offset);
+        EXPECT_EQ(piece.dataSize, expected[i].size);
+        ASSERT_NE(piece.colorData, nullptr);
+        ASSERT_NE(piece.alphaData, nullptr);
+        ASSERT_NE(piece.modificationMap, nullptr);
+        const TPoint origin{expected[i].cell.x + expected[i].offset.x, expected[i].cell.y + expected[i].offset.y};
+        for (int32_t y = 0; y < expected[i].size.y; ++y)
+            for (int32_t x = 0; x < expected[i].size.x; ++x) {
+                EXPECT_EQ(piece.colorData->getPixel(x, y), color.getPixel(origin.x + x, origin.y + y));
+                EXPECT_EQ(piece.alphaData->getPixel(x, y), alpha.getPixel(origin.x + x, origin.y + y));
+                EXPECT_EQ(piece.modificationMap->getValue(x, y), marks.getValue(origin.x + x, origin.y + y));
+            }
+    }
+
+    const TPatternAttributesList withoutExtras =
+        processor.splitToPatternPieces(color, nullptr, nullptr, TRectangle::fromValues(8, 8, 5, 5));
+    ASSERT_EQ(withoutExtras.size(), 1u) << "clipped to the frame";
+    EXPECT_EQ(withoutExtras[0]->dataSize, (TPoint{2, 2}));
+    EXPECT_EQ(withoutExtras[0]->alphaData, nullptr);
+    EXPECT_EQ(withoutExtras[0]->modificationMap, nullptr);
+
+    const TPatternAttributesList clipped = processor.calculateCoveringPatternPositions(
+        TRectangle::fromValues(2, 2, 5, 3), TRectangle::fromValues(0, 0, 5, 4));
+    ASSERT_EQ(clipped.size(), 2u) << "the pieces below row 3 are clipped away";
+    EXPECT_EQ(clipped[1]->dataSize, (TPoint{1, 2}));
+    EXPECT_EQ(clipped[0]->colorData, nullptr) << "positions carry no pixels";
+}
+
 } // namespace

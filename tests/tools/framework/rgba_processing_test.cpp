@@ -1,0 +1,98 @@
+#include "tools/framework/rgba_processing.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+std::array<uint8_t, 256> IdentityMap()
+{
+    std::array<uint8_t, 256> map{};
+    std::iota(map.begin(), map.end(), 0);
+    return map;
+}
+
+struct TAlphaCase
+{
+    uint8_t base;
+    uint8_t brush;
+    int32_t opacity;
+    uint8_t expected;
+};
+
+TEST(RgbaProcessingTest, AlphaUnionAddsTheBrushScaledByOpacity)
+{
+    InstallRgbaProcessingTables();
+    const auto identity = IdentityMap();
+    const TAlphaCase cases[] = {
+        {0, 255, 255, 255},
+        {0, 255, 128, 128},
+        {100, 100, 255, 161}, // 100 + 100 - 100 x 100 / 255 = 160.8
+        {100, 0, 255, 100},
+        {255, 0, 255, 255}, // an opaque base stays
+        {40, 255, 0, 40},   // opacity 0 adds nothing
+    };
+    for (const TAlphaCase& c : cases) {
+        uint8_t base = c.base;
+        const uint8_t mask = 1;
+        TRgbaProcessing::applyAlphaUnion(&base, &c.brush, &mask, 1, c.opacity, identity.data(), identity.data());
+        EXPECT_EQ(base, c.expected) << int(c.base) << " + " << int(c.brush) << " @" << c.opacity;
+    }
+}
+
+TEST(RgbaProcessingTest, InverseAlphaUnionTakesTheBrushFractionAway)
+{
+    const auto identity = IdentityMap();
+    const TAlphaCase cases[] = {
+        {200, 255, 255, 0},
+        {200, 255, 128, 100}, // loses about half
+        {200, 0, 255, 200},
+        {0, 255, 255, 0},
+        {255, 255, 64, 191},
+    };
+    for (const TAlphaCase& c : cases) {
+        uint8_t base = c.base;
+        const uint8_t mask = 1;
+        TRgbaProcessing::applyInverseAlphaUnion(&base, &c.brush, &mask, 1, c.opacity, identity.data(),
+                                                identity.data());
+        EXPECT_EQ(base, c.expected) << int(c.base) << " - " << int(c.brush) << " @" << c.opacity;
+    }
+}
+
+TEST(RgbaProcessingTest, RowsFollowTheMaskAndReadValuesThroughTheAlphaMaps)
+{
+    // A 1-bit alpha plane: index 1 is opaque.
+    std::array<uint8_t, 256> oneBit{};
+    oneBit[1] = 255;
+    std::vector<uint8_t> base{0, 0, 1, 0};
+    const std::vector<uint8_t> brush{1, 1, 1, 0};
+    const std::vector<uint8_t> mask{1, 0, 1, 1};
+    TRgbaProcessing::applyAlphaUnion(base.data(), brush.data(), mask.data(), 4, 128, oneBit.data(), oneBit.data());
+    EXPECT_EQ(base, (std::vector<uint8_t>{128, 0, 1, 0})) << "index 1 is opaque, so it stays";
+
+    std::vector<uint8_t> unmasked{0, 0};
+    TRgbaProcessing::applyAlphaUnion(unmasked.data(), brush.data(), 2, 255, oneBit.data(), oneBit.data());
+    EXPECT_EQ(unmasked, (std::vector<uint8_t>{255, 255}));
+}
+
+TEST(RgbaProcessingTest, TablesAreConsistentOverEveryPair)
+{
+    for (int32_t i = 0; i < 256; ++i) {
+        const auto a = static_cast<uint8_t>(i);
+        EXPECT_EQ(TRgbaProcessing::product(a, 255), a);
+        EXPECT_EQ(TRgbaProcessing::unite(a, 0), a);
+        EXPECT_EQ(TRgbaProcessing::remove(a, 0), a);
+        EXPECT_EQ(TRgbaProcessing::remove(a, 255), 0);
+        for (int32_t j = 0; j < 256; ++j) {
+            const auto b = static_cast<uint8_t>(j);
+            ASSERT_EQ(TRgbaProcessing::product(a, b), TRgbaProcessing::product(b, a));
+            ASSERT_GE(TRgbaProcessing::unite(a, b), std::max(a, b));
+            ASSERT_LE(TRgbaProcessing::remove(a, b), a);
+        }
+    }
+}
+
+} // namespace

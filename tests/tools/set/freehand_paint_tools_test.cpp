@@ -1,0 +1,447 @@
+// Freehand strokes through the drawing framework on offscreen views: the undo
+// step a stroke leaves, cancelling, selection clipping, painting over frames,
+// stamping through frames, pixel-perfect lines and a history that refuses.
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "../../support/fake_ui_services.h"
+#include "../../support/frame_test_support.h"
+#include "../framework/tool_test_support.h"
+#include "core/shared_drawing_state.h"
+#include "core/text_table.h"
+#include "model/history/combined_operation.h"
+#include "model/history/multi_frame_operation.h"
+#include "model/history/operation_history.h"
+#include "model/history/undo_block_file.h"
+#include "model/history/undo_data_files.h"
+#include "model/selection/floating_selection_utils.h"
+#include "model/project/pixel_selection.h"
+#include "model/project/project_queries.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "model/project/time_line.h"
+#include "platform/gui/key_state.h"
+#include "platform/private_work_folder.h"
+#include "tools/framework/paint_mode_settings.h"
+#include "tools/framework/tool_settings.h"
+#include "tools/set/freehand_paint_tools.h"
+#include "tools/set/tool_registration.h"
+
+namespace {
+
+constexpr uint8_t Ink = 7;
+
+class FreehandPaintTest : public ToolFrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { InitializeTextResources(QStringLiteral("/nonexistent-language-folder/")); }
+    static void TearDownTestSuite() { TearDownTextResources(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(FCache.isValid());
+        SetCacheFolderOverride(FCache.path());
+        ToolFrameworkTest::SetUp();
+        CurrentProject = nullptr;
+        project.reset();
+        TOperationHistory::installProjectHistoryFactory();
+        project = std::make_unique<TProject>();
+        ASSERT_TRUE(project->setSize(40, 30, 5));
+        project->setActiveFrameIndex(1);
+        CurrentProject = project.get();
+        SharedGlobalUIValues = &FUiValues;
+        SetCurrentProjectQueries(&FProjectQueries);
+        InstallPaintModeSettings();
+        ToolSettings() = TToolSettings{};
+        SetNamedShortcuts(&FShortcuts);
+        framework().applyNamedShortcuts(FShortcuts);
+        ASSERT_TRUE(CurrentBitmapBrush->createRectangle(1, 1));
+        CurrentBitmapBrush->setColors(Ink, 0);
+
+        auto handler = std::make_unique<TEmbeddedAppEventHandler>();
+        handler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
+            return dynamic_cast<const TFrameModificationEvent*>(&event) != nullptr ||
+                   dynamic_cast<const TMessagePopupEvent*>(&event) != nullptr;
+        };
+        handler->onEmbeddedAppEventProcess = [this](TAppEvent& event) {
+            if (auto* popup = dynamic_cast<TMessagePopupEvent*>(&event))
+                popups << popup->text();
+            else
+                ++frameEvents;
+        };
+        AppEventQueue()->addHandler(std::move(handler));
+
+        workView = makeView(TDrawingAreaFrame::WorkWindowId);
+        previewView = makeView(TDrawingAreaFrame::PreviewWindowId);
+        framework().setMagnifyFrame(workView.get());
+        framework().setAnimationFrame(previewView.get());
+        framework().setActiveDrawingArea(workView.get());
+        TToolCreationTable table;
+        RegisterCanvasTools(table);
+        InitializeToolManager(framework(), table);
+        manager().setActiveTool(tlPaintContinuous);
+    }
+
+    void TearDown() override
+    {
+        FinalizeToolManager();
+        previewView.reset();
+        workView.reset();
+        ToolFrameworkTest::TearDown();
+        TearDownPaintModeSettings();
+        SharedGlobalUIValues = nullptr;
+        SetCurrentProjectQueries(nullptr);
+        SetNamedShortcuts(nullptr);
+        ToolSettings() = TToolSettings{};
+        SetProjectHistoryFactory(nullptr);
+        UndoDataFiles::setWriterFactory(nullptr);
+        RemovePrivateWorkFolder();
+        SetCacheFolderOverride(QString());
+    }
+
+    std::unique_ptr<TDrawingAreaFrame> makeView(const QString& id)
+    {
+        auto view = std::make_unique<TDrawingAreaFrame>(nullptr, id);
+        view->applyStandardConfiguration();
+        view->initialize();
+        view->resize(320, 240);
+        view->show();
+        view->setZoomFactor(4);
+        return view;
+    }
+
+    // The centre of pixel (x, y).
+    void press(int32_t x, int32_t y, TExtendedMouseButton button = embLeft)
+    {
+        const TFloatPoint at = TFloatPoint::from(x + 0.5, y + 0.5);
+        framework().cursorDown(button, {}, at, workView->projectToCanvas(at));
+    }
+    void move(int32_t x, int32_t y)
+    {
+        const TFloatPoint at = TFloatPoint::from(x + 0.5, y + 0.5);
+        framework().cursorMove({}, at, workView->projectToCanvas(at));
+    }
+    void release(int32_t x, int32_t y, TExtendedMouseButton button = embLeft)
+    {
+        const TFloatPoint at = TFloatPoint::from(x + 0.5, y + 0.5);
+        framework().cursorUp(button, {}, at, workView->projectToCanvas(at));
+    }
+    void drag(const std::vector<TPoint>& path)
+    {
+        press(path.front().x, path.front().y);
+        for (size_t i = 1; i < path.size(); ++i)
+            move(path[i].x, path[i].y);
+        release(path.back().x, path.back().y);
+    }
+    void key(Qt::Key qtKey, bool down)
+    {
+        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(&FKeyTarget, &event);
+    }
+    void frameworkKey(uint16_t virtualKey, bool down)
+    {
+        uint16_t k = virtualKey;
+        if (down)
+            framework().keyDown(k, {});
+        else
+            framework().KeyUp(k, {});
+    }
+
+    TFrame& frame(int32_t index, TFrameContainerType plane = fctIndexedColor)
+    {
+        return *project->layerStack()->activeLayer()->framePlanes()->getFrame(plane, index);
+    }
+    TOperationHistory& history() { return *TOperationHistory::of(*project); }
+    std::vector<std::vector<uint8_t>> allFrames()
+    {
+        std::vector<std::vector<uint8_t>> frames;
+        for (int32_t f = 1; f <= project->getFrameCount(); ++f)
+            frames.push_back(PixelsOf(frame(f)));
+        return frames;
+    }
+
+    std::unique_ptr<TDrawingAreaFrame> workView;
+    std::unique_ptr<TDrawingAreaFrame> previewView;
+    int frameEvents = 0;
+    QStringList popups;
+    TFakeUiServices ui;
+
+private:
+    QTemporaryDir FCache;
+    TSharedGlobalUIValues FUiValues;
+    TProjectQueries FProjectQueries;
+    TDefaultNamedShortcuts FShortcuts;
+    TKeyStateTracker FTracker;
+    QWidget FKeyTarget;
+};
+
+TEST_F(FreehandPaintTest, AStrokeIsOneCombinedStepWithOneFrameStepAndOneEvent)
+{
+    const auto before = PixelsOf(frame(1));
+    drag({{2, 2}, {5, 2}, {5, 6}});
+    for (TPoint p : {TPoint{2, 2}, TPoint{4, 2}, TPoint{5, 2}, TPoint{5, 4}, TPoint{5, 6}})
+        EXPECT_EQ(frame(1).getPixel(p.x, p.y), Ink) << p.x << "," << p.y;
+    EXPECT_EQ(CountOf(frame(1), Ink), 4 + 4);
+    EXPECT_EQ(frameEvents, 1);
+    ASSERT_EQ(history().getCount(), 2);
+    const auto* step = dynamic_cast<TCombinedOperation*>(history().getOperation(1));
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->operations().size(), 1u);
+    EXPECT_NE(dynamic_cast<TMultiFrameOperation*>(step->operations().front().get()), nullptr);
+
+    const auto after = PixelsOf(frame(1));
+    history().undo();
+    EXPECT_EQ(PixelsOf(frame(1)), before);
+    history().redo();
+    EXPECT_EQ(PixelsOf(frame(1)), after);
+}
+
+TEST_F(FreehandPaintTest, AStrokeOffTheCanvasLeavesNoStepAndNoEvent)
+{
+    drag({{-10, -10}, {-5, -8}});
+    EXPECT_EQ(history().getCount(), 1);
+    EXPECT_EQ(frameEvents, 0);
+}
+
+// Every way of cancelling takes the stroke back, with the copies it made
+// while drawing, and leaves no step.
+TEST_F(FreehandPaintTest, CancellingRevertsTheStrokeWithItsCopiesAndLeavesNoStep)
+{
+    enum TCopy { None, Stereo, Pattern };
+    enum TCancel { EscapeRelease, OtherButton, ToolSwitch };
+    for (TCopy copy : {None, Stereo, Pattern}) {
+        for (TCancel cancel : {EscapeRelease, OtherButton, ToolSwitch}) {
+            SCOPED_TRACE(testing::Message() << "copy " << copy << ", cancel " << cancel);
+            manager().setActiveTool(tlPaintContinuous);
+            if (copy == Stereo) {
+                TStereoDrawSettings settings = project->stereoDrawProcessor()->settings();
+                settings.mode = tdmCopy;
+                project->stereoDrawProcessor()->setSettings(settings);
+            }
+            if (copy == Pattern) {
+                ASSERT_TRUE(project->enablePatternDrawing(true));
+            }
+            const auto before = PixelsOf(frame(1));
+
+            press(2, 2);
+            move(6, 2);
+            const int64_t painted = CountOf(frame(1), Ink);
+            EXPECT_GE(painted, 5);
+            if (copy != None) {
+                EXPECT_GT(painted, 5) << "the copies show while drawing";
+            }
+            switch (cancel) {
+            case EscapeRelease:
+                frameworkKey(27, true);
+                frameworkKey(27, false);
+                release(6, 2);
+                break;
+            case OtherButton:
+                press(6, 2, embRight);
+                release(6, 2, embRight);
+                release(6, 2);
+                break;
+            case ToolSwitch:
+                manager().setActiveTool(tlPaintDotted);
+                release(6, 2);
+                break;
+            }
+            EXPECT_EQ(PixelsOf(frame(1)), before);
+            EXPECT_EQ(history().getCount(), 1);
+            EXPECT_EQ(frameEvents, 0);
+
+            TStereoDrawSettings settings = project->stereoDrawProcessor()->settings();
+            settings.mode = tdmNone;
+            project->stereoDrawProcessor()->setSettings(settings);
+            if (copy == Pattern) {
+                ASSERT_TRUE(project->enablePatternDrawing(false));
+            }
+        }
+    }
+}
+
+// The second stroke starts from the first one's result: cancelling it across
+// the first keeps every pixel of the first.
+TEST_F(FreehandPaintTest, CancellingASecondStrokeKeepsTheFirst)
+{
+    drag({{2, 4}, {10, 4}});
+    const auto afterFirst = PixelsOf(frame(1));
+    CurrentBitmapBrush->setColors(9, 0);
+    press(6, 1);
+    move(6, 8);
+    EXPECT_EQ(frame(1).getPixel(6, 4), 9);
+    frameworkKey(27, true);
+    frameworkKey(27, false);
+    release(6, 8);
+    EXPECT_EQ(PixelsOf(frame(1)), afterFirst);
+    EXPECT_EQ(history().getCount(), 2);
+}
+
+TEST_F(FreehandPaintTest, ASelectionKeepsThePixelsOutsideItOnBothPlanes)
+{
+    ASSERT_TRUE(project->enableAlpha(true, 8));
+    project->setActiveFrameIndex(2);
+    project->setActiveFrameIndex(1);
+    frame(1, fctAlpha).fill(40);
+    project->backupActiveFrameData();
+    TPixelSelectionUtil::ensurePixelSelection(*project, false);
+    project->pixelSelection()->map()->fill(TRectangle::fromValues(0, 0, 5, 30), true);
+    project->backupPixelSelection();
+    const auto alphaBefore = PixelsOf(frame(1, fctAlpha));
+
+    // Replace writes both planes under the brush.
+    framework().setPaintMode(PMReplace);
+    drag({{2, 3}, {9, 3}});
+    for (int32_t x = 2; x <= 9; ++x) {
+        SCOPED_TRACE(x);
+        const bool inside = x < 5;
+        EXPECT_EQ(frame(1).getPixel(x, 3) == Ink, inside);
+        EXPECT_EQ(frame(1, fctAlpha).getPixel(x, 3) == 40, !inside);
+    }
+    history().undo();
+    EXPECT_EQ(PixelsOf(frame(1, fctAlpha)), alphaBefore);
+}
+
+TEST_F(FreehandPaintTest, PixelPerfectDrawingTakesBackTheCornerOfAnL)
+{
+    ToolSettings().pixelPerfectDrawingEnabled = true;
+    drag({{2, 2}, {3, 2}, {4, 2}, {4, 3}, {4, 4}});
+    EXPECT_EQ(frame(1).getPixel(4, 2), 0) << "the corner";
+    for (TPoint p : {TPoint{2, 2}, TPoint{3, 2}, TPoint{4, 3}, TPoint{4, 4}})
+        EXPECT_EQ(frame(1).getPixel(p.x, p.y), Ink) << p.x << "," << p.y;
+
+    ToolSettings().pixelPerfectDrawingEnabled = false;
+    drag({{10, 2}, {11, 2}, {12, 2}, {12, 3}, {12, 4}});
+    EXPECT_EQ(frame(1).getPixel(12, 2), Ink) << "without the filter the corner stays";
+}
+
+TEST_F(FreehandPaintTest, AltPaintsOverSuccessiveFramesInOneStep)
+{
+    ToolSettings().continuousPainting.animPainting = true;
+    const auto before = allFrames();
+    key(Qt::Key_Alt, true);
+    drag({{2, 2}, {3, 2}, {4, 2}});
+    key(Qt::Key_Alt, false);
+    EXPECT_EQ(frame(1).getPixel(2, 2), Ink);
+    EXPECT_EQ(frame(2).getPixel(3, 2), Ink);
+    EXPECT_EQ(frame(3).getPixel(4, 2), Ink);
+    EXPECT_EQ(frame(1).getPixel(3, 2), 0);
+    ASSERT_EQ(history().getCount(), 2);
+    history().undo();
+    EXPECT_EQ(allFrames(), before);
+
+    // Cancelled, the frames painted so far go back too and no step is left.
+    history().removeRedoOperations();
+    project->setActiveFrameIndex(1);
+    key(Qt::Key_Alt, true);
+    press(2, 6);
+    move(3, 6);
+    move(4, 6);
+    frameworkKey(27, true);
+    frameworkKey(27, false);
+    release(4, 6);
+    key(Qt::Key_Alt, false);
+    EXPECT_EQ(allFrames(), before);
+    EXPECT_EQ(history().getCount(), 1);
+}
+
+TEST_F(FreehandPaintTest, CtrlAltPlacesAThreeFrameBrushOnFramesFourFiveAndOne)
+{
+    ToolSettings().continuousPainting.stampAnimBrush = true;
+    ASSERT_TRUE(CurrentBitmapBrush->resize(1, 1, 3, TPlaneTypeSet{fctIndexedColor}));
+    for (int32_t f = 1; f <= 3; ++f)
+        CurrentBitmapBrush->getFrame(fctIndexedColor, f)->fill(static_cast<uint8_t>(10 + f));
+    CurrentBitmapBrush->setCurrentFrameIndex(1);
+    const int32_t brushFrame = CurrentBitmapBrush->currentFrameIndex();
+    project->setActiveFrameIndex(4);
+    const auto before = allFrames();
+
+    ui.controlDown = true;
+    key(Qt::Key_Alt, true);
+    press(5, 5);
+    release(5, 5);
+    key(Qt::Key_Alt, false);
+    ui.controlDown = false;
+
+    EXPECT_EQ(frame(4).getPixel(5, 5), 11);
+    EXPECT_EQ(frame(5).getPixel(5, 5), 12);
+    EXPECT_EQ(frame(1).getPixel(5, 5), 13);
+    EXPECT_EQ(frame(2).getPixel(5, 5), 0);
+    EXPECT_EQ(project->getActiveFrameIndex(), 4);
+    EXPECT_EQ(CurrentBitmapBrush->currentFrameIndex(), brushFrame);
+    ASSERT_EQ(history().getCount(), 2);
+    history().undo();
+    EXPECT_EQ(allFrames(), before);
+}
+
+// Undo data that cannot be written: the stroke goes, the error shows once.
+TEST_F(FreehandPaintTest, AStrokeTheHistoryRefusesIsTakenBack)
+{
+    const auto before = PixelsOf(frame(1));
+    UndoDataFiles::setWriterFactory([](int32_t blockSize) -> std::unique_ptr<TFileWriter> {
+        struct TFull : TCompressedFileWriter
+        {
+            using TCompressedFileWriter::TCompressedFileWriter;
+            bool write(const void*, int32_t) override { return false; }
+            QString getLatestErrorMessage() override { return QStringLiteral("disk full"); }
+        };
+        return std::make_unique<TFull>(blockSize);
+    });
+    drag({{2, 2}, {8, 2}});
+    EXPECT_EQ(PixelsOf(frame(1)), before);
+    EXPECT_EQ(history().getCount(), 1);
+    EXPECT_EQ(popups, QStringList{QStringLiteral("disk full")});
+
+    UndoDataFiles::setWriterFactory(nullptr);
+    drag({{2, 5}, {8, 5}});
+    EXPECT_EQ(frame(1).getPixel(2, 2), 0) << "the next stroke starts from the restored pixels";
+    EXPECT_EQ(frame(1).getPixel(5, 5), Ink);
+    EXPECT_EQ(history().getCount(), 2);
+}
+
+TEST_F(FreehandPaintTest, DottedDabsKeepTheirSpacing)
+{
+    manager().setActiveTool(tlPaintDotted);
+    ToolSettings().dottedPainting.dotSpace = 5;
+    std::vector<TPoint> path;
+    for (int32_t x = 2; x <= 20; ++x)
+        path.push_back({x, 3});
+    drag(path);
+    std::vector<int32_t> dabs;
+    for (int32_t x = 0; x < 40; ++x)
+        if (frame(1).getPixel(x, 3) == Ink)
+            dabs.push_back(x);
+    EXPECT_EQ(dabs, (std::vector<int32_t>{2, 7, 12, 17}));
+    EXPECT_EQ(history().getCount(), 2);
+}
+
+// Selection drawing: the foreground button adds to a selection that starts
+// empty, the background button removes from one that starts full; the
+// pixels stay as they were.
+TEST_F(FreehandPaintTest, SelectionDrawingAddsWithTheForegroundAndRemovesWithTheBackgroundButton)
+{
+    manager().setActiveTool(tlTemporarySelectionDrawing);
+    const auto before = PixelsOf(frame(1));
+    drag({{2, 2}, {6, 2}});
+    ASSERT_TRUE(project->isPixelSelectionEnabled());
+    const TBooleanMap& mask = *project->pixelSelection()->map();
+    EXPECT_TRUE(mask.getValue(2, 2) && mask.getValue(6, 2));
+    EXPECT_FALSE(mask.getValue(10, 10));
+    EXPECT_EQ(PixelsOf(frame(1)), before);
+    EXPECT_EQ(history().getCount(), 2);
+
+    project->enablePixelSelection(false);
+    press(2, 5, embRight);
+    move(6, 5);
+    release(6, 5, embRight);
+    ASSERT_TRUE(project->isPixelSelectionEnabled());
+    const TBooleanMap& full = *project->pixelSelection()->map();
+    EXPECT_FALSE(full.getValue(2, 5) || full.getValue(6, 5));
+    EXPECT_TRUE(full.getValue(10, 10));
+    EXPECT_EQ(PixelsOf(frame(1)), before);
+}
+
+} // namespace
