@@ -22,14 +22,10 @@
 #include "model/project/project.h"
 #include "projectio/project_manager.h"
 
+#include "project_bench_fixture.h"
+
 namespace
 {
-
-constexpr int32_t Layers = 16;
-constexpr int32_t ManyLayers = 256;
-constexpr int32_t Frames = 100;
-constexpr int32_t Width = 320;
-constexpr int32_t Height = 240;
 
 bool Run(const QStringList& arguments)
 {
@@ -39,56 +35,12 @@ bool Run(const QStringList& arguments)
            && process.exitCode() == 0;
 }
 
-// An ordered-dither ramp between two colours of the layer, the same in every
-// frame of it.
-void PaintRamp(TFrame& frame, int32_t layer)
-{
-    static constexpr uint8_t Bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    const auto dark = static_cast<uint8_t>(16 + layer * 8);
-    for (int32_t y = 0; y < Height; ++y)
-        for (int32_t x = 0; x < Width; ++x) {
-            const int32_t level = (x + y + layer * 20) * 16 / (Width + Height);
-            frame.setPixel(x, y, static_cast<uint8_t>(dark + (level > Bayer[y & 3][x & 3] ? 1 : 0)));
-        }
-}
-
-// 6 sprites of 24 x 24 crossing the ramp, each layer on its own path.
-void PaintSprites(TFrame& frame, int32_t layer, int32_t frameIndex)
-{
-    for (int32_t sprite = 0; sprite < 6; ++sprite) {
-        const int32_t left = (sprite * 53 + frameIndex * (2 + sprite) + layer * 11) % (Width - 24);
-        const int32_t top = (sprite * 37 + frameIndex * (1 + sprite % 3) + layer * 7) % (Height - 24);
-        for (int32_t y = 0; y < 24; ++y)
-            for (int32_t x = 0; x < 24; ++x)
-                if ((x - 12) * (x - 12) + (y - 12) * (y - 12) < 140)
-                    frame.setPixel(left + x, top + y, static_cast<uint8_t>(200 + sprite * 4 + (x + y) % 4));
-    }
-}
-
 struct Fixture
 {
     explicit Fixture(int32_t layers) : layers(layers)
     {
         manager = std::make_unique<TProjectManager>();
-        project = manager->createNewProject(Width, Height, Frames, false, false);
-        if (project == nullptr)
-            std::abort();
-        for (int32_t i = 1; i < layers; ++i)
-            project->layerStack()->appendLayer(TProjectLayer::ltMultiFrame);
-        TFrame ramp;
-        if (!ramp.resize(Width, Height))
-            std::abort();
-        for (int32_t layer = 0; layer < layers; ++layer) {
-            PaintRamp(ramp, layer);
-            TFramePlanes& planes = *project->layerStack()->layer(layer)->framePlanes();
-            for (int32_t f = 1; f <= Frames; ++f) {
-                TFrame& frame = *planes.getFrame(fctIndexedColor, f);
-                if (!frame.assign(ramp))
-                    std::abort();
-                PaintSprites(frame, layer, f);
-            }
-        }
-        project->backupActiveFrameData();
+        project = &CreateBenchProject(*manager, layers);
     }
 
     QString projectFile() const { return dir.filePath(QStringLiteral("bench.tsr")); }

@@ -1,17 +1,80 @@
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 
+#include <memory>
+
 #include "app/application_services.h"
-#include "app/startup_window.h"
+#include "app/dpi_awareness.h"
+#include "app/initial_app_behavior_dialog.h"
+#include "app/main_window_setup.h"
+#include "app/single_instance.h"
+#include "app/thumbnail_command.h"
+#include "app/visual_style.h"
+#include "core/preferences.h"
+#include "platform/hand_over_channel.h"
+#include "ui/mainwindow/guarded_application.h"
+#include "ui/mainwindow/main_form.h"
+
+namespace {
+
+QStringList CommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// "--quit-at-idle": the program ends at its first idle moment (start-up timing).
+void QuitAtFirstIdle()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [connection] {
+        QObject::disconnect(*connection);
+        QCoreApplication::quit();
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    const QStringList arguments = CommandLine(argc, argv);
+    if (arguments.size() > 1 && arguments[1] == u"--thumbnail")
+        return RunThumbnailCommand(arguments.mid(2));
+
+    TSingleInstance singleInstance;
+    if (singleInstance.handOverToRunningInstance(arguments))
+        return 0;
+    ApplyDpiAwareness(StoredDpiAwareness());
+
+    TGuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessary"));
+    const std::unique_ptr<THandOverServer> handOverServer = singleInstance.startServer();
+    // Files handed over while the program is still starting wait for its window.
+    QStringList handedOverEarly;
+    if (handOverServer)
+        handOverServer->setFileHandler([&handedOverEarly](const QString& fileName) { handedOverEarly.append(fileName); });
     int exitCode = 0;
     {
         TApplicationServices services(QCoreApplication::arguments());
-        auto window = CreateStartupWindow(QCoreApplication::arguments());
+        if (!services.initialized())
+            return 1;
+        TDlgInitialAppBehaviorDefinition::process();
+        ApplyVisualStyle(Preferences.useDarkSkin);
+        auto window = CreateMainWindow(QCoreApplication::arguments());
+        if (handOverServer) {
+            TMainForm* shown = window.get();
+            handOverServer->setFileHandler([shown](const QString& fileName) { shown->queueFilesToLoad({fileName}); });
+            if (!handedOverEarly.isEmpty())
+                shown->queueFilesToLoad(handedOverEarly);
+        }
+        if (arguments.contains(QStringLiteral("--quit-at-idle")))
+            QuitAtFirstIdle();
         exitCode = application.exec();
+        if (handOverServer)
+            handOverServer->setFileHandler({});
     }
     return exitCode;
 }

@@ -4,7 +4,9 @@
 
 #include <exception>
 
-#include "app/brush_preview_state.h"
+#include "app/brush_preview_overlays.h"
+#include "app/documents_folder_setup.h"
+#include "app/system_compatibility.h"
 #include "app/preference_module.h"
 #include "app/palette_file_loader.h"
 #include "app/qt_ui_services.h"
@@ -18,6 +20,7 @@
 #include "core/message_timer.h"
 #include "core/plugin_settings.h"
 #include "core/preferences.h"
+#include "core/registry_tools.h"
 #include "core/settings_migration.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
@@ -42,12 +45,19 @@
 #include "projectio/brush_container.h"
 #include "projectio/project_manager.h"
 #include "tools/framework/drawing_framework.h"
+#include "tools/framework/math_lib.h"
+#include "tools/framework/modification_processing.h"
+#include "tools/framework/pen_pressure_translator.h"
+#include "tools/framework/rgba_processing.h"
+#include "tools/framework/tool_brush_preview_state.h"
+#include "tools/framework/tool_settings.h"
 #include "tools/framework/named_shortcuts.h"
 #include "tools/framework/project_canvas_elements.h"
 #include "tools/framework/tool_creation_table.h"
 #include "tools/framework/tool_manager.h"
 #include "tools/set/tool_registration.h"
 #include "ui/dialogs/avi_codec_dialog.h"
+#include "ui/dialogs/dlg_notification.h"
 #include "ui/dialogs/layer_flattening_question_service.h"
 #include "ui/dialogs/sprite_sheet_dialog_service.h"
 
@@ -85,134 +95,308 @@ const TPaletteFileLoader PaletteFileLoader;
 TSpriteSheetDialogService SpriteSheetDialogService;
 TAviCodecDialogService AviCodecDialogService;
 TLayerFlatteningQuestionService LayerFlatteningQuestionService;
-const TBrushPreviewState BrushPreviewStateService;
+
+TApplicationServices::TStepObserver StepObserver;
+
+const QString PreferencesStep = QStringLiteral("preferences");
 
 } // namespace
 
-TApplicationServices::TApplicationServices(const QStringList& arguments)
+TApplicationServices::TApplicationServices(const QStringList& arguments, const QString& factoryDataFolder)
     : FToolCreationTable(std::make_unique<TToolCreationTable>()),
       FNamedShortcuts(std::make_unique<TDefaultNamedShortcuts>())
 {
-    // The window system first, so that every message of the start-up reaches the user.
-    FUiServices = std::make_unique<TQtUiServices>();
-    SetUiServices(FUiServices.get());
-    // The answers about the project being edited, for the code below the project.
-    FProjectQueries = std::make_unique<TProjectQueries>();
-    SetCurrentProjectQueries(FProjectQueries.get());
+    FInitialized = startAll(arguments, factoryDataFolder);
+}
 
+bool TApplicationServices::step(const QString& name, const std::function<bool()>& start, std::function<void()> stop)
+{
+    if (StepObserver)
+        StepObserver(name, true);
+    if (!start())
+        return false;
+    FSteps.push_back({name, std::move(stop)});
+    return true;
+}
+
+bool TApplicationServices::startAll(const QStringList& arguments, const QString& factoryDataFolder)
+{
+    // Each start begins a new debug log, before anything writes to it.
+    step(QStringLiteral("debug log"), [&] {
+        QFile::remove(GetDebugLogFileName());
+        SetDebugLogEnabled(HasCommandLineSwitch(arguments, u'l'));
+        return true;
+    });
+    // The window system first, so that every message of the start-up reaches the user.
+    step(QStringLiteral("window system"), [this] {
+        FUiServices = std::make_unique<TQtUiServices>();
+        SetUiServices(FUiServices.get());
+        return true;
+    }, [this] {
+        SetUiServices(nullptr);
+        FUiServices.reset();
+    });
+    // The answers about the project being edited, for the code below the project.
+    step(QStringLiteral("project queries"), [this] {
+        FProjectQueries = std::make_unique<TProjectQueries>();
+        SetCurrentProjectQueries(FProjectQueries.get());
+        return true;
+    }, [this] {
+        SetCurrentProjectQueries(nullptr);
+        FProjectQueries.reset();
+    });
     // The first start of this major version takes over the previous one's
     // files and settings, before anything reads them. The shortcut tables
     // that rename stored commands join here once they exist.
-    MigrateSettingsFromPreviousVersion({});
+    step(QStringLiteral("settings migration"), [] {
+        MigrateSettingsFromPreviousVersion({});
+        return true;
+    });
+    step(QStringLiteral("message timer"), [] {
+        InitializeMessageTimerModule();
+        return true;
+    }, TearDownMessageTimerModule);
+    step(QStringLiteral("system compatibility"), [this] {
+        FSystemCompatibility = std::make_unique<TSystemCompatibility>();
+        SetSystemCompatibility(FSystemCompatibility.get());
+        return true;
+    }, [this] {
+        SetSystemCompatibility(nullptr);
+        FSystemCompatibility.reset();
+    });
+    step(QStringLiteral("event bus"), [] {
+        InitializeAppEventQueue();
+        return true;
+    }, TearDownAppEventQueue);
+    step(QStringLiteral("notifications"), [] {
+        InitializeNotifications();
+        return true;
+    }, TearDownNotifications);
+    step(QStringLiteral("texts"), [] {
+        InitializeTextResources(ProgramFolder());
+        return true;
+    }, [] {
+        TearDownLanguage();
+        TearDownTextResources();
+    });
+    const QString factoryData = factoryDataFolder.isEmpty() ? ProgramFolder() : factoryDataFolder;
+    if (!step(QStringLiteral("write test"), CheckDocumentsFolderWritable))
+        return false;
+    step(QStringLiteral("factory data"), [&] {
+        CopyFactoryData(factoryData);
+        return true;
+    });
+    step(QStringLiteral("preset merge"), [&] {
+        MergeProjectPresets(factoryData);
+        return true;
+    });
+    if (!step(QStringLiteral("preset check"), CheckProjectPresets))
+        return false;
 
-    SetDebugLogEnabled(HasCommandLineSwitch(arguments, u'l'));
-    InitializeMessageTimerModule();
-    InitializeAppEventQueue();
-    InitializeTextResources(ProgramFolder());
-    InitializePreferenceModule();
-    InitializeGlobalColorTable();
-    InitializeBitmapBrush();
-    InitializeUiEvents();
+    // The stored formulas and the tool settings records, whose stored values
+    // the preferences hand over when they load.
+    step(QStringLiteral("formulas"), [] {
+        InstallMathLib();
+        return true;
+    }, TearDownMathLib);
+    step(QStringLiteral("tool settings"), [] {
+        InitializeToolSettings();
+        return true;
+    }, TearDownToolSettings);
+    step(PreferencesStep, [] {
+        InitializePreferenceModule();
+        return true;
+    }, TearDownPreferenceModule);
+    step(QStringLiteral("colour table"), [] {
+        InitializeGlobalColorTable();
+        return true;
+    }, TearDownGlobalColorTable);
+    step(QStringLiteral("global brush"), [] {
+        InitializeBitmapBrush();
+        return true;
+    }, TearDownBitmapBrush);
+    step(QStringLiteral("message popups"), [] {
+        InitializeUiEvents();
+        return true;
+    }, TearDownUiEvents);
     // The input hub of the canvas views, then every tool of the set.
-    InitializeDrawingFramework();
-    SetCanvasInput(DrawingFramework());
-    RegisterCanvasTools(*FToolCreationTable);
-    InitializeToolManager(*DrawingFramework(), *FToolCreationTable);
-    InitializeCieLabCache();
+    step(QStringLiteral("drawing framework"), [] {
+        InitializeDrawingFramework();
+        SetCanvasInput(DrawingFramework());
+        return true;
+    }, [] {
+        SetCanvasInput(nullptr);
+        FinalizeDrawingFramework();
+    });
+    step(QStringLiteral("tools"), [this] {
+        RegisterCanvasTools(*FToolCreationTable);
+        InitializeToolManager(*DrawingFramework(), *FToolCreationTable);
+        return true;
+    }, FinalizeToolManager);
+    step(QStringLiteral("CIE-Lab cache"), [] {
+        InitializeCieLabCache();
+        return true;
+    }, TearDownCieLabCache);
     // Pen pressure and eraser from the window system's tablet events.
-    InitializeInputUtils();
-    InitializeColorBlendModes();
+    step(QStringLiteral("input"), [] {
+        InitializeInputUtils();
+        return true;
+    }, TearDownInputUtils);
+    // Pen pressure as the tools and the opacity see it, fed by the tablet back-end.
+    step(QStringLiteral("pen pressure"), [] {
+        InstallPenPressureTranslator();
+        return true;
+    }, RemovePenPressureTranslator);
+    step(QStringLiteral("blend modes"), [] {
+        InitializeColorBlendModes();
+        InstallRgbaProcessingTables();
+        return true;
+    }, TearDownColorBlendModes);
     // The marching ants of every selection outline move together.
-    TSelectionPatternGenerator::startAnimation();
+    step(QStringLiteral("selection pattern"), [] {
+        TSelectionPatternGenerator::startAnimation();
+        return true;
+    }, [] { TSelectionPatternGenerator::stopAnimation(); });
     // Every project gets its canvas elements.
-    InstallCanvasElementFactory();
-    InitializeColorSorters();
-    InitializeOperationHistory();
+    step(QStringLiteral("canvas elements"), [] {
+        InstallCanvasElementFactory();
+        return true;
+    }, RemoveCanvasElementFactory);
+    step(QStringLiteral("palette sorter"), [] {
+        InitializeColorSorters();
+        return true;
+    }, TearDownColorSorters);
+    step(QStringLiteral("operation history"), [] {
+        InitializeOperationHistory();
+        return true;
+    }, TearDownOperationHistory);
+    // History restores and anti-aliasing go through the tools' post-processing.
+    step(QStringLiteral("frame modification"), [] {
+        InstallFrameModificationServices();
+        return true;
+    }, [] { SetFrameModificationServices({}); });
     // Undo and redo of tile-map projects whose connected projects are missing are refused.
-    InstallCommonOperationEventHandler();
+    step(QStringLiteral("tile-map undo guard"), [] {
+        InstallCommonOperationEventHandler();
+        return true;
+    }, RemoveCommonOperationEventHandler);
     // Every layer stack shows the brush under the cursor inside its composition.
-    SetBrushPreviewState(&BrushPreviewStateService);
-    InstallBrushPreviewOverlays();
+    step(QStringLiteral("brush preview"), [] {
+        InstallToolBrushPreviewState();
+        InstallBrushPreviewOverlays();
+        return true;
+    }, RemoveToolBrushPreviewState);
     // Projects get their floating selection and overlays; the frame clipboard.
-    InitializeSelectionServices();
+    step(QStringLiteral("selection services"), [] {
+        InitializeSelectionServices();
+        return true;
+    }, TearDownSelectionServices);
     // Every file format, with the plug-ins of the folder "plugins" beside the program.
-    CreateFileAccessorManager({CombinePath(ProgramFolder(), QStringLiteral("plugins")), QString()});
-    // The sprite-sheet formats ask for the grid through the dialogs.
-    SetSpriteSheetDialogs(&SpriteSheetDialogService);
-    // AVI exports ask for the compressor through the dialog.
-    SetAviCodecChooser(&AviCodecDialogService);
-    // A layer merge whose colours do not fit the palettes asks through the dialog.
-    SetLayerFlatteningQuestion(&LayerFlatteningQuestionService);
+    step(QStringLiteral("file formats"), [] {
+        CreateFileAccessorManager({CombinePath(ProgramFolder(), QStringLiteral("plugins")), QString()});
+        return true;
+    }, FreeFileAccessorManager);
+    // The formats and merges ask their questions through the dialogs.
+    step(QStringLiteral("format dialogs"), [] {
+        SetSpriteSheetDialogs(&SpriteSheetDialogService);
+        SetAviCodecChooser(&AviCodecDialogService);
+        SetLayerFlatteningQuestion(&LayerFlatteningQuestionService);
+        return true;
+    }, [] {
+        SetSpriteSheetDialogs(nullptr);
+        SetLayerFlatteningQuestion(nullptr);
+        SetAviCodecChooser(nullptr);
+    });
     // The tile-map export writes the tile set and the maps through the formats.
-    FTileExportAccessors =
-        std::make_unique<TTileExportFileAccessors>(*FileAccessorManager(), &TBaseTileSettingsFileIo::saveToFile);
-    SetTileExportAccessors(FTileExportAccessors.get());
+    step(QStringLiteral("tile export"), [this] {
+        FTileExportAccessors = std::make_unique<TTileExportFileAccessors>(*FileAccessorManager(),
+                                                                          &TBaseTileSettingsFileIo::saveToFile);
+        SetTileExportAccessors(FTileExportAccessors.get());
+        return true;
+    }, [this] {
+        SetTileExportAccessors(nullptr);
+        FTileExportAccessors.reset();
+    });
     // Layers get effect stacks; effects read palette files through the file formats.
-    InstallLayerEffectStacks();
-    SetPaletteFiles(&PaletteFileLoader);
+    step(QStringLiteral("layer effects"), [] {
+        InstallLayerEffectStacks();
+        SetPaletteFiles(&PaletteFileLoader);
+        return true;
+    }, [] {
+        SetPaletteFiles(nullptr);
+        SetLayerEffectStackFactory({});
+    });
     // The broker first; the project manager then installs itself as its list
     // of open projects.
-    InitializeTileMapOperationBroker(nullptr);
+    step(QStringLiteral("tile-map broker"), [] {
+        InitializeTileMapOperationBroker(nullptr);
+        return true;
+    }, TearDownTileMapOperationBroker);
     // The named shortcuts the canvas keys are looked up by: the defaults,
     // until the shortcut table of the menus takes their place.
-    SetNamedShortcuts(FNamedShortcuts.get());
-    DrawingFramework()->applyNamedShortcuts(*FNamedShortcuts);
-    CreateProjectManager();
+    step(QStringLiteral("named shortcuts"), [this] {
+        SetNamedShortcuts(FNamedShortcuts.get());
+        DrawingFramework()->applyNamedShortcuts(*FNamedShortcuts);
+        return true;
+    }, [] { SetNamedShortcuts(nullptr); });
     // The external-project effect finds the projects it shows among the open ones.
-    SetOpenProjects(ProjectManager());
+    step(QStringLiteral("project manager"), [] {
+        CreateProjectManager();
+        SetOpenProjects(ProjectManager());
+        return true;
+    }, [] {
+        SetOpenProjects(nullptr);
+        FreeProjectManager();
+    });
     // Every project gets its own brush container; the global one and its
     // restore handler on the bus.
-    InstallProjectBrushContainers();
-    CreateBrushContainer();
+    step(QStringLiteral("brush container"), [] {
+        InstallProjectBrushContainers();
+        CreateBrushContainer();
+        return true;
+    }, [] {
+        FreeBrushContainer();
+        RemoveProjectBrushContainers();
+    });
     // An internal error that nothing caught saves every unsaved project first.
-    FPreviousTerminateHandler = std::set_terminate(EmergencyTerminateHandler);
+    step(QStringLiteral("emergency backup"), [this] {
+        FPreviousTerminateHandler = std::set_terminate(EmergencyTerminateHandler);
+        return true;
+    }, [this] { std::set_terminate(FPreviousTerminateHandler); });
+    step(QStringLiteral("external tools"), [] {
+        LoadPluginSettings();
+        return true;
+    });
+    step(QStringLiteral("file-type registration"), [] {
+        TRegistryTools::applyDefaultFileTypeRegistration();
+        return true;
+    });
+    return true;
+}
 
-    // Every start begins a new debug log; then the external tools are read.
-    QFile::remove(GetDebugLogFileName());
-    LoadPluginSettings();
+QStringList TApplicationServices::startedSteps() const
+{
+    QStringList names;
+    for (const TStep& started : FSteps)
+        names.append(started.name);
+    return names;
+}
+
+void TApplicationServices::setStepObserver(TStepObserver observer)
+{
+    StepObserver = std::move(observer);
 }
 
 TApplicationServices::~TApplicationServices()
 {
-    SavePreferences();
-    std::set_terminate(FPreviousTerminateHandler);
-    FreeBrushContainer();
-    RemoveProjectBrushContainers();
-    SetOpenProjects(nullptr);
-    FreeProjectManager();
-    SetNamedShortcuts(nullptr);
-    TearDownTileMapOperationBroker();
-    SetTileExportAccessors(nullptr);
-    FTileExportAccessors.reset();
-    SetSpriteSheetDialogs(nullptr);
-    SetLayerFlatteningQuestion(nullptr);
-    SetAviCodecChooser(nullptr);
-    FreeFileAccessorManager();
-    TearDownSelectionServices();
-    SetBrushPreviewState(nullptr);
-    RemoveCommonOperationEventHandler();
-    TearDownOperationHistory();
-    SetPaletteFiles(nullptr);
-    SetLayerEffectStackFactory({});
-    TearDownColorSorters();
-    RemoveCanvasElementFactory();
-    TSelectionPatternGenerator::stopAnimation();
-    TearDownColorBlendModes();
-    TearDownInputUtils();
-    TearDownCieLabCache();
-    FinalizeToolManager();
-    SetCanvasInput(nullptr);
-    FinalizeDrawingFramework();
-    TearDownUiEvents();
-    TearDownBitmapBrush();
-    TearDownGlobalColorTable();
-    TearDownPreferenceModule();
-    TearDownLanguage();
-    TearDownTextResources();
-    TearDownAppEventQueue();
-    TearDownMessageTimerModule();
-    SetCurrentProjectQueries(nullptr);
-    FProjectQueries.reset();
-    SetUiServices(nullptr);
-    FUiServices.reset();
+    if (startedSteps().contains(PreferencesStep))
+        SavePreferences();
+    while (!FSteps.empty()) {
+        TStep last = std::move(FSteps.back());
+        FSteps.pop_back();
+        if (StepObserver)
+            StepObserver(last.name, false);
+        if (last.stop)
+            last.stop();
+    }
 }

@@ -1,5 +1,7 @@
 #include "app/qt_ui_services.h"
 
+#include "tools/framework/pen_pressure_translator.h"
+
 #include <QWidget>
 
 #include "app/message_dialog_presenter.h"
@@ -27,9 +29,9 @@ bool TQtUiServices::isControlKeyDown() const
     return IsControlHeld();
 }
 
-std::optional<int32_t> TQtUiServices::penPressureOpacity(int32_t) const
+std::optional<int32_t> TQtUiServices::penPressureOpacity(int32_t presetOpacity100) const
 {
-    return std::nullopt;
+    return PenPressureOpacity(presetOpacity100);
 }
 
 void TQtUiServices::refreshMouseCursor()

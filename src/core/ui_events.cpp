@@ -19,6 +19,12 @@ bool TUiUpdateEvent::canDismiss(const TAppEvent& other) const
     return update && update->FElements.isSubsetOf(FElements);
 }
 
+bool TNotificationDisplayEvent::canDismiss(const TAppEvent& other) const
+{
+    const auto* notification = dynamic_cast<const TNotificationDisplayEvent*>(&other);
+    return notification && notification->FKind == FKind && notification->FText == FText;
+}
+
 bool TCursorUpdateEvent::canDismiss(const TAppEvent& other) const
 {
     return dynamic_cast<const TCursorUpdateEvent*>(&other) != nullptr;

@@ -263,11 +263,21 @@ public:
     TNotificationKind kind() const { return FKind; }
     const QString& text() const { return FText; }
     int32_t closeTime() const { return FCloseTime; }
+    // With a hint id, shown at most once per program run.
+    bool oncePerSession() const { return FOncePerSession; }
+    void setOncePerSession(bool value) { FOncePerSession = value; }
+    // The id under which "Got it" silences the notification for good; may be empty.
+    const QString& regId() const { return FRegId; }
+    void setRegId(const QString& regId) { FRegId = regId; }
+    // A waiting notification of the same kind and text is dropped.
+    bool canDismiss(const TAppEvent& other) const override;
 
 private:
     TNotificationKind FKind;
     QString FText;
     int32_t FCloseTime;
+    bool FOncePerSession = false;
+    QString FRegId;
 };
 
 // Shows the message box of a TMessagePopupEvent through the installed UI

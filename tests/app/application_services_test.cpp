@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "app/application_services.h"
-#include "app/brush_preview_state.h"
+#include "tools/framework/tool_brush_preview_state.h"
 #include "app/palette_file_loader.h"
 #include "model/selection/floating_pixel_definition.h"
 #include "model/render/brush_overlay.h"
@@ -137,7 +137,7 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
             ASSERT_FALSE(overlays.empty());
             EXPECT_NE(dynamic_cast<TBrushOverlay*>(overlays.front().get()), nullptr);
         }
-        EXPECT_NE(dynamic_cast<const TBrushPreviewState*>(BrushPreviewState()), nullptr);
+        EXPECT_NE(dynamic_cast<const TToolBrushPreviewState*>(BrushPreviewState()), nullptr);
         EXPECT_NE(FrameClipboard(), nullptr);
 
         // The message-popup handler answers through the window-system services.

@@ -1,7 +1,8 @@
 // The start-up installs the canvas input hub, the tools, the tablet back-end,
 // the marching ants, the canvas elements of every project and the named
-// shortcuts, and the shut-down removes them again. The stand-in window shows
-// a project in the work view and the preview.
+// shortcuts, the paint tools' services (post-processing, pen pressure, paint
+// modes, formulas, tool settings, brush preview), and the shut-down removes
+// them again. The main window shows a project in the work view and the preview.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include <QTest>
 
 #include "app/application_services.h"
-#include "app/startup_window.h"
+#include "app/main_window_setup.h"
 #include "canvas/canvas_element_stack.h"
 #include "canvas/canvas_input.h"
 #include "canvas/drawing_area_frame.h"
@@ -22,7 +23,15 @@
 #include "model/project/project.h"
 #include "platform/known_folders.h"
 #include "projectio/project_manager.h"
+#include "model/project/i_frame_modification_processing.h"
+#include "model/render/render_services.h"
 #include "tools/framework/drawing_framework.h"
+#include "tools/framework/math_lib.h"
+#include "tools/framework/paint_mode_settings.h"
+#include "tools/framework/pen_pressure_translator.h"
+#include "tools/framework/tool_brush_preview_state.h"
+#include "tools/framework/tool_settings.h"
+#include "ui/mainwindow/main_form.h"
 #include "tools/framework/named_shortcuts.h"
 #include "tools/framework/project_canvas_elements.h"
 #include "tools/framework/tool_manager.h"
@@ -66,6 +75,19 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
         EXPECT_EQ(DrawingFramework()->lockPressureShortCut(),
                   NamedShortcuts()->shortCutOf(QStringLiteral("shortCutLockPressure")));
 
+        // The paint tools' services.
+        EXPECT_TRUE(static_cast<bool>(FrameModificationServices().createProcessing));
+        EXPECT_TRUE(static_cast<bool>(FrameModificationServices().antiAliasModifiedPixels));
+        EXPECT_NE(PenPressureTranslator(), nullptr);
+        EXPECT_NE(PaintModeSettings(), nullptr);
+        EXPECT_NE(MathLib(), nullptr);
+        EXPECT_NE(ShapeFillModeSettings(), nullptr);
+        EXPECT_NE(dynamic_cast<const TToolBrushPreviewState*>(BrushPreviewState()), nullptr);
+        ASSERT_NE(ToolManager()->findTool(tlPaintContinuous), nullptr);
+        EXPECT_NE(ToolManager()->findTool(tlPaintDotted), nullptr);
+        EXPECT_NE(ToolManager()->findTool(tlTemporarySelectionDrawing), nullptr);
+        EXPECT_EQ(ToolManager()->getActiveTool(true), ToolManager()->findTool(tlPaintContinuous));
+
         TProject project;
         TCanvasElementStack* stack = CanvasElementStackOf(&project);
         ASSERT_NE(stack, nullptr);
@@ -77,17 +99,26 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
     EXPECT_EQ(ToolManager(), nullptr);
     EXPECT_FALSE(TSelectionPatternGenerator::isAnimating());
     EXPECT_EQ(NamedShortcuts(), nullptr);
+    EXPECT_FALSE(static_cast<bool>(FrameModificationServices().createProcessing));
+    EXPECT_EQ(PenPressureTranslator(), nullptr);
+    EXPECT_EQ(PaintModeSettings(), nullptr);
+    EXPECT_EQ(MathLib(), nullptr);
+    EXPECT_EQ(ShapeFillModeSettings(), nullptr);
+    EXPECT_EQ(BrushPreviewState(), nullptr);
     TProject project;
     EXPECT_EQ(CanvasElementStackOf(&project), nullptr);
 }
 
-TEST_F(CanvasStartupTest, TheStandInWindowShowsANewProjectInBothViewsAndMovesItByKey)
+TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)
 {
     TApplicationServices services(PlainStart);
     {
-        auto window = CreateStartupWindow(PlainStart);
-        ASSERT_NE(CurrentProject, nullptr);
-        EXPECT_EQ(CurrentProject->getWidth(), 64);
+        auto window = CreateMainWindow(PlainStart);
+        TProject* project = ProjectManager()->createNewProject(64, 64, 1, false, false);
+        ASSERT_NE(project, nullptr);
+        window->switchProject(project, true);
+        window->appOnIdle();
+        ASSERT_EQ(CurrentProject, project);
         EXPECT_EQ(window->workView()->getCanvasId(), QStringLiteral("workWindow"));
         EXPECT_EQ(window->previewView()->getCanvasId(), QStringLiteral("previewWindow"));
         EXPECT_NE(qobject_cast<QDockWidget*>(window->previewView()->parentWidget()), nullptr);

@@ -68,6 +68,18 @@ class VirtualDisplay:
         self.server.wait(timeout=10)
 
 
+def answer_first_run_questions(home):
+    """Stores the settings of a user whose first run is behind them (the
+    first-run dialog answered, the previous version's settings taken over
+    already), so that the program starts straight into its window."""
+    folder = os.path.join(home, '.config', 'Velnara', 'Tessary 8')
+    os.makedirs(folder, exist_ok=True)
+    settings = os.path.join(folder, 'settings.ini')
+    if not os.path.exists(settings):
+        with open(settings, 'w') as handle:
+            handle.write(f'[Directories]\nAppDir={home}\n\n[Presets]\ninitialAppBehaviorDefined=1\n')
+
+
 class Program:
     """`tessary` started on the display with a private home folder."""
 
@@ -78,6 +90,7 @@ class Program:
         env['XDG_DATA_HOME'] = os.path.join(home, '.local', 'share')
         env['XDG_RUNTIME_DIR'] = os.path.join(home, 'runtime')
         os.makedirs(env['XDG_RUNTIME_DIR'], mode=0o700, exist_ok=True)
+        answer_first_run_questions(home)
         self.env = env
         self.log = open(os.path.join(home, 'tessary.log'), 'w')
         self.process = subprocess.Popen([executable] + arguments, env=env, stdout=self.log, stderr=subprocess.STDOUT)

@@ -4,8 +4,13 @@
 //   e2e_make_fixture <kind> <project.tsr> <pixels.png>
 //
 // Kinds:
-//   red-square  128 x 96 white, an 8 x 8 pure red square at (60, 44),
-//               work view zoom 8, preview zoom 1.
+//   red-square   128 x 96 white, an 8 x 8 pure red square at (60, 44),
+//                work view zoom 8, preview zoom 1.
+//   white-200    64 x 48 of index 200, the only white entry of a palette
+//                that is pure green everywhere else, so that painting with
+//                any other index shows green; work view zoom 8, preview 1.
+//   banded-640x400  640 x 400 white with a blue band over rows 150 to 249.
+//   empty-64     64 x 64 white (the start-up benchmark's project).
 
 #include <QCoreApplication>
 #include <QImage>
@@ -18,6 +23,7 @@
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
+#include "model/project/project_settings.h"
 #include "model/render/layer_effect_stack.h"
 #include "model/tilemap/tile_map_operation_broker.h"
 #include "projectio/brush_container.h"
@@ -30,10 +36,11 @@ struct TPaintedProject
 {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<TRGBTableEntry> palette; // the entries the pixels use
+    std::vector<TRGBTableEntry> palette; // the palette from entry 0 on
     std::vector<uint8_t> pixels;         // one palette index per pixel, rows top first
     float workZoom = 1.0f;
     float previewZoom = 1.0f;
+    bool storeThumbnail = false; // the preview in front of the file
 };
 
 TPaintedProject RedSquare()
@@ -48,6 +55,44 @@ TPaintedProject RedSquare()
             painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)] = 1;
     painted.workZoom = 8.0f;
     painted.previewZoom = 1.0f;
+    return painted;
+}
+
+TPaintedProject WhiteOnGreenPalette()
+{
+    TPaintedProject painted;
+    painted.width = 64;
+    painted.height = 48;
+    painted.palette.assign(256, TRGBTableEntry{0, 255, 0, 0});
+    painted.palette[200] = TRGBTableEntry{255, 255, 255, 0};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 200);
+    painted.workZoom = 8.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
+// A 640 x 400 project with a blue band across its middle (the thumbnailer's test).
+TPaintedProject Banded640x400()
+{
+    TPaintedProject painted;
+    painted.width = 640;
+    painted.height = 400;
+    painted.palette = {TRGBTableEntry{255, 255, 255, 0}, TRGBTableEntry{0, 0, 255, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    for (int32_t y = 150; y < 250; ++y)
+        for (int32_t x = 0; x < painted.width; ++x)
+            painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)] = 1;
+    painted.storeThumbnail = true;
+    return painted;
+}
+
+TPaintedProject Empty64()
+{
+    TPaintedProject painted;
+    painted.width = 64;
+    painted.height = 64;
+    painted.palette = {TRGBTableEntry{255, 255, 255, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
     return painted;
 }
 
@@ -75,6 +120,8 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
     project->ZoomValueZSP = painted.workZoom;
     project->ZoomLevelAnimWindow = painted.previewZoom;
     project->zoomCenter = TFloatPoint(painted.width / 2.0, painted.height / 2.0);
+    if (painted.storeThumbnail)
+        project->projectSettings()->setStoreThumbnail(true);
     error = manager.save(*project, fileName, true);
     TearDownTileMapOperationBroker();
     return error.isEmpty();
@@ -97,11 +144,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 4 || arguments[1] != QStringLiteral("red-square")) {
-        std::fprintf(stderr, "usage: e2e_make_fixture red-square <project.tsr> <pixels.png>\n");
+    const bool redSquare = arguments.size() == 4 && arguments[1] == QStringLiteral("red-square");
+    const bool white200 = arguments.size() == 4 && arguments[1] == QStringLiteral("white-200");
+    const bool banded = arguments.size() == 4 && arguments[1] == QStringLiteral("banded-640x400");
+    const bool empty = arguments.size() == 4 && arguments[1] == QStringLiteral("empty-64");
+    if (!redSquare && !white200 && !banded && !empty) {
+        std::fprintf(stderr,
+                     "usage: e2e_make_fixture red-square|white-200|banded-640x400|empty-64 <project.tsr> <pixels.png>\n");
         return 2;
     }
-    const TPaintedProject painted = RedSquare();
+    const TPaintedProject painted = redSquare ? RedSquare()
+        : banded                              ? Banded640x400()
+        : empty                               ? Empty64()
+                                              : WhiteOnGreenPalette();
 
     InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
     InitializeAppEventQueue();

@@ -78,11 +78,9 @@ QString TColorBlend::title() const
 TChannelColorBlendMode::TChannelColorBlendMode(const QString& id, const QString& title, const QByteArray& formula)
     : TColorBlend(id, title), Fformula(formula), FMap(std::make_unique<TByteArray16>())
 {
-    fillMap();
-    chooseRowBlend();
 }
 
-void TChannelColorBlendMode::chooseRowBlend()
+void TChannelColorBlendMode::chooseRowBlend() const
 {
     struct ClosedForm {
         TChannelBlendForm form;
@@ -110,8 +108,11 @@ void TChannelColorBlendMode::chooseRowBlend()
         }
 }
 
-void TChannelColorBlendMode::fillMap()
+void TChannelColorBlendMode::fillMap() const
 {
+    // The formula library evaluates one prepared formula at a time.
+    static std::mutex libraryInUse;
+    const std::lock_guard<std::mutex> lock(libraryInUse);
     FMap->fill(0);
     // The library reads the values from these records at every calculation.
     TMathVariable variables[2] = {MakeVariable("a"), MakeVariable("b")};
@@ -138,6 +139,7 @@ void TChannelColorBlendMode::fillMap()
 
 QString TChannelColorBlendMode::title() const
 {
+    prepare();
     if (FFormulaError.isEmpty())
         return Ftitle;
     return Ftitle + "-" + FFormulaError;
@@ -146,6 +148,7 @@ QString TChannelColorBlendMode::title() const
 void TChannelColorBlendMode::getBlendValue(int32_t red, int32_t green, int32_t blue, int32_t& redToBlend,
                                            int32_t& greenToBlend, int32_t& blueToBlend) const
 {
+    prepare();
     redToBlend = lookup(uint32_t(Channel(red)), uint32_t(Channel(redToBlend)));
     greenToBlend = lookup(uint32_t(Channel(green)), uint32_t(Channel(greenToBlend)));
     blueToBlend = lookup(uint32_t(Channel(blue)), uint32_t(Channel(blueToBlend)));
@@ -153,12 +156,14 @@ void TChannelColorBlendMode::getBlendValue(int32_t red, int32_t green, int32_t b
 
 void TChannelColorBlendMode::getBlendValue(uint32_t rgb, uint32_t& rgbToBlend) const
 {
+    prepare();
     rgbToBlend = uint32_t(lookup(rgb >> 16, rgbToBlend >> 16)) << 16 | uint32_t(lookup(rgb >> 8, rgbToBlend >> 8)) << 8 |
                  uint32_t(lookup(rgb, rgbToBlend));
 }
 
 void TChannelColorBlendMode::getBlendValues(int32_t count, const uint32_t* base, uint32_t* toBlend) const
 {
+    prepare();
     if (FRowBlend) {
         FRowBlend(count, base, toBlend);
         return;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QByteArray>
@@ -52,7 +53,9 @@ protected:
 };
 
 // A per-channel formula in a (base) and b (blend), both 0..1, tabulated once
-// for all 65536 channel pairs through the formula library.
+// for all 65536 channel pairs through the formula library. The table is
+// filled on the mode's first use, so that a start does not pay for modes
+// nobody uses.
 class TChannelColorBlendMode : public TColorBlend
 {
 public:
@@ -68,24 +71,35 @@ public:
     bool blendsRowsCheaply() const override { return true; }
 
     const QByteArray& formula() const { return Fformula; }
-    const QString& formulaError() const { return FFormulaError; }
+    const QString& formulaError() const
+    {
+        prepare();
+        return FFormulaError;
+    }
     // True when rows are computed by a closed form (the simplest formulas)
     // instead of the table; it was checked against the table on every pair.
-    bool blendsRowsInClosedForm() const { return FForm != cbfNone; }
-    TChannelBlendForm closedForm() const override { return FForm; }
+    bool blendsRowsInClosedForm() const { return closedForm() != cbfNone; }
+    TChannelBlendForm closedForm() const override
+    {
+        prepare();
+        return FForm;
+    }
 
 private:
     using RowBlend = void (*)(int32_t count, const uint32_t* base, uint32_t* toBlend);
 
-    void fillMap();
-    void chooseRowBlend();
+    // Fills the table and chooses the row blend, once.
+    void prepare() const { std::call_once(FPrepared, [this] { fillMap(); chooseRowBlend(); }); }
+    void fillMap() const;
+    void chooseRowBlend() const;
     uint8_t lookup(uint32_t base, uint32_t blend) const { return (*FMap)[(base & 0xFF) * 256 + (blend & 0xFF)]; }
 
     QByteArray Fformula;
     std::unique_ptr<TByteArray16> FMap; // FMap[base * 256 + blend]
-    QString FFormulaError;
-    RowBlend FRowBlend = nullptr;
-    TChannelBlendForm FForm = cbfNone;
+    mutable std::once_flag FPrepared;
+    mutable QString FFormulaError;
+    mutable RowBlend FRowBlend = nullptr;
+    mutable TChannelBlendForm FForm = cbfNone;
 };
 
 // The colour-wheel modes: they take part of the base colour's HSB (or HSL)

@@ -1,0 +1,73 @@
+#include "app/documents_folder_setup.h"
+
+#include <QFile>
+
+#include "core/file_utils.h"
+#include "core/text_table.h"
+#include "core/ui_services.h"
+#include "projectio/project_configurations.h"
+
+namespace {
+
+const QByteArray WriteTestText = QByteArrayLiteral("Write test ok");
+
+void ShowError(const QString& text)
+{
+    if (IUiServices* services = InstalledUiServices())
+        services->showMessageDialog(text, mtError, {mbOK});
+}
+
+} // namespace
+
+bool CheckDocumentsFolderWritable()
+{
+    const QString folder = GetUserDataFolder();
+    const QString fileName = CombinePath(folder, QStringLiteral("writeCheck.txt"));
+    bool written = false;
+    {
+        QFile file(fileName);
+        written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(WriteTestText) == WriteTestText.size()
+            && file.flush();
+    }
+    if (!written) {
+        ShowError(GetText(QStringLiteral("STRING_CONST.error.cantWriteDocumentsFolder")).arg(folder));
+        return false;
+    }
+    QFile::remove(fileName);
+    return true;
+}
+
+void CopyFactoryData(const QString& programFolder)
+{
+    CopyFolderContents(CombinePath(programFolder, QStringLiteral("palettes")), QStringLiteral("*.pal"),
+                       GetPalettesFolder(), FactoryPaletteExclusion);
+    CopyFolderContents(CombinePath(programFolder, QStringLiteral("fonts")), QStringLiteral("*.*"), GetFontsFolder(),
+                       QString());
+    CopyFolderContents(CombinePath(programFolder, QStringLiteral("samples")), QStringLiteral("*.*"),
+                       GetSamplesFolder(), QString());
+    CopyFolderContents(CombinePath(programFolder, QStringLiteral("patterns")), QStringLiteral("*.*"),
+                       GetPatternsFolder(), QString());
+    const QString userPresets = TProjectConfigurations::userPresetsFileName();
+    if (!QFile::exists(userPresets))
+        CopyFileReplacing(CombinePath(programFolder, ProjectPresetsFileName), userPresets);
+}
+
+void MergeProjectPresets(const QString& programFolder)
+{
+    TProjectConfigurations presets;
+    presets.loadPresets();
+    presets.update(CombinePath(programFolder, ProjectPresetsFileName));
+    const QString error = presets.savePresets();
+    if (!error.isEmpty())
+        ShowError(error);
+}
+
+bool CheckProjectPresets()
+{
+    TProjectConfigurations presets;
+    presets.loadPresets();
+    if (!presets.presets().empty())
+        return true;
+    ShowError(GetText(QStringLiteral("STRING_CONST.error.cantReadProjectSettings")).arg(GetUserDataFolder()));
+    return false;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// One program window per user: a second start hands its file to the running
+// instance and ends. The lock file is held from the first look for a running
+// instance until this one listens, so two starts at once cannot both become
+// the first.
+
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class THandOverServer;
+
+// The file a second start hands over: the first argument after the program
+// that does not begin with "-", made absolute against the working folder,
+// since the running instance has another one. Empty when there is none.
+QString HandOverArgument(const QStringList& arguments, const QString& workingFolder);
+
+class TSingleInstance
+{
+public:
+    TSingleInstance();
+    ~TSingleInstance();
+
+    TSingleInstance(const TSingleInstance&) = delete;
+    TSingleInstance& operator=(const TSingleInstance&) = delete;
+
+    // True when a running instance answered (and took the file, if any): the
+    // program then ends. Reads no setting and writes nothing but the lock.
+    bool handOverToRunningInstance(const QStringList& arguments);
+    // Once the application object exists: listens for later starts and lets
+    // them go on. Null when no server could be started; the program runs
+    // without hand-over then.
+    std::unique_ptr<THandOverServer> startServer();
+
+private:
+    QString FFolder;
+    std::unique_ptr<QLockFile> FLock;
+    bool FMayListen = false;
+};

@@ -1,0 +1,67 @@
+#include "app/visual_style.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+
+TUserInterfaceColors UserInterfaceColors;
+
+namespace {
+
+QPalette DarkPalette()
+{
+    QPalette palette;
+    const QColor window(45, 45, 48);
+    const QColor base(30, 30, 32);
+    const QColor text(220, 220, 220);
+    const QColor disabledText(128, 128, 128);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(55, 132, 168));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(5, 172, 234));
+    palette.setColor(QPalette::Dark, QColor(25, 25, 27));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    return palette;
+}
+
+} // namespace
+
+void ApplyVisualStyle(bool useDarkSkin)
+{
+    TUserInterfaceColors colors;
+    colors.activeSelection = QColor(55, 132, 168);
+    colors.inactiveSelection = QColor(63, 90, 110);
+    colors.emphasisText = QColor(5, 172, 234);
+    if (useDarkSkin) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        const QPalette palette = DarkPalette();
+        QApplication::setPalette(palette);
+        colors.activeTitleBar = palette.color(QPalette::Highlight);
+        colors.activeTitleText = palette.color(QPalette::HighlightedText);
+        colors.inactiveTitleBar = palette.color(QPalette::Inactive, QPalette::Window);
+        colors.inactiveTitleText = palette.color(QPalette::Inactive, QPalette::WindowText);
+        colors.workSpace = palette.color(QPalette::Dark);
+        colors.activeFrameBorder = Qt::white;
+        colors.activeFrameDashes = Qt::black;
+    } else {
+        colors.activeTitleBar = QColor(0, 134, 192);
+        colors.activeTitleText = Qt::white;
+        colors.inactiveTitleBar = QColor(56, 56, 128);
+        colors.inactiveTitleText = Qt::white;
+        colors.workSpace = QApplication::palette().color(QPalette::Dark);
+        colors.activeFrameBorder = Qt::black;
+        colors.activeFrameDashes = Qt::white;
+    }
+    UserInterfaceColors = colors;
+}

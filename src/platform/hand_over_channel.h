@@ -1,0 +1,73 @@
+#pragma once
+
+// The channel a second start of the program uses to hand its file to the
+// instance already running. The first instance listens on a per-user local
+// socket; a second start connects and sends frames of two 32-bit little-endian
+// numbers (step, value), each answered by one 32-bit number:
+//     step 0  start of a transfer (empties the receive buffer)   answer 255
+//     step 1  one UTF-16 code unit in the low 16 bits of value   answer 255
+//     step 2  end of the transfer: the buffer is one file name   answer 255
+//     other   the receiver only runs its idle duties             answer 0
+// The answer to step 2 goes out before the receiver opens the file, so the
+// sender ends at once.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+inline constexpr int32_t HandOverReplyAlive = 255;
+
+// The per-user folder of the socket and its lock: XDG_RUNTIME_DIR, else a
+// folder of our own in the temporary folder, created with mode 0700 and
+// refused when another user owns it. Empty when there is none.
+QString HandOverFolder();
+QString HandOverSocketName(const QString& folder);
+QString HandOverLockName(const QString& folder);
+
+// The receiving side. One receive buffer per connection, so two senders at
+// once cannot mix their names.
+class THandOverServer
+{
+public:
+    using TFileHandler = std::function<void(const QString& fileName)>;
+    using TIdleHandler = std::function<void()>;
+
+    THandOverServer();
+    ~THandOverServer();
+
+    THandOverServer(const THandOverServer&) = delete;
+    THandOverServer& operator=(const THandOverServer&) = delete;
+
+    // Listens on the socket; a socket file left by an instance that died is
+    // removed first. The caller holds the lock file of HandOverLockName, so that no
+    // second start connects or listens in between.
+    bool listen(const QString& socketName);
+    bool isListening() const;
+    QString socketName() const;
+
+    void setFileHandler(TFileHandler handler) { FFileHandler = std::move(handler); }
+    void setIdleHandler(TIdleHandler handler) { FIdleHandler = std::move(handler); }
+
+private:
+    void acceptConnections();
+    void readFrames(QLocalSocket* socket);
+
+    std::unique_ptr<QLocalServer> FServer;
+    TFileHandler FFileHandler;
+    TIdleHandler FIdleHandler;
+};
+
+enum THandOverResult : uint8_t {
+    horHandedOver,  // an instance answered; the file (if any) went to it
+    horNoInstance,  // nothing listens, or only a stale socket was left
+    horNotAnswering // something accepted the connection but did not answer in time
+};
+
+// The sending side, plain blocking socket calls so that it works before the
+// application object exists. An empty file name only pings the instance.
+THandOverResult SendToRunningInstance(const QString& socketName, const QString& fileName, int32_t timeoutMs = 5000);

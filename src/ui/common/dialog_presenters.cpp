@@ -1,0 +1,78 @@
+#include "ui/common/dialog_presenters.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "ui/common/message_dialog.h"
+
+namespace {
+
+TFileDialogPresenter& FilePresenter()
+{
+    static TFileDialogPresenter presenter;
+    return presenter;
+}
+
+TMessagePresenter& MessagePresenter()
+{
+    static TMessagePresenter presenter;
+    return presenter;
+}
+
+std::optional<QString> ShowPlatformFileDialog(QWidget* parent, const TFileDialogRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.folder);
+    const bool save = request.kind == TFileDialogRequest::fdSave;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(FileDialogNameFilters(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    // Overwriting is asked by the caller, in the program's own words.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
+} // namespace
+
+void SetFileDialogPresenter(TFileDialogPresenter presenter)
+{
+    FilePresenter() = std::move(presenter);
+}
+
+void SetMessagePresenter(TMessagePresenter presenter)
+{
+    MessagePresenter() = std::move(presenter);
+}
+
+std::optional<QString> ExecuteFileDialog(QWidget* parent, const TFileDialogRequest& request)
+{
+    if (FilePresenter())
+        return FilePresenter()(parent, request);
+    return ShowPlatformFileDialog(parent, request);
+}
+
+int32_t ExecuteMessage(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    if (MessagePresenter())
+        return MessagePresenter()(text, type, buttons);
+    TMessageDialog dialog(type, QCoreApplication::applicationName(), text, buttons);
+    return dialog.execute();
+}
+
+QStringList FileDialogNameFilters(const QString& pattern)
+{
+    const QStringList parts = pattern.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString masks = parts[i + 1];
+        masks.replace(u';', u' ');
+        filters << parts[i] + QStringLiteral(" (") + masks + u')';
+    }
+    return filters;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "core/message_dialog_types.h"
+
+class QWidget;
+
+// The windows' modal questions go through these two presenters, so that a
+// test can answer them in place of the user. Unset, a message box and the
+// platform's file dialog are shown.
+
+struct TFileDialogRequest
+{
+    enum TKind : uint8_t { fdOpen, fdSave };
+    TKind kind = fdOpen;
+    QString title;
+    QString folder;
+    // Proposed name, without folder.
+    QString fileName;
+    // "Name|*.ext|Other|*.a;*.b": pairs of display name and masks.
+    QString filter;
+    // Added to a chosen name without extension when saving.
+    QString defaultSuffix;
+};
+
+// The chosen file's full path; nothing when the dialog was cancelled.
+using TFileDialogPresenter = std::function<std::optional<QString>(QWidget* parent, const TFileDialogRequest&)>;
+// The pressed button's TModalResult.
+using TMessagePresenter = std::function<int32_t(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)>;
+
+// An empty presenter restores the real dialog.
+void SetFileDialogPresenter(TFileDialogPresenter presenter);
+void SetMessagePresenter(TMessagePresenter presenter);
+
+std::optional<QString> ExecuteFileDialog(QWidget* parent, const TFileDialogRequest& request);
+int32_t ExecuteMessage(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
+
+// The "Name|mask|Name|mask" pattern as Qt's name filters ("Name (mask mask)");
+// a trailing unpaired part is ignored.
+QStringList FileDialogNameFilters(const QString& pattern);

@@ -1,0 +1,31 @@
+#include "ui/mainwindow/guarded_application.h"
+
+#include "core/file_utils.h"
+#include "projectio/project_manager.h"
+
+bool RunGuarded(const std::function<bool()>& handling)
+{
+    try {
+        return handling();
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("Exception in an event handler: ") + QString::fromLocal8Bit(error.what()), true);
+    } catch (...) {
+        WriteLog(QStringLiteral("Exception in an event handler"), true);
+    }
+    // The backups must not throw into the event loop either.
+    try {
+        if (TProjectManager* manager = ProjectManager())
+            manager->emergencyBackup();
+    } catch (...) {
+    }
+    return false;
+}
+
+TGuardedApplication::TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+}
+
+bool TGuardedApplication::notify(QObject* receiver, QEvent* event)
+{
+    return RunGuarded([&] { return QApplication::notify(receiver, event); });
+}

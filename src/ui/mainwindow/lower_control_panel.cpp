@@ -1,0 +1,239 @@
+#include "ui/mainwindow/lower_control_panel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "core/ui_events.h"
+#include "model/history/operation_history.h"
+#include "model/history/setting_operations.h"
+#include "model/project/project.h"
+#include "model/project/project_parts.h"
+#include "model/project/project_settings.h"
+#include "model/project/time_line.h"
+#include "ui/common/dialog_util.h"
+
+namespace {
+
+constexpr int MaxDelayMs = 64000;
+constexpr int MaxFps = 100;
+
+bool UsesFps(const TProject& project)
+{
+    return project.projectSettings() != nullptr && project.projectSettings()->useFps();
+}
+
+uint16_t& ActiveDelay(TProject& project)
+{
+    return project.delays[static_cast<size_t>(project.getActiveFrameIndex())];
+}
+
+// The delay in milliseconds shown as frames per second (100 for no delay).
+int DelayAsFps(int delayMs)
+{
+    return delayMs <= 0 ? MaxFps : (1000000 / delayMs) / 1000;
+}
+
+} // namespace
+
+TLowerControlPanel::TLowerControlPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PanelLowerControls"));
+    setFocusPolicy(Qt::ClickFocus);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+
+    auto* projectRow = new QWidget(this);
+    projectRow->setObjectName(QStringLiteral("PanelProjectControl"));
+    auto* projectLayout = new QHBoxLayout(projectRow);
+    projectLayout->setContentsMargins(0, 0, 0, 0);
+    FAllProjectsBtn = addButton(projectRow, "btnAllProjects", QStringLiteral("..."), QStringLiteral("All Projects..."));
+    FAllProjectsBtn->setPopupMode(QToolButton::InstantPopup);
+    FTabs = new QTabBar(projectRow);
+    FTabs->setObjectName(QStringLiteral("TabSetProjects"));
+    FTabs->setMovable(true);
+    FTabs->setTabsClosable(true);
+    FTabs->setShape(QTabBar::RoundedSouth);
+    FTabs->setExpanding(false);
+    FTabs->setVisible(false);
+    projectLayout->addWidget(FTabs, 1);
+    rows->addWidget(projectRow);
+
+    FAnimationRow = new QWidget(this);
+    FAnimationRow->setObjectName(QStringLiteral("PanelAnimationControl"));
+    auto* animation = new QHBoxLayout(FAnimationRow);
+    animation->setContentsMargins(0, 0, 0, 0);
+    FStartBtn = addButton(FAnimationRow, "StartBtn", QStringLiteral("1"),
+                          QStringLiteral("Animation Playback Start Frame. Click to enter. Right click to set current Frame."));
+    FFrameLabel = new QLabel(QStringLiteral("---"), FAnimationRow);
+    FFrameLabel->setObjectName(QStringLiteral("LabelFrameNumber"));
+    FFrameLabel->setToolTip(QStringLiteral("Current Frame"));
+    FFrameLabel->setMinimumWidth(40);
+    FFrameLabel->setAlignment(Qt::AlignCenter);
+    animation->addWidget(FFrameLabel);
+    FEndBtn = addButton(FAnimationRow, "EndBtn", QStringLiteral("1"),
+                        QStringLiteral("Animation Playback End Frame. Click to enter. Right click to set current Frame."));
+    // The time line fills the space between the frame label and the buttons.
+    animation->addStretch(1);
+    struct TButton
+    {
+        const char* name;
+        const char* caption;
+        const char* hint;
+    };
+    // Playback comes with the preview window's playback view; until then the
+    // buttons are there but disabled.
+    for (const TButton& button : {TButton{"LoopBWDBtn", "<<o", "Loop Animation backward"},
+                                  TButton{"StopBtn", "[]", "Stop Playing Animation (ESC)"},
+                                  TButton{"FastBwdBtn", "|<", "Goto first Frame"},
+                                  TButton{"PrevBtn", "<", "Goto previous Frame"},
+                                  TButton{"NextBtn", ">", "Goto next Frame"},
+                                  TButton{"FastFwdBtn", ">|", "Goto last Frame"},
+                                  TButton{"PlayBwdBtn", "<<", "Play Animation backward"},
+                                  TButton{"PlayFwdBtn", ">>", "Play Animation forward"},
+                                  TButton{"PlayPingPongBtn", "<>", "Play Animation as ping-pong"},
+                                  TButton{"LoopFwdBtn", "o>>", "Loop Animation forward"}}) {
+        QToolButton* created = addButton(FAnimationRow, button.name, QString::fromLatin1(button.caption),
+                                         QString::fromLatin1(button.hint));
+        created->setEnabled(false);
+        FPlaybackButtons << created;
+    }
+    QToolButton* previous = FAnimationRow->findChild<QToolButton*>(QStringLiteral("PrevBtn"));
+    QToolButton* next = FAnimationRow->findChild<QToolButton*>(QStringLiteral("NextBtn"));
+    previous->setEnabled(true);
+    next->setEnabled(true);
+    connect(previous, &QToolButton::clicked, this, [this] {
+        if (onFrameStep)
+            onFrameStep(-1);
+    });
+    connect(next, &QToolButton::clicked, this, [this] {
+        if (onFrameStep)
+            onFrameStep(1);
+    });
+    addButton(FAnimationRow, "InsertFrameBtn", QStringLiteral("+"),
+              QStringLiteral("Insert Frame after current Frame. Hold SHIFT to insert before. Hold CTRL to insert a Range of Frames."))
+        ->setEnabled(false);
+    addButton(FAnimationRow, "DeleteFrameBtn", QStringLiteral("-"),
+              QStringLiteral("Delete Frame. Hold CTRL to delete a Range of Frames"))
+        ->setEnabled(false);
+
+    FDelayField = new QSpinBox(FAnimationRow);
+    FDelayField->setObjectName(QStringLiteral("spinEditFrameDelay"));
+    FDelayField->setToolTip(QStringLiteral("Delay/Speed of current Frame"));
+    FDelayField->setRange(1, MaxDelayMs);
+    FDelayField->setKeyboardTracking(true);
+    FDelayField->installEventFilter(this);
+    animation->addWidget(FDelayField);
+    connect(FDelayField, &QSpinBox::valueChanged, this, &TLowerControlPanel::frameDelayChanged);
+    FDelayBtn = addButton(FAnimationRow, "DelayBtn", QStringLiteral("ms"),
+                          QStringLiteral("Change Frame Delay/Speed Type"));
+    FAllDelayBtn = addButton(FAnimationRow, "AllDelayBtn", QStringLiteral("A"),
+                             QStringLiteral("Set Delay to all selected Frames / hold CTRL to define a Range of Frames to "
+                                            "set the current Delay Value to"));
+    FAllDelayBtn->setEnabled(false);
+    rows->addWidget(FAnimationRow);
+}
+
+QToolButton* TLowerControlPanel::addButton(QWidget* row, const char* name, const QString& caption, const QString& hint)
+{
+    auto* button = new QToolButton(row);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    row->layout()->addWidget(button);
+    return button;
+}
+
+void TLowerControlPanel::EnableAnimationControls(bool enable)
+{
+    for (QWidget* control : {static_cast<QWidget*>(FStartBtn), static_cast<QWidget*>(FEndBtn),
+                             static_cast<QWidget*>(FDelayField), static_cast<QWidget*>(FDelayBtn)})
+        control->setEnabled(enable);
+    for (const char* name : {"PrevBtn", "NextBtn"})
+        FAnimationRow->findChild<QToolButton*>(QString::fromLatin1(name))->setEnabled(enable);
+}
+
+void TLowerControlPanel::UpdateAnimationControls()
+{
+    TProject* project = CurrentProject;
+    if (project == nullptr) {
+        FStartBtn->setText(QStringLiteral("---"));
+        FEndBtn->setText(QStringLiteral("---"));
+        FFrameLabel->setText(QStringLiteral("---"));
+        EnableAnimationControls(false);
+        return;
+    }
+    if (const TTimeLine* timeLine = project->timeLine()) {
+        FStartBtn->setText(QString::number(timeLine->playbackStartFrame()));
+        FEndBtn->setText(QString::number(timeLine->playbackEndFrame()));
+    }
+    EnableAnimationControls(true);
+    const int delay = ActiveDelay(*project);
+    {
+        const QSignalBlocker blocker(FDelayField);
+        if (UsesFps(*project)) {
+            FDelayField->setRange(1, MaxFps);
+            FDelayField->setValue(DelayAsFps(delay));
+        } else {
+            FDelayField->setRange(1, MaxDelayMs);
+            FDelayField->setValue(delay);
+        }
+    }
+    FDelayBtn->setText(UsesFps(*project) ? QStringLiteral("fps") : QStringLiteral("ms"));
+    const bool playing = project->playback() != nullptr && project->playback()->isPlaying();
+    FFrameLabel->setText(QString::number(playing ? project->playbackFrame() : project->getActiveFrameIndex()));
+    FFrameLabel->repaint();
+}
+
+void TLowerControlPanel::frameDelayEntered()
+{
+    if (TProject* project = CurrentProject)
+        FKeptDelay = ActiveDelay(*project);
+}
+
+void TLowerControlPanel::frameDelayChanged(int value)
+{
+    TProject* project = CurrentProject;
+    if (project == nullptr || value <= 0)
+        return;
+    ActiveDelay(*project) = static_cast<uint16_t>(UsesFps(*project) ? 1000 / value : value);
+}
+
+void TLowerControlPanel::frameDelayLeft()
+{
+    TProject* project = CurrentProject;
+    if (project == nullptr)
+        return;
+    // Compared in milliseconds, whichever unit the field shows.
+    const int32_t typed = ActiveDelay(*project);
+    if (typed == FKeptDelay)
+        return;
+    TOperationHistory* history = TOperationHistory::of(*project);
+    if (history == nullptr)
+        return;
+    ActiveDelay(*project) = static_cast<uint16_t>(FKeptDelay);
+    auto step = std::make_unique<TDelayChangeOperation>(history, QStringLiteral("Frame Delay"));
+    step->store();
+    history->append(std::move(step));
+    ActiveDelay(*project) = static_cast<uint16_t>(typed);
+    FKeptDelay = typed;
+    project->setUnsavedChanges(true);
+}
+
+bool TLowerControlPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FDelayField) {
+        if (event->type() == QEvent::FocusIn)
+            frameDelayEntered();
+        else if (event->type() == QEvent::FocusOut)
+            frameDelayLeft();
+    }
+    return QWidget::eventFilter(watched, event);
+}

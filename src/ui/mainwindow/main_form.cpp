@@ -1,0 +1,401 @@
+#include "ui/mainwindow/main_form.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "canvas/drawing_area_frame.h"
+#include "canvas/input_utils.h"
+#include "platform/gui/virtual_keys.h"
+#include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "core/preferences.h"
+#include "core/text_table.h"
+#include "model/project/project.h"
+#include "model/project/project_parts.h"
+#include "projectio/project_manager.h"
+#include "tools/framework/drawing_framework.h"
+#include "tools/framework/processing_util.h"
+#include "ui/common/dialog_presenters.h"
+#include "ui/common/dialog_util.h"
+#include "ui/mainwindow/lower_control_panel.h"
+#include "ui/mainwindow/main_form_event_handler.h"
+#include "ui/mainwindow/main_menu_table.h"
+#include "ui/mainwindow/menu_state_controller.h"
+
+namespace {
+
+bool ApplicationInitializedFlag = false;
+
+TDrawingAreaFrame* CreateView(QWidget* parent, const QString& canvasId)
+{
+    auto* view = new TDrawingAreaFrame(parent, canvasId);
+    view->applyStandardConfiguration();
+    view->initialize();
+    return view;
+}
+
+} // namespace
+
+bool ApplicationInitialized()
+{
+    return ApplicationInitializedFlag;
+}
+
+void SetApplicationInitialized(bool value)
+{
+    ApplicationInitializedFlag = value;
+}
+
+TMainForm::TMainForm(const QStringList& arguments)
+    : FMainMenuStateController(std::make_unique<TMenuStateController>())
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setMinimumSize(600, 500);
+    resize(1024, 768);
+    QCoreApplication::setApplicationName(GetText(QStringLiteral("STRING_CONST.100C")));
+    setWindowTitle(QCoreApplication::applicationName());
+    setMainForm(this);
+
+    FMainMenu = std::make_unique<TMainMenu>(menuBar(), this);
+    createWorkSpace();
+    connectCommands();
+
+    if (TAppEventQueue* queue = AppEventQueue())
+        FAppEventHandler = queue->addHandler(std::make_unique<TMainFormAppEventHandler>(*this));
+
+    // The idle moment: once each time the loop is about to wait after other
+    // work. A zero timer runs it from the loop, not from inside the dispatcher.
+    FIdleTimer.setSingleShot(true);
+    FIdleTimer.setInterval(0);
+    QObject::connect(&FIdleTimer, &QTimer::timeout, this, [this] { FIdleWanted = !appOnIdle(); });
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (FIdleWanted && !FIdleTimer.isActive() && !FClosing) {
+                FIdleWanted = false;
+                FIdleTimer.start();
+            }
+        });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+            // Any wake-up other than the idle timer's own is new work.
+            if (!FIdleTimer.isActive())
+                FIdleWanted = true;
+        });
+    }
+
+    FStartupTimer.setInterval(10);
+    QObject::connect(&FStartupTimer, &QTimer::timeout, this, &TMainForm::executeStartupStep);
+    FQueuedEventsTimer.setInterval(100);
+    QObject::connect(&FQueuedEventsTimer, &QTimer::timeout, this, [] {
+        if (TAppEventQueue* queue = AppEventQueue())
+            queue->processQueuedEvents();
+    });
+    FQueuedEventsTimer.setSingleShot(true);
+
+    rebuildRecentFilesMenu();
+    lockProjectSpecificMenuEntries();
+    setAcceptDrops(true);
+
+    if (arguments.size() > 1 && !arguments[1].startsWith(u'-'))
+        FFilesToLoad.append(arguments[1]);
+
+    // Enabled at the first idle moment.
+    setEnabled(false);
+}
+
+TMainForm::~TMainForm()
+{
+    if (FAppEventHandler != nullptr && AppEventQueue() != nullptr)
+        AppEventQueue()->removeHandler(FAppEventHandler);
+    if (TDrawingFramework* framework = DrawingFramework()) {
+        if (framework->magnifyFrame() == FWorkView)
+            framework->setMagnifyFrame(nullptr);
+        if (framework->animationFrame() == FPreviewView)
+            framework->setAnimationFrame(nullptr);
+        if (framework->getActiveDrawingArea() == FWorkView || framework->getActiveDrawingArea() == FPreviewView)
+            framework->setActiveDrawingArea(nullptr);
+        framework->setMainWindow(nullptr);
+    }
+    FWorkView->tearDown();
+    FPreviewView->tearDown();
+    // Nothing is edited without the window.
+    CurrentProject = nullptr;
+    if (mainForm() == this)
+        setMainForm(nullptr);
+}
+
+void TMainForm::createWorkSpace()
+{
+    auto* workSpace = new QWidget(this);
+    workSpace->setObjectName(QStringLiteral("panelAppWorkSpace"));
+    auto* layout = new QVBoxLayout(workSpace);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FWorkView = CreateView(workSpace, TDrawingAreaFrame::WorkWindowId);
+    FWorkView->setObjectName(TDrawingAreaFrame::WorkWindowId);
+    layout->addWidget(FWorkView, 1);
+    FLowerPanel = new TLowerControlPanel(workSpace);
+    layout->addWidget(FLowerPanel);
+    setCentralWidget(workSpace);
+
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("previewDock"));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    FPreviewView = CreateView(dock, TDrawingAreaFrame::PreviewWindowId);
+    FPreviewView->setMinimumSize(220, 200);
+    dock->setWidget(FPreviewView);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+
+    FStatusLabel = new QLabel(this);
+    FStatusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusBar()->addWidget(FStatusLabel, 1);
+    FBusyPanel = new QLabel(QStringLiteral("Processing. Please wait..."), this);
+    FBusyPanel->setObjectName(QStringLiteral("panelProcessing"));
+    FBusyPanel->setStyleSheet(QStringLiteral("background: navy; color: yellow; font-weight: bold; padding: 0 6px;"));
+    statusBar()->addWidget(FBusyPanel);
+    FBusyPanel->hide();
+
+    if (TDrawingFramework* framework = DrawingFramework()) {
+        framework->setMainWindow(this);
+        framework->setMagnifyFrame(FWorkView);
+        framework->setAnimationFrame(FPreviewView);
+    }
+    FWorkView->installEventFilter(this);
+    FPreviewView->installEventFilter(this);
+}
+
+QAction* TMainForm::menuAction(const QString& objectName) const
+{
+    return FMainMenu->action(objectName);
+}
+
+QMenu* TMainForm::menu(const QString& objectName) const
+{
+    return FMainMenu->menu(objectName);
+}
+
+void TMainForm::connect(const char* objectName, void (TMainForm::*handler)())
+{
+    QAction* action = menuAction(QString::fromLatin1(objectName));
+    Q_ASSERT(action != nullptr);
+    action->setEnabled(true);
+    action->setProperty(HasCommandProperty, true);
+    QObject::connect(action, &QAction::triggered, this, handler);
+}
+
+void TMainForm::connectCommands()
+{
+    for (const char* name : {"miFile", "miNewProject", "miRecentFiles", "miOptions"})
+        menuAction(QString::fromLatin1(name))->setEnabled(true);
+    connect("miCreateProject", &TMainForm::createProjectCommand);
+    connect("miLoadProject", &TMainForm::loadProjectCommand);
+    connect("miSaveProject", &TMainForm::saveProjectCommand);
+    connect("miSaveProjectas", &TMainForm::saveProjectAsCommand);
+    connect("miSaveProjectCopy", &TMainForm::saveProjectCopyCommand);
+    connect("miSaveModifiedProjects", &TMainForm::saveModifiedProjectsCommand);
+    connect("miCloseProject", &TMainForm::closeProjectCommand);
+    connect("miCloseOtherProjects", &TMainForm::closeOtherProjects);
+    connect("miCloseAllProjects", &TMainForm::closeAllProjects);
+    connect("miQuitApp", &TMainForm::quitCommand);
+    connect("miShowHome", &TMainForm::showHomeCommand);
+    menuAction(QStringLiteral("miShowHome"))->setCheckable(true);
+    for (const char* name : {"miFrame", "miPreviousFrame", "miNextFrame"}) {
+        menuAction(QString::fromLatin1(name))->setEnabled(true);
+        menuAction(QString::fromLatin1(name))->setProperty(HasCommandProperty, true);
+    }
+    QObject::connect(menuAction(QStringLiteral("miPreviousFrame")), &QAction::triggered, this,
+                     [this] { frameStep(-1); });
+    QObject::connect(menuAction(QStringLiteral("miNextFrame")), &QAction::triggered, this, [this] { frameStep(1); });
+    FLowerPanel->onFrameStep = [this](int32_t step) { frameStep(step); };
+
+    QTabBar* tabs = FLowerPanel->tabBar();
+    QObject::connect(tabs, &QTabBar::currentChanged, this, &TMainForm::tabSelected);
+    QObject::connect(tabs, &QTabBar::tabMoved, this, &TMainForm::tabMoved);
+    QObject::connect(tabs, &QTabBar::tabCloseRequested, this, &TMainForm::tabCloseRequested);
+    tabs->installEventFilter(this);
+    auto* allProjects = new QMenu(FLowerPanel->allProjectsButton());
+    allProjects->setObjectName(QStringLiteral("PopupMenuAllProjects"));
+    FLowerPanel->allProjectsButton()->setMenu(allProjects);
+    QObject::connect(allProjects, &QMenu::aboutToShow, this, [this, allProjects] {
+        FillProjectPopupMenu(allProjects, [this](int32_t id) {
+            if (TProjectManager* manager = ProjectManager())
+                if (TProject* project = manager->findById(id))
+                    switchProject(project, false);
+        });
+    });
+    menuAction(QStringLiteral("miRenderTileMap"))->setVisible(false);
+}
+
+bool TMainForm::appOnIdle()
+{
+    if (FClosing || FInIdle)
+        return true;
+    FInIdle = true;
+    const bool busy = FIsBusy && FIsBusy();
+    if (!busy && FBusyPanel->isVisible())
+        showBusyPanel(false);
+    if (!ApplicationInitialized())
+        SetApplicationInitialized(true);
+    if (!isEnabled())
+        setEnabled(true);
+    if (!FPostStartUpActionsStarted && !FPostStartUpActionsDone) {
+        FPostStartUpActionsStarted = true;
+        FStartupTimer.start();
+        FInIdle = false;
+        return false;
+    }
+    if (TAppEventQueue* queue = AppEventQueue(); queue != nullptr && queue->queuedEventCount() > 0)
+        FQueuedEventsTimer.start();
+    openPendingFiles();
+    FInIdle = false;
+    return true;
+}
+
+void TMainForm::executeStartupStep()
+{
+    // One step per tick; the steps of windows and tables built later join here.
+    FStartupTimer.stop();
+    if (Preferences.NewOnStartup && !FNewProjectDialogOnStartupShown && FFilesToLoad.isEmpty()) {
+        FNewProjectDialogOnStartupShown = true;
+        openNewProjectDialog();
+        FStartupTimer.start();
+        return;
+    }
+    FPostStartUpActionsDone = true;
+}
+
+void TMainForm::setMainWindowBusy(bool busy)
+{
+    setEnabled(!busy);
+}
+
+void TMainForm::frameStep(int32_t step)
+{
+    TProject* project = CurrentProject;
+    if (project == nullptr || project->getFrameCount() < 2)
+        return;
+    if (step < 0)
+        project->selectPreviousFrame();
+    else
+        project->selectNextFrame();
+    if (TAppEventQueue* queue = AppEventQueue()) {
+        TUiUpdateEvent update(TUiUpdateElementsSet{ueActiveFramePixelDisplay, ueAnimationSettings});
+        queue->process(&update, false);
+        queue->enqueue(std::make_unique<TUiUpdateEvent>(TUiUpdateElementsSet{ueColorPalettes}));
+    }
+}
+
+void TMainForm::quitCommand()
+{
+    close();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (!FClosing && !closeQuery()) {
+        event->ignore();
+        return;
+    }
+    TBaseMainWindow::closeEvent(event);
+}
+
+bool TMainForm::closeQuery()
+{
+    TProject* project = CurrentProject;
+    if (project != nullptr) {
+        TProcessingUtil::cancelAnyTooling(project, false, false, false);
+        if (project->playback() != nullptr && project->playback()->isPlaying()) {
+            showError(GetText(QStringLiteral("STRING_CONST.general.error.animationRunningWhileClosingProgram")));
+            return false;
+        }
+    }
+    if (!askToSaveModifiedProjects(false, true))
+        return false;
+    FClosing = true;
+    FIdleTimer.stop();
+    FStartupTimer.stop();
+    writeSessionFile();
+    deactivateCurrentProject();
+    if (TDrawingFramework* framework = DrawingFramework())
+        framework->tearDown();
+    CurrentProject = nullptr;
+    if (TProjectManager* manager = ProjectManager())
+        manager->clear();
+    return true;
+}
+
+void TMainForm::showError(const QString& text)
+{
+    ExecuteMessage(text, mtError, {mbOK});
+}
+
+namespace {
+
+// Hands a key event to the framework's key handler; a consumed key is accepted.
+template <typename THandler>
+void ForwardKey(QKeyEvent* event, THandler handler)
+{
+    uint16_t key = VirtualKeyFromQtKey(event->key(), event->modifiers());
+    if (key == 0) {
+        event->ignore();
+        return;
+    }
+    handler(key, ShiftStateOf(event->modifiers(), Qt::NoButton));
+    if (key == 0)
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    TDrawingFramework* framework = DrawingFramework();
+    if (framework == nullptr) {
+        TBaseMainWindow::keyPressEvent(event);
+        return;
+    }
+    ForwardKey(event, [framework](uint16_t& key, TShiftState shift) { framework->keyDown(key, shift); });
+}
+
+void TMainForm::keyReleaseEvent(QKeyEvent* event)
+{
+    TDrawingFramework* framework = DrawingFramework();
+    if (framework == nullptr || event->isAutoRepeat()) {
+        TBaseMainWindow::keyReleaseEvent(event);
+        return;
+    }
+    ForwardKey(event, [framework](uint16_t& key, TShiftState shift) { framework->KeyUp(key, shift); });
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The middle button closes a tab as its close button does.
+    if (watched == FLowerPanel->tabBar() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int index = FLowerPanel->tabBar()->tabAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::MiddleButton && index >= 0) {
+            tabCloseRequested(index);
+            return true;
+        }
+    }
+    // The view the cursor enters or the user clicks becomes the one worked in.
+    TDrawingFramework* framework = DrawingFramework();
+    if (framework != nullptr && CurrentProject != nullptr
+        && (event->type() == QEvent::Enter || event->type() == QEvent::MouseButtonPress)) {
+        for (TDrawingAreaFrame* view : {FWorkView, FPreviewView})
+            if (watched == view && framework->getActiveDrawingArea() != view)
+                framework->setActiveDrawingArea(view);
+    }
+    return TBaseMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/ui_events.h"
+#include "ui/common/base_main_window.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMimeData;
+class QTabBar;
+class TAppEventHandler;
+class TDrawingAreaFrame;
+class TLowerControlPanel;
+class TMainMenu;
+class TMenuStateController;
+class TProject;
+
+// The program's main window. Its operations are spread over one file per
+// area: creation, idle processing, deferred start-up and closing
+// (main_form.cpp); opening files and the busy panel (main_form_files.cpp);
+// project tabs and the project file commands (main_form_projects.cpp); the
+// refresh on bus events (main_form_refresh.cpp). The lower control panel is
+// its own widget (lower_control_panel.h).
+class TMainForm : public TBaseMainWindow
+{
+    Q_OBJECT
+
+public:
+    // arguments: the command line, the program first.
+    explicit TMainForm(const QStringList& arguments = {});
+    ~TMainForm() override;
+
+    TMainForm(const TMainForm&) = delete;
+    TMainForm& operator=(const TMainForm&) = delete;
+
+    // --- Spine ---------------------------------------------------------------------------------
+
+    QAction* menuAction(const QString& objectName) const;
+    QMenu* menu(const QString& objectName) const;
+    TLowerControlPanel* lowerPanel() const { return FLowerPanel; }
+    TDrawingAreaFrame* workView() const { return FWorkView; }
+    TDrawingAreaFrame* previewView() const { return FPreviewView; }
+    bool isClosing() const { return FClosing; }
+    bool postStartUpActionsDone() const { return FPostStartUpActionsDone; }
+
+    // What the idle moment does; runs once each time the event loop is
+    // about to wait after other work. Answers whether it wants to run again.
+    bool appOnIdle();
+    // Disables the window while busy.
+    void setMainWindowBusy(bool busy);
+
+    // --- Files and progress ---------------------------------------------------------------------
+
+    QStringList& filesToLoad() { return FFilesToLoad; }
+    // Queues files to open at the next idle moment (the hand-over of a second
+    // start and drops end here) and wakes the idle processing.
+    void queueFilesToLoad(const QStringList& fileNames);
+    // The local files of a drop join the queue.
+    void filesDropped(const QMimeData& data);
+    // Opens the waiting files, each by the first reader that recognises it.
+    void openPendingFiles();
+    // Opens one file at once; false when nothing could open it.
+    bool loadFile(const QString& fileName);
+    // Follows the busy state of the progress display: the panel
+    // "Processing. Please wait..." shows while jobs run.
+    void showBusyPanel(bool busy);
+    bool isBusyPanelShown() const;
+    // Asked by the idle moment, which hides a panel left over; unset: not busy.
+    void setBusyQuery(std::function<bool()> isBusy) { FIsBusy = std::move(isBusy); }
+
+    // --- Projects -------------------------------------------------------------------------------
+
+    void switchProject(TProject* project, bool force);
+    bool loadProject(const QString& fileName);
+    bool activateProjectByFileName(const QString& fileName);
+    bool saveProject(const QString& fileName, TProject& project, bool assignFileName);
+    bool saveProjectWithDialog(TProject& project, bool askForName, bool assignFileName);
+    bool askToSaveModifiedProjects(bool saveAllCommand, bool askFirst);
+    // False when the user cancelled or saving failed; none closes the home tab.
+    bool closeProject(TProject* project);
+    void closeAllProjects();
+    void closeOtherProjects();
+    void openNewProjectDialog();
+    void openLoadProjectDialog();
+    void updateProjectList();
+    void rebuildRecentFilesMenu();
+    void writeSessionFile();
+    void setHomeScreenShown(bool shown);
+    bool homeScreenShown() const { return FHomeShown; }
+
+    // --- Refresh --------------------------------------------------------------------------------
+
+    void processUiUpdate(TUiUpdateElementsSet elements);
+    void lockProjectSpecificMenuEntries();
+    void unlockProjectSpecificMenuEntries();
+    void enableProjectUserInterface(bool enable);
+    void updateProjectTabCaption(TProject* project);
+    void updateApplicationTitle();
+    void deactivateCurrentProject();
+    bool projectSpecificMenuEntriesLocked() const { return FProjectSpecificMenuEntriesLocked; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createWorkSpace();
+    void connectCommands();
+    void connect(const char* objectName, void (TMainForm::*handler)());
+    void executeStartupStep();
+    bool closeQuery();
+    void rebuildProjectTabs();
+    void tabSelected(int index);
+    void tabMoved(int from, int to);
+    void tabCloseRequested(int index);
+    TProject* projectOfTab(int index) const;
+    TProject* createProjectFromFirstPreset();
+    void openImportedProject(TProject* project);
+    void showError(const QString& text);
+
+    // Menu commands.
+    void createProjectCommand();
+    void loadProjectCommand();
+    void saveProjectCommand();
+    void saveProjectAsCommand();
+    void saveProjectCopyCommand();
+    void saveModifiedProjectsCommand();
+    void closeProjectCommand();
+    void showHomeCommand();
+    void quitCommand();
+    void undoCommand();
+    void redoCommand();
+    void frameStep(int32_t step);
+
+    std::unique_ptr<TMainMenu> FMainMenu;
+    std::unique_ptr<TMenuStateController> FMainMenuStateController;
+    TAppEventHandler* FAppEventHandler = nullptr;
+    TLowerControlPanel* FLowerPanel = nullptr;
+    TDrawingAreaFrame* FWorkView = nullptr;
+    TDrawingAreaFrame* FPreviewView = nullptr;
+    QLabel* FBusyPanel = nullptr;
+    QLabel* FStatusLabel = nullptr;
+    QMenu* FRecentFilesMenu = nullptr;
+
+    QStringList FFilesToLoad;
+    bool FOpeningPendingFiles = false;
+    std::function<bool()> FIsBusy;
+
+    QTimer FIdleTimer;
+    bool FInIdle = false;
+    // Other work ran since the last idle moment (or the last one asked to run again).
+    bool FIdleWanted = true;
+    QTimer FStartupTimer;
+    QTimer FQueuedEventsTimer;
+    bool FPostStartUpActionsStarted = false;
+    bool FPostStartUpActionsDone = false;
+    bool FNewProjectDialogOnStartupShown = false;
+    bool FClosing = false;
+    bool FProjectSpecificMenuEntriesLocked = false;
+    bool FHomeShown = false;
+    bool FRebuildingTabs = false;
+    bool FSavingConnectedProjects = false;
+};
+
+// The program-wide ready flag: false until the main window's first idle moment.
+bool ApplicationInitialized();
+void SetApplicationInitialized(bool value);

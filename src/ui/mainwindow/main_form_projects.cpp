@@ -1,0 +1,577 @@
+#include "ui/mainwindow/main_form.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTabBar>
+
+#include "canvas/drawing_area_frame.h"
+#include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "core/file_utils.h"
+#include "core/ini_file.h"
+#include "core/preferences.h"
+#include "core/recent_files.h"
+#include "core/text_table.h"
+#include "model/project/project.h"
+#include "model/project/project_events.h"
+#include "model/project/project_parts.h"
+#include "model/project/project_settings.h"
+#include "model/tilemap/tile_map_engine.h"
+#include "projectio/brush_container.h"
+#include "projectio/project_configurations.h"
+#include "projectio/project_manager.h"
+#include "tools/framework/drawing_framework.h"
+#include "tools/framework/processing_util.h"
+#include "ui/common/dialog_presenters.h"
+#include "ui/common/dialog_util.h"
+#include "ui/mainwindow/lower_control_panel.h"
+
+namespace {
+
+constexpr int MaxRecentFileItems = 25;
+constexpr int RecentFileCaptionWidth = 300;
+const QString ProjectFilter = QStringLiteral("Tessary Project (*.tsr)|*.tsr");
+
+void SendEvent(TAppEvent&& event)
+{
+    if (TAppEventQueue* queue = AppEventQueue())
+        queue->process(&event, false);
+}
+
+bool IsPlaying(const TProject* project)
+{
+    return project != nullptr && project->playback() != nullptr && project->playback()->isPlaying();
+}
+
+// A project saved as a project file before: its name is a full path.
+bool HasProjectFileWithFolder(const TProject& project)
+{
+    return project.hasProjectFile() && QFileInfo(project.fileName()).isAbsolute();
+}
+
+QString FileExisting(const QString& fileName)
+{
+    return !fileName.isEmpty() && QFileInfo::exists(fileName) ? fileName : QString();
+}
+
+} // namespace
+
+// --- Switching and tabs ----------------------------------------------------------------------------
+
+void TMainForm::switchProject(TProject* project, bool force)
+{
+    TProject* previous = CurrentProject;
+    if (project == previous && !force) {
+        if (project == nullptr)
+            rebuildProjectTabs();
+        return;
+    }
+    TDrawingFramework* framework = DrawingFramework();
+    if (previous != nullptr && project != previous)
+        TProcessingUtil::cancelAnyTooling(previous, false, false, false);
+    if (previous != nullptr && ProjectManager() != nullptr && ProjectManager()->exists(previous))
+        SendEvent(TProjectEvent(TProjectEventElementsSet{peProjectChanging}, previous));
+
+    CurrentProject = project;
+    if (project == nullptr) {
+        if (framework != nullptr)
+            framework->setActiveDrawingArea(nullptr);
+        enableProjectUserInterface(false);
+        rebuildProjectTabs();
+        FLowerPanel->UpdateAnimationControls();
+        updateApplicationTitle();
+        FWorkView->update();
+        FPreviewView->update();
+        return;
+    }
+    SendEvent(TProjectEvent(TProjectEventElementsSet{peProjectChanged}, project));
+    rebuildProjectTabs();
+    updateApplicationTitle();
+
+    if (framework != nullptr)
+        framework->setActiveDrawingArea(FWorkView);
+    const TFloatPoint center(project->getWidth() / 2.0, project->getHeight() / 2.0);
+    struct TViewZoom
+    {
+        TDrawingAreaFrame* view;
+        double zoom;
+    };
+    for (const TViewZoom& entry :
+         {TViewZoom{FWorkView, project->ZoomLevel}, TViewZoom{FPreviewView, project->ZoomLevelAnimWindow}}) {
+        entry.view->applyProjectSettings();
+        entry.view->rearrangeDrawingArea();
+        entry.view->setZoomFactorAndCenter(entry.zoom > 0 ? entry.zoom : 1.0, center);
+        entry.view->centerDrawingArea(center);
+    }
+    enableProjectUserInterface(true);
+    if (QAction* closeOther = menuAction(QStringLiteral("miCloseOtherProjects")))
+        closeOther->setEnabled(ProjectManager() != nullptr && ProjectManager()->getCount() > 1);
+    SendEvent(TUiUpdateEvent(TUiUpdateElementsSet{
+        ueActiveFramePixelDisplay, ueForegroundColorSelector, ueBackgroundColorSelector, ueDimensions,
+        ueAnimationSettings, ueOpacitySelector, ueQuickSigns, uePixelSelectionChanged, ueLayers,
+        uePlaneEditModeChanged, ueColorPalettes, ueBrushContainer, ueTileLibrary, ueBrushAttributes}));
+    FLowerPanel->UpdateAnimationControls();
+    FWorkView->setFocus();
+}
+
+TProject* TMainForm::projectOfTab(int index) const
+{
+    return static_cast<TProject*>(FLowerPanel->tabBar()->tabData(index).value<void*>());
+}
+
+void TMainForm::updateProjectList()
+{
+    rebuildProjectTabs();
+}
+
+void TMainForm::rebuildProjectTabs()
+{
+    QTabBar* tabs = FLowerPanel->tabBar();
+    FRebuildingTabs = true;
+    TProjectManager* manager = ProjectManager();
+    // The entries still to show: null stands for the home tab.
+    QList<TProject*> wanted;
+    if (FHomeShown)
+        wanted << nullptr;
+    for (int32_t i = 0; manager != nullptr && i < manager->getCount(); ++i)
+        wanted << manager->getProject(i);
+    for (int i = tabs->count() - 1; i >= 0; --i) {
+        TProject* project = projectOfTab(i);
+        if (!wanted.contains(project))
+            tabs->removeTab(i);
+        else
+            wanted.removeOne(project);
+    }
+    for (TProject* project : std::as_const(wanted)) {
+        if (project == nullptr)
+            continue;
+        const int index = tabs->addTab(project->getFilenameShortLabel(fnlmImageAnimIfNoProject));
+        tabs->setTabData(index, QVariant::fromValue(static_cast<void*>(project)));
+    }
+    if (wanted.contains(nullptr)) {
+        tabs->insertTab(0, GetText(QStringLiteral("STRING_CONST.magnifyWindow.title.homeScreen")));
+        tabs->setTabData(0, QVariant::fromValue(static_cast<void*>(nullptr)));
+    }
+    for (int i = 0; i < tabs->count(); ++i)
+        if (projectOfTab(i) == CurrentProject)
+            tabs->setCurrentIndex(i);
+    tabs->setVisible(tabs->count() > 0);
+    FRebuildingTabs = false;
+}
+
+void TMainForm::tabSelected(int index)
+{
+    if (FRebuildingTabs || index < 0)
+        return;
+    TProject* project = projectOfTab(index);
+    if (project != nullptr && (ProjectManager() == nullptr || !ProjectManager()->exists(project)))
+        return;
+    switchProject(project, false);
+}
+
+void TMainForm::tabMoved(int /*from*/, int /*to*/)
+{
+    TProjectManager* manager = ProjectManager();
+    if (manager == nullptr)
+        return;
+    // The list follows the tab order (the home tab not counted).
+    QTabBar* tabs = FLowerPanel->tabBar();
+    int32_t position = 0;
+    for (int i = 0; i < tabs->count(); ++i) {
+        TProject* project = projectOfTab(i);
+        if (project == nullptr)
+            continue;
+        const int32_t current = manager->indexOf(project);
+        if (current != position && current >= 0)
+            manager->moveBefore(current, position);
+        ++position;
+    }
+}
+
+void TMainForm::tabCloseRequested(int index)
+{
+    TProject* project = projectOfTab(index);
+    if (project == nullptr) {
+        FHomeShown = false;
+        closeProject(nullptr);
+        return;
+    }
+    closeProject(project);
+}
+
+void TMainForm::setHomeScreenShown(bool shown)
+{
+    FHomeShown = shown;
+    menuAction(QStringLiteral("miShowHome"))->setChecked(shown);
+    if (shown) {
+        rebuildProjectTabs();
+        switchProject(nullptr, false);
+    } else {
+        closeProject(nullptr);
+    }
+}
+
+void TMainForm::showHomeCommand()
+{
+    setHomeScreenShown(!FHomeShown);
+}
+
+// --- Closing ---------------------------------------------------------------------------------------
+
+bool TMainForm::closeProject(TProject* project)
+{
+    TProjectManager* manager = ProjectManager();
+    if (manager == nullptr)
+        return false;
+    if (project != nullptr) {
+        if (IsPlaying(project))
+            return false;
+        if (project->unsavedChanges()) {
+            const QString text = GetText(QStringLiteral("STRING_CONST.1001"))
+                                 + QFileInfo(project->fileName()).fileName()
+                                 + GetText(QStringLiteral("STRING_CONST.1002"));
+            const int32_t answer = ExecuteMessage(text, mtWarning, {mbYes, mbNo, mbCancel});
+            if (answer == mrCancel || (answer != mrYes && answer != mrNo))
+                return false;
+            if (answer == mrYes && !saveProjectWithDialog(*project, !HasProjectFileWithFolder(*project), true))
+                return false;
+        }
+    }
+    TProject* closing = project;
+    if (closing == nullptr) {
+        // The home tab: the first project takes its place.
+        rebuildProjectTabs();
+        switchProject(manager->getCount() > 0 ? manager->getProject(0) : nullptr, false);
+        return true;
+    }
+    const int32_t index = manager->indexOf(closing);
+    TProject* next = nullptr;
+    if (index + 1 < manager->getCount())
+        next = manager->getProject(index + 1);
+    else if (index > 0)
+        next = manager->getProject(index - 1);
+    std::unique_ptr<TProject> extracted = manager->extractProject(closing);
+    if (CurrentProject == closing)
+        CurrentProject = nullptr;
+    switchProject(next, true);
+    extracted.reset();
+    rebuildProjectTabs();
+    return true;
+}
+
+void TMainForm::closeProjectCommand()
+{
+    if (CurrentProject != nullptr)
+        closeProject(CurrentProject);
+}
+
+void TMainForm::closeAllProjects()
+{
+    TProjectManager* manager = ProjectManager();
+    if (manager == nullptr || IsPlaying(CurrentProject) || !askToSaveModifiedProjects(false, true))
+        return;
+    deactivateCurrentProject();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    while (manager->getCount() > 0)
+        manager->deleteProject(manager->getProject(0));
+    QGuiApplication::restoreOverrideCursor();
+    switchProject(nullptr, true);
+}
+
+void TMainForm::closeOtherProjects()
+{
+    TProjectManager* manager = ProjectManager();
+    if (manager == nullptr || !askToSaveModifiedProjects(false, true))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    for (int32_t i = manager->getCount() - 1; i >= 0; --i)
+        if (manager->getProject(i) != CurrentProject)
+            manager->deleteProject(manager->getProject(i));
+    QGuiApplication::restoreOverrideCursor();
+    switchProject(CurrentProject, true);
+}
+
+// --- Loading and creating ---------------------------------------------------------------------------
+
+bool TMainForm::activateProjectByFileName(const QString& fileName)
+{
+    TProjectManager* manager = ProjectManager();
+    TProject* project = manager != nullptr ? manager->findByFilename(fileName) : nullptr;
+    if (project == nullptr)
+        return false;
+    switchProject(project, false);
+    return true;
+}
+
+bool TMainForm::loadProject(const QString& fileName)
+{
+    const QString fullName = QFileInfo(fileName).absoluteFilePath();
+    if (activateProjectByFileName(fullName))
+        return true;
+    TProjectManager* manager = ProjectManager();
+    if (manager == nullptr)
+        return false;
+    TProcessingUtil::cancelAnyTooling(CurrentProject, false, false, false);
+    TProject* project = manager->load(fullName, true);
+    if (project == nullptr)
+        return false;
+    AddRecentFile(fullName);
+    rebuildRecentFilesMenu();
+    rebuildProjectTabs();
+    switchProject(project, false);
+    return true;
+}
+
+void TMainForm::openLoadProjectDialog()
+{
+    TFileDialogRequest request;
+    request.kind = TFileDialogRequest::fdOpen;
+    request.title = QStringLiteral("Open Project");
+    request.folder = AppPresets.userProjectFolder;
+    request.filter = ProjectFilter;
+    const std::optional<QString> chosen = ExecuteFileDialog(this, request);
+    if (!chosen)
+        return;
+    AppPresets.userProjectFolder = QFileInfo(*chosen).absolutePath();
+    loadProject(*chosen);
+}
+
+void TMainForm::loadProjectCommand()
+{
+    openLoadProjectDialog();
+}
+
+TProject* TMainForm::createProjectFromFirstPreset()
+{
+    TProjectManager* manager = ProjectManager();
+    if (manager == nullptr)
+        return nullptr;
+    // The user's first preset, until the new-project dialog offers the list.
+    TProjectConfigurations configurations;
+    configurations.loadPresets();
+    if (configurations.presets().empty())
+        return manager->createNewProject(64, 64, 1, false, false);
+    TProject* project = manager->createNewProject();
+    TProjectSettings settings(nullptr);
+    if (!manager->configure(*project, *configurations.presets().front(), settings)) {
+        manager->deleteProject(project);
+        return nullptr;
+    }
+    return project;
+}
+
+void TMainForm::openNewProjectDialog()
+{
+    if (TProject* project = createProjectFromFirstPreset())
+        switchProject(project, false);
+}
+
+void TMainForm::createProjectCommand()
+{
+    openNewProjectDialog();
+}
+
+// --- Saving ---------------------------------------------------------------------------------------
+
+bool TMainForm::saveProject(const QString& fileName, TProject& project, bool assignFileName)
+{
+    TProjectManager* manager = ProjectManager();
+    if (manager == nullptr)
+        return false;
+    setMainWindowBusy(true);
+    TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+    const QString error = manager->save(project, fileName, assignFileName);
+    setMainWindowBusy(false);
+    if (!error.isEmpty()) {
+        showError(error);
+        return false;
+    }
+    // Only a file that was written is offered again.
+    AddRecentFile(fileName);
+    rebuildRecentFilesMenu();
+    updateProjectTabCaption(&project);
+    updateApplicationTitle();
+
+    // The connected maps of a tile-map project are saved with it; saving one
+    // of them must not start the round again.
+    auto* engine = dynamic_cast<TTileMapEngine*>(project.tileMapEngine());
+    if (project.isTileMappingEnabled() && engine != nullptr && !FSavingConnectedProjects) {
+        FSavingConnectedProjects = true;
+        for (TProject* connected : engine->getConnectedProjects())
+            if (connected != nullptr && connected != &project && connected->unsavedChanges())
+                saveProjectWithDialog(*connected, false, true);
+        FSavingConnectedProjects = false;
+    }
+    return true;
+}
+
+bool TMainForm::saveProjectWithDialog(TProject& project, bool askForName, bool assignFileName)
+{
+    if (!askForName && HasProjectFileWithFolder(project))
+        return saveProject(project.fileName(), project, assignFileName);
+    TFileDialogRequest request;
+    request.kind = TFileDialogRequest::fdSave;
+    request.title = QStringLiteral("Save Project");
+    request.defaultSuffix = QStringLiteral("tsr");
+    request.filter = ProjectFilter;
+    request.folder = AppPresets.userProjectFolder;
+    if (HasProjectFileWithFolder(project))
+        request.folder = QFileInfo(project.fileName()).absolutePath();
+    if (!project.fileName().isEmpty())
+        request.fileName = QFileInfo(project.fileName()).completeBaseName();
+    const std::optional<QString> chosen = ExecuteFileDialog(this, request);
+    if (!chosen || !ConfirmOverwrite(*chosen))
+        return false;
+    AppPresets.userProjectFolder = QFileInfo(*chosen).absolutePath();
+    return saveProject(*chosen, project, assignFileName);
+}
+
+void TMainForm::saveProjectCommand()
+{
+    if (CurrentProject != nullptr)
+        saveProjectWithDialog(*CurrentProject, false, true);
+}
+
+void TMainForm::saveProjectAsCommand()
+{
+    if (CurrentProject != nullptr)
+        saveProjectWithDialog(*CurrentProject, true, true);
+}
+
+void TMainForm::saveProjectCopyCommand()
+{
+    if (CurrentProject != nullptr)
+        saveProjectWithDialog(*CurrentProject, true, false);
+}
+
+void TMainForm::saveModifiedProjectsCommand()
+{
+    askToSaveModifiedProjects(true, false);
+}
+
+bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst)
+{
+    if (TBrushContainer* brushes = GlobalBrushContainer(); brushes != nullptr && brushes->hasUnsavedChanges()) {
+        const int32_t answer =
+            ExecuteMessage(GetText(QStringLiteral("STRING_CONST.1003")), mtWarning, {mbYes, mbNo, mbCancel});
+        if (answer == mrYes) {
+            TFileDialogRequest request;
+            request.kind = TFileDialogRequest::fdSave;
+            request.title = QStringLiteral("Save Brush Container");
+            request.fileName = brushes->latestFilename();
+            if (const std::optional<QString> chosen = ExecuteFileDialog(this, request)) {
+                const QString error = brushes->saveToFile(*chosen);
+                if (!error.isEmpty())
+                    showError(error);
+            }
+        }
+    }
+    TProjectManager* manager = ProjectManager();
+    if (manager == nullptr)
+        return true;
+    QList<TProject*> modified;
+    for (int32_t i = 0; i < manager->getCount(); ++i)
+        if (manager->getProject(i)->unsavedChanges())
+            modified << manager->getProject(i);
+    if (modified.isEmpty())
+        return true;
+    if (askFirst) {
+        const int32_t answer =
+            ExecuteMessage(GetText(QStringLiteral("STRING_CONST.102e")), mtConfirmation, {mbYes, mbNo, mbCancel});
+        if (answer == mrNo)
+            return true;
+        if (answer != mrYes)
+            return false;
+    }
+    // Projects never saved get a new project file each, until the dialog
+    // offering the other ways exists.
+    for (TProject* project : std::as_const(modified)) {
+        if (HasProjectFileWithFolder(*project)) {
+            saveProject(project->fileName(), *project, true);
+            continue;
+        }
+        TFileDialogRequest request;
+        request.kind = TFileDialogRequest::fdSave;
+        request.title = QStringLiteral("Save Project");
+        request.defaultSuffix = QStringLiteral("tsr");
+        request.filter = ProjectFilter;
+        request.folder = AppPresets.userProjectFolder;
+        request.fileName = project->getFilenameShortLabel(fnlmImageAnimIfNoProject);
+        const std::optional<QString> chosen = ExecuteFileDialog(this, request);
+        if (!chosen)
+            return false;
+        saveProject(*chosen, *project, true);
+    }
+    return true;
+}
+
+// --- Recent files and the session -------------------------------------------------------------------
+
+void TMainForm::rebuildRecentFilesMenu()
+{
+    if (FRecentFilesMenu == nullptr)
+        FRecentFilesMenu = menu(QStringLiteral("miRecentFiles"));
+    if (FRecentFilesMenu == nullptr)
+        return;
+    PruneRecentFiles();
+    const QStringList files = RecentFiles != nullptr ? *RecentFiles : QStringList();
+    const int shown = static_cast<int>(std::min<qsizetype>(files.size(), MaxRecentFileItems));
+    QList<QAction*> items = FRecentFilesMenu->actions();
+    const QFontMetrics metrics(font());
+    for (int i = 0; i < shown; ++i) {
+        QAction* item = i < items.size() ? items[i] : nullptr;
+        if (item == nullptr) {
+            item = FRecentFilesMenu->addAction(QString());
+            item->setObjectName(QStringLiteral("miRecentFile%1").arg(i));
+            QObject::connect(item, &QAction::triggered, this, [this, i] {
+                if (RecentFiles != nullptr && i < RecentFiles->size())
+                    loadFile(RecentFiles->at(i));
+            });
+        }
+        item->setText(ShortenPathToWidth(files[i], metrics, RecentFileCaptionWidth));
+    }
+    for (int i = static_cast<int>(items.size()) - 1; i >= shown; --i)
+        delete items[i];
+    menuAction(QStringLiteral("miRecentFiles"))->setEnabled(shown > 0);
+}
+
+void TMainForm::writeSessionFile()
+{
+    const QString fileName = CombinePath(GetUserDataFolder(), QStringLiteral("session.cfg"));
+    QFile::remove(fileName);
+    TProjectManager* manager = ProjectManager();
+    if (manager == nullptr || manager->getCount() == 0)
+        return;
+    TMemIniFile session(fileName, QStringConverter::Utf8);
+    const QString projects = QStringLiteral("projects");
+    session.WriteInteger(projects, QStringLiteral("count"), manager->getCount());
+    bool anyWritten = false;
+    for (int32_t n = 0; n < manager->getCount(); ++n) {
+        const TProject* project = manager->getProject(n);
+        const QString position = QString::number(n);
+        QString key;
+        QString value;
+        if (HasProjectFileWithFolder(*project)) {
+            key = QStringLiteral("project.file.");
+            value = project->fileName();
+        } else if (!(value = FileExisting(project->animationFileName)).isEmpty()) {
+            key = QStringLiteral("project.animation.");
+        } else if (project->getFrameCount() == 1 && project->getActiveFrameSettings() != nullptr
+                   && !(value = FileExisting(project->getActiveFrameSettings()->imageFileName)).isEmpty()) {
+            key = QStringLiteral("project.image.");
+        }
+        if (!key.isEmpty()) {
+            session.WriteString(projects, key + position, value);
+            anyWritten = true;
+        }
+    }
+    if (TBrushContainer* brushes = GlobalBrushContainer(); brushes != nullptr && !brushes->latestFilename().isEmpty()) {
+        session.WriteString(QStringLiteral("brushes"), QStringLiteral("brushContainer"), brushes->latestFilename());
+        anyWritten = true;
+    }
+    if (anyWritten)
+        session.UpdateFile();
+}

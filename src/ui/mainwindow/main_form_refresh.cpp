@@ -1,0 +1,146 @@
+#include "ui/mainwindow/main_form.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
+
+#include "core/current_project.h"
+#include "core/text_table.h"
+#include "model/project/project.h"
+#include "model/project/project_events.h"
+#include "ui/mainwindow/lower_control_panel.h"
+#include "ui/mainwindow/main_menu_table.h"
+#include "ui/mainwindow/main_form_event_handler.h"
+#include "ui/mainwindow/menu_state_controller.h"
+
+namespace {
+
+// The menus whose items all depend on an open project.
+const char* const ProjectMenus[] = {"miEdit",   "miBrush",      "miMode",       "miFrame",
+                                    "miAnimation", "miLayers",  "miColors",     "miSelection",
+                                    "miProcessing", "miTileMapping", "miPlugins"};
+
+// Single items that depend on an open project.
+const char* const ProjectItems[] = {
+    "miProjectSettings",   "miSaveProject",        "miSaveProjectas",  "miSaveProjectCopy",
+    "miSaveModifiedProjects", "miCloseProject",    "miCloseOtherProjects", "miCloseAllProjects",
+    "miSaveImage",         "miSaveImageAs",        "miSaveAnimation",  "miSaveAnimationAs",
+    "miPrint",             "miOtherShortcuts",     "miAnimationImportExport", "miShowZoomGrid"};
+
+} // namespace
+
+bool TSimpleOperationTriggerEvent::canDismiss(const TAppEvent& other) const
+{
+    const auto* trigger = dynamic_cast<const TSimpleOperationTriggerEvent*>(&other);
+    return trigger != nullptr && trigger->FTrigger == FTrigger;
+}
+
+bool TMainFormAppEventHandler::canProcess(const TAppEvent& event)
+{
+    return dynamic_cast<const TUiUpdateEvent*>(&event) != nullptr
+           || dynamic_cast<const TProjectEvent*>(&event) != nullptr
+           || dynamic_cast<const TDrawingColorChangedEvent*>(&event) != nullptr
+           || dynamic_cast<const TSimpleOperationTriggerEvent*>(&event) != nullptr;
+}
+
+void TMainFormAppEventHandler::process(TAppEvent& event)
+{
+    if (const auto* update = dynamic_cast<const TUiUpdateEvent*>(&event)) {
+        FForm.processUiUpdate(update->elements());
+    } else if (const auto* projectEvent = dynamic_cast<const TProjectEvent*>(&event)) {
+        const TProjectEventElementsSet elements = projectEvent->elements();
+        if (elements.contains(peBeforeActiveFrameChange)
+            && FForm.lowerPanel()->delayField()->hasFocus())
+            // An edited delay is taken for the frame it was typed for.
+            FForm.lowerPanel()->setFocus();
+        if (elements.contains(peActiveFrameChanged) || elements.contains(peUnsavedChangesStateChanged)
+            || elements.contains(peProjectFileNamingChanged))
+            FForm.updateProjectTabCaption(projectEvent->project());
+        if (elements.contains(peUnsavedChangesStateChanged))
+            FForm.updateApplicationTitle();
+    } else if (dynamic_cast<const TDrawingColorChangedEvent*>(&event) != nullptr) {
+        FForm.processUiUpdate(TUiUpdateElementsSet{ueForegroundColorSelector, ueBackgroundColorSelector});
+    }
+    // TSimpleOperationTriggerEvent: "Resize Canvas..." joins with the Frame menu's commands.
+}
+
+void TMainForm::processUiUpdate(TUiUpdateElementsSet elements)
+{
+    if (FClosing)
+        return;
+    if (elements.contains(ueRecentFilesChanged))
+        rebuildRecentFilesMenu();
+    if (CurrentProject == nullptr)
+        return;
+    if (elements.contains(ueAllProjectElements))
+        switchProject(CurrentProject, true);
+    else if (elements.contains(ueAnimationSettings))
+        FLowerPanel->UpdateAnimationControls();
+}
+
+void TMainForm::lockProjectSpecificMenuEntries()
+{
+    if (FProjectSpecificMenuEntriesLocked)
+        return;
+    FProjectSpecificMenuEntriesLocked = true;
+    for (const char* name : ProjectMenus)
+        FMainMenuStateController->lock(menu(QString::fromLatin1(name)));
+    for (const char* name : ProjectItems)
+        if (QAction* action = menuAction(QString::fromLatin1(name)))
+            action->setEnabled(false);
+    FLowerPanel->animationRow()->setEnabled(false);
+}
+
+void TMainForm::unlockProjectSpecificMenuEntries()
+{
+    if (!FProjectSpecificMenuEntriesLocked)
+        return;
+    FProjectSpecificMenuEntriesLocked = false;
+    for (const char* name : ProjectMenus)
+        FMainMenuStateController->unlock(menu(QString::fromLatin1(name)));
+    // Only the items whose commands exist come back.
+    for (const char* name : ProjectItems)
+        if (QAction* action = menuAction(QString::fromLatin1(name)))
+            action->setEnabled(action->property(HasCommandProperty).toBool());
+    FLowerPanel->animationRow()->setEnabled(true);
+}
+
+void TMainForm::enableProjectUserInterface(bool enable)
+{
+    if (enable)
+        unlockProjectSpecificMenuEntries();
+    else
+        lockProjectSpecificMenuEntries();
+}
+
+void TMainForm::updateProjectTabCaption(TProject* project)
+{
+    QTabBar* tabs = FLowerPanel->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (project != nullptr && projectOfTab(i) == project)
+            tabs->setTabText(i, project->getFilenameShortLabel(fnlmImageAnimIfNoProject));
+}
+
+void TMainForm::updateApplicationTitle()
+{
+    QString title = QCoreApplication::applicationName();
+    if (TProject* project = CurrentProject) {
+        title += QStringLiteral(" - ") + project->getFilenameShortLabel(fnlmImageAnimIfNoProject);
+        if (project->unsavedChanges())
+            title += u'*';
+    }
+    setWindowTitle(title);
+}
+
+void TMainForm::deactivateCurrentProject()
+{
+    if (TProject* project = CurrentProject)
+        if (TAppEventQueue* queue = AppEventQueue()) {
+            TProjectEvent changing(TProjectEventElementsSet{peProjectChanging}, project);
+            queue->process(&changing, false);
+        }
+    CurrentProject = nullptr;
+    enableProjectUserInterface(false);
+    FLowerPanel->UpdateAnimationControls();
+    updateApplicationTitle();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+
+// Takes whole submenus out of use and gives them back as they were. The first
+// lock of a menu remembers the enabled state of each of its items (submenus
+// included) and disables them; further locks change nothing, and one unlock
+// puts back the states remembered by the first lock.
+class TMenuStateController
+{
+public:
+    void lock(QMenu* menu);
+    void unlock(QMenu* menu);
+    bool isLocked(const QMenu* menu) const { return FStoredStates.contains(menu); }
+
+private:
+    using TStates = QHash<QAction*, bool>;
+    static void collect(QMenu* menu, TStates& states);
+
+    QHash<const QMenu*, TStates> FStoredStates;
+};

@@ -1,0 +1,383 @@
+// The main window on the program's real services (temporary settings and
+// documents folders): opening files, the busy panel, project tabs, saving,
+// "session.cfg", the close guard, the deferred start-up, the frame delay
+// field and the emergency backup of a throwing handler.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/application_services.h"
+#include "app/main_window_setup.h"
+#include "app/progress_display.h"
+#include "core/current_project.h"
+#include "core/file_utils.h"
+#include "core/ini_file.h"
+#include "core/preferences.h"
+#include "core/recent_files.h"
+#include "core/settings_store.h"
+#include "model/history/operation_history.h"
+#include "model/project/project.h"
+#include "model/project/project_settings.h"
+#include "platform/known_folders.h"
+#include "projectio/brush_container.h"
+#include "projectio/project_manager.h"
+#include "support/fake_ui_services.h"
+#include "ui/common/dialog_presenters.h"
+#include "ui/mainwindow/guarded_application.h"
+#include "ui/mainwindow/lower_control_panel.h"
+#include "ui/mainwindow/main_form.h"
+
+namespace {
+
+const QStringList PlainStart{QStringLiteral("tessary")};
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configRoot.isValid() && documents.isValid() && work.isValid());
+        TSettingsStore::setRootFolder(configRoot.path());
+        SetDocumentsFolderOverride(documents.path());
+        services = std::make_unique<TApplicationServices>(PlainStart);
+        // Messages of the model and of the window are recorded and answered here.
+        ui = std::make_unique<TFakeUiServices>();
+        ui->messageAnswer = mrOk;
+        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
+            messages << text;
+            return answers.isEmpty() ? int32_t{mrNo} : answers.takeFirst();
+        });
+        SetFileDialogPresenter([this](QWidget*, const TFileDialogRequest& request) -> std::optional<QString> {
+            dialogTitles << request.title;
+            if (chosenFiles.isEmpty())
+                return std::nullopt;
+            return chosenFiles.takeFirst();
+        });
+        ProjectManager()->setEmergencyBackupFolder(documents.path());
+        Preferences.NewOnStartup = false;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetMessagePresenter({});
+        SetFileDialogPresenter({});
+        ui.reset();
+        services.reset();
+        TSettingsStore::setRootFolder(QString());
+        SetDocumentsFolderOverride(QString());
+    }
+
+    TMainForm& createForm(const QStringList& arguments = PlainStart)
+    {
+        form = std::make_unique<TMainForm>(arguments);
+        return *form;
+    }
+
+    QString path(const QString& name) const { return work.filePath(name); }
+
+    // A saved 8 x 8 project file with its thumbnail in front, no longer open.
+    QString savedProjectFile(const QString& name)
+    {
+        TProject* project = ProjectManager()->createNewProject(8, 8, 1, false, false);
+        project->projectSettings()->setStoreThumbnail(true);
+        EXPECT_EQ(ProjectManager()->save(*project, path(name), true), QString());
+        ProjectManager()->deleteProject(project);
+        return path(name);
+    }
+
+    // Runs the event loop until the condition holds or two seconds pass.
+    template <typename TCondition>
+    static bool waitFor(TCondition condition)
+    {
+        for (int i = 0; i < 200 && !condition(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(10);
+        }
+        return condition();
+    }
+
+    void runDeferredStartUp()
+    {
+        form->appOnIdle();
+        ASSERT_TRUE(waitFor([this] { return form->postStartUpActionsDone(); }));
+    }
+
+    QTemporaryDir configRoot;
+    QTemporaryDir documents;
+    QTemporaryDir work;
+    std::unique_ptr<TApplicationServices> services;
+    std::unique_ptr<TFakeUiServices> ui;
+    std::unique_ptr<TMainForm> form;
+    QStringList messages;
+    QList<int32_t> answers;
+    QStringList dialogTitles;
+    QStringList chosenFiles;
+};
+
+} // namespace
+
+// --- Opening files --------------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, QueuedFilesOpenByContentAndUnknownOnesAreNamed)
+{
+    TMainForm& window = createForm();
+    const QString notes = path(QStringLiteral("notes.txt"));
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some words\n");
+    text.close();
+    // A project file starts with its thumbnail bitmap ("BM"): still a project.
+    const QString project = savedProjectFile(QStringLiteral("hero.tsr"));
+    QFile check(project);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    ASSERT_EQ(check.read(2), QByteArray("BM"));
+
+    window.filesToLoad() << notes << project;
+    window.openPendingFiles();
+    EXPECT_TRUE(window.filesToLoad().isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front(), QStringLiteral("Unknown File type! (") + notes + u')');
+    ASSERT_EQ(ProjectManager()->getCount(), 1);
+    ASSERT_NE(CurrentProject, nullptr);
+    EXPECT_EQ(CurrentProject->fileName(), project);
+    EXPECT_EQ(window.lowerPanel()->tabBar()->count(), 1);
+    EXPECT_FALSE(window.projectSpecificMenuEntriesLocked());
+
+    // Opening an open file again only switches to it.
+    EXPECT_TRUE(window.loadFile(project));
+    EXPECT_EQ(ProjectManager()->getCount(), 1);
+}
+
+TEST_F(MainFormTest, TheFirstArgumentWaitsUnlessItIsASwitchAndDropsKeepFullPaths)
+{
+    EXPECT_EQ(createForm({QStringLiteral("tessary"), QStringLiteral("-l")}).filesToLoad(), QStringList());
+    EXPECT_EQ(createForm({QStringLiteral("tessary"), QStringLiteral("a-b.tsr")}).filesToLoad(),
+              QStringList{QStringLiteral("a-b.tsr")});
+
+    TMainForm& window = createForm();
+    // Longer than the 255 characters a fixed buffer would keep.
+    QString longName = work.path();
+    while (longName.size() < 300)
+        longName += QStringLiteral("/folder_with_a_long_name");
+    longName += QStringLiteral("/sprite.tsr");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(longName), QUrl::fromLocalFile(path(QStringLiteral("b.png")))});
+    window.filesDropped(data);
+    EXPECT_EQ(window.filesToLoad(), (QStringList{longName, path(QStringLiteral("b.png"))}));
+}
+
+// --- Busy panel -----------------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, TheBusyPanelFollowsTheRunningJobs)
+{
+    TMainForm& window = createForm();
+    TProgressDisplay display;
+    FollowProgressDisplay(window, display);
+    window.show();
+
+    display.report(7, 50);
+    EXPECT_TRUE(window.isBusyPanelShown());
+    display.report(7, 100);
+    EXPECT_FALSE(window.isBusyPanelShown());
+
+    display.report(7, 50);
+    display.report(8, 50);
+    display.report(8, 100);
+    EXPECT_TRUE(window.isBusyPanelShown());
+    display.report(7, 0);
+    EXPECT_FALSE(window.isBusyPanelShown());
+
+    // A panel left visible disappears at the next idle moment when no job runs.
+    window.showBusyPanel(true);
+    window.appOnIdle();
+    EXPECT_FALSE(window.isBusyPanelShown());
+}
+
+// --- Start-up -------------------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, NewOnStartupCreatesOneProjectButNotWhenAFileIsGiven)
+{
+    Preferences.NewOnStartup = true;
+    createForm();
+    EXPECT_FALSE(form->isEnabled());
+    runDeferredStartUp();
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_TRUE(ApplicationInitialized());
+    EXPECT_EQ(ProjectManager()->getCount(), 1);
+    form->appOnIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ProjectManager()->getCount(), 1);
+    ProjectManager()->clear();
+    CurrentProject = nullptr;
+
+    const QString given = savedProjectFile(QStringLiteral("given.tsr"));
+    createForm({QStringLiteral("tessary"), given});
+    runDeferredStartUp();
+    form->appOnIdle();
+    ASSERT_EQ(ProjectManager()->getCount(), 1);
+    EXPECT_EQ(ProjectManager()->getProject(0)->fileName(), given);
+}
+
+// --- Saving, closing and the session --------------------------------------------------------------------
+
+TEST_F(MainFormTest, SessionFileListsSavedProjectsByPosition)
+{
+    TMainForm& window = createForm();
+    TProject* saved = ProjectManager()->createNewProject(8, 8, 1, false, false);
+    ASSERT_TRUE(window.saveProject(path(QStringLiteral("saved.tsr")), *saved, true));
+    ProjectManager()->createNewProject(8, 8, 1, false, false);
+    window.writeSessionFile();
+
+    const QString sessionFile = CombinePath(GetUserDataFolder(), QStringLiteral("session.cfg"));
+    ASSERT_TRUE(QFile::exists(sessionFile));
+    const TMemIniFile session(sessionFile);
+    EXPECT_EQ(session.ReadInteger(QStringLiteral("projects"), QStringLiteral("count"), 0), 2);
+    EXPECT_EQ(session.ReadString(QStringLiteral("projects"), QStringLiteral("project.file.0"), QString()),
+              path(QStringLiteral("saved.tsr")));
+    QStringList keys;
+    session.ReadSection(QStringLiteral("projects"), keys);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("count"), QStringLiteral("project.file.0")}));
+
+    // Only unsaved new projects: no file at all.
+    ProjectManager()->deleteProject(saved);
+    window.writeSessionFile();
+    EXPECT_FALSE(QFile::exists(sessionFile));
+}
+
+TEST_F(MainFormTest, OnlySavedFilesEnterTheRecentFiles)
+{
+    TMainForm& window = createForm();
+    TProject* project = ProjectManager()->createNewProject(8, 8, 1, false, false);
+    const QString unwritable = path(QStringLiteral("missing-folder/x.tsr"));
+    EXPECT_FALSE(window.saveProject(unwritable, *project, true));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(RecentFiles->contains(unwritable));
+
+    chosenFiles << path(QStringLiteral("first.tsr"));
+    EXPECT_TRUE(window.saveProjectWithDialog(*project, false, true));
+    EXPECT_EQ(RecentFiles->value(0), path(QStringLiteral("first.tsr")));
+    EXPECT_EQ(window.menu(QStringLiteral("miRecentFiles"))->actions().size(), 1);
+    // Saved before: no dialog the second time.
+    dialogTitles.clear();
+    EXPECT_TRUE(window.saveProjectWithDialog(*project, false, true));
+    EXPECT_TRUE(dialogTitles.isEmpty());
+}
+
+TEST_F(MainFormTest, ClosingAChangedProjectAsksByItsFileName)
+{
+    TMainForm& window = createForm();
+    ASSERT_TRUE(window.loadProject(savedProjectFile(QStringLiteral("a.tsr"))));
+    CurrentProject->setUnsavedChanges(true);
+
+    answers << mrCancel;
+    EXPECT_FALSE(window.closeProject(CurrentProject));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front(), QStringLiteral("Project a.tsr contains unsaved changes. Do you want to save them?"));
+    EXPECT_EQ(ProjectManager()->getCount(), 1);
+
+    answers << mrNo;
+    EXPECT_TRUE(window.closeProject(CurrentProject));
+    EXPECT_EQ(ProjectManager()->getCount(), 0);
+    EXPECT_EQ(CurrentProject, nullptr);
+    EXPECT_TRUE(window.projectSpecificMenuEntriesLocked());
+}
+
+TEST_F(MainFormTest, ClosingTheLastOfThreeTabsMakesTheSecondCurrent)
+{
+    TMainForm& window = createForm();
+    TProject* projects[3];
+    for (TProject*& project : projects)
+        project = ProjectManager()->createNewProject(8, 8, 1, false, false);
+    window.switchProject(projects[2], false);
+    EXPECT_EQ(window.lowerPanel()->tabBar()->count(), 3);
+    EXPECT_EQ(window.lowerPanel()->tabBar()->currentIndex(), 2);
+    ASSERT_TRUE(window.closeProject(projects[2]));
+    EXPECT_EQ(CurrentProject, projects[1]);
+    ASSERT_TRUE(window.closeProject(projects[0]));
+    EXPECT_EQ(CurrentProject, projects[1]);
+    EXPECT_EQ(window.lowerPanel()->tabBar()->count(), 1);
+
+    // The home tab comes first and closing it keeps the projects.
+    window.setHomeScreenShown(true);
+    EXPECT_EQ(window.lowerPanel()->tabBar()->count(), 2);
+    EXPECT_EQ(window.lowerPanel()->tabBar()->tabText(0), QStringLiteral("Home"));
+    EXPECT_EQ(CurrentProject, nullptr);
+    window.setHomeScreenShown(false);
+    EXPECT_EQ(window.lowerPanel()->tabBar()->count(), 1);
+    EXPECT_EQ(CurrentProject, projects[1]);
+}
+
+TEST_F(MainFormTest, AtExitTheBrushContainerIsAskedAboutFirst)
+{
+    TMainForm& window = createForm();
+    window.show();
+    GlobalBrushContainer()->setUnsavedChanges(true);
+    ProjectManager()->createNewProject(8, 8, 1, false, false)->setUnsavedChanges(true);
+    answers << mrNo << mrCancel;
+    EXPECT_FALSE(window.close());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], QStringLiteral("The Brush Container contains unsaved changes. Do you want to save them?"));
+    EXPECT_EQ(messages[1], QStringLiteral("You have unsaved changes. Do you want to save them?"));
+    EXPECT_FALSE(window.isClosing());
+    GlobalBrushContainer()->setUnsavedChanges(false);
+
+    // No: the program ends without saving, and every project is freed.
+    answers << mrNo;
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(window.isClosing());
+    EXPECT_EQ(ProjectManager()->getCount(), 0);
+}
+
+TEST_F(MainFormTest, AThrowingHandlerLeavesEmergencyBackupsAndTheProgramGoesOn)
+{
+    createForm();
+    for (int i = 0; i < 3; ++i)
+        ProjectManager()->createNewProject(8, 8, 1, false, false)->setUnsavedChanges(i != 1);
+    EXPECT_FALSE(RunGuarded([]() -> bool { throw std::runtime_error("handler failed"); }));
+    EXPECT_TRUE(QFile::exists(CombinePath(documents.path(), QStringLiteral("emergency_backup_0.tsr"))));
+    EXPECT_FALSE(QFile::exists(CombinePath(documents.path(), QStringLiteral("emergency_backup_1.tsr"))));
+    EXPECT_TRUE(QFile::exists(CombinePath(documents.path(), QStringLiteral("emergency_backup_2.tsr"))));
+    EXPECT_TRUE(RunGuarded([] { return true; }));
+    EXPECT_EQ(ProjectManager()->getCount(), 3);
+}
+
+// --- Frame delay ----------------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, FrameDelayFieldInFramesPerSecondStoresMillisecondsAndRecordsOneStep)
+{
+    TMainForm& window = createForm();
+    TProject* project = ProjectManager()->createNewProject(8, 8, 2, false, false);
+    project->projectSettings()->setUseFps(true);
+    project->delays[1] = 40;
+    window.switchProject(project, false);
+    TLowerControlPanel& panel = *window.lowerPanel();
+    EXPECT_EQ(panel.delayField()->value(), 25);
+    EXPECT_EQ(panel.delayUnitButton()->text(), QStringLiteral("fps"));
+
+    panel.frameDelayEntered();
+    panel.delayField()->setValue(30);
+    EXPECT_EQ(project->delays[1], 33);
+    TOperationHistory* history = TOperationHistory::of(*project);
+    ASSERT_NE(history, nullptr);
+    const int32_t stepsBefore = history->getCount();
+    panel.frameDelayLeft();
+    EXPECT_EQ(history->getCount(), stepsBefore + 1);
+    EXPECT_EQ(project->delays[1], 33);
+    history->undo();
+    EXPECT_EQ(project->delays[1], 40);
+
+    // Leaving without a change, even when the shown fps differ from the kept ms, records nothing.
+    panel.frameDelayEntered();
+    panel.frameDelayLeft();
+    EXPECT_EQ(history->getCount(), stepsBefore + 1);
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include "core/text_table.h"
+#include "ui/common/dialog_presenters.h"
+#include "ui/common/dialog_util.h"
+
+TEST(DialogUtil, SettersDoNotRunTheControlsHandlers)
+{
+    QSpinBox spin;
+    spin.setRange(0, 100);
+    QSignalSpy changed(&spin, &QSpinBox::valueChanged);
+    SetSpinValueWithoutEvent(&spin, 42);
+    EXPECT_EQ(spin.value(), 42);
+    EXPECT_EQ(changed.count(), 0);
+
+    QScrollBar bar;
+    bar.setRange(0, 100);
+    bar.setPageStep(10);
+    bar.setEnabled(false);
+    SetSliderPositionWithoutEvent(&bar, 30);
+    EXPECT_EQ(bar.value(), 30);
+    EXPECT_FALSE(bar.isEnabled());
+    SetScrollPositionClamped(&bar, 95);
+    EXPECT_EQ(bar.value(), 90);
+}
+
+TEST(DialogUtil, FileDialogFiltersComeInPairs)
+{
+    EXPECT_EQ(FileDialogNameFilters(QStringLiteral("Images|*.png;*.bmp|All Files|*.*")),
+              (QStringList{QStringLiteral("Images (*.png *.bmp)"), QStringLiteral("All Files (*.*)")}));
+    // A trailing unpaired part is left out.
+    EXPECT_EQ(FileDialogNameFilters(QStringLiteral("Images|*.png|Odd")).size(), 1);
+}
+
+TEST(DialogUtil, ShortenedPathsKeepTheFileNameAndTheRoot)
+{
+    const QFontMetrics metrics(QFont(QStringLiteral("Sans"), 9));
+    const QString path = QStringLiteral("/home/user/projects/very/deep/folder/structure/of/sprites/hero_walk.tsr");
+    const QString shortened = ShortenPathToWidth(path, metrics, 200);
+    EXPECT_LE(metrics.horizontalAdvance(shortened), 200);
+    EXPECT_TRUE(shortened.endsWith(QStringLiteral("/.../hero_walk.tsr"))) << shortened.toStdString();
+    EXPECT_TRUE(shortened.startsWith(QStringLiteral("/home"))) << shortened.toStdString();
+    const QString fits = QStringLiteral("/tmp/a.tsr");
+    EXPECT_EQ(ShortenPathToWidth(fits, metrics, 300), fits);
+}
+
+TEST(DialogUtil, LayerComboOffersThePredefinedLayerOnlyWhenAllowed)
+{
+    InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
+    QComboBox plain;
+    TLayerComboboxDriver plainDriver(&plain, false);
+    EXPECT_EQ(plain.count(), 4);
+    EXPECT_EQ(plain.itemText(0), QStringLiteral("All Layers"));
+    plainDriver.setSelection(flsPredefined);
+    EXPECT_EQ(plainDriver.selection(), flsAll);
+    plainDriver.setSelection(flsCurrent);
+    EXPECT_EQ(plainDriver.selection(), flsCurrent);
+
+    QComboBox predefined;
+    TLayerComboboxDriver predefinedDriver(&predefined, true);
+    predefinedDriver.setSelection(flsPredefined);
+    EXPECT_EQ(predefinedDriver.selection(), flsPredefined);
+    predefinedDriver.setAllowChange(false);
+    EXPECT_FALSE(predefined.isEnabled());
+    TearDownTextResources();
+}
+
+TEST(DialogUtil, PresentersAnswerInPlaceOfTheUser)
+{
+    SetMessagePresenter([](const QString&, TMsgDlgType, TMsgDlgButtons) { return int32_t{mrYes}; });
+    EXPECT_EQ(ExecuteMessage(QStringLiteral("Sure?"), mtConfirmation, {mbYes, mbNo}), mrYes);
+    SetMessagePresenter({});
+    SetFileDialogPresenter([](QWidget*, const TFileDialogRequest& request) -> std::optional<QString> {
+        return request.folder + QStringLiteral("/x.tsr");
+    });
+    TFileDialogRequest request;
+    request.folder = QStringLiteral("/tmp");
+    EXPECT_EQ(ExecuteFileDialog(nullptr, request), QStringLiteral("/tmp/x.tsr"));
+    SetFileDialogPresenter({});
+}

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+#include "ui/mainwindow/main_menu_table.h"
+#include "ui/mainwindow/menu_state_controller.h"
+
+TEST(MainMenu, BuildsEveryRowWithItsShortcutGroupAndTag)
+{
+    QWidget window;
+    QMenuBar bar;
+    const TMainMenu menu(&bar, &window);
+    for (const TMainMenuRow& row : MainMenuRows()) {
+        if (qstrcmp(row.caption, "-") == 0)
+            continue;
+        QAction* action = menu.action(QString::fromLatin1(row.objectName));
+        ASSERT_NE(action, nullptr) << row.objectName;
+        EXPECT_EQ(action->property(MenuTagProperty).toInt(), row.tag) << row.objectName;
+        EXPECT_EQ(action->property(MenuGroupIndexProperty).toInt(), row.groupIndex) << row.objectName;
+    }
+    EXPECT_EQ(menu.action(QStringLiteral("miSaveProject"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(menu.action(QStringLiteral("miCloseProject"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+    // Submenus hold their rows: "Create..." sits in "New Project" under "File".
+    EXPECT_TRUE(menu.menu(QStringLiteral("miNewProject"))->actions().contains(menu.action(QStringLiteral("miCreateProject"))));
+    EXPECT_TRUE(menu.menu(QStringLiteral("miFile"))->actions().contains(menu.menu(QStringLiteral("miNewProject"))->menuAction()));
+}
+
+TEST(MainMenu, OtherShortcutsIsHiddenButItsKeysBelongToTheWindow)
+{
+    QWidget window;
+    QMenuBar bar;
+    const TMainMenu menu(&bar, &window);
+    QAction* hidden = menu.action(QStringLiteral("miOtherShortcuts"));
+    EXPECT_EQ(hidden->property(MenuTagProperty).toInt(), 1);
+    EXPECT_FALSE(hidden->isVisible());
+    QAction* zoom = menu.action(QStringLiteral("shortCutTemporaryRelativeZoomTool"));
+    EXPECT_EQ(zoom->shortcut(), QKeySequence(QStringLiteral("Ctrl+Space")));
+    EXPECT_TRUE(window.actions().contains(zoom));
+    // Items start disabled until the window connects their command.
+    EXPECT_FALSE(menu.action(QStringLiteral("miPrint"))->isEnabled());
+}
+
+TEST(MenuStateController, LockingTwiceAndUnlockingOnceRestoresTheStatesBeforeTheFirstLock)
+{
+    QMenu menu;
+    QAction* enabled = menu.addAction(QStringLiteral("on"));
+    QAction* disabled = menu.addAction(QStringLiteral("off"));
+    disabled->setEnabled(false);
+    QMenu* sub = menu.addMenu(QStringLiteral("sub"));
+    QAction* inner = sub->addAction(QStringLiteral("inner"));
+
+    TMenuStateController controller;
+    controller.lock(&menu);
+    EXPECT_FALSE(enabled->isEnabled());
+    EXPECT_FALSE(inner->isEnabled());
+    // A second lock must not remember the disabled states as the ones to restore.
+    controller.lock(&menu);
+    controller.unlock(&menu);
+    EXPECT_TRUE(enabled->isEnabled());
+    EXPECT_FALSE(disabled->isEnabled());
+    EXPECT_TRUE(inner->isEnabled());
+    EXPECT_TRUE(sub->menuAction()->isEnabled());
+    // Unlocking again changes nothing.
+    enabled->setEnabled(false);
+    controller.unlock(&menu);
+    EXPECT_FALSE(enabled->isEnabled());
+}
