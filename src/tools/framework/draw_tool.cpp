@@ -47,6 +47,12 @@ TDrawTool::TDrawTool(TDrawingFramework& drawingFramework)
 
 TDrawTool::~TDrawTool() = default;
 
+void TDrawTool::reset()
+{
+    TCanvasTool::reset();
+    FPreviewArea = TRectangle::emptyRectangle();
+}
+
 TBitmapBrush* TDrawTool::getBrushUsed() const
 {
     return nullptr;
@@ -156,6 +162,7 @@ void TDrawTool::storeModification(bool closeCombinedOperation)
             storeFrameModification();
     }
     project->clearModificationMap();
+    FPreviewArea = TRectangle::emptyRectangle();
     if (closeCombinedOperation)
         if (TOperationHistory* history = TOperationHistory::of(*project))
             history->closeCombinedOperation();
@@ -230,18 +237,22 @@ TRectangle TDrawTool::processCanvasChanges(const TRectangle& area, TCanvasModifi
         return TRectangle::emptyRectangle();
     TFrameModificationProcessing processing(*project, false, editablePlanes());
     processing.setBrushUsed(getBrushUsed());
-    return processing.processModification(layer->id(), project->getActiveFrameIndex(), area,
-                                          withSmartCopyRule(options));
+    const TRectangle changed = processing.processModification(layer->id(), project->getActiveFrameIndex(), area,
+                                                              withSmartCopyRule(options));
+    FPreviewArea.include(changed);
+    return changed;
 }
 
 // --- Reverting -------------------------------------------------------------------------------
 
 void TDrawTool::revertAllModified()
 {
-    if (FModifiedArea.isEmpty())
-        return;
-    revertModified(FModifiedArea);
-    FModifiedArea = TRectangle::emptyRectangle();
+    if (!FModifiedArea.isEmpty()) {
+        TRectangle area = FModifiedArea;
+        area.include(FPreviewArea);
+        revertModified(area);
+    }
+    clearModifiedArea();
 }
 
 void TDrawTool::revertModified(const TRectangle& area)

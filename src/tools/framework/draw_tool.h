@@ -35,6 +35,7 @@ public:
     // True makes the tool draw into the selection mask instead of the pixels.
     virtual bool modifiesPixelSelection() const;
 
+    void reset() override;
     bool getRespectLayerLock() const override;
     bool canApplyOperation() const override;
     bool isDrawTool() const override { return true; }
@@ -66,7 +67,11 @@ public:
     bool supportsSmartCopy() const { return FSupportsSmartCopy; }
     TCanvasModificationProcessingOptions postProcessingOptions() const { return FPostProcessingOptions; }
     void setPostProcessingOptions(TCanvasModificationProcessingOptions options) { FPostProcessingOptions = options; }
-    void clearModifiedArea() { FModifiedArea = TRectangle::emptyRectangle(); }
+    void clearModifiedArea()
+    {
+        FModifiedArea = TRectangle::emptyRectangle();
+        FPreviewArea = TRectangle::emptyRectangle();
+    }
     void includeModifiedArea(const TRectangle& area) { FModifiedArea.include(area); }
     // The planes of the layer stack being edited.
     TPlaneTypeSet editablePlanes() const;
@@ -81,4 +86,8 @@ protected:
     bool FSupportsPressure = false;
     bool FSupportsSmartCopy = false;
     TCanvasModificationProcessingOptions FPostProcessingOptions;
+    // Everything the live previews of the running stroke wrote. Tile copies
+    // depend on the cells a preview was given, so the engine's last
+    // propagation does not cover the copies of earlier dabs: a revert needs this.
+    TRectangle FPreviewArea;
 };

@@ -1,6 +1,7 @@
 // Freehand strokes through the drawing framework on offscreen views: the undo
 // step a stroke leaves, cancelling, selection clipping, painting over frames,
-// stamping through frames, pixel-perfect lines and a history that refuses.
+// stamping through frames, pixel-perfect lines, a history that refuses,
+// strokes on tile maps and colour cycling.
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 
 #include "../../support/fake_ui_services.h"
 #include "../../support/frame_test_support.h"
+#include "../../support/tile_map_test_support.h"
 #include "../framework/tool_test_support.h"
 #include "core/shared_drawing_state.h"
 #include "core/text_table.h"
@@ -17,14 +19,25 @@
 #include "model/history/operation_history.h"
 #include "model/history/undo_block_file.h"
 #include "model/history/undo_data_files.h"
+#include "model/image/snap_grid.h"
+#include "model/paint/gradient.h"
+#include "model/paint/gradient_collection.h"
 #include "model/selection/floating_selection_utils.h"
 #include "model/project/pixel_selection.h"
 #include "model/project/project_queries.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
 #include "model/project/time_line.h"
+#include "model/tilemap/i_tile_library.h"
+#include "model/tilemap/tile.h"
+#include "model/tilemap/tile_engine_operation.h"
+#include "model/tilemap/tile_map.h"
+#include "model/tilemap/tile_map_engine.h"
 #include "platform/gui/key_state.h"
 #include "platform/private_work_folder.h"
+#include "tools/framework/brush_line.h"
+#include "tools/framework/cursor_movement_processors.h"
+#include "tools/framework/paint_mode_draw_handler.h"
 #include "tools/framework/paint_mode_settings.h"
 #include "tools/framework/tool_settings.h"
 #include "tools/set/freehand_paint_tools.h"
@@ -442,6 +455,298 @@ TEST_F(FreehandPaintTest, SelectionDrawingAddsWithTheForegroundAndRemovesWithThe
     EXPECT_FALSE(full.getValue(2, 5) || full.getValue(6, 5));
     EXPECT_TRUE(full.getValue(10, 10));
     EXPECT_EQ(PixelsOf(frame(1)), before);
+}
+
+// --- Tile maps -----------------------------------------------------------------------------------
+
+// The 40 x 30 project as a map of 4 x 3 cells of 10 x 10: tile 1 (all 4) in
+// cells (0, 0), (1, 0) and (3, 0), tile 2 (all 5) in cells (0, 1) and (2, 1),
+// the rest tile 0.
+class FreehandTileMapTest : public FreehandPaintTest
+{
+protected:
+    static constexpr int32_t Tile = 10;
+
+    void SetUp() override
+    {
+        FreehandPaintTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        InitializeTileMapOperationBroker(&FManager);
+        project->projectType = ptTileMap;
+        ASSERT_TRUE(project->initTileMappingEnine(Tile, Tile));
+        FManager.open.push_back(project.get());
+        addSolidTile(4);
+        addSolidTile(5);
+        map().setTile(0, 0, 1);
+        map().setTile(1, 0, 1);
+        map().setTile(3, 0, 1);
+        map().setTile(0, 1, 2);
+        map().setTile(2, 1, 2);
+        engine().renderMaps(false);
+        project->backupActiveFrameData();
+    }
+
+    void TearDown() override
+    {
+        FreehandPaintTest::TearDown();
+        TearDownTileMapOperationBroker();
+    }
+
+    TTileMapEngine& engine() { return *TTileMapEngine::of(*project); }
+    TTileMap& map() { return *engine().getTileMap(QString(), 1); }
+    uint8_t tilePixel(int32_t tile, int32_t x, int32_t y)
+    {
+        return engine().tileLibrary()->getTile(tile)->colorFrame()->getPixel(x, y);
+    }
+    void addSolidTile(uint8_t color)
+    {
+        ITileLibrary& library = *engine().tileLibrary();
+        auto tile = library.createEmptyTile();
+        tile->colorFrame()->fill(color);
+        tile->resetHashes();
+        library.addTile(std::move(tile));
+    }
+
+private:
+    TFakeProjectManager FManager;
+};
+
+// The broker's steps join the stroke's step: one undo takes back the
+// pixels, the changed tile and its copies in the other cells.
+TEST_F(FreehandTileMapTest, AStoredStrokeChangesTheTileAndUndoesWithItsPixels)
+{
+    const auto before = PixelsOf(frame(1));
+    drag({{2, 2}, {5, 2}});
+    EXPECT_EQ(tilePixel(1, 3, 2), Ink);
+    EXPECT_EQ(frame(1).getPixel(Tile + 3, 2), Ink) << "the other cell of tile 1";
+    EXPECT_EQ(frame(1).getPixel(3, Tile + 2), 5) << "tile 2 stays";
+    EXPECT_EQ(engine().tileLibrary()->getTileCount(), 3);
+    EXPECT_GE(frameEvents, 1);
+    ASSERT_EQ(history().getCount(), 2);
+    const auto* step = dynamic_cast<TCombinedOperation*>(history().getOperation(1));
+    ASSERT_NE(step, nullptr);
+    int multiFrameSteps = 0;
+    int tileSteps = 0;
+    for (const auto& operation : step->operations()) {
+        multiFrameSteps += dynamic_cast<TMultiFrameOperation*>(operation.get()) != nullptr ? 1 : 0;
+        tileSteps += dynamic_cast<TTileEngineOperation*>(operation.get()) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(multiFrameSteps, 1);
+    EXPECT_GE(tileSteps, 1);
+
+    const auto after = PixelsOf(frame(1));
+    history().undo();
+    EXPECT_EQ(PixelsOf(frame(1)), before);
+    EXPECT_EQ(tilePixel(1, 3, 2), 4);
+    history().redo();
+    EXPECT_EQ(PixelsOf(frame(1)), after);
+    EXPECT_EQ(tilePixel(1, 3, 2), Ink);
+    EXPECT_EQ(engine().checkIntegrity(), QString());
+}
+
+// While drawing, the change shows in every cell of the tile only when the
+// engine follows the canvas and modifies tiles; the library waits for the
+// release.
+TEST_F(FreehandTileMapTest, ThePreviewCopiesTheChangeToTheCellsOfTheTileInSyncedModifyMode)
+{
+    // Placing tiles, the dab snaps to the cell's corner.
+    struct TCase
+    {
+        bool sync;
+        TTileMapUpdateMode mode;
+        TPoint dab;
+        bool copied;
+    };
+    for (const TCase& c : {TCase{true, tmumModifyTiles, {3, 2}, true}, TCase{false, tmumModifyTiles, {3, 2}, false},
+                           TCase{true, tmumPlaceTiles, {0, 0}, false}}) {
+        SCOPED_TRACE(testing::Message() << "sync " << c.sync << ", mode " << c.mode);
+        engine().setSyncModeEnabled(c.sync);
+        engine().setUpdateMode(c.mode);
+        press(2, 2);
+        move(3, 2);
+        EXPECT_EQ(frame(1).getPixel(c.dab.x, c.dab.y), Ink);
+        EXPECT_EQ(frame(1).getPixel(Tile + c.dab.x, c.dab.y) == Ink, c.copied);
+        EXPECT_EQ(frame(1).getPixel(2 * Tile + c.dab.x, c.dab.y), 0) << "a cell of another tile";
+        EXPECT_EQ(tilePixel(1, c.dab.x, c.dab.y), 4);
+        frameworkKey(27, true);
+        frameworkKey(27, false);
+        release(3, 2);
+    }
+}
+
+// A stroke from tile 1 into tile 2 whose last segment stays in tile 2:
+// cancelling takes back the copies made for every segment, not only for the
+// last one.
+TEST_F(FreehandTileMapTest, CancellingAStrokeAcrossTilesRevertsEveryCopy)
+{
+    ToolSettings().dottedPainting.dotSpace = 1;
+    const auto before = PixelsOf(frame(1));
+    for (TToolIdentifier tool : {tlPaintContinuous, tlPaintDotted}) {
+        SCOPED_TRACE(tool);
+        manager().setActiveTool(tool);
+        press(2, 4);
+        move(2, 5);
+        move(2, Tile + 3);
+        move(2, Tile + 7);
+        EXPECT_EQ(frame(1).getPixel(3 * Tile + 2, 5), Ink);
+        EXPECT_EQ(frame(1).getPixel(2 * Tile + 2, Tile + 7), Ink);
+        frameworkKey(27, true);
+        frameworkKey(27, false);
+        release(2, Tile + 7);
+        EXPECT_EQ(PixelsOf(frame(1)), before);
+        EXPECT_EQ(history().getCount(), 1);
+        EXPECT_EQ(tilePixel(1, 2, 5), 4);
+    }
+}
+
+// Placing tiles, the cursor snaps to the tile cells with the tile as the
+// object (corners only), whatever the lock grid says; a tool's own grid
+// still comes first.
+TEST_F(FreehandTileMapTest, PlacingTilesSnapsTheBrushToTheTileGrid)
+{
+    TSnapGrid& lockGrid = *project->lockGrid();
+    lockGrid.setWidth(4);
+    lockGrid.setHeight(4);
+    TGrid toolGrid;
+    toolGrid.setWidth(3);
+    toolGrid.setHeight(3);
+    toolGrid.setInbound(false);
+    struct TCase
+    {
+        TTileMapUpdateMode mode;
+        bool lockGridOn;
+        const TGrid* ownGrid;
+        TPoint topLeft;
+    };
+    // From (17, 14) with a one-pixel brush: the tile corner (20, 10); the
+    // inbound lock grid corner (16, 15) of a one-pixel object; the tool
+    // grid's corner (18, 15); (17, 14) unmoved without any grid.
+    for (const TCase& c : {TCase{tmumPlaceTiles, false, nullptr, {20, 10}},
+                           TCase{tmumPlaceTiles, true, nullptr, {20, 10}},
+                           TCase{tmumPlaceTiles, false, &toolGrid, {18, 15}},
+                           TCase{tmumModifyTiles, true, nullptr, {16, 15}},
+                           TCase{tmumModifyTiles, false, nullptr, {17, 14}}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", lock grid " << c.lockGridOn << ", tool grid "
+                                        << (c.ownGrid != nullptr));
+        engine().setUpdateMode(c.mode);
+        lockGrid.Enabled = c.lockGridOn;
+        TMovementLockProcessor processor(framework());
+        processor.setAlignBrush(true);
+        processor.setGrid(c.ownGrid);
+        TFloatPoint position = TFloatPoint::from(17.5, 14.5);
+        processor.processGridLock(position);
+        EXPECT_EQ(processor.brushPosition().getTopLeft(), c.topLeft);
+        const TFloatPoint handle = CurrentBitmapBrush->getHandlePosition(c.topLeft);
+        EXPECT_EQ(position.Fx, handle.Fx);
+        EXPECT_EQ(position.Fy, handle.Fy);
+    }
+}
+
+// --- Colour cycling ------------------------------------------------------------------------------
+
+// A selected gradient of the palette entries 10 .. 14.
+class FreehandCycleTest : public FreehandPaintTest
+{
+protected:
+    void SetUp() override
+    {
+        FreehandPaintTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TGradientCollection& gradients = *project->getGradients();
+        gradient = gradients.addGradient();
+        gradient->setRange(10, 14);
+        gradient->update(*frame(1).getRgbTablePtr());
+        gradients.setSelectedGradient(gradient);
+        framework().setPaintMode(PMCycle);
+    }
+
+    std::vector<uint8_t> row(int32_t y, int32_t from, int32_t to)
+    {
+        std::vector<uint8_t> pixels;
+        for (int32_t x = from; x <= to; ++x)
+            pixels.push_back(frame(1).getPixel(x, y));
+        return pixels;
+    }
+
+    TGradient* gradient = nullptr;
+};
+
+// Each segment after the first takes the next slot; the stroke's end takes
+// one more, which stays the brush and foreground colour for the next stroke,
+// and the walk wraps around at the gradient's end.
+TEST_F(FreehandCycleTest, AContinuousStrokeWalksTheGradientSegmentBySegment)
+{
+    drag({{2, 2}, {3, 2}, {4, 2}, {5, 2}});
+    EXPECT_EQ(row(2, 2, 5), (std::vector<uint8_t>{11, 12, 13, 13}));
+    EXPECT_EQ(gradient->currentCycleIndex(), 4);
+    EXPECT_EQ(CurrentBitmapBrush->color(), 14);
+    EXPECT_EQ(SharedGlobalUIValues->foregroundDrawingColor(), 14);
+    EXPECT_EQ(history().getCount(), 2);
+
+    drag({{2, 6}, {3, 6}});
+    EXPECT_EQ(row(6, 2, 3), (std::vector<uint8_t>{10, 10}));
+    EXPECT_EQ(gradient->currentCycleIndex(), 1);
+    EXPECT_EQ(CurrentBitmapBrush->color(), 11);
+}
+
+TEST_F(FreehandCycleTest, DottedDabsTakeTheNextSlotEach)
+{
+    manager().setActiveTool(tlPaintDotted);
+    ToolSettings().dottedPainting.dotSpace = 2;
+    drag({{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}});
+    EXPECT_EQ(row(2, 2, 6), (std::vector<uint8_t>{Ink, 0, 11, 0, 12}));
+    EXPECT_EQ(CurrentBitmapBrush->color(), 13);
+}
+
+// The background button paints the background colour and leaves the walk alone.
+TEST_F(FreehandCycleTest, TheBackgroundButtonDoesNotWalk)
+{
+    SharedGlobalUIValues->setBackgroundDrawingColor(3);
+    press(2, 2, embRight);
+    move(3, 2);
+    move(4, 2);
+    release(4, 2, embRight);
+    EXPECT_EQ(row(2, 2, 4), (std::vector<uint8_t>{3, 3, 3}));
+    EXPECT_EQ(gradient->currentCycleIndex(), 0);
+    EXPECT_EQ(CurrentBitmapBrush->color(), Ink);
+}
+
+// A line that runs the per-dot work itself walks the gradient from its first
+// slot to its last and then puts back the brush colour and the cycle index;
+// a line that leaves that work to its caller paints the brush colour.
+TEST_F(FreehandCycleTest, AnAutonomousLineWalksTheGradientAndPutsTheColourAndIndexBack)
+{
+    for (const auto mode : {TAbstractBrushLine::pmAutonomous, TAbstractBrushLine::pmIndividual}) {
+        SCOPED_TRACE(mode);
+        gradient->setCycleIndex(2);
+        CurrentBitmapBrush->setColors(Ink, 0);
+        const int32_t y = mode == TAbstractBrushLine::pmAutonomous ? 2 : 4;
+        TPaintModeDrawHandler handler;
+        handler.setPaintModeSettings(PaintModeSettings());
+        handler.setForegroundColor(Ink);
+        handler.prepare(project.get(), CurrentBitmapBrush, {2, y}, PMCycle, false, false);
+        handler.prepareStroke();
+
+        TStraightBrushLine line;
+        line.processingMode = mode;
+        line.gradient = gradient;
+        line.paintModeDrawHandler = &handler;
+        // A caller may move the cycle while the line runs.
+        line.onBeforeDotPlacement = [this](int32_t, int32_t) { gradient->getCycledNextPaletteIndex(true); };
+        line.prepare();
+        line.draw({2, y}, {6, y});
+        line.finish();
+
+        if (mode == TAbstractBrushLine::pmAutonomous) {
+            EXPECT_EQ(row(y, 2, 6), (std::vector<uint8_t>{10, 11, 12, 13, 14}));
+            EXPECT_EQ(gradient->currentCycleIndex(), 2);
+        } else {
+            EXPECT_EQ(row(y, 2, 6), (std::vector<uint8_t>(5, Ink)));
+        }
+        EXPECT_EQ(CurrentBitmapBrush->color(), Ink);
+    }
 }
 
 } // namespace
