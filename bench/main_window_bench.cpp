@@ -95,7 +95,7 @@ void BM_MainWindowLoadFile16x100(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MainWindowLoadFile16x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MainWindowLoadFile16x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_MainWindowLoadFile16x100ManagerBaseline(benchmark::State& state)
 {
@@ -111,6 +111,6 @@ void BM_MainWindowLoadFile16x100ManagerBaseline(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MainWindowLoadFile16x100ManagerBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MainWindowLoadFile16x100ManagerBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace

@@ -2,6 +2,7 @@
 // pixels for comparing screenshots against.
 //
 //   e2e_make_fixture <kind> <project.tsr> <pixels.png>
+//   e2e_make_fixture read-delays <project.tsr>
 //
 // Kinds:
 //   red-square   128 x 96 white, an 8 x 8 pure red square at (60, 44),
@@ -11,6 +12,9 @@
 //                any other index shows green; work view zoom 8, preview 1.
 //   banded-640x400  640 x 400 white with a blue band over rows 150 to 249.
 //   empty-64     64 x 64 white (the start-up benchmark's project).
+//
+// read-delays loads a project file as the program does and prints the delay
+// of each frame in milliseconds, frame 1 first, separated by spaces.
 
 #include <QCoreApplication>
 #include <QImage>
@@ -127,6 +131,25 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
     return error.isEmpty();
 }
 
+// The frame delays of a saved project, or an empty text with the error set.
+QString ReadDelays(const QString& fileName, QString& error)
+{
+    QTemporaryDir backups;
+    TProjectManager manager;
+    manager.setEmergencyBackupFolder(backups.path());
+    InitializeTileMapOperationBroker(&manager);
+    QStringList delays;
+    if (const TProject* project = manager.load(fileName, false)) {
+        for (int32_t frame = 1; frame <= project->getFrameCount(); ++frame)
+            delays << QString::number(project->delays[static_cast<size_t>(frame)]);
+    } else {
+        error = QStringLiteral("could not load the project");
+    }
+    manager.clear();
+    TearDownTileMapOperationBroker();
+    return delays.join(u' ');
+}
+
 bool WritePng(const TPaintedProject& painted, const QString& fileName)
 {
     QImage image(painted.width, painted.height, QImage::Format_RGB32);
@@ -148,9 +171,11 @@ int main(int argc, char** argv)
     const bool white200 = arguments.size() == 4 && arguments[1] == QStringLiteral("white-200");
     const bool banded = arguments.size() == 4 && arguments[1] == QStringLiteral("banded-640x400");
     const bool empty = arguments.size() == 4 && arguments[1] == QStringLiteral("empty-64");
-    if (!redSquare && !white200 && !banded && !empty) {
+    const bool readDelays = arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays");
+    if (!redSquare && !white200 && !banded && !empty && !readDelays) {
         std::fprintf(stderr,
-                     "usage: e2e_make_fixture red-square|white-200|banded-640x400|empty-64 <project.tsr> <pixels.png>\n");
+                     "usage: e2e_make_fixture red-square|white-200|banded-640x400|empty-64 <project.tsr> <pixels.png>\n"
+                     "       e2e_make_fixture read-delays <project.tsr>\n");
         return 2;
     }
     const TPaintedProject painted = redSquare ? RedSquare()
@@ -164,6 +189,18 @@ int main(int argc, char** argv)
     InstallProjectBrushContainers();
     SetProjectFilePngLibraryFolder(QStringLiteral(TESSARY_PNGIO_DIR));
     QString error;
+    if (readDelays) {
+        const QString delays = ReadDelays(arguments[2], error);
+        SetLayerEffectStackFactory({});
+        TearDownAppEventQueue();
+        TearDownTextResources();
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "could not read %s: %s\n", qPrintable(arguments[2]), qPrintable(error));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(delays));
+        return 0;
+    }
     const bool written = WriteProject(painted, arguments[2], error);
     SetLayerEffectStackFactory({});
     TearDownAppEventQueue();

@@ -19,7 +19,9 @@ import e2e_support as e2e
 
 DESKTOP_TOOLS = ('desktop-file-validate', 'xdg-mime', 'gio', 'update-mime-database', 'identify')
 SOCKET_NAME = 'tessary-8.socket'
-HAND_OVER_LIMIT = 2.0  # seconds a second start may take
+# Seconds a second start may take; the sanitized test build loads and starts
+# more slowly, so it gets twice the time.
+HAND_OVER_LIMIT = 2.0 * (2 if 'ASAN_OPTIONS' in os.environ else 1)
 
 
 class Home:

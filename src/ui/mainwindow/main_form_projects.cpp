@@ -57,6 +57,29 @@ QString FileExisting(const QString& fileName)
     return !fileName.isEmpty() && QFileInfo::exists(fileName) ? fileName : QString();
 }
 
+// Holds back the drawing of the views while they are set up in several steps.
+class TViewUpdatesPause
+{
+public:
+    explicit TViewUpdatesPause(TDrawingFramework* framework)
+        : FFramework(framework), FWasIgnoring(framework != nullptr && framework->ignoreViewUpdates())
+    {
+        if (FFramework != nullptr)
+            FFramework->setIgnoreViewUpdates(true);
+    }
+    ~TViewUpdatesPause()
+    {
+        if (FFramework != nullptr)
+            FFramework->setIgnoreViewUpdates(FWasIgnoring);
+    }
+    TViewUpdatesPause(const TViewUpdatesPause&) = delete;
+    TViewUpdatesPause& operator=(const TViewUpdatesPause&) = delete;
+
+private:
+    TDrawingFramework* FFramework;
+    bool FWasIgnoring;
+};
+
 } // namespace
 
 // --- Switching and tabs ----------------------------------------------------------------------------
@@ -102,8 +125,13 @@ void TMainForm::switchProject(TProject* project, bool force)
     for (const TViewZoom& entry :
          {TViewZoom{FWorkView, project->ZoomLevel}, TViewZoom{FPreviewView, project->ZoomLevelAnimWindow}}) {
         entry.view->applyProjectSettings();
-        entry.view->rearrangeDrawingArea();
-        entry.view->setZoomFactorAndCenter(entry.zoom > 0 ? entry.zoom : 1.0, center);
+        {
+            // Each of these steps would draw the whole view; it is drawn once
+            // when centred at its final zoom.
+            const TViewUpdatesPause pause(framework);
+            entry.view->rearrangeDrawingArea();
+            entry.view->setZoomFactorAndCenter(entry.zoom > 0 ? entry.zoom : 1.0, center);
+        }
         entry.view->centerDrawingArea(center);
     }
     enableProjectUserInterface(true);

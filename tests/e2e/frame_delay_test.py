@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""A frame delay typed into the lower control panel and saved with Ctrl+S is
+what the project file holds afterwards: once while the field still has the
+focus, once after leaving it (which records the change as an undo step)."""
+import os
+import subprocess
+import time
+
+import e2e_support as e2e
+
+# The colour of input fields in the program's visual style.
+FIELD_BASE = (30, 30, 32)
+# The fixture's frames start with the delay every new project gets.
+FIXTURE_DELAY = '40'
+
+
+def visible_windows(program, name):
+    result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', name], env=program.env,
+                            capture_output=True, text=True)
+    return result.stdout.split() if result.returncode == 0 else []
+
+
+def wait_until(condition, timeout, what, program):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if condition():
+            return
+        time.sleep(0.2)
+    raise e2e.E2eFailure(f'{what}\n{program.output()}')
+
+
+def stored_delays(arguments, project):
+    """The frame delays the project reader finds in the file, or None while it cannot read it."""
+    result = subprocess.run([arguments.make_fixture, 'read-delays', project], capture_output=True, text=True,
+                            timeout=60)
+    return result.stdout.strip() if result.returncode == 0 else None
+
+
+def window_geometry(program, window):
+    values = {}
+    for line in program.xdotool('getwindowgeometry', '--shell', window).splitlines():
+        key, _, value = line.partition('=')
+        values[key] = int(value)
+    return values['X'], values['Y'], values['WIDTH'], values['HEIGHT']
+
+
+def find_delay_field(program, window, workspace):
+    """The centre of the delay field: the only input box of the bottom strip
+    of the window."""
+    left, top, width, height = window_geometry(program, window)
+    shot = program.settled_screenshot(os.path.join(workspace, 'window.png'))
+    strip = shot.crop((left, top + height - 120, left + width, top + height))
+    fields = [box for box in e2e.find_blocks(strip, FIELD_BASE)
+              if 30 <= box[2] - box[0] <= 200 and 12 <= box[3] - box[1] <= 40]
+    if len(fields) != 1:
+        raise e2e.E2eFailure(f'expected one delay field in the bottom strip, found {fields}')
+    field_left, field_top, field_right, field_bottom = fields[0]
+    return left + (field_left + field_right) // 2, top + height - 120 + (field_top + field_bottom) // 2
+
+
+def type_delay(program, field, text):
+    program.xdotool('mousemove', str(field[0]), str(field[1]))
+    program.xdotool('click', '1')
+    time.sleep(0.3)
+    program.xdotool('key', 'ctrl+a')
+    program.xdotool('type', '--delay', '50', text)
+    time.sleep(0.3)
+
+
+def expect_stored(arguments, project, expected, program):
+    """Waits for the saved file to hold the delays (the save may still be writing it)."""
+    deadline = time.time() + 30
+    found = None
+    while time.time() < deadline:
+        found = stored_delays(arguments, project)
+        if found == expected:
+            return
+        time.sleep(0.2)
+    raise e2e.E2eFailure(f'a.tsr holds delays {found!r} after Ctrl+S, expected {expected!r}\n{program.output()}')
+
+
+def test(arguments, workspace):
+    project = os.path.join(workspace, 'a.tsr')
+    subprocess.run([arguments.make_fixture, 'red-square', project, os.path.join(workspace, 'a.png')], check=True)
+    if stored_delays(arguments, project) != FIXTURE_DELAY:
+        raise e2e.E2eFailure(f'the fixture holds delays {stored_delays(arguments, project)!r}')
+
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    program = e2e.Program(display, arguments.tessary, [project], home)
+    try:
+        program.wait_for_window()
+        wait_until(lambda: visible_windows(program, 'a.tsr'), 30, 'a.tsr did not become the current project',
+                   program)
+        window = visible_windows(program, 'a.tsr')[0]
+        field = find_delay_field(program, window, workspace)
+
+        # Typed and saved while the field still has the focus.
+        type_delay(program, field, '120')
+        program.xdotool('key', 'ctrl+s')
+        expect_stored(arguments, project, '120', program)
+
+        # Typed, left with Tab (one undo step, the project marked changed), saved.
+        type_delay(program, field, '250')
+        program.xdotool('key', 'Tab')
+        wait_until(lambda: visible_windows(program, r'a\.tsr\*'), 10, 'leaving the delay field changed nothing',
+                   program)
+        program.xdotool('key', 'ctrl+s')
+        wait_until(lambda: not visible_windows(program, r'a\.tsr\*'), 30, 'Ctrl+S left a.tsr marked changed',
+                   program)
+        expect_stored(arguments, project, '250', program)
+    finally:
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)
