@@ -148,6 +148,23 @@ class Program:
         self.log.close()
 
 
+def visible_windows(program, name):
+    """The ids of the program's visible windows whose title matches name (a regular expression)."""
+    result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', name], env=program.env,
+                            capture_output=True, text=True)
+    return result.stdout.split() if result.returncode == 0 else []
+
+
+def wait_until(condition, timeout, what, program):
+    """Waits for condition() to hold; fails with `what` and the program's output after timeout seconds."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if condition():
+            return
+        time.sleep(0.2)
+    raise E2eFailure(f'{what}\n{program.output()}')
+
+
 def find_blocks(image, colour):
     """Bounding boxes (left, top, right, bottom; exclusive) of the 4-connected
     areas of exactly this colour, largest first."""

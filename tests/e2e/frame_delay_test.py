@@ -14,21 +14,6 @@ FIELD_BASE = (30, 30, 32)
 FIXTURE_DELAY = '40'
 
 
-def visible_windows(program, name):
-    result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', name], env=program.env,
-                            capture_output=True, text=True)
-    return result.stdout.split() if result.returncode == 0 else []
-
-
-def wait_until(condition, timeout, what, program):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if condition():
-            return
-        time.sleep(0.2)
-    raise e2e.E2eFailure(f'{what}\n{program.output()}')
-
-
 def stored_delays(arguments, project):
     """The frame delays the project reader finds in the file, or None while it cannot read it."""
     result = subprocess.run([arguments.make_fixture, 'read-delays', project], capture_output=True, text=True,
@@ -91,9 +76,9 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         program.wait_for_window()
-        wait_until(lambda: visible_windows(program, 'a.tsr'), 30, 'a.tsr did not become the current project',
+        e2e.wait_until(lambda: e2e.visible_windows(program, 'a.tsr'), 30, 'a.tsr did not become the current project',
                    program)
-        window = visible_windows(program, 'a.tsr')[0]
+        window = e2e.visible_windows(program, 'a.tsr')[0]
         field = find_delay_field(program, window, workspace)
 
         # Typed and saved while the field still has the focus.
@@ -104,10 +89,10 @@ def test(arguments, workspace):
         # Typed, left with Tab (one undo step, the project marked changed), saved.
         type_delay(program, field, '250')
         program.xdotool('key', 'Tab')
-        wait_until(lambda: visible_windows(program, r'a\.tsr\*'), 10, 'leaving the delay field changed nothing',
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'a\.tsr\*'), 10, 'leaving the delay field changed nothing',
                    program)
         program.xdotool('key', 'ctrl+s')
-        wait_until(lambda: not visible_windows(program, r'a\.tsr\*'), 30, 'Ctrl+S left a.tsr marked changed',
+        e2e.wait_until(lambda: not e2e.visible_windows(program, r'a\.tsr\*'), 30, 'Ctrl+S left a.tsr marked changed',
                    program)
         expect_stored(arguments, project, '250', program)
     finally:

@@ -11,21 +11,6 @@ import e2e_support as e2e
 RED = (255, 0, 0)
 
 
-def visible_windows(program, name):
-    result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', name], env=program.env,
-                            capture_output=True, text=True)
-    return result.stdout.split() if result.returncode == 0 else []
-
-
-def wait_until(condition, timeout, what, program):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if condition():
-            return
-        time.sleep(0.2)
-    raise e2e.E2eFailure(f'{what}\n{program.output()}')
-
-
 def keep_screenshot(image, name, workspace):
     """Screenshots stay beside the test's build output when asked for."""
     folder = os.environ.get('TESSARY_E2E_SCREENSHOTS', workspace)
@@ -49,7 +34,7 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project_a], home)
     try:
         window = program.wait_for_window()
-        wait_until(lambda: visible_windows(program, 'a.tsr'), 30, 'a.tsr did not become the current project',
+        e2e.wait_until(lambda: e2e.visible_windows(program, 'a.tsr'), 30, 'a.tsr did not become the current project',
                    program)
         shot = program.settled_screenshot(os.path.join(workspace, 'a.png.screen.png'))
         if not e2e.find_blocks(shot, RED):
@@ -61,7 +46,7 @@ def test(arguments, workspace):
                                 capture_output=True, text=True, timeout=30)
         if second.returncode != 0:
             raise e2e.E2eFailure(f'the second start ended with {second.returncode}: {second.stderr}')
-        wait_until(lambda: visible_windows(program, 'b.tsr'), 30, 'b.tsr did not open in the running window',
+        e2e.wait_until(lambda: e2e.visible_windows(program, 'b.tsr'), 30, 'b.tsr did not open in the running window',
                    program)
 
         # The Home tab: View > Show Home Screen (the menu's first item).
@@ -78,7 +63,7 @@ def test(arguments, workspace):
         program.xdotool('key', 'alt+v')
         time.sleep(0.5)
         program.xdotool('key', 'Return')
-        wait_until(lambda: visible_windows(program, 'a.tsr'), 30, 'closing the Home tab did not show a.tsr',
+        e2e.wait_until(lambda: e2e.visible_windows(program, 'a.tsr'), 30, 'closing the Home tab did not show a.tsr',
                    program)
         shot = program.settled_screenshot(os.path.join(workspace, 'a-again.png'))
         blocks = e2e.find_blocks(shot, RED)
@@ -88,16 +73,16 @@ def test(arguments, workspace):
         # A click with the freehand tool paints into the white beside the square.
         program.xdotool('mousemove', str(right + 20), str((top + bottom) // 2))
         program.xdotool('click', '1')
-        wait_until(lambda: visible_windows(program, r'a\.tsr\*'), 10, 'the click did not change a.tsr', program)
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'a\.tsr\*'), 10, 'the click did not change a.tsr', program)
         # The question is a box titled with the program's name alone.
-        if visible_windows(program, '^Tessary$'):
+        if e2e.visible_windows(program, '^Tessary$'):
             raise e2e.E2eFailure('a message box is open before Ctrl+W')
         program.xdotool('key', 'ctrl+w')
-        wait_until(lambda: visible_windows(program, '^Tessary$'), 10, 'Ctrl+W on a changed project asked nothing',
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Tessary$'), 10, 'Ctrl+W on a changed project asked nothing',
                    program)
         program.xdotool('key', 'Escape')
         time.sleep(0.5)
-        if not visible_windows(program, r'a\.tsr\*'):
+        if not e2e.visible_windows(program, r'a\.tsr\*'):
             raise e2e.E2eFailure('cancelling the question closed a.tsr anyway')
     finally:
         program.close()
