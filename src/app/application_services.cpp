@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "app/app_tool_host.h"
 #include "app/brush_preview_overlays.h"
 #include "app/documents_folder_setup.h"
 #include "app/system_compatibility.h"
@@ -50,6 +51,7 @@
 #include "tools/framework/pen_pressure_translator.h"
 #include "tools/framework/rgba_processing.h"
 #include "tools/framework/tool_brush_preview_state.h"
+#include "tools/framework/tool_host.h"
 #include "tools/framework/tool_settings.h"
 #include "tools/framework/named_shortcuts.h"
 #include "tools/framework/project_canvas_elements.h"
@@ -233,6 +235,15 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         InitializeToolManager(*DrawingFramework(), *FToolCreationTable);
         return true;
     }, FinalizeToolManager);
+    // What the tools ask of the windows above them.
+    step(QStringLiteral("tool host"), [this] {
+        FToolHost = std::make_unique<TAppToolHost>();
+        SetToolHost(FToolHost.get());
+        return true;
+    }, [this] {
+        SetToolHost(nullptr);
+        FToolHost.reset();
+    });
     step(QStringLiteral("CIE-Lab cache"), [] {
         InitializeCieLabCache();
         return true;

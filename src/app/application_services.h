@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class TAppToolHost;
 class TProjectQueries;
 class TQtUiServices;
 class TSystemCompatibility;
@@ -72,6 +73,7 @@ private:
     bool FInitialized = false;
     std::unique_ptr<TQtUiServices> FUiServices;
     std::unique_ptr<TProjectQueries> FProjectQueries;
+    std::unique_ptr<TAppToolHost> FToolHost;
     std::unique_ptr<TSystemCompatibility> FSystemCompatibility;
     std::unique_ptr<TTileExportFileAccessors> FTileExportAccessors;
     std::unique_ptr<TToolCreationTable> FToolCreationTable;

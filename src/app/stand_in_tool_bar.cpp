@@ -26,8 +26,12 @@ TStandInToolBar::TStandInToolBar(QWidget* parent) : QToolBar(QStringLiteral("Too
 {
     setObjectName(QStringLiteral("standInToolBar"));
 
+    // Alt+O reaches the tool choice from the keyboard; typing a caption picks it.
+    auto* toolLabel = new QLabel(QStringLiteral("T&ool "), this);
+    addWidget(toolLabel);
     FTools = new QComboBox(this);
     FTools->setObjectName(QStringLiteral("toolChoice"));
+    toolLabel->setBuddy(FTools);
     for (const auto& entry : TStandInToolOptions::tools())
         FTools->addItem(entry.caption, static_cast<int>(entry.identifier));
     addWidget(FTools);

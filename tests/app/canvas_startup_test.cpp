@@ -30,6 +30,7 @@
 #include "tools/framework/paint_mode_settings.h"
 #include "tools/framework/pen_pressure_translator.h"
 #include "tools/framework/tool_brush_preview_state.h"
+#include "tools/framework/tool_host.h"
 #include "tools/framework/tool_settings.h"
 #include "ui/mainwindow/main_form.h"
 #include "tools/framework/named_shortcuts.h"
@@ -83,6 +84,7 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
         EXPECT_NE(MathLib(), nullptr);
         EXPECT_NE(ShapeFillModeSettings(), nullptr);
         EXPECT_NE(dynamic_cast<const TToolBrushPreviewState*>(BrushPreviewState()), nullptr);
+        EXPECT_NE(InstalledToolHost(), nullptr);
         ASSERT_NE(ToolManager()->findTool(tlPaintContinuous), nullptr);
         EXPECT_NE(ToolManager()->findTool(tlPaintDotted), nullptr);
         EXPECT_NE(ToolManager()->findTool(tlTemporarySelectionDrawing), nullptr);
@@ -105,6 +107,7 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
     EXPECT_EQ(MathLib(), nullptr);
     EXPECT_EQ(ShapeFillModeSettings(), nullptr);
     EXPECT_EQ(BrushPreviewState(), nullptr);
+    EXPECT_EQ(InstalledToolHost(), nullptr);
     TProject project;
     EXPECT_EQ(CanvasElementStackOf(&project), nullptr);
 }

@@ -49,3 +49,88 @@ void TPrimitiveShapeCalculator::removeEmptyScanlines()
 {
     std::erase_if(FScanlineAreas, [](const TScanlineArea& span) { return span.width <= 0; });
 }
+
+namespace {
+
+int32_t SpanEnd(const TScanlineArea& span)
+{
+    return span.offset + span.width - 1;
+}
+
+} // namespace
+
+void TPrimitiveShapeCalculator::calculateOutlineDots()
+{
+    if (FDotCount > 0)
+        return;
+    FDots.clear();
+    const auto rowCount = static_cast<int32_t>(FScanlineAreas.size());
+    const auto span = [&](int32_t row) -> const TScanlineArea& { return FScanlineAreas[static_cast<size_t>(row)]; };
+    const auto filled = [&](int32_t row) { return row >= 0 && row < rowCount && span(row).width > 0; };
+    // Adds the dots of row from one position to the other, both included, kept
+    // inside the row's own pixels. The list grows as far as the trace needs:
+    // a shape whose rows swing in and out has far more outline than its box.
+    const auto trace = [&](int32_t row, int32_t from, int32_t to) {
+        const int32_t first = span(row).offset;
+        const int32_t last = SpanEnd(span(row));
+        from = std::clamp(from, first, last);
+        to = std::clamp(to, first, last);
+        const int32_t step = from <= to ? 1 : -1;
+        for (int32_t x = from;; x += step) {
+            FDots.push_back(TPoint{x, row});
+            if (x == to)
+                break;
+        }
+    };
+
+    // Down the right edge.
+    bool firstRow = true;
+    int32_t a = 0;
+    for (int32_t row = 0; row + 1 < rowCount; ++row) {
+        if (!filled(row) || !filled(row + 1))
+            continue;
+        const int32_t e = SpanEnd(span(row));
+        if (firstRow) {
+            trace(row, span(row).offset, e);
+            firstRow = false;
+        } else if (a < e) {
+            trace(row, a + 1, e);
+        } else if (a == e) {
+            trace(row, a, a);
+        } else {
+            const int32_t next = SpanEnd(span(row + 1));
+            trace(row, a - 1, next < a - 1 ? next + 1 : next);
+        }
+        a = e;
+    }
+    // Back up the left edge.
+    firstRow = true;
+    for (int32_t row = rowCount - 1; row >= 1; --row) {
+        if (!filled(row) || !filled(row - 1))
+            continue;
+        const int32_t f = span(row).offset;
+        if (firstRow) {
+            trace(row, SpanEnd(span(row)), f);
+            firstRow = false;
+        } else if (f < a) {
+            trace(row, a - 1, f);
+        } else if (f == a) {
+            trace(row, a, a);
+        } else {
+            const int32_t previous = span(row - 1).offset;
+            trace(row, a + 1, previous > a + 1 ? previous - 1 : previous);
+        }
+        a = f;
+    }
+    // A shape of one row is its own outline.
+    if (FDots.empty()) {
+        for (int32_t row = 0; row < rowCount; ++row) {
+            if (filled(row)) {
+                trace(row, span(row).offset, SpanEnd(span(row)));
+                break;
+            }
+        }
+    }
+    FDotCount = static_cast<int32_t>(FDots.size());
+    updateAreas();
+}

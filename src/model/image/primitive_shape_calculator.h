@@ -36,6 +36,10 @@ protected:
     void updateAreas();
     // Keeps the rows with a positive width, in order.
     void removeEmptyScanlines();
+    // For calculators that only make spans: the outline dots traced from the
+    // spans, down the right edge and back up the left edge, each dot a pixel of
+    // the shape. Does nothing when there are dots already.
+    void calculateOutlineDots();
 
     TPointArray FDots;
     int32_t FDotCount = 0;

@@ -20,6 +20,7 @@
 #include "base/geometry_types.h"
 #include "base/rectangle.h"
 #include "model/image/frame_planes.h"
+#include "model/image/transformation_map.h"
 #include "model/project/project_overlay.h"
 #include "model/selection/layer_data_provider.h"
 
@@ -28,10 +29,20 @@ class ITransformationProvider
 {
 public:
     virtual ~ITransformationProvider() = default;
+    // The per-pixel source positions, sized to the target limit; none, or an
+    // empty map, means the source is copied untransformed.
+    virtual const TTransFormationMap* getTransFormationMap() const = 0;
+    // The integer top-left of the target in the project.
+    virtual TPoint getTargetPosition() const = 0;
+    // The part of the target the map covers (origin at the target's
+    // top-left); empty for the whole target.
+    virtual TRectangle getTargetLimit() const = 0;
     // The project rectangle the transformed pixels cover.
     virtual TRectangle getEffectiveTargetArea() const = 0;
     // A hash of the transformation's state; with moveIgnoring a pure move does not change it.
     virtual uint32_t getHash(bool moveIgnoring) const = 0;
+    // Recomputes the map for the given target limit.
+    virtual void update(const TRectangle& targetLimit) = 0;
 };
 
 // Resamples the provider's active frames through the transformation into

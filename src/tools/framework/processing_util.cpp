@@ -12,6 +12,7 @@
 #include "model/selection/floating_pixel_definition.h"
 #include "model/selection/floating_selection_utils.h"
 #include "tools/framework/canvas_tool.h"
+#include "tools/framework/processing_util_messages.h"
 #include "tools/framework/tool_manager.h"
 
 namespace {
@@ -24,7 +25,14 @@ bool IsFloatingSelectionActive(const TProject& project)
     return definition != nullptr && definition->isActive();
 }
 
-void ShowErrorBox(const QString& textKey)
+bool IsPatternDrawingOn()
+{
+    return CurrentProject != nullptr && CurrentProject->isPatternDrawingEnabled();
+}
+
+} // namespace
+
+void ShowProcessingErrorBox(const QString& textKey)
 {
     TAppEventQueue* queue = AppEventQueue();
     if (queue == nullptr)
@@ -33,12 +41,11 @@ void ShowErrorBox(const QString& textKey)
     queue->process(&event, false);
 }
 
-bool IsPatternDrawingOn()
+void ShowProcessingErrorNotification(const QString& textKey, int32_t closeTime)
 {
-    return CurrentProject != nullptr && CurrentProject->isPatternDrawingEnabled();
+    if (TAppEventQueue* queue = AppEventQueue())
+        queue->process(std::make_unique<TNotificationDisplayEvent>(nkError, GetText(textKey), closeTime));
 }
-
-} // namespace
 
 bool TProcessingUtil::isTransformationTool(TToolIdentifier id)
 {
@@ -85,7 +92,7 @@ bool TProcessingUtil::ensureSelectionForPatternDrawingOrComplain(TProject* /*pro
     if (!IsPatternDrawingOn() || CurrentProject->isPixelSelectionEnabled() ||
         IsFloatingSelectionActive(*CurrentProject))
         return true;
-    ShowErrorBox(QStringLiteral("STRING_CONST.patternDrawing.error.needSelectionForFunction"));
+    ShowProcessingErrorBox(QStringLiteral("STRING_CONST.patternDrawing.error.needSelectionForFunction"));
     return false;
 }
 
@@ -102,10 +109,8 @@ bool TProcessingUtil::ensureSelectedLayersCanBeModifiedOrComplain(TProject* /*pr
          TProjectLayerStack::foIncludeLayersOfSelectedGroups});
     if (modifiable > 0)
         return true;
-    if (TAppEventQueue* queue = AppEventQueue())
-        queue->process(std::make_unique<TNotificationDisplayEvent>(
-            nkError, GetText(QStringLiteral("STRING_CONST.layerModification.error.allLayersLockedOrInvisible")),
-            LayerNotificationCloseTime));
+    ShowProcessingErrorNotification(QStringLiteral("STRING_CONST.layerModification.error.allLayersLockedOrInvisible"),
+                                    LayerNotificationCloseTime);
     return false;
 }
 
@@ -113,6 +118,6 @@ bool TProcessingUtil::denyFunctionAndComplainIfPatternDrawingEnabled(TProject* /
 {
     if (!IsPatternDrawingOn())
         return true;
-    ShowErrorBox(QStringLiteral("STRING_CONST.patternDrawing.error.functionCurrentlyNotSupported"));
+    ShowProcessingErrorBox(QStringLiteral("STRING_CONST.patternDrawing.error.functionCurrentlyNotSupported"));
     return false;
 }

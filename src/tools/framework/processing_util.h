@@ -4,9 +4,19 @@
 // project as a whole, and the guard checks that refuse a command with their
 // own message. A guard returns true when the caller may go on; on false it
 // has already told the user.
+//
+// It also holds the project-wide commands: canvas resize and pixel rows and
+// columns (processing_util_resize.cpp), and the frame and canvas commands
+// (processing_util_frames.cpp). Each records its own undo steps.
+
+#include <cstdint>
+#include <vector>
 
 #include "base/enumerations.h"
+#include "model/image/frame_planes.h"
+#include "model/imaging/scaling.h"
 
+class TBitmapBrush;
 class TProject;
 
 class TProcessingUtil
@@ -38,4 +48,47 @@ public:
     static bool ensureSelectedLayersCanBeModifiedOrComplain(TProject* project);
     // Refuses while pattern drawing is on.
     static bool denyFunctionAndComplainIfPatternDrawingEnabled(TProject* project);
+
+    // --- Canvas size and pixel grid --------------------------------------------------------
+
+    // Scales every layer to the new size or keeps the old canvas at an
+    // anchor, cutting or extending it. defaultFillColor fills layers without
+    // a transparent colour. All new planes are made before anything changes:
+    // when memory runs short (or the undo data cannot be kept) the project
+    // stays as it was and the answer is false.
+    static bool resize(TProject& project, int32_t width, int32_t height, scaling::TResizeMode resizeMode,
+                       scaling::TSampleMode sampleMode, bool dither, int32_t defaultFillColor, bool saveUndo);
+    // Inserts or removes one pixel column (row) in the selected frames of the
+    // selected unlocked layers; with a pixel selection only the selected
+    // pixels move. Colour layers without a transparent colour are filled
+    // with the background colour index.
+    static void modifyPixelColumn(TProject& project, int32_t x, bool insert, int32_t defaultBackgroundColor);
+    static void modifyPixelRow(TProject& project, int32_t y, bool insert, int32_t defaultBackgroundColor);
+
+    // --- Frame and canvas commands ---------------------------------------------------------
+
+    // The active tool is one of the transformation tools.
+    static bool isTransformationToolActive();
+    // The selected pixels of the selected layers' frames (or a floating selection).
+    static void flipFrames(TProject& project, TFlipMode flipMode);
+    static void rotateFrames(TProject& project, TRotationMode rotationMode);
+    // The whole project.
+    static void flipCanvas(TProject& project, TFlipMode flipMode);
+    static void rotateCanvas(TProject& project, TRotationMode rotationMode);
+    // By one pixel, inside the bounding box of a rectangular selection or the
+    // whole canvas. False, with a notification, for any other selection.
+    static bool scrollFrames(TProject& project, const std::vector<int32_t>& frameIndexes,
+                             TFramePlanes::TScrollMode scrollMode);
+    // Empty frames or copies after the active frame. A running
+    // transformation tool is left running.
+    static void InsertFramesAfterActive(TProject& project, int32_t numberOfFrames, bool createCopies);
+    // The frames selected in the time line, or the active one; nothing when
+    // every frame is selected or only one exists.
+    static void DeleteSelectedFrames(TProject& project);
+    // The brush's frames as new frames of the active layer after the last frame.
+    static void appendBrushAsFrameToActiveProject(TBitmapBrush& brush);
+    // A new listed project whose frames show the source after each step of
+    // its undo history (identical neighbours dropped); null when it cannot
+    // be made. The source history ends where it was.
+    static TProject* CreateAnimationFromUndoHistory(TProject& project);
 };

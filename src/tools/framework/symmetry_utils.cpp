@@ -114,3 +114,18 @@ TLinePointsArray TSymmetryUtils::getSymmetryLines(const TSymmetry& symmetry, con
         result.push_back({Floored(starts[i]), Floored(ends[i])});
     return result;
 }
+
+TPolygon2dList TSymmetryUtils::getSymmetryPolygons(const TPolygon2d& polygon, const TSymmetry& symmetry)
+{
+    TPolygon2dList result;
+    const int32_t count = symmetry.getTargetResultPointCount();
+    for (int32_t k = 0; k < count; ++k)
+        result.push_back(std::make_unique<TPolygon2d>());
+    TSymmetry copy(symmetry);
+    for (const TFloatPoint& dot : polygon.dots()) {
+        copy.calculatePoints(dot);
+        for (int32_t k = 0; k < count; ++k)
+            result[static_cast<size_t>(k)]->addDot(copy.getPoint(k), true);
+    }
+    return result;
+}

@@ -12,6 +12,7 @@
 #include "base/float_point.h"
 #include "base/geometry_types.h"
 #include "base/types.h"
+#include "model/image/polygon2d.h"
 
 class TBitmapBrush;
 class TMovementLockProcessor;
@@ -36,4 +37,7 @@ public:
     // Plain points (no brush): the ends floored to integers.
     static TLinePointsArray getSymmetryLines(const TSymmetry& symmetry, const TFloatPoint& startPosition,
                                              const TFloatPoint& endPosition);
+    // One polygon per symmetry point, whether or not the symmetry is on:
+    // polygon k holds point k of every dot, so polygon 0 copies the input.
+    static TPolygon2dList getSymmetryPolygons(const TPolygon2d& polygon, const TSymmetry& symmetry);
 };

@@ -98,4 +98,27 @@ TEST_F(SymmetryUtilsTest, TheLockProcessorSnapsTheCopiesButNotTheReference)
               (TPointArray{{12, 3}, {4, 4}}));
 }
 
+// Polygon k holds point k of every corner, in the corners' order; the
+// copies are made whether or not the symmetry is on.
+TEST_F(SymmetryUtilsTest, PolygonsHoldOneCopyPerSymmetryPoint)
+{
+    TPolygon2d triangle;
+    for (const TPoint corner : {TPoint{12, 3}, TPoint{14, 3}, TPoint{12, 6}})
+        triangle.addDot(corner);
+    symmetry.setSymmetryType(stXYMirror);
+    const TPolygon2dList off = TSymmetryUtils::getSymmetryPolygons(triangle, symmetry);
+    EXPECT_EQ(off.size(), 4u);
+
+    symmetry.setEnabled(true);
+    const TPolygon2dList polygons = TSymmetryUtils::getSymmetryPolygons(triangle, symmetry);
+    ASSERT_EQ(polygons.size(), 4u);
+    EXPECT_TRUE(polygons[0]->equals(triangle));
+    // Mirrored x: 2 x 9.9999999999 - x; mirrored y: 2 x 10.4999999999 - y.
+    const TFloatPoint expectedXY[] = {{8, 18}, {6, 18}, {8, 15}};
+    ASSERT_EQ(polygons[3]->getDotCount(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(polygons[3]->getDot(i).equals(expectedXY[i], 1e-6)) << i;
+    EXPECT_EQ(symmetry.getResultPointCount(), 0) << "the caller's symmetry is left alone";
+}
+
 } // namespace

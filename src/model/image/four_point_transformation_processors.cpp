@@ -1,0 +1,222 @@
+#include "model/image/four_point_transformation_processors.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/image/four_point_transformation.h"
+#include "model/image/polygon2d.h"
+
+namespace {
+
+void FillNoSource(TTransformationMapEntry* entries, int32_t count)
+{
+    if (count > 0)
+        std::fill_n(entries, count, TTransFormationMap::noSource());
+}
+
+// A position checked to lie in [0, size) in double precision, kept there in
+// single precision (a value just below size may round up to it): limit is
+// the largest float below size.
+float BelowSize(double position, float limit)
+{
+    return std::min(static_cast<float>(position), limit);
+}
+
+} // namespace
+
+// --- Common frame ---------------------------------------------------------------------------
+
+void TFourPointTransformationProcessor::transform(const TFourPointTransformation& fourPointTransformation,
+                                                  TTransFormationMap& targetMap, const TRectangle& targetAreaLimit)
+{
+    if (targetMap.isEmpty())
+        return;
+    std::unique_ptr<TPolygon2d> polygon = fourPointTransformation.getRectanglePolygon();
+    polygon->makeDiscrete(false);
+    const TRectangle box = polygon->getOverallArea();
+    const TPoint sourceSize = fourPointTransformation.getSourceSize();
+    if (sourceSize.x <= 0 || sourceSize.y <= 0 || box.isEmpty())
+        return;
+    polygon->shift(TPoint{-box.left, -box.top});
+    FSourceWidth = sourceSize.x;
+    FSourceHeight = sourceSize.y;
+    for (size_t i = 0; i < FFloatTargetCornerPoints.size(); ++i)
+        FFloatTargetCornerPoints[i] = polygon->getDot(static_cast<int32_t>(i));
+    prepare(fourPointTransformation, box.width, box.height);
+
+    // The map may be smaller than the limit; never write beyond it.
+    const int32_t columns = std::min(targetAreaLimit.width, targetMap.width());
+    const int32_t rows = std::min(targetAreaLimit.height, targetMap.height());
+    const int32_t firstColumn = targetAreaLimit.left;
+    const int32_t lastColumn = firstColumn + columns - 1;
+    std::vector<int32_t> crossings;
+    for (int32_t mapY = 0; mapY < targetMap.height(); ++mapY) {
+        TTransformationMapEntry* mapRow = targetMap.row(mapY);
+        const int32_t y = mapY + targetAreaLimit.top;
+        int32_t written = 0; // map entries of this row done so far
+        if (mapY < rows && columns > 0 && y >= 0 && y < box.height) {
+            polygon->generateScanLineCrossPositions(y, crossings);
+            for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+                const int32_t from = std::max({crossings[i], firstColumn + written, 0});
+                const int32_t to = std::min({crossings[i + 1], lastColumn, box.width - 1});
+                if (from > to)
+                    continue;
+                FillNoSource(mapRow + written, from - firstColumn - written);
+                mapSpan(y, from, to, mapRow + (from - firstColumn));
+                written = to - firstColumn + 1;
+            }
+        }
+        FillNoSource(mapRow + written, targetMap.width() - written);
+    }
+}
+
+// --- Linear ---------------------------------------------------------------------------------
+
+namespace {
+
+// Unit vector from a to b; (0, 0) for a zero-length edge.
+void UnitVector(const TFloatPoint& a, const TFloatPoint& b, double& length, double& x, double& y)
+{
+    const double dx = b.Fx - a.Fx;
+    const double dy = b.Fy - a.Fy;
+    length = std::sqrt(dx * dx + dy * dy);
+    x = length > 0 ? dx / length : 0;
+    y = length > 0 ? dy / length : 0;
+}
+
+void Grow(std::vector<double>& values, int32_t size)
+{
+    if (static_cast<int32_t>(values.size()) < size)
+        values.resize(static_cast<size_t>(size));
+}
+
+} // namespace
+
+void TFourPointTransformationLinearProcessor::prepare(const TFourPointTransformation& /*fourPointTransformation*/,
+                                                      int32_t boxWidth, int32_t boxHeight)
+{
+    const TFloatPoint& a = FFloatTargetCornerPoints[0];
+    const TFloatPoint& b = FFloatTargetCornerPoints[1];
+    const TFloatPoint& c = FFloatTargetCornerPoints[2];
+    const TFloatPoint& d = FFloatTargetCornerPoints[3];
+    FTargetTopLeftX = a.Fx;
+    FTargetTopLeftY = a.Fy;
+    FTargetTopRightX = b.Fx;
+    FTargetTopRightY = b.Fy;
+    FTargetBottomRightX = c.Fx;
+    FTargetBottomRightY = c.Fy;
+    FTargetBottomLeftX = d.Fx;
+    FTargetBottomLeftY = d.Fy;
+    UnitVector(a, b, FABLength, FVectorABNormalizedX, FVectorABNormalizedY);
+    UnitVector(b, c, FBCLength, FVectorBCNormalizedX, FVectorBCNormalizedY);
+    UnitVector(c, d, FCDLength, FVectorCDNormalizedX, FVectorCDNormalizedY);
+    UnitVector(d, a, FDALength, FVectorDANormalizedX, FVectorDANormalizedY);
+
+    for (auto* values : {&FxPrecalcDab, &FxPrecalcDbc, &FxPrecalcDcd, &FxPrecalcCda})
+        Grow(*values, boxWidth);
+    for (auto* values : {&FyPrecalcDab, &FyPrecalcDbc, &FyPrecalcDcd, &FyPrecalcCda})
+        Grow(*values, boxHeight);
+    FPrecalcSize = {std::max(FPrecalcSize.x, boxWidth), std::max(FPrecalcSize.y, boxHeight)};
+    for (int32_t x = 0; x < boxWidth; ++x) {
+        FxPrecalcDab[x] = (x - FTargetTopLeftX) * FVectorABNormalizedY;
+        FxPrecalcDbc[x] = (x - FTargetTopRightX) * FVectorBCNormalizedY;
+        FxPrecalcDcd[x] = (x - FTargetBottomRightX) * FVectorCDNormalizedY;
+        FxPrecalcCda[x] = (x - FTargetBottomLeftX) * FVectorDANormalizedY;
+    }
+    for (int32_t y = 0; y < boxHeight; ++y) {
+        FyPrecalcDab[y] = FVectorABNormalizedX * (y - FTargetTopLeftY);
+        FyPrecalcDbc[y] = FVectorBCNormalizedX * (y - FTargetTopRightY);
+        FyPrecalcDcd[y] = FVectorCDNormalizedX * (y - FTargetBottomRightY);
+        FyPrecalcCda[y] = FVectorDANormalizedX * (y - FTargetBottomLeftY);
+    }
+}
+
+void TFourPointTransformationLinearProcessor::mapSpan(int32_t y, int32_t xFrom, int32_t xTo,
+                                                     TTransformationMapEntry* mapEntries) const
+{
+    const double width = FSourceWidth;
+    const double height = FSourceHeight;
+    const double lastColumn = FSourceWidth - 1;
+    const double lastRow = FSourceHeight - 1;
+    const float widthF = std::nextafter(static_cast<float>(FSourceWidth), 0.0F);
+    const float heightF = std::nextafter(static_cast<float>(FSourceHeight), 0.0F);
+    const double yAB = FyPrecalcDab[y];
+    const double yBC = FyPrecalcDbc[y];
+    const double yCD = FyPrecalcDcd[y];
+    const double yDA = FyPrecalcCda[y];
+    for (int32_t x = xFrom; x <= xTo; ++x) {
+        const double dAB = std::fabs(FxPrecalcDab[x] - yAB);
+        const double dBC = std::fabs(FxPrecalcDbc[x] - yBC);
+        const double dCD = std::fabs(FxPrecalcDcd[x] - yCD);
+        const double dDA = std::fabs(FxPrecalcCda[x] - yDA);
+        const double horizontalSum = dDA + dBC;
+        const double verticalSum = dAB + dCD;
+        const double u = horizontalSum != 0 ? lastColumn * dDA / horizontalSum : 0;
+        const double v = verticalSum != 0 ? lastRow * dAB / verticalSum : 0;
+        TTransformationMapEntry& entry = mapEntries[x - xFrom];
+        if (u >= 0 && u < width && v >= 0 && v < height)
+            entry = {BelowSize(u, widthF), BelowSize(v, heightF)};
+        else
+            entry = TTransFormationMap::noSource();
+    }
+}
+
+// --- Perspective ----------------------------------------------------------------------------
+
+void TFourPointTransformationPerspectiveProcessor::prepare(
+    const TFourPointTransformation& /*fourPointTransformation*/, int32_t /*boxWidth*/, int32_t /*boxHeight*/)
+{
+    // The shifted, floored corners share the origin of the quad's target area.
+    const double x0 = FFloatTargetCornerPoints[0].Fx, y0 = FFloatTargetCornerPoints[0].Fy;
+    const double x1 = FFloatTargetCornerPoints[1].Fx, y1 = FFloatTargetCornerPoints[1].Fy;
+    const double x2 = FFloatTargetCornerPoints[2].Fx, y2 = FFloatTargetCornerPoints[2].Fy;
+    const double x3 = FFloatTargetCornerPoints[3].Fx, y3 = FFloatTargetCornerPoints[3].Fy;
+
+    // The unit square onto the quad.
+    const double dx1 = x1 - x2, dx2 = x3 - x2, dx3 = x0 - x1 + x2 - x3;
+    const double dy1 = y1 - y2, dy2 = y3 - y2, dy3 = y0 - y1 + y2 - y3;
+    double den = dx1 * dy2 - dy1 * dx2;
+    if (std::fabs(den) <= 1e-20)
+        den = 1e-20;
+    const double g = (dx3 * dy2 - dx2 * dy3) / den;
+    const double h = (dx1 * dy3 - dy1 * dx3) / den;
+    const double a = x1 - x0 + g * x1, b = x3 - x0 + h * x3, c = x0;
+    const double d = y1 - y0 + g * y1, e = y3 - y0 + h * y3, f = y0;
+
+    // Its inverse by the adjugate.
+    FA = e - f * h;
+    FB = c * h - b;
+    FC = b * f - c * e;
+    FD = f * g - d;
+    FE = a - c * g;
+    FF = c * d - a * f;
+    FG = d * h - e * g;
+    FH = b * g - a * h;
+    FI = a * e - b * d;
+}
+
+void TFourPointTransformationPerspectiveProcessor::mapSpan(int32_t y, int32_t xFrom, int32_t xTo,
+                                                          TTransformationMapEntry* mapEntries) const
+{
+    const double width = FSourceWidth;
+    const double height = FSourceHeight;
+    const double lastColumn = FSourceWidth - 1;
+    const double lastRow = FSourceHeight - 1;
+    const float widthF = std::nextafter(static_cast<float>(FSourceWidth), 0.0F);
+    const float heightF = std::nextafter(static_cast<float>(FSourceHeight), 0.0F);
+    const double uRow = FB * y + FC;
+    const double vRow = FE * y + FF;
+    const double qRow = FH * y + FI;
+    for (int32_t x = xFrom; x <= xTo; ++x) {
+        const double q = FG * x + qRow;
+        const double factor = std::fabs(q) <= 1e-6 ? q : 1 / q;
+        TTransformationMapEntry& entry = mapEntries[x - xFrom];
+        entry = TTransFormationMap::noSource();
+        const double u = lastColumn * (FA * x + uRow) * factor;
+        if (!(u >= 0 && u < width))
+            continue;
+        const double v = lastRow * (FD * x + vRow) * factor;
+        if (v >= 0 && v < height)
+            entry = {BelowSize(u, widthF), BelowSize(v, heightF)};
+    }
+}

@@ -1,0 +1,224 @@
+#include "model/selection/transformation_mappers.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base/rounding.h"
+#include "model/image/frame.h"
+
+namespace {
+
+// The frames one transform works on.
+struct TMappingFrames
+{
+    TFrame* sourceColor = nullptr;
+    TFrame* sourceAlpha = nullptr; // null unless alpha is processed
+    TFrame* targetColor = nullptr;
+    TFrame* targetAlpha = nullptr; // null unless alpha is processed
+    int32_t transparentColor = -1;
+
+    bool valid() const { return sourceColor != nullptr && targetColor != nullptr; }
+    bool processAlpha() const { return sourceAlpha != nullptr; }
+};
+
+// Target cleared to transparent; a processed target alpha takes the source
+// alpha's table.
+TMappingFrames PrepareFrames(IFrameProvider& source, TFramePlanes& target, int32_t targetFrameIndex)
+{
+    TMappingFrames frames;
+    frames.sourceColor = source.getFrame(fctIndexedColor);
+    frames.targetColor = target.getFrame(fctIndexedColor, targetFrameIndex);
+    if (!frames.valid())
+        return frames;
+    frames.transparentColor = source.getTransparentColorIndex();
+    TFrame* sourceAlpha = source.getFrame(fctAlpha);
+    TFrame* targetAlpha = target.getFrame(fctAlpha, targetFrameIndex);
+    if (sourceAlpha != nullptr && targetAlpha != nullptr) {
+        frames.sourceAlpha = sourceAlpha;
+        frames.targetAlpha = targetAlpha;
+    }
+    frames.targetColor->fill(static_cast<uint8_t>(std::max(frames.transparentColor, 0)));
+    if (frames.processAlpha()) {
+        frames.targetAlpha->fill(0);
+        frames.targetAlpha->setPalette(*frames.sourceAlpha->getRgbTablePtr(), fpsOnlyWriteCurrent);
+    }
+    return frames;
+}
+
+bool HasMap(const TTransFormationMap* map)
+{
+    return map != nullptr && !map->isEmpty();
+}
+
+// Copies area of the source frames to (0, 0) of the target frames.
+void CopyArea(const TMappingFrames& frames, const TRectangle& area)
+{
+    if (area.isEmpty())
+        return;
+    frames.sourceColor->copyTo(frames.targetColor, area.left, area.top, area.getRight(), area.getBottom(), 0, 0);
+    if (frames.processAlpha())
+        frames.sourceAlpha->copyTo(frames.targetAlpha, area.left, area.top, area.getRight(), area.getBottom(), 0, 0);
+}
+
+uint8_t* PixelRow(TFrame& frame, int32_t y)
+{
+    return frame.picture().getPointer(static_cast<int64_t>(y) * frame.width());
+}
+
+uint8_t RoundToByte(float value)
+{
+    return static_cast<uint8_t>(std::clamp<int64_t>(RoundHalfAwayFromZero(value), 0, 255));
+}
+
+} // namespace
+
+// --- Nearest neighbour ----------------------------------------------------------------------
+
+void TNearestNeighbourTransformationMapper::transform(const ITransformationProvider& provider, IFrameProvider& source,
+                                                      TFramePlanes& target, int32_t targetFrameIndex)
+{
+    const TMappingFrames frames = PrepareFrames(source, target, targetFrameIndex);
+    if (!frames.valid())
+        return;
+    frames.targetColor->setPalette(*frames.sourceColor->getRgbTablePtr(), fpsOnlyWriteCurrent);
+
+    const TTransFormationMap* map = provider.getTransFormationMap();
+    if (!HasMap(map)) {
+        const TRectangle limit = provider.getTargetLimit();
+        if (limit.isEmpty()) {
+            CopyArea(frames, frames.sourceColor->getRectangle());
+            return;
+        }
+        const TPoint position = provider.getTargetPosition();
+        CopyArea(frames, TRectangle::fromValues(std::max(-position.x, 0), std::max(-position.y, 0), limit.width,
+                                                limit.height));
+        return;
+    }
+
+    const int32_t lastColumn = frames.sourceColor->width() - 1;
+    const int32_t lastRow = frames.sourceColor->height() - 1;
+    if (lastColumn < 0 || lastRow < 0)
+        return;
+    const int32_t columns = std::min(map->width(), frames.targetColor->width());
+    const int32_t rows = std::min(map->height(), frames.targetColor->height());
+    const uint8_t* sourceColor = PixelRow(*frames.sourceColor, 0);
+    const uint8_t* sourceAlpha = frames.processAlpha() ? PixelRow(*frames.sourceAlpha, 0) : nullptr;
+    const int64_t sourceStride = frames.sourceColor->width();
+    for (int32_t y = 0; y < rows; ++y) {
+        const TTransformationMapEntry* entries = map->row(y);
+        uint8_t* targetColor = PixelRow(*frames.targetColor, y);
+        uint8_t* targetAlpha = sourceAlpha != nullptr ? PixelRow(*frames.targetAlpha, y) : nullptr;
+        for (int32_t x = 0; x < columns; ++x) {
+            const TTransformationMapEntry entry = entries[x];
+            if (!entry.hasSource())
+                continue;
+            const int64_t offset =
+                TTransFormationMap::nearestSourceIndex(entry.y, lastRow) * sourceStride
+                + TTransFormationMap::nearestSourceIndex(entry.x, lastColumn);
+            targetColor[x] = sourceColor[offset];
+            if (targetAlpha != nullptr)
+                targetAlpha[x] = sourceAlpha[offset];
+        }
+    }
+}
+
+// --- Bilinear -------------------------------------------------------------------------------
+
+namespace {
+
+// Fills transparent samples from their neighbours, in the fixed order
+// P00, P10, P01, P11, each step seeing the results of the earlier ones.
+void ReplaceTransparentSamples(int32_t transparent, uint8_t& p00, uint8_t& p01, uint8_t& p10, uint8_t& p11)
+{
+    auto isTransparent = [transparent](uint8_t sample) { return sample == transparent; };
+    if (isTransparent(p00))
+        p00 = !isTransparent(p10) ? p10 : (isTransparent(p11) ? p11 : p01);
+    if (isTransparent(p10))
+        p10 = !isTransparent(p00) ? p00 : (isTransparent(p11) ? p11 : p01);
+    if (isTransparent(p01))
+        p01 = !isTransparent(p11) ? p11 : (isTransparent(p10) ? p10 : p00);
+    if (isTransparent(p11))
+        p11 = !isTransparent(p01) ? p01 : (isTransparent(p00) ? p00 : p10);
+}
+
+} // namespace
+
+TBilinearTransformationMapper::TBilinearTransformationMapper() : FTargetColorTable(std::make_unique<TColorTable>())
+{
+}
+
+TBilinearTransformationMapper::~TBilinearTransformationMapper() = default;
+
+void TBilinearTransformationMapper::transform(const ITransformationProvider& provider, IFrameProvider& source,
+                                              TFramePlanes& target, int32_t targetFrameIndex)
+{
+    const TMappingFrames frames = PrepareFrames(source, target, targetFrameIndex);
+    if (!frames.valid())
+        return;
+    FTargetColorTable->setPalette(*frames.targetColor->getRgbTablePtr());
+    const int32_t transparent = frames.transparentColor;
+
+    const TTransFormationMap* map = provider.getTransFormationMap();
+    if (!HasMap(map)) {
+        CopyArea(frames, frames.sourceColor->getRectangle());
+        return;
+    }
+
+    const int32_t lastColumn = frames.sourceColor->width() - 1;
+    const int32_t lastRow = frames.sourceColor->height() - 1;
+    if (lastColumn < 0 || lastRow < 0)
+        return;
+    const TRGBTable8& colors = FTargetColorTable->rgbTable();
+    const int32_t columns = std::min(map->width(), frames.targetColor->width());
+    const int32_t rows = std::min(map->height(), frames.targetColor->height());
+    for (int32_t y = 0; y < rows; ++y) {
+        const TTransformationMapEntry* entries = map->row(y);
+        uint8_t* targetColor = PixelRow(*frames.targetColor, y);
+        uint8_t* targetAlpha = frames.processAlpha() ? PixelRow(*frames.targetAlpha, y) : nullptr;
+        for (int32_t x = 0; x < columns; ++x) {
+            const TTransformationMapEntry entry = entries[x];
+            if (!entry.hasSource())
+                continue;
+            const float u = entry.x;
+            const float v = std::isnan(entry.y) ? 0.0F : entry.y;
+            const int32_t x0 = u > 0 ? std::min(static_cast<int32_t>(std::min(u, 2e9F)), lastColumn) : 0;
+            const int32_t y0 = v > 0 ? std::min(static_cast<int32_t>(std::min(v, 2e9F)), lastRow) : 0;
+            const int32_t x1 = x0 == lastColumn ? x0 : x0 + 1;
+            const int32_t y1 = y0 == lastRow ? y0 : y0 + 1;
+            const float fx = std::max(u - static_cast<float>(x0), 0.0F);
+            const float fy = std::max(v - static_cast<float>(y0), 0.0F);
+            const std::array<float, 4> weights = {(1 - fx) * (1 - fy), (1 - fx) * fy, fx * (1 - fy), fx * fy};
+
+            const uint8_t* row0 = PixelRow(*frames.sourceColor, y0);
+            const uint8_t* row1 = PixelRow(*frames.sourceColor, y1);
+            uint8_t p00 = row0[x0], p01 = row1[x0], p10 = row0[x1], p11 = row1[x1];
+            if (transparent != -1)
+                ReplaceTransparentSamples(transparent, p00, p01, p10, p11);
+            if (transparent != -1 && p00 == transparent) {
+                targetColor[x] = static_cast<uint8_t>(transparent);
+                if (targetAlpha != nullptr)
+                    targetAlpha[x] = 0;
+                continue;
+            }
+
+            const std::array<const TRGBTableEntry*, 4> samples = {&colors[p00], &colors[p01], &colors[p10],
+                                                                  &colors[p11]};
+            float red = 0, green = 0, blue = 0;
+            for (size_t i = 0; i < 4; ++i) {
+                red += weights[i] * samples[i]->red;
+                green += weights[i] * samples[i]->green;
+                blue += weights[i] * samples[i]->blue;
+            }
+            targetColor[x] =
+                FTargetColorTable->getNearestColor(RoundToByte(red), RoundToByte(green), RoundToByte(blue), transparent);
+            if (targetAlpha != nullptr) {
+                const uint8_t* alpha0 = PixelRow(*frames.sourceAlpha, y0);
+                const uint8_t* alpha1 = PixelRow(*frames.sourceAlpha, y1);
+                const float alpha =
+                    weights[0] * alpha0[x0] + weights[1] * alpha1[x0] + weights[2] * alpha0[x1] + weights[3] * alpha1[x1];
+                targetAlpha[x] = RoundToByte(alpha);
+            }
+        }
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// Small helpers the utility tools share (pipette, view, definition,
+// pick-layer and tile-selection tools): synchronous bus events, floored
+// positions, the project's overlays by identifier and the cancel and finish keys.
+
+#include <QString>
+
+#include <cmath>
+#include <memory>
+
+#include "base/float_point.h"
+#include "base/geometry_types.h"
+#include "canvas/canvas_element_stack.h"
+#include "core/app_event_queue.h"
+#include "tools/framework/canvas_tool.h"
+#include "tools/framework/named_shortcuts.h"
+#include "tools/framework/project_canvas_elements.h"
+
+class TProject;
+
+namespace UtilityTools {
+
+inline const QString SinglePixelPositionId = QStringLiteral("CANVAS_ELEMENT_SINGLE_PIXEL_POSITION");
+inline const QString SelectionCrossesId = QStringLiteral("CANVAS_ELEMENT_SELECTION_CROSSES");
+inline const QString SymmetryPositionSelectionId = QStringLiteral("CANVAS_ELEMENT_SYMMETRY_POSITION_SELECTION");
+
+// Through the bus at once; nothing without a bus.
+inline void SendNow(std::unique_ptr<TAppEvent> event)
+{
+    if (TAppEventQueue* queue = AppEventQueue())
+        queue->process(std::move(event));
+}
+
+inline TPoint Floored(const TFloatPoint& position)
+{
+    return TPoint{static_cast<int32_t>(std::floor(position.Fx)), static_cast<int32_t>(std::floor(position.Fy))};
+}
+
+// Both set and on the same pixel.
+inline bool SamePixel(const TFloatPoint& a, const TFloatPoint& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const TPoint pa = Floored(a);
+    const TPoint pb = Floored(b);
+    return pa.x == pb.x && pa.y == pb.y;
+}
+
+// The project's canvas element of that identifier and type; null when absent.
+template <typename T>
+T* FindOverlay(const TProject* project, const QString& id)
+{
+    TCanvasElementStack* stack = CanvasElementStackOf(project);
+    return stack != nullptr ? stack->findElementAs<T>(id) : nullptr;
+}
+
+// On a key release, "shortCutCancelOperation" stops the tool and
+// "shortCutFinishOperation" finishes it; true when one of them matched.
+inline bool ProcessCancelOrFinishKey(TCanvasTool& tool, uint16_t key, TShiftState extraKeys, bool down)
+{
+    const INamedShortcuts* shortcuts = NamedShortcuts();
+    if (down || shortcuts == nullptr)
+        return false;
+    if (shortcuts->matches(QStringLiteral("shortCutCancelOperation"), key, extraKeys)) {
+        tool.stop(false);
+        return true;
+    }
+    if (shortcuts->matches(QStringLiteral("shortCutFinishOperation"), key, extraKeys)) {
+        tool.finish();
+        return true;
+    }
+    return false;
+}
+
+} // namespace UtilityTools

@@ -1,0 +1,232 @@
+#pragma once
+
+// Shared by the tests of the utility tools: a project of three layers (index
+// 0 on top) with the standard canvas elements and a history, both offscreen
+// views, every registered tool, held keys through the key tracker, and a tool
+// host that records the calls the tools make upwards.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+#include "../../support/frame_test_support.h"
+#include "../framework/tool_test_support.h"
+#include "core/shared_drawing_state.h"
+#include "core/text_table.h"
+#include "model/history/operation_history.h"
+#include "model/history/undo_data_files.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "model/project/project_queries.h"
+#include "platform/gui/key_state.h"
+#include "platform/private_work_folder.h"
+#include "tools/framework/paint_mode_settings.h"
+#include "tools/framework/project_canvas_elements.h"
+#include "tools/framework/tool_host.h"
+#include "tools/framework/tool_settings.h"
+#include "tools/set/tool_registration.h"
+
+class TRecordingToolHost : public IToolHost
+{
+public:
+    void setOpacity(int32_t percent) override { opacities.push_back(percent); }
+    void useCustomBrushHandle() override { ++customHandleCalls; }
+    void selectPaletteColor(int32_t index, bool foreground) override
+    {
+        selectedPaletteColors.push_back(foreground ? index : -index - 1);
+    }
+    void ensureStencilTab() override { ++stencilTabCalls; }
+    void cycleSelectedBrush(int32_t) override {}
+    std::optional<TRGBTableEntry> editSingleColor(TProject&, int32_t index, TRGBTableEntry color, const QString& picksKey,
+                                                  const TColorListener& listener) override
+    {
+        editedIndexes.push_back(index);
+        editedStartColors.push_back(color);
+        editedPicksKeys.push_back(picksKey);
+        if (previewColor)
+            listener(previewColor->red, previewColor->green, previewColor->blue, index);
+        if (inEditor)
+            inEditor();
+        return editorAnswer;
+    }
+
+    std::vector<int32_t> opacities;
+    int customHandleCalls = 0;
+    std::vector<int32_t> selectedPaletteColors;
+    int stencilTabCalls = 0;
+    std::vector<int32_t> editedIndexes;
+    std::vector<TRGBTableEntry> editedStartColors;
+    QStringList editedPicksKeys;
+    std::optional<TRGBTableEntry> previewColor;
+    std::optional<TRGBTableEntry> editorAnswer;
+    std::function<void()> inEditor;
+};
+
+class UtilityToolTest : public ToolFrameworkTest
+{
+protected:
+    static void SetUpTestSuite() { InitializeTextResources(QStringLiteral("/nonexistent-language-folder/")); }
+    static void TearDownTestSuite() { TearDownTextResources(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(FCache.isValid());
+        SetCacheFolderOverride(FCache.path());
+        ToolFrameworkTest::SetUp();
+        CurrentProject = nullptr;
+        project.reset();
+        InstallCanvasElementFactory();
+        TOperationHistory::installProjectHistoryFactory();
+        project = std::make_unique<TProject>();
+        ASSERT_TRUE(project->setSize(40, 40, 2));
+        layers().appendLayer(TProjectLayer::ltMultiFrame);
+        layers().appendLayer(TProjectLayer::ltMultiFrame);
+        ASSERT_EQ(layers().count(), 3);
+        layers().setActiveLayer(layer(0), true);
+        project->setActiveFrameIndex(1);
+        project->backupActiveFrameData();
+        CurrentProject = project.get();
+        SharedGlobalUIValues = &FUiValues;
+        SetCurrentProjectQueries(&FProjectQueries);
+        InstallPaintModeSettings();
+        ToolSettings() = TToolSettings{};
+        ToolSettings().pipette.layerSelection = 2;
+        SetNamedShortcuts(&FShortcuts);
+        framework().applyNamedShortcuts(FShortcuts);
+        SetToolHost(&host);
+        ASSERT_TRUE(CurrentBitmapBrush->createRectangle(1, 1));
+        CurrentBitmapBrush->setColors(1, 0);
+
+        auto handler = std::make_unique<TEmbeddedAppEventHandler>();
+        handler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
+            return dynamic_cast<const TMessagePopupEvent*>(&event) != nullptr;
+        };
+        handler->onEmbeddedAppEventProcess = [this](TAppEvent& event) {
+            popups << static_cast<TMessagePopupEvent&>(event).text();
+        };
+        AppEventQueue()->addHandler(std::move(handler));
+
+        workView = makeView(TDrawingAreaFrame::WorkWindowId);
+        previewView = makeView(TDrawingAreaFrame::PreviewWindowId);
+        framework().setMagnifyFrame(workView.get());
+        framework().setAnimationFrame(previewView.get());
+        framework().setActiveDrawingArea(workView.get());
+        TToolCreationTable table;
+        RegisterCanvasTools(table);
+        InitializeToolManager(framework(), table);
+        manager().setActiveTool(tlPaintContinuous);
+    }
+
+    void TearDown() override
+    {
+        FTracker.clear();
+        FinalizeToolManager();
+        previewView.reset();
+        workView.reset();
+        SetToolHost(nullptr);
+        ToolFrameworkTest::TearDown();
+        TearDownPaintModeSettings();
+        SharedGlobalUIValues = nullptr;
+        SetCurrentProjectQueries(nullptr);
+        SetNamedShortcuts(nullptr);
+        ToolSettings() = TToolSettings{};
+        SetProjectHistoryFactory(nullptr);
+        UndoDataFiles::setWriterFactory(nullptr);
+        RemovePrivateWorkFolder();
+        SetCacheFolderOverride(QString());
+    }
+
+    std::unique_ptr<TDrawingAreaFrame> makeView(const QString& id)
+    {
+        auto view = std::make_unique<TDrawingAreaFrame>(nullptr, id);
+        view->applyStandardConfiguration();
+        view->initialize();
+        view->resize(320, 240);
+        view->show();
+        view->setZoomFactor(4);
+        return view;
+    }
+
+    TProjectLayerStack& layers() { return *project->layerStack(); }
+    TProjectLayer* layer(int32_t index) { return layers().layer(index); }
+    TFrame& frameOf(int32_t index, TFrameContainerType plane = fctIndexedColor)
+    {
+        return *layer(index)->framePlanes()->getFrame(plane, project->getActiveFrameIndex());
+    }
+    TOperationHistory& history() { return *TOperationHistory::of(*project); }
+
+    // At the centre of pixel (x, y) unless a fractional position is given.
+    void press(double x, double y, TExtendedMouseButton button = embLeft)
+    {
+        const TFloatPoint at = at_(x, y);
+        framework().cursorDown(button, {}, at, workView->projectToCanvas(at));
+    }
+    void move(double x, double y)
+    {
+        const TFloatPoint at = at_(x, y);
+        framework().cursorMove({}, at, workView->projectToCanvas(at));
+    }
+    void release(double x, double y, TExtendedMouseButton button = embLeft)
+    {
+        const TFloatPoint at = at_(x, y);
+        framework().cursorUp(button, {}, at, workView->projectToCanvas(at));
+    }
+    void click(double x, double y, TExtendedMouseButton button = embLeft)
+    {
+        move(x, y);
+        press(x, y, button);
+        release(x, y, button);
+    }
+    // Holds or lets go of a key as the key tracker sees it.
+    void holdKey(Qt::Key qtKey, bool down)
+    {
+        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(&FKeyTarget, &event);
+    }
+    void frameworkKey(uint16_t virtualKey, bool down, TShiftState extraKeys = {})
+    {
+        uint16_t key = virtualKey;
+        if (down)
+            framework().keyDown(key, extraKeys);
+        else
+            framework().KeyUp(key, extraKeys);
+    }
+    void pressAndReleaseKey(uint16_t virtualKey)
+    {
+        frameworkKey(virtualKey, true);
+        frameworkKey(virtualKey, false);
+    }
+    static void waitMs(int milliseconds)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    TToolIdentifier activeToolId() { return manager().getActiveTool(false)->getId(); }
+
+    std::unique_ptr<TDrawingAreaFrame> workView;
+    std::unique_ptr<TDrawingAreaFrame> previewView;
+    TRecordingToolHost host;
+    QStringList popups;
+    TSharedGlobalUIValues& uiValues() { return FUiValues; }
+
+private:
+    // Whole numbers mean the pixel's centre.
+    static TFloatPoint at_(double x, double y)
+    {
+        const bool whole = x == static_cast<int32_t>(x) && y == static_cast<int32_t>(y);
+        return whole ? TFloatPoint::from(x + 0.5, y + 0.5) : TFloatPoint::from(x, y);
+    }
+
+    QTemporaryDir FCache;
+    TSharedGlobalUIValues FUiValues;
+    TProjectQueries FProjectQueries;
+    TDefaultNamedShortcuts FShortcuts;
+    TKeyStateTracker FTracker;
+    QWidget FKeyTarget;
+};
