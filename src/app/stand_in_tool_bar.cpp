@@ -31,6 +31,9 @@ TStandInToolBar::TStandInToolBar(QWidget* parent) : QToolBar(QStringLiteral("Too
     addWidget(toolLabel);
     FTools = new QComboBox(this);
     FTools->setObjectName(QStringLiteral("toolChoice"));
+    // The captions are whole hints: the closed box stays narrow, the list shows them in full.
+    FTools->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FTools->setMinimumContentsLength(24);
     toolLabel->setBuddy(FTools);
     for (const auto& entry : TStandInToolOptions::tools())
         FTools->addItem(entry.caption, static_cast<int>(entry.identifier));

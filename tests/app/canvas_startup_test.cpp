@@ -30,6 +30,7 @@
 #include "tools/framework/paint_mode_settings.h"
 #include "tools/framework/pen_pressure_translator.h"
 #include "tools/framework/tool_brush_preview_state.h"
+#include "tools/framework/tool_creation_table.h"
 #include "tools/framework/tool_host.h"
 #include "tools/framework/tool_settings.h"
 #include "ui/mainwindow/main_form.h"
@@ -89,6 +90,11 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
         EXPECT_NE(ToolManager()->findTool(tlPaintDotted), nullptr);
         EXPECT_NE(ToolManager()->findTool(tlTemporarySelectionDrawing), nullptr);
         EXPECT_EQ(ToolManager()->getActiveTool(true), ToolManager()->findTool(tlPaintContinuous));
+        // The fill, shape, utility and crop tools, by their place in the creation order.
+        for (const size_t slot : {4u, 8u, 9u, 17u, 21u, 22u, 23u, 24u, 25u, 27u, 28u, 29u}) {
+            SCOPED_TRACE(slot);
+            EXPECT_NE(ToolManager()->findTool(TToolCreationTable::creationOrder()[slot - 1]), nullptr);
+        }
 
         TProject project;
         TCanvasElementStack* stack = CanvasElementStackOf(&project);

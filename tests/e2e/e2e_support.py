@@ -165,6 +165,28 @@ def wait_until(condition, timeout, what, program):
     raise E2eFailure(f'{what}\n{program.output()}')
 
 
+def window_geometry(program, window):
+    """The window's left, top, width and height on the screen."""
+    values = {}
+    for line in program.xdotool('getwindowgeometry', '--shell', window).splitlines():
+        key, _, value = line.partition('=')
+        values[key] = int(value)
+    return values['X'], values['Y'], values['WIDTH'], values['HEIGHT']
+
+
+def choose_tool(program, window, caption):
+    """Picks a tool in the stand-in tool bar: opens its tool list (the first
+    box of the bar under the menu), types the start of the tool's caption and
+    takes it with Return."""
+    left, top, _, _ = window_geometry(program, window)
+    program.xdotool('mousemove', str(left + 150), str(top + 34))
+    program.xdotool('click', '1')
+    time.sleep(0.7)
+    program.xdotool('type', '--delay', '20', caption)
+    program.xdotool('key', 'Return')
+    time.sleep(0.5)
+
+
 def find_blocks(image, colour):
     """Bounding boxes (left, top, right, bottom; exclusive) of the 4-connected
     areas of exactly this colour, largest first."""

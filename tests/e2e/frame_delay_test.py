@@ -21,18 +21,10 @@ def stored_delays(arguments, project):
     return result.stdout.strip() if result.returncode == 0 else None
 
 
-def window_geometry(program, window):
-    values = {}
-    for line in program.xdotool('getwindowgeometry', '--shell', window).splitlines():
-        key, _, value = line.partition('=')
-        values[key] = int(value)
-    return values['X'], values['Y'], values['WIDTH'], values['HEIGHT']
-
-
 def find_delay_field(program, window, workspace):
     """The centre of the delay field: the only input box of the bottom strip
     of the window."""
-    left, top, width, height = window_geometry(program, window)
+    left, top, width, height = e2e.window_geometry(program, window)
     shot = program.settled_screenshot(os.path.join(workspace, 'window.png'))
     strip = shot.crop((left, top + height - 120, left + width, top + height))
     fields = [box for box in e2e.find_blocks(strip, FIELD_BASE)

@@ -3,6 +3,7 @@
 //
 //   e2e_make_fixture <kind> <project.tsr> <pixels.png>
 //   e2e_make_fixture read-delays <project.tsr>
+//   e2e_make_fixture read-size <project.tsr>
 //
 // Kinds:
 //   red-square   128 x 96 white, an 8 x 8 pure red square at (60, 44),
@@ -12,9 +13,14 @@
 //                any other index shows green; work view zoom 8, preview 1.
 //   banded-640x400  640 x 400 white with a blue band over rows 150 to 249.
 //   empty-64     64 x 64 white (the start-up benchmark's project).
+//   outlined-64  64 x 48 white with a navy one-pixel square outline from (8, 8)
+//                to (27, 27) and a 4 x 4 red block at (40, 8); zoom 8 and 1.
+//   frames-3     64 x 48 in three frames of red, green and blue, 400 ms each;
+//                zoom 8 and 1.
 //
 // read-delays loads a project file as the program does and prints the delay
-// of each frame in milliseconds, frame 1 first, separated by spaces.
+// of each frame in milliseconds, frame 1 first, separated by spaces;
+// read-size prints its width and height, separated by a space.
 
 #include <QCoreApplication>
 #include <QImage>
@@ -42,6 +48,8 @@ struct TPaintedProject
     int32_t height = 0;
     std::vector<TRGBTableEntry> palette; // the palette from entry 0 on
     std::vector<uint8_t> pixels;         // one palette index per pixel, rows top first
+    std::vector<uint8_t> frameFills;     // frames after the first: one palette index each
+    int32_t frameDelay = 0;              // milliseconds of every frame; 0 keeps the default
     float workZoom = 1.0f;
     float previewZoom = 1.0f;
     bool storeThumbnail = false; // the preview in front of the file
@@ -100,13 +108,53 @@ TPaintedProject Empty64()
     return painted;
 }
 
+TPaintedProject Outlined64()
+{
+    TPaintedProject painted;
+    painted.width = 64;
+    painted.height = 48;
+    painted.palette = {TRGBTableEntry{255, 255, 255, 0}, TRGBTableEntry{0, 0, 160, 0}, TRGBTableEntry{255, 0, 0, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    auto set = [&painted](int32_t x, int32_t y, uint8_t index) {
+        painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)] = index;
+    };
+    for (int32_t i = 8; i <= 27; ++i) {
+        set(i, 8, 1);
+        set(i, 27, 1);
+        set(8, i, 1);
+        set(27, i, 1);
+    }
+    for (int32_t y = 8; y < 12; ++y)
+        for (int32_t x = 40; x < 44; ++x)
+            set(x, y, 2);
+    painted.workZoom = 8.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
+// Three frames of one colour each, red first: playback shows them in turn.
+TPaintedProject ThreeFrames()
+{
+    TPaintedProject painted;
+    painted.width = 64;
+    painted.height = 48;
+    painted.palette = {TRGBTableEntry{255, 0, 0, 0}, TRGBTableEntry{0, 255, 0, 0}, TRGBTableEntry{0, 0, 255, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    painted.frameFills = {1, 2};
+    painted.frameDelay = 400;
+    painted.workZoom = 8.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
 bool WriteProject(const TPaintedProject& painted, const QString& fileName, QString& error)
 {
     QTemporaryDir backups;
     TProjectManager manager;
     manager.setEmergencyBackupFolder(backups.path());
     InitializeTileMapOperationBroker(&manager);
-    TProject* project = manager.createNewProject(painted.width, painted.height, 1, false, false);
+    const int32_t frames = 1 + static_cast<int32_t>(painted.frameFills.size());
+    TProject* project = manager.createNewProject(painted.width, painted.height, frames, false, false);
     if (project == nullptr) {
         error = QStringLiteral("could not create the project");
         TearDownTileMapOperationBroker();
@@ -120,6 +168,16 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
     for (int32_t y = 0; y < painted.height; ++y)
         for (int32_t x = 0; x < painted.width; ++x)
             frame->setPixel(x, y, painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)]);
+    for (size_t i = 0; i < painted.frameFills.size(); ++i) {
+        TFrame* later = layer->framePlanes()->getFrame(fctIndexedColor, static_cast<int32_t>(i) + 2);
+        *later->getRgbTablePtr() = *frame->getRgbTablePtr();
+        for (int32_t y = 0; y < painted.height; ++y)
+            for (int32_t x = 0; x < painted.width; ++x)
+                later->setPixel(x, y, painted.frameFills[i]);
+    }
+    if (painted.frameDelay > 0)
+        for (int32_t index = 1; index <= frames; ++index)
+            project->delays[static_cast<size_t>(index)] = painted.frameDelay;
     project->ZoomLevel = painted.workZoom;
     project->ZoomValueZSP = painted.workZoom;
     project->ZoomLevelAnimWindow = painted.previewZoom;
@@ -131,8 +189,9 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
     return error.isEmpty();
 }
 
-// The frame delays of a saved project, or an empty text with the error set.
-QString ReadDelays(const QString& fileName, QString& error)
+// The frame delays of a saved project (or its size, with `size`), or an empty
+// text with the error set.
+QString ReadProject(const QString& fileName, bool size, QString& error)
 {
     QTemporaryDir backups;
     TProjectManager manager;
@@ -140,7 +199,9 @@ QString ReadDelays(const QString& fileName, QString& error)
     InitializeTileMapOperationBroker(&manager);
     QStringList delays;
     if (const TProject* project = manager.load(fileName, false)) {
-        for (int32_t frame = 1; frame <= project->getFrameCount(); ++frame)
+        if (size)
+            delays << QString::number(project->getWidth()) << QString::number(project->getHeight());
+        for (int32_t frame = 1; !size && frame <= project->getFrameCount(); ++frame)
             delays << QString::number(project->delays[static_cast<size_t>(frame)]);
     } else {
         error = QStringLiteral("could not load the project");
@@ -171,16 +232,22 @@ int main(int argc, char** argv)
     const bool white200 = arguments.size() == 4 && arguments[1] == QStringLiteral("white-200");
     const bool banded = arguments.size() == 4 && arguments[1] == QStringLiteral("banded-640x400");
     const bool empty = arguments.size() == 4 && arguments[1] == QStringLiteral("empty-64");
-    const bool readDelays = arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays");
-    if (!redSquare && !white200 && !banded && !empty && !readDelays) {
+    const bool outlined = arguments.size() == 4 && arguments[1] == QStringLiteral("outlined-64");
+    const bool threeFrames = arguments.size() == 4 && arguments[1] == QStringLiteral("frames-3");
+    const bool readSize = arguments.size() == 3 && arguments[1] == QStringLiteral("read-size");
+    const bool readDelays = readSize || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
+    if (!redSquare && !white200 && !banded && !empty && !outlined && !threeFrames && !readDelays) {
         std::fprintf(stderr,
-                     "usage: e2e_make_fixture red-square|white-200|banded-640x400|empty-64 <project.tsr> <pixels.png>\n"
-                     "       e2e_make_fixture read-delays <project.tsr>\n");
+                     "usage: e2e_make_fixture red-square|white-200|banded-640x400|empty-64|outlined-64|frames-3 "
+                     "<project.tsr> <pixels.png>\n"
+                     "       e2e_make_fixture read-delays|read-size <project.tsr>\n");
         return 2;
     }
     const TPaintedProject painted = redSquare ? RedSquare()
         : banded                              ? Banded640x400()
         : empty                               ? Empty64()
+        : outlined                            ? Outlined64()
+        : threeFrames                         ? ThreeFrames()
                                               : WhiteOnGreenPalette();
 
     InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
@@ -190,7 +257,7 @@ int main(int argc, char** argv)
     SetProjectFilePngLibraryFolder(QStringLiteral(TESSARY_PNGIO_DIR));
     QString error;
     if (readDelays) {
-        const QString delays = ReadDelays(arguments[2], error);
+        const QString delays = ReadProject(arguments[2], readSize, error);
         SetLayerEffectStackFactory({});
         TearDownAppEventQueue();
         TearDownTextResources();
