@@ -13,6 +13,7 @@
 #include "app/qt_ui_services.h"
 #include "canvas/canvas_input.h"
 #include "canvas/input_utils.h"
+#include "canvas/project_playback.h"
 #include "canvas/selection_pattern_generator.h"
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
@@ -45,6 +46,7 @@
 #include "projectio/base_tile_settings_file_io.h"
 #include "projectio/brush_container.h"
 #include "projectio/project_manager.h"
+#include "model/project/project_parts.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/math_lib.h"
 #include "tools/framework/modification_processing.h"
@@ -64,6 +66,27 @@
 #include "ui/dialogs/sprite_sheet_dialog_service.h"
 
 namespace {
+
+void InstallProjectPlaybackFactory()
+{
+    TPlaybackServices services;
+    services.display = std::make_shared<TCanvasPlaybackDisplay>([] {
+        TDrawingFramework* framework = DrawingFramework();
+        return framework == nullptr ? TPlaybackViews{}
+                                    : TPlaybackViews{framework->magnifyFrame(), framework->animationFrame()};
+    });
+    TProjectPartFactories factories = ProjectPartFactories();
+    factories.playback = ProjectPlaybackFactory(std::move(services));
+    SetProjectPartFactories(std::move(factories));
+}
+
+void RemoveProjectPlaybackFactory()
+{
+    TProjectPartFactories factories = ProjectPartFactories();
+    factories.playback = nullptr;
+    SetProjectPartFactories(std::move(factories));
+}
+
 
 // A switch is the letter after "-" or "/", in any case; the first argument is the program.
 bool HasCommandLineSwitch(const QStringList& arguments, QChar letter)
@@ -273,6 +296,11 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         InstallCanvasElementFactory();
         return true;
     }, RemoveCanvasElementFactory);
+    // Every project gets its playback, shown in the work view and the preview.
+    step(QStringLiteral("playback"), [] {
+        InstallProjectPlaybackFactory();
+        return true;
+    }, RemoveProjectPlaybackFactory);
     step(QStringLiteral("palette sorter"), [] {
         InitializeColorSorters();
         return true;

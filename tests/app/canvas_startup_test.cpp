@@ -16,6 +16,7 @@
 #include "canvas/canvas_element_stack.h"
 #include "canvas/canvas_input.h"
 #include "canvas/drawing_area_frame.h"
+#include "canvas/project_playback.h"
 #include "canvas/input_utils.h"
 #include "canvas/selection_pattern_generator.h"
 #include "core/current_project.h"
@@ -101,6 +102,7 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
         ASSERT_NE(stack, nullptr);
         EXPECT_EQ(stack->elements().size(), 13u);
         EXPECT_NE(stack->findElement(QStringLiteral("CANVAS_ELEMENT_TOOL_INTEROPERATOR")), nullptr);
+        EXPECT_NE(TProjectPlayback::of(&project), nullptr);
     }
     EXPECT_EQ(DrawingFramework(), nullptr);
     EXPECT_EQ(CanvasInput(), nullptr);
@@ -116,6 +118,7 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
     EXPECT_EQ(InstalledToolHost(), nullptr);
     TProject project;
     EXPECT_EQ(CanvasElementStackOf(&project), nullptr);
+    EXPECT_EQ(project.playback(), nullptr);
 }
 
 TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)

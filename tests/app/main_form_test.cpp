@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <QUrl>
@@ -380,4 +381,57 @@ TEST_F(MainFormTest, FrameDelayFieldInFramesPerSecondStoresMillisecondsAndRecord
     panel.frameDelayEntered();
     panel.frameDelayLeft();
     EXPECT_EQ(history->getCount(), stepsBefore + 1);
+}
+
+TEST_F(MainFormTest, LowerRowSetsThePlaybackRangeGivesTheDelayToSelectedFramesAndUndoesATypedDelay)
+{
+    TMainForm& window = createForm();
+    runDeferredStartUp();
+    TProject* project = ProjectManager()->createNewProject(8, 8, 5, false, false);
+    window.switchProject(project, false);
+    TLowerControlPanel& panel = *window.lowerPanel();
+    QToolButton* start = panel.findChild<QToolButton*>(QStringLiteral("StartBtn"));
+    QToolButton* end = panel.findChild<QToolButton*>(QStringLiteral("EndBtn"));
+    ASSERT_TRUE(start != nullptr && end != nullptr);
+
+    // Right clicks make the active frame the start and then the end of the range.
+    project->setActiveFrameIndex(3);
+    QTest::mouseClick(start, Qt::RightButton);
+    EXPECT_EQ(project->timeLine()->playbackStartFrame(), 3);
+    EXPECT_EQ(start->text(), QStringLiteral("3"));
+    project->setActiveFrameIndex(2);
+    QTest::mouseClick(end, Qt::RightButton);
+    EXPECT_EQ(project->timeLine()->playbackEndFrame(), 2);
+    EXPECT_EQ(project->timeLine()->playbackStartFrame(), 2); // pulled down to the end
+    EXPECT_EQ(end->text(), QStringLiteral("2"));
+
+    // The apply-to-all button gives the selected range the active frame's delay in one step.
+    project->delays[2] = 70;
+    project->timeLine()->selection().selectSingle(2);
+    project->timeLine()->selection().select(2, 4, true);
+    TOperationHistory* history = TOperationHistory::of(*project);
+    const int32_t stepsBefore = history->getCount();
+    QToolButton* all = panel.findChild<QToolButton*>(QStringLiteral("AllDelayBtn"));
+    ASSERT_TRUE(all != nullptr && all->isEnabled());
+    QTest::mouseClick(all, Qt::LeftButton);
+    EXPECT_EQ(history->getCount(), stepsBefore + 1);
+    for (const int32_t frame : {2, 3, 4})
+        EXPECT_EQ(project->delays[static_cast<size_t>(frame)], 70) << frame;
+    EXPECT_NE(project->delays[5], 70);
+    QTest::mouseClick(all, Qt::LeftButton, Qt::ControlModifier); // the range dialog is not there yet
+    EXPECT_EQ(history->getCount(), stepsBefore + 1);
+    history->undo();
+    EXPECT_NE(project->delays[3], 70);
+
+    // Ctrl+Z in the delay field takes the typed delay back, not a project step.
+    window.show();
+    panel.delayField()->setFocus();
+    panel.frameDelayEntered();
+    panel.delayField()->setValue(120);
+    EXPECT_EQ(project->delays[2], 120);
+    const int32_t stepsNow = history->getCount();
+    QTest::keyClick(panel.delayField(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(project->delays[2], 70);
+    EXPECT_EQ(panel.delayField()->value(), 70);
+    EXPECT_EQ(history->getCount(), stepsNow);
 }

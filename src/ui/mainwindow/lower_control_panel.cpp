@@ -1,6 +1,8 @@
 #include "ui/mainwindow/lower_control_panel.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
@@ -88,23 +90,47 @@ TLowerControlPanel::TLowerControlPanel(QWidget* parent) : QWidget(parent)
         const char* caption;
         const char* hint;
     };
-    // Playback comes with the preview window's playback view; until then the
-    // buttons are there but disabled.
-    for (const TButton& button : {TButton{"LoopBWDBtn", "<<o", "Loop Animation backward"},
-                                  TButton{"StopBtn", "[]", "Stop Playing Animation (ESC)"},
-                                  TButton{"FastBwdBtn", "|<", "Goto first Frame"},
-                                  TButton{"PrevBtn", "<", "Goto previous Frame"},
-                                  TButton{"NextBtn", ">", "Goto next Frame"},
-                                  TButton{"FastFwdBtn", ">|", "Goto last Frame"},
-                                  TButton{"PlayBwdBtn", "<<", "Play Animation backward"},
-                                  TButton{"PlayFwdBtn", ">>", "Play Animation forward"},
-                                  TButton{"PlayPingPongBtn", "<>", "Play Animation as ping-pong"},
-                                  TButton{"LoopFwdBtn", "o>>", "Loop Animation forward"}}) {
+    struct TPlayButton
+    {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        TPlaybackRequest request;
+        bool plays; // false for the buttons that step or stop
+    };
+    // First and last frame come with the Frame menu's commands; until then
+    // those two buttons are there but disabled.
+    for (const TPlayButton& button :
+         {TPlayButton{"LoopBWDBtn", "<<o", "Loop Animation backward", TPlaybackRequest::LoopBackward, true},
+          TPlayButton{"StopBtn", "[]", "Stop Playing Animation (ESC)", {}, false},
+          TPlayButton{"FastBwdBtn", "|<", "Goto first Frame", {}, false},
+          TPlayButton{"PrevBtn", "<", "Goto previous Frame", {}, false},
+          TPlayButton{"NextBtn", ">", "Goto next Frame", {}, false},
+          TPlayButton{"FastFwdBtn", ">|", "Goto last Frame", {}, false},
+          TPlayButton{"PlayBwdBtn", "<<", "Play Animation backward", TPlaybackRequest::PlayBackward, true},
+          TPlayButton{"PlayFwdBtn", ">>", "Play Animation forward", TPlaybackRequest::PlayForward, true},
+          TPlayButton{"PlayPingPongBtn", "<>", "Play Animation as ping-pong", TPlaybackRequest::PlayPingPong, true},
+          TPlayButton{"LoopFwdBtn", "o>>", "Loop Animation forward", TPlaybackRequest::LoopForward, true}}) {
         QToolButton* created = addButton(FAnimationRow, button.name, QString::fromLatin1(button.caption),
                                          QString::fromLatin1(button.hint));
         created->setEnabled(false);
-        FPlaybackButtons << created;
+        if (button.plays) {
+            created->setCheckable(true);
+            FPlayButtons[static_cast<size_t>(button.request)] = created;
+            const TPlaybackRequest request = button.request;
+            // The click comes through the button's press state, which the
+            // handler sets itself while the playback runs.
+            connect(created, &QToolButton::clicked, this, [this, request] {
+                if (onPlay)
+                    onPlay(request);
+            });
+        }
     }
+    FStopBtn = FAnimationRow->findChild<QToolButton*>(QStringLiteral("StopBtn"));
+    connect(FStopBtn, &QToolButton::clicked, this, [this] {
+        if (onStop)
+            onStop();
+    });
     QToolButton* previous = FAnimationRow->findChild<QToolButton*>(QStringLiteral("PrevBtn"));
     QToolButton* next = FAnimationRow->findChild<QToolButton*>(QStringLiteral("NextBtn"));
     previous->setEnabled(true);
@@ -137,7 +163,9 @@ TLowerControlPanel::TLowerControlPanel(QWidget* parent) : QWidget(parent)
     FAllDelayBtn = addButton(FAnimationRow, "AllDelayBtn", QStringLiteral("A"),
                              QStringLiteral("Set Delay to all selected Frames / hold CTRL to define a Range of Frames to "
                                             "set the current Delay Value to"));
-    FAllDelayBtn->setEnabled(false);
+    FAllDelayBtn->installEventFilter(this);
+    FStartBtn->installEventFilter(this);
+    FEndBtn->installEventFilter(this);
     rows->addWidget(FAnimationRow);
 }
 
@@ -154,10 +182,25 @@ QToolButton* TLowerControlPanel::addButton(QWidget* row, const char* name, const
 void TLowerControlPanel::EnableAnimationControls(bool enable)
 {
     for (QWidget* control : {static_cast<QWidget*>(FStartBtn), static_cast<QWidget*>(FEndBtn),
-                             static_cast<QWidget*>(FDelayField), static_cast<QWidget*>(FDelayBtn)})
+                             static_cast<QWidget*>(FDelayField), static_cast<QWidget*>(FDelayBtn),
+                             static_cast<QWidget*>(FAllDelayBtn)})
         control->setEnabled(enable);
     for (const char* name : {"PrevBtn", "NextBtn"})
         FAnimationRow->findChild<QToolButton*>(QString::fromLatin1(name))->setEnabled(enable);
+    for (QToolButton* button : FPlayButtons)
+        button->setEnabled(enable);
+    FStopBtn->setEnabled(enable);
+}
+
+QToolButton* TLowerControlPanel::playButton(TPlaybackRequest request) const
+{
+    return FPlayButtons[static_cast<size_t>(request)];
+}
+
+void TLowerControlPanel::showPlaying(const TPlaybackRequest* request)
+{
+    for (size_t index = 0; index < FPlayButtons.size(); ++index)
+        FPlayButtons[index]->setChecked(request != nullptr && static_cast<size_t>(*request) == index);
 }
 
 void TLowerControlPanel::UpdateAnimationControls()
@@ -190,6 +233,47 @@ void TLowerControlPanel::UpdateAnimationControls()
     const bool playing = project->playback() != nullptr && project->playback()->isPlaying();
     FFrameLabel->setText(QString::number(playing ? project->playbackFrame() : project->getActiveFrameIndex()));
     FFrameLabel->repaint();
+}
+
+void TLowerControlPanel::setPlaybackStartToActiveFrame()
+{
+    TProject* project = CurrentProject;
+    if (project == nullptr || project->timeLine() == nullptr)
+        return;
+    project->timeLine()->setPlaybackStartFrame(project->getActiveFrameIndex());
+    UpdateAnimationControls();
+}
+
+void TLowerControlPanel::setPlaybackEndToActiveFrame()
+{
+    TProject* project = CurrentProject;
+    if (project == nullptr || project->timeLine() == nullptr)
+        return;
+    project->timeLine()->setPlaybackEndFrame(project->getActiveFrameIndex());
+    UpdateAnimationControls();
+}
+
+void TLowerControlPanel::applyDelayToSelectedFrames()
+{
+    TProject* project = CurrentProject;
+    TOperationHistory* history = project != nullptr ? TOperationHistory::of(*project) : nullptr;
+    if (history == nullptr || project->timeLine() == nullptr)
+        return;
+    auto step = std::make_unique<TDelayChangeOperation>(history, QStringLiteral("Frame Delay"));
+    step->store();
+    history->append(std::move(step));
+    const uint16_t delay = ActiveDelay(*project);
+    const TTimeLine& timeLine = *project->timeLine();
+    TIntegerArray frames = timeLine.getSelectedFrames();
+    if (frames.size() < 2) {
+        frames.clear();
+        for (int32_t frame = timeLine.getSelectedRangeStart(); frame <= timeLine.getSelectedRangeEnd(); ++frame)
+            frames.push_back(frame);
+    }
+    for (const int32_t frame : frames)
+        if (frame >= 1 && frame <= project->getFrameCount())
+            project->delays[static_cast<size_t>(frame)] = delay;
+    project->setUnsavedChanges(true);
 }
 
 void TLowerControlPanel::frameDelayEntered()
@@ -227,6 +311,22 @@ void TLowerControlPanel::frameDelayLeft()
     project->setUnsavedChanges(true);
 }
 
+bool TLowerControlPanel::takesTypedDelayBack(QKeyEvent* event)
+{
+    TProject* project = CurrentProject;
+    if (project == nullptr || FUndoKeys.isEmpty() || QKeySequence(event->keyCombination()) != FUndoKeys)
+        return false;
+    // Neither the window's Undo nor the field's own text undo may run: the
+    // key is claimed while it goes down and acted on when it comes up.
+    if (event->type() != QEvent::KeyRelease) {
+        event->accept();
+        return true;
+    }
+    ActiveDelay(*project) = static_cast<uint16_t>(FKeptDelay);
+    UpdateAnimationControls();
+    return true;
+}
+
 bool TLowerControlPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FDelayField) {
@@ -234,6 +334,21 @@ bool TLowerControlPanel::eventFilter(QObject* watched, QEvent* event)
             frameDelayEntered();
         else if (event->type() == QEvent::FocusOut)
             frameDelayLeft();
+        else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::KeyPress
+                 || event->type() == QEvent::ShortcutOverride)
+            if (takesTypedDelayBack(static_cast<QKeyEvent*>(event)))
+                return true;
+    } else if (event->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(watched)->isEnabled()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton && watched == FStartBtn)
+            setPlaybackStartToActiveFrame();
+        else if (mouse->button() == Qt::RightButton && watched == FEndBtn)
+            setPlaybackEndToActiveFrame();
+        // With Ctrl the frame range comes from the frame range dialog, which
+        // is not part of the program yet.
+        else if (mouse->button() == Qt::LeftButton && watched == FAllDelayBtn
+                 && !mouse->modifiers().testFlag(Qt::ControlModifier) && FAllDelayBtn->rect().contains(mouse->pos()))
+            applyDelayToSelectedFrames();
     }
     return QWidget::eventFilter(watched, event);
 }

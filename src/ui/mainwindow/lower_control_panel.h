@@ -1,16 +1,22 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QSpinBox;
 class QTabBar;
 class QToolButton;
 class TProject;
+
+// The play buttons of the lower row, in the order of the row.
+enum class TPlaybackRequest { LoopBackward, PlayBackward, PlayForward, PlayPingPong, LoopForward };
 
 // The strip at the bottom of the main window. Its upper row holds the "..."
 // button listing all projects and the project tabs; its lower row the
@@ -45,14 +51,33 @@ public:
     void frameDelayLeft();
     // The delay the field had when it got the focus, in milliseconds.
     int32_t keptDelay() const { return FKeptDelay; }
+    // The key of the Edit menu's Undo, which takes a typed delay back in the field.
+    void setUndoShortCut(const QKeySequence& keys) { FUndoKeys = keys; }
+
+    // A right click on the start or end button: the active frame becomes the
+    // playback start or end (no undo step).
+    void setPlaybackStartToActiveFrame();
+    void setPlaybackEndToActiveFrame();
+    // The apply-to-all button without Ctrl: one undo step, then the selected
+    // frames (the selected range while fewer than two are selected) take the
+    // active frame's delay.
+    void applyDelayToSelectedFrames();
 
     // Told when the previous or next frame button is pressed (the Frame menu's commands).
     std::function<void(int32_t step)> onFrameStep;
+    // Told when a play button or the Stop button is clicked.
+    std::function<void(TPlaybackRequest request)> onPlay;
+    std::function<void()> onStop;
+
+    // Shows the play button of a running playback pressed, or none.
+    void showPlaying(const TPlaybackRequest* request);
+    QToolButton* playButton(TPlaybackRequest request) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool takesTypedDelayBack(QKeyEvent* event);
     QToolButton* addButton(QWidget* row, const char* name, const QString& caption, const QString& hint);
 
     QToolButton* FAllProjectsBtn = nullptr;
@@ -64,6 +89,8 @@ private:
     QToolButton* FDelayBtn = nullptr;
     QToolButton* FAllDelayBtn = nullptr;
     QSpinBox* FDelayField = nullptr;
-    QList<QToolButton*> FPlaybackButtons;
+    std::array<QToolButton*, 5> FPlayButtons{};
+    QToolButton* FStopBtn = nullptr;
     int32_t FKeptDelay = 0;
+    QKeySequence FUndoKeys;
 };

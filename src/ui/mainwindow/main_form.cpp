@@ -216,6 +216,8 @@ void TMainForm::connectCommands()
                      [this] { frameStep(-1); });
     QObject::connect(menuAction(QStringLiteral("miNextFrame")), &QAction::triggered, this, [this] { frameStep(1); });
     FLowerPanel->onFrameStep = [this](int32_t step) { frameStep(step); };
+    connectPlaybackCommands();
+    FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());
 
     QTabBar* tabs = FLowerPanel->tabBar();
     QObject::connect(tabs, &QTabBar::currentChanged, this, &TMainForm::tabSelected);

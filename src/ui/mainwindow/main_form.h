@@ -21,6 +21,7 @@ class TLowerControlPanel;
 class TMainMenu;
 class TMenuStateController;
 class TProject;
+enum class TPlaybackRequest;
 
 // The program's main window. Its operations are spread over one file per
 // area: creation, idle processing, deferred start-up and closing
@@ -142,6 +143,11 @@ private:
     void undoCommand();
     void redoCommand();
     void frameStep(int32_t step);
+    // The play buttons and the Animation menu: a play request while a
+    // playback runs stops it.
+    void connectPlaybackCommands();
+    void playAnimation(TPlaybackRequest request);
+    void stopAnimation();
 
     std::unique_ptr<TMainMenu> FMainMenu;
     std::unique_ptr<TMenuStateController> FMainMenuStateController;

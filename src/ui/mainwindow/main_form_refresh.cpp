@@ -1,7 +1,9 @@
 #include "ui/mainwindow/main_form.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTabBar>
 
 #include "core/current_project.h"

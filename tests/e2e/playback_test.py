@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Playback of a project of three frames (red, green, blue, 400 ms each):
+Animation > Loop Forward shows the frames in turn in the work view; Escape
+stops the loop and the frame shown last stays."""
+import os
+import subprocess
+import time
+
+import e2e_support as e2e
+
+COLOURS = {(255, 0, 0): 'red', (0, 255, 0): 'green', (0, 0, 255): 'blue'}
+WIDTH, HEIGHT, ZOOM = 64, 48, 8
+
+
+def work_view_centre(image):
+    """The centre of the work view's project area: the one area of a frame
+    colour that is 64 x 48 at zoom 8."""
+    for colour in COLOURS:
+        for left, top, right, bottom in e2e.find_blocks(image, colour):
+            if (right - left, bottom - top) == (WIDTH * ZOOM, HEIGHT * ZOOM):
+                return (left + right) // 2, (top + bottom) // 2
+    raise e2e.E2eFailure('no 512 x 384 area of red, green or blue on the screen')
+
+
+def shown_colour(program, centre, path):
+    pixel = program.screenshot(path).load()[centre]
+    return COLOURS.get(pixel, str(pixel))
+
+
+def test(arguments, workspace):
+    project = os.path.join(workspace, 'frames.tsr')
+    subprocess.run([arguments.make_fixture, 'frames-3', project, os.path.join(workspace, 'frames.png')], check=True)
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    program = e2e.Program(display, arguments.tessary, [project], home)
+    try:
+        window = program.wait_for_window()
+        centre = work_view_centre(program.settled_screenshot(os.path.join(workspace, 'start.png')))
+        if shown_colour(program, centre, os.path.join(workspace, 'first.png')) != 'red':
+            raise e2e.E2eFailure('the project does not open on its red first frame')
+
+        # Animation > Loop Forward, the fourth item, by the keyboard.
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'alt+a')
+        time.sleep(0.5)
+        program.xdotool('key', 'Down', 'Down', 'Down', 'Return')
+        seen = []
+        deadline = time.time() + 6
+        while time.time() < deadline:
+            colour = shown_colour(program, centre, os.path.join(workspace, f'play{len(seen)}.png'))
+            if not seen or seen[-1] != colour:
+                seen.append(colour)
+        changes = [f'{a}>{b}' for a, b in zip(seen, seen[1:])]
+        for expected in ('red>green', 'green>blue', 'blue>red'):
+            if expected not in changes:
+                raise e2e.E2eFailure(f'the loop showed {seen}, without the step {expected}')
+
+        program.xdotool('keydown', 'Escape')
+        time.sleep(0.3)
+        program.xdotool('keyup', 'Escape')
+        time.sleep(1.0)
+        stopped = shown_colour(program, centre, os.path.join(workspace, 'stopped.png'))
+        time.sleep(1.5)
+        later = shown_colour(program, centre, os.path.join(workspace, 'later.png'))
+        if stopped not in COLOURS.values() or later != stopped:
+            raise e2e.E2eFailure(f'after Escape the view showed {stopped}, then {later}: the loop did not stop')
+    except e2e.E2eFailure as failure:
+        raise e2e.E2eFailure(f'{failure}\n{program.output()}')
+    finally:
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)
