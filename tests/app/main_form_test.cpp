@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSpinBox>
@@ -434,4 +435,44 @@ TEST_F(MainFormTest, LowerRowSetsThePlaybackRangeGivesTheDelayToSelectedFramesAn
     EXPECT_EQ(project->delays[2], 70);
     EXPECT_EQ(panel.delayField()->value(), 70);
     EXPECT_EQ(history->getCount(), stepsNow);
+}
+
+TEST(MemoryPanel, ShowsDecimalMegabytesAndTurnsRedBelowFivePercent)
+{
+    struct TCase
+    {
+        uint64_t available;
+        uint64_t total;
+        const char* text;
+        bool low;
+    };
+    for (const TCase& c : {TCase{1999999, 100000000, "1 MB free", true},
+                           TCase{4900000000, 100000000000, "4900 MB free", true},
+                           TCase{5000000000, 100000000000, "5000 MB free", false},
+                           TCase{0, 0, "0 MB free", false}}) {
+        const TMemoryPanelState state = MemoryPanelState(c.available, c.total);
+        EXPECT_EQ(state.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(state.low, c.low) << c.text;
+    }
+}
+
+TEST_F(MainFormTest, StatusPanelsAndPlaybackHintsFollowSettingsAndKeys)
+{
+    Preferences.enableMultiThreading = true;
+    TMainForm& window = createForm();
+    QLabel* experimental = window.findChild<QLabel*>(QStringLiteral("panelExperimental"));
+    QLabel* memory = window.findChild<QLabel*>(QStringLiteral("panelMemory"));
+    ASSERT_TRUE(experimental != nullptr && memory != nullptr);
+    EXPECT_FALSE(experimental->isHidden());
+    EXPECT_TRUE(memory->text().endsWith(QStringLiteral(" MB free")));
+    Preferences.enableMultiThreading = false;
+    EXPECT_TRUE(waitFor([experimental] { return experimental->isHidden(); }));
+
+    // Previous frame has a key in the menu; playing forward has none yet.
+    auto* previous = window.lowerPanel()->findChild<QToolButton*>(QStringLiteral("PrevBtn"));
+    auto* play = window.lowerPanel()->findChild<QToolButton*>(QStringLiteral("PlayFwdBtn"));
+    auto* stop = window.lowerPanel()->findChild<QToolButton*>(QStringLiteral("StopBtn"));
+    EXPECT_EQ(previous->toolTip(), QStringLiteral("Goto previous Frame (,)"));
+    EXPECT_EQ(play->toolTip(), QStringLiteral("Play Animation forward"));
+    EXPECT_EQ(stop->toolTip(), QStringLiteral("Stop Playing Animation")); // "(ESC)" was the key's place
 }

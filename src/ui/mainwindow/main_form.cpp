@@ -163,6 +163,7 @@ void TMainForm::createWorkSpace()
     FBusyPanel->setStyleSheet(QStringLiteral("background: navy; color: yellow; font-weight: bold; padding: 0 6px;"));
     statusBar()->addWidget(FBusyPanel);
     FBusyPanel->hide();
+    createStatusPanels();
 
     if (TDrawingFramework* framework = DrawingFramework()) {
         framework->setMainWindow(this);
@@ -218,6 +219,7 @@ void TMainForm::connectCommands()
     FLowerPanel->onFrameStep = [this](int32_t step) { frameStep(step); };
     connectPlaybackCommands();
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());
+    applyShortcutsToHints();
 
     QTabBar* tabs = FLowerPanel->tabBar();
     QObject::connect(tabs, &QTabBar::currentChanged, this, &TMainForm::tabSelected);

@@ -27,8 +27,10 @@ enum class TPlaybackRequest;
 // area: creation, idle processing, deferred start-up and closing
 // (main_form.cpp); opening files and the busy panel (main_form_files.cpp);
 // project tabs and the project file commands (main_form_projects.cpp); the
-// refresh on bus events (main_form_refresh.cpp). The lower control panel is
-// its own widget (lower_control_panel.h).
+// refresh on bus events (main_form_refresh.cpp); playback
+// (main_form_playback.cpp); the status-bar panels and the reactions to the
+// program's activation and modal windows (main_form_status.cpp). The lower
+// control panel is its own widget (lower_control_panel.h).
 class TMainForm : public TBaseMainWindow
 {
     Q_OBJECT
@@ -114,6 +116,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A modal window opening over this one ends a temporary tool.
+    bool event(QEvent* event) override;
 
 private:
     void createWorkSpace();
@@ -145,6 +149,12 @@ private:
     void frameStep(int32_t step);
     // The play buttons and the Animation menu: a play request while a
     // playback runs stops it.
+    void createStatusPanels();
+    void updateMemoryPanel();
+    void updateExperimentalFeaturePanel();
+    void applicationStateChanged(Qt::ApplicationState state);
+    // The playback buttons' hints name the keys of their menu commands.
+    void applyShortcutsToHints();
     void connectPlaybackCommands();
     void playAnimation(TPlaybackRequest request);
     void stopAnimation();
@@ -157,6 +167,10 @@ private:
     TDrawingAreaFrame* FPreviewView = nullptr;
     QLabel* FBusyPanel = nullptr;
     QLabel* FStatusLabel = nullptr;
+    QLabel* FMemoryPanel = nullptr;
+    QLabel* FExperimentalPanel = nullptr;
+    QTimer FMemoryTimer;
+    QTimer FExperimentalFeatureTimer;
     QMenu* FRecentFilesMenu = nullptr;
 
     QStringList FFilesToLoad;
@@ -178,6 +192,15 @@ private:
     bool FRebuildingTabs = false;
     bool FSavingConnectedProjects = false;
 };
+
+// The memory panel's text ("1234 MB free", decimal megabytes) and whether
+// free memory is low: below 5 % of the physical memory.
+struct TMemoryPanelState
+{
+    QString text;
+    bool low = false;
+};
+TMemoryPanelState MemoryPanelState(uint64_t availableBytes, uint64_t totalBytes);
 
 // The program-wide ready flag: false until the main window's first idle moment.
 bool ApplicationInitialized();
