@@ -2,7 +2,8 @@
 // filling the same outline (odd-even rule, no smoothing) into an 8-bit grey
 // image of the same size. Both clear their 2000 x 2000 bytes first. Shapes: a
 // regular octagon (few edges, long spans) and a 128-vertex star (many edges
-// crossing every row).
+// crossing every row). Each polygon fill should stay within 3 times its
+// QPainter counterpart.
 
 #include "model/image/polygon2d.h"
 

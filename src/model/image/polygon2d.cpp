@@ -253,7 +253,12 @@ void TPolygon2d::generateScanLineCrossPositions(int32_t y, std::vector<int32_t>&
         const double x = edge.xAt(row);
         if (NearlyEqual(x, edge.x1) && NearlyEqual(row, edge.y1)) {
             // The crossing is this edge's start: the edge before ends there too.
-            const TEdge previous = TEdge::from(FDots[(i + n - 1) % n], FDots[i]);
+            // Repeats of the start (the closing point of a closed polygon) are
+            // no edge: the one before them decides, or the vertex would count twice.
+            size_t before = (i + n - 1) % n;
+            while (before != i && SamePoint(FDots[before], FDots[i]))
+                before = (before + n - 1) % n;
+            const TEdge previous = TEdge::from(FDots[before], FDots[i]);
             const bool sameDirection = (previous.y2 - previous.y1 > 0) == (edge.y2 - edge.y1 > 0);
             if (!previous.isHorizontal() && sameDirection)
                 continue; // passed straight through: counted at the previous edge's end

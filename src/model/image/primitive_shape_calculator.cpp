@@ -64,6 +64,10 @@ void TPrimitiveShapeCalculator::calculateOutlineDots()
     if (FDotCount > 0)
         return;
     FDots.clear();
+    // Enough for a shape whose rows change by at most a pixel or so; the list
+    // grows beyond that when rows swing in and out.
+    updateAreas();
+    FDots.reserve(static_cast<size_t>(2 * int64_t(FContentArea.width) + 2 * int64_t(FContentArea.height) + 8));
     const auto rowCount = static_cast<int32_t>(FScanlineAreas.size());
     const auto span = [&](int32_t row) -> const TScanlineArea& { return FScanlineAreas[static_cast<size_t>(row)]; };
     const auto filled = [&](int32_t row) { return row >= 0 && row < rowCount && span(row).width > 0; };

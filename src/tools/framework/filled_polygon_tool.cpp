@@ -186,6 +186,11 @@ TRectangle TAbstractFilledPolygonTool::fillSymmetricPolygons(TPaintMode paintMod
     for (size_t i = 1; i < polygons.size(); ++i) {
         modificationMap.clear();
         const auto index = static_cast<int32_t>(i);
+        // The copies' points are mirrored pixel positions just short of the
+        // next pixel: floored, as their outlines are shown, they fill the
+        // mirror image of the polygon's pixels instead of a shifted one that
+        // the bounding area then cuts by a column.
+        polygons[i]->makeDiscrete(false);
         const TRectangle area = fillPolygonArea(*polygons[i], paintMode, fillMode, inverseOperation,
                                                 starts->getPoint(index).intPoint(false),
                                                 ends->getPoint(index).intPoint(false));

@@ -43,6 +43,7 @@ TEST(OvalCalculator, OddSizesGiveAClosedRingWithTheAxisDotsOnce)
     for (int32_t i = 0; i < oval.dotCount(); ++i)
         distinct.insert({oval.getDot(i).x, oval.getDot(i).y});
     EXPECT_EQ(static_cast<int32_t>(distinct.size()), oval.dotCount());
+    EXPECT_EQ(oval.dotCount(), 4 * 4 - 4) << "a quarter of four offsets, the axis dots once";
     // Starts at the right end of the middle row and runs over the top first.
     EXPECT_EQ(oval.getDot(0), (TPoint{4, 2}));
     EXPECT_LT(oval.getDot(1).y, 2);

@@ -39,6 +39,9 @@ TEST(Polygon2d, CrossPositionsCountVerticesByTheWayTheOutlinePassesThem)
     const TPolygon2d diamond = Polygon({{5, 0}, {10, 5}, {5, 10}, {0, 5}});
     // Walked from top to bottom, the tip at (0, 5) keeps the vertical direction.
     const TPolygon2d sidewaysV = Polygon({{10, 0}, {0, 5}, {10, 10}});
+    // Closed, starting at the tip: the repeated closing point is no edge of its own.
+    TPolygon2d closedV = Polygon({{0, 5}, {10, 0}, {10, 10}});
+    closedV.close();
     // Slope 1/5: the edge passes x 8 .. 12 on row 2.
     const TPolygon2d shallow = Polygon({{0, 0}, {20, 4}, {0, 8}});
     struct Case
@@ -57,6 +60,7 @@ TEST(Polygon2d, CrossPositionsCountVerticesByTheWayTheOutlinePassesThem)
         {"diamond side vertices once", diamond, 5, {0, 10}},
         {"diamond bottom vertex twice", diamond, 10, {5, 5}},
         {"sideways V tip once", sidewaysV, 5, {0, 10}},
+        {"closed V starting at its tip", closedV, 5, {0, 10}},
         {"shallow edge widens the span", shallow, 2, {0, 12}},
     };
     for (const Case& c : cases)

@@ -190,7 +190,7 @@ TEST_F(FilledShapeTest, TheSelectionModeSelectsAndTheBackgroundButtonDeselects)
     release(5, 4);
     EXPECT_EQ(PixelsOf(frame()), before);
     ASSERT_TRUE(project->isPixelSelectionEnabled());
-    TBooleanMap& selection = *project->pixelSelection()->map();
+    const TBooleanMap& selection = *project->pixelSelection()->map();
     EXPECT_TRUE(selection.getValue(2, 2));
     EXPECT_TRUE(selection.getValue(5, 4));
     EXPECT_FALSE(selection.getValue(6, 4));
@@ -200,9 +200,11 @@ TEST_F(FilledShapeTest, TheSelectionModeSelectsAndTheBackgroundButtonDeselects)
     press(10, 10, embRight);
     release(12, 12, embRight);
     ASSERT_TRUE(project->isPixelSelectionEnabled());
-    EXPECT_FALSE(selection.getValue(11, 11));
-    EXPECT_TRUE(selection.getValue(0, 0));
-    EXPECT_TRUE(selection.getValue(13, 12));
+    // Switching the selection off dropped the old mask.
+    const TBooleanMap& reselected = *project->pixelSelection()->map();
+    EXPECT_FALSE(reselected.getValue(11, 11));
+    EXPECT_TRUE(reselected.getValue(0, 0));
+    EXPECT_TRUE(reselected.getValue(13, 12));
 }
 
 TEST_F(FilledShapeTest, SymmetricCopiesAreDrawnInThePreviewAndStored)

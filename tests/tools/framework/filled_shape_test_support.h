@@ -2,11 +2,16 @@
 
 // Shared by the filled shape and filled polygon tests: a 40 x 30 project of
 // three frames with an undo history and the standard canvas elements, the
-// fill and paint-mode settings, the registered tools (the prepared shape
-// fill tool among them) and a work view at zoom 4, driven through the
+// fill and paint-mode settings, the prepared shape fill tool beside the
+// tools the test adds, and a work view at zoom 4, driven through the
 // drawing framework with press, move, release and key helpers.
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QWidget>
+
+#include <vector>
 
 #include "../../support/fake_ui_services.h"
 #include "../../support/frame_test_support.h"
@@ -14,13 +19,17 @@
 #include "core/text_table.h"
 #include "model/history/operation_history.h"
 #include "model/history/undo_data_files.h"
+#include "model/paint/gradient.h"
+#include "model/paint/gradient_collection.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
 #include "model/project/project_queries.h"
+#include "platform/gui/key_state.h"
 #include "platform/private_work_folder.h"
 #include "tool_test_support.h"
 #include "tools/framework/named_shortcuts.h"
 #include "tools/framework/paint_mode_settings.h"
+#include "tools/framework/prepared_shape_fill_tool.h"
 #include "tools/framework/project_canvas_elements.h"
 #include "tools/framework/tool_settings.h"
 
@@ -71,6 +80,8 @@ protected:
         framework().setMagnifyFrame(workView.get());
         framework().setActiveDrawingArea(workView.get());
         TToolCreationTable table;
+        table.add(tlPreparedShapeFill,
+                  [](TDrawingFramework& drawing) { return std::make_unique<TPreparedShapeFillTool>(drawing); });
         addTools(table);
         InitializeToolManager(framework(), table);
     }
@@ -91,7 +102,7 @@ protected:
         SetCacheFolderOverride(QString());
     }
 
-    // Tools of the test itself, beside the registered ones.
+    // The tools under test; the prepared shape fill tool is there already.
     virtual void addTools(TToolCreationTable& /*table*/) {}
 
     // The centre of pixel (x, y).
@@ -125,9 +136,32 @@ protected:
             framework().KeyUp(k, {});
     }
 
+    // A key as the window system sees it (the held-key state), not through the framework.
+    void heldKey(Qt::Key qtKey, bool down)
+    {
+        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(&FKeyTarget, &event);
+    }
+
     TFrame& frame(int32_t index = 1)
     {
         return *project->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, index);
+    }
+    std::vector<std::vector<uint8_t>> allFrames()
+    {
+        std::vector<std::vector<uint8_t>> frames;
+        for (int32_t f = 1; f <= project->getFrameCount(); ++f)
+            frames.push_back(PixelsOf(frame(f)));
+        return frames;
+    }
+    // A selected gradient of the palette entries 10 .. 14 for the gradient fills.
+    void selectGradient()
+    {
+        TGradientCollection& gradients = *project->getGradients();
+        TGradient* gradient = gradients.addGradient();
+        gradient->setRange(10, 14);
+        gradient->update(*frame(1).getRgbTablePtr());
+        gradients.setSelectedGradient(gradient);
     }
     TOperationHistory& history() { return *TOperationHistory::of(*project); }
     TCanvasTool* activeTool() { return manager().getActiveTool(true); }
@@ -148,4 +182,6 @@ private:
     TSharedGlobalUIValues FUiValues;
     TProjectQueries FProjectQueries;
     TDefaultNamedShortcuts FShortcuts;
+    TKeyStateTracker FTracker;
+    QWidget FKeyTarget;
 };

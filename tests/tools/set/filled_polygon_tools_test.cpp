@@ -8,6 +8,7 @@
 #include "model/project/pixel_selection.h"
 #include "platform/gui/virtual_keys.h"
 #include "tools/framework/polygon_canvas_selection_processor.h"
+#include "tools/framework/prepared_shape_fill_tool.h"
 #include "tools/set/filled_polygon_tools.h"
 
 namespace {
@@ -15,6 +16,11 @@ namespace {
 class FilledPolygonToolTest : public FilledShapeToolTest
 {
 protected:
+    void addTools(TToolCreationTable& table) override
+    {
+        table.add(tlFilledPolygon,
+                  [](TDrawingFramework& drawing) { return std::make_unique<TFilledPolygonTool>(drawing); });
+    }
     void SetUp() override
     {
         FilledShapeToolTest::SetUp();
@@ -121,13 +127,14 @@ TEST_F(FilledPolygonToolTest, WithPaintModeSelectionThePolygonIsSelected)
 TEST_F(FilledPolygonToolTest, SymmetricCopiesAreFilledWithTheMainPolygonInOneStep)
 {
     TSymmetry& symmetry = *project->symmetry();
-    symmetry.setCenter({20, 15}); // mirrors x to 39.9999999998 - x
+    symmetry.setCenter({20, 15}); // mirrors x to 39.9999999998 - x, pixel x to 39 - x
     symmetry.setSymmetryType(stXMirror);
     symmetry.setEnabled(true);
     const auto before = PixelsOf(frame());
     const int32_t steps = history().getCount();
     rectangleByCtrlClick(5, 5, 10, 8);
-    EXPECT_EQ(inkRow(6, 0, 39), "....." "######" "..................." "######" "....");
+    // The copy is the pixel mirror image: 5 .. 10 goes to 29 .. 34.
+    EXPECT_EQ(inkRow(6, 0, 39), "....." "######" ".................." "######" ".....");
     EXPECT_EQ(CountOf(frame(), Ink), 2 * 6 * 4);
     EXPECT_EQ(history().getCount(), steps + 1);
     history().undo();
@@ -151,6 +158,73 @@ TEST_F(FilledPolygonToolTest, ADirectionFillHandsTheAreaToThePreparedShapeFillTo
     EXPECT_EQ(history().getCount(), steps + 1);
     EXPECT_FALSE(tool().postFillToolRequired());
     EXPECT_TRUE(tool().polygonProcessor().isInitial());
+}
+
+// The direction of a gradient polygon: every move previews it with no button
+// held, Space held at a press drags its start, and the final click stores the
+// polygon as one undo step.
+TEST_F(FilledPolygonToolTest, AGradientPolygonPreviewsItsDirectionAndStoresOneStep)
+{
+    selectGradient();
+    ShapeFillModeSettings()->fillMode = ftLinearGradient;
+    const auto before = allFrames();
+    const int32_t steps = history().getCount();
+    rectangleByCtrlClick(5, 5, 25, 15);
+    ASSERT_EQ(activeTool()->getId(), tlPreparedShapeFill);
+    auto& direction = *static_cast<TPreparedShapeFillTool*>(activeTool());
+
+    move(25, 10);
+    EXPECT_NE(frame().getPixel(17, 10), frame().getPixel(24, 10)) << "a gradient already, no button down";
+    EXPECT_EQ(frame().getPixel(4, 10), before[0][10 * 40 + 4]) << "nothing outside the polygon";
+
+    heldKey(Qt::Key_Space, true);
+    press(15, 10);
+    move(10, 10);
+    release(10, 10);
+    heldKey(Qt::Key_Space, false);
+    EXPECT_EQ(direction.fillStartPosition(), (TPoint{10, 10}));
+    EXPECT_EQ(activeTool()->getId(), tlPreparedShapeFill) << "the drag does not fill";
+    EXPECT_EQ(history().getCount(), steps);
+
+    click(20, 10);
+    EXPECT_EQ(activeTool()->getId(), tlFilledPolygon);
+    EXPECT_EQ(history().getCount(), steps + 1);
+    // The gradient runs from the moved start, x 10, to x 20.
+    EXPECT_NE(frame().getPixel(12, 10), before[0][10 * 40 + 12]);
+    EXPECT_NE(frame().getPixel(12, 10), frame().getPixel(19, 10));
+    EXPECT_EQ(frame().getPixel(26, 10), before[0][10 * 40 + 26]);
+
+    history().undo();
+    EXPECT_EQ(allFrames(), before);
+}
+
+// Cancelling the direction, by key or by changing the active frame, takes
+// the plain fill and the preview back and stores nothing.
+TEST_F(FilledPolygonToolTest, CancellingTheDirectionLeavesEveryFrameUntouched)
+{
+    selectGradient();
+    ShapeFillModeSettings()->fillMode = ftLinearGradient;
+    const auto before = allFrames();
+    const int32_t steps = history().getCount();
+    for (const bool byFrameChange : {false, true}) {
+        SCOPED_TRACE(byFrameChange ? "frame change" : "cancel key");
+        rectangleByCtrlClick(5, 5, 25, 15);
+        ASSERT_EQ(activeTool()->getId(), tlPreparedShapeFill);
+        move(25, 10);
+        ASSERT_NE(allFrames(), before);
+        if (byFrameChange) {
+            project->setActiveFrameIndex(2);
+        } else {
+            key(VirtualKeyEscape, true);
+            key(VirtualKeyEscape, false);
+        }
+        EXPECT_EQ(allFrames(), before);
+        EXPECT_EQ(history().getCount(), steps);
+        EXPECT_EQ(activeTool()->getId(), tlFilledPolygon);
+        EXPECT_TRUE(tool().polygonProcessor().isInitial());
+        EXPECT_FALSE(tool().postFillToolRequired());
+        project->setActiveFrameIndex(1);
+    }
 }
 
 } // namespace
