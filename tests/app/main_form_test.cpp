@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -475,4 +476,31 @@ TEST_F(MainFormTest, StatusPanelsAndPlaybackHintsFollowSettingsAndKeys)
     EXPECT_EQ(previous->toolTip(), QStringLiteral("Goto previous Frame (,)"));
     EXPECT_EQ(play->toolTip(), QStringLiteral("Play Animation forward"));
     EXPECT_EQ(stop->toolTip(), QStringLiteral("Stop Playing Animation")); // "(ESC)" was the key's place
+}
+
+TEST_F(MainFormTest, TabMenuSelectsItsTabAndItsCloseOthersKeepsThatProject)
+{
+    TMainForm& window = createForm();
+    window.show();
+    TProject* projects[3];
+    for (TProject*& project : projects)
+        project = ProjectManager()->createNewProject(8, 8, 1, false, false);
+    window.switchProject(projects[2], false);
+    QTabBar* tabs = window.lowerPanel()->tabBar();
+    auto* menu = tabs->findChild<QMenu*>(QStringLiteral("PopupMenuProjectTab"));
+    ASSERT_NE(menu, nullptr);
+
+    const QPoint overFirst = tabs->tabRect(0).center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, overFirst, tabs->mapToGlobal(overFirst));
+    QApplication::sendEvent(tabs, &request);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(CurrentProject, projects[0]);
+    ASSERT_TRUE(waitFor([menu] { return menu->isVisible(); }));
+    for (const char* name : {"ptmiSaveProject", "ptmiSaveProjectAs", "ptmiCloseProject"})
+        EXPECT_TRUE(menu->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
+    menu->findChild<QAction*>(QStringLiteral("ptmiCloseAllOthers"))->trigger();
+    menu->hide();
+    ASSERT_EQ(ProjectManager()->getCount(), 1);
+    EXPECT_EQ(ProjectManager()->getProject(0), projects[0]);
+    EXPECT_EQ(tabs->count(), 1);
 }

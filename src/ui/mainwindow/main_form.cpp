@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
@@ -226,6 +227,7 @@ void TMainForm::connectCommands()
     QObject::connect(tabs, &QTabBar::tabMoved, this, &TMainForm::tabMoved);
     QObject::connect(tabs, &QTabBar::tabCloseRequested, this, &TMainForm::tabCloseRequested);
     tabs->installEventFilter(this);
+    createProjectTabMenu();
     auto* allProjects = new QMenu(FLowerPanel->allProjectsButton());
     allProjects->setObjectName(QStringLiteral("PopupMenuAllProjects"));
     FLowerPanel->allProjectsButton()->setMenu(allProjects);
@@ -392,6 +394,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             tabCloseRequested(index);
             return true;
         }
+    }
+    if (watched == FLowerPanel->tabBar() && event->type() == QEvent::ContextMenu) {
+        showProjectTabMenu(static_cast<QContextMenuEvent*>(event)->pos());
+        return true;
     }
     // The view the cursor enters or the user clicks becomes the one worked in.
     TDrawingFramework* framework = DrawingFramework();

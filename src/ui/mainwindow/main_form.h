@@ -14,6 +14,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMimeData;
+class QPoint;
 class QTabBar;
 class TAppEventHandler;
 class TDrawingAreaFrame;
@@ -129,6 +130,10 @@ private:
     void tabSelected(int index);
     void tabMoved(int from, int to);
     void tabCloseRequested(int index);
+    // The pop-up menu of a project tab: opened over a tab with a project,
+    // which is selected first.
+    void createProjectTabMenu();
+    void showProjectTabMenu(const QPoint& position);
     TProject* projectOfTab(int index) const;
     TProject* createProjectFromFirstPreset();
     void openImportedProject(TProject* project);
@@ -172,6 +177,7 @@ private:
     QTimer FMemoryTimer;
     QTimer FExperimentalFeatureTimer;
     QMenu* FRecentFilesMenu = nullptr;
+    QMenu* FProjectTabMenu = nullptr;
 
     QStringList FFilesToLoad;
     bool FOpeningPendingFiles = false;

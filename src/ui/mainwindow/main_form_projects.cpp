@@ -230,6 +230,44 @@ void TMainForm::tabCloseRequested(int index)
     closeProject(project);
 }
 
+void TMainForm::createProjectTabMenu()
+{
+    FProjectTabMenu = new QMenu(FLowerPanel->tabBar());
+    FProjectTabMenu->setObjectName(QStringLiteral("PopupMenuProjectTab"));
+    const auto add = [this](const char* name, const QString& caption, auto handler) {
+        QAction* action = FProjectTabMenu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        QObject::connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    QAction* save = add("ptmiSaveProject", QStringLiteral("Save..."), [this] { saveProjectCommand(); });
+    QAction* saveAs = add("ptmiSaveProjectAs", QStringLiteral("Save as..."), [this] {
+        if (!IsPlaying(CurrentProject))
+            saveProjectAsCommand();
+    });
+    FProjectTabMenu->addSeparator();
+    QAction* close = add("ptmiCloseProject", QStringLiteral("Close"), [this] { closeProjectCommand(); });
+    add("ptmiCloseAllOthers", QStringLiteral("Close all others"), [this] { closeOtherProjects(); });
+    add("ptmiCloseallProjects", QStringLiteral("Close all"), [this] { closeAllProjects(); });
+    FProjectTabMenu->addSeparator();
+    add("miTabsCreateNewProject", QStringLiteral("New Project..."), [this] { createProjectCommand(); });
+    QObject::connect(FProjectTabMenu, &QMenu::aboutToShow, this, [this, save, saveAs, close] {
+        const bool hasProject = projectOfTab(FLowerPanel->tabBar()->currentIndex()) != nullptr;
+        for (QAction* action : {save, saveAs, close})
+            action->setEnabled(hasProject);
+    });
+}
+
+void TMainForm::showProjectTabMenu(const QPoint& position)
+{
+    QTabBar* tabs = FLowerPanel->tabBar();
+    const int index = tabs->tabAt(position);
+    if (index < 0 || projectOfTab(index) == nullptr)
+        return;
+    tabs->setCurrentIndex(index);
+    FProjectTabMenu->popup(tabs->mapToGlobal(position));
+}
+
 void TMainForm::setHomeScreenShown(bool shown)
 {
     FHomeShown = shown;
