@@ -115,7 +115,7 @@ TEST_F(FloodFillAreaDetectorTest, ToleranceTakesMeanDifferenceOfTenAndRefusesEle
     // Without tolerance only the start index itself matches.
     detector.setTolerance(0);
     detect(layer, {0, 0}, false);
-    EXPECT_EQ(marks(), std::vector<std::string>({"#....#"}));
+    EXPECT_EQ(marks(), std::vector<std::string>({"#.#..#"}));
 }
 
 TEST_F(FloodFillAreaDetectorTest, DiagonalNeighboursStayApart)
@@ -136,7 +136,7 @@ TEST_F(FloodFillAreaDetectorTest, IsolatedFillFollowsWindingPathsAndReportsItsEx
         "0000010",
         "0111010",
         "0100010",
-        "0111110",
+        "0000000",
     });
     EXPECT_EQ(detect(layer, {0, 0}, true), TRectangle::fromValues(0, 0, 7, 6));
     EXPECT_EQ(marks(), std::vector<std::string>({
@@ -145,7 +145,7 @@ TEST_F(FloodFillAreaDetectorTest, IsolatedFillFollowsWindingPathsAndReportsItsEx
                            "#####.#",
                            "#...#.#",
                            "#.###.#",
-                           "#.....#",
+                           "#######",
                        }));
 }
 

@@ -28,6 +28,7 @@ protected:
         TPolygon2d result;
         for (const TPoint& point : points)
             result.addDot(point);
+        result.close(); // as the polygon tools hand them over
         return result;
     }
 };

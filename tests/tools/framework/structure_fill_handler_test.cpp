@@ -56,14 +56,17 @@ protected:
         gradients->setSelectedGradient(gradient);
     }
     TFrame& frame() const { return *project.getSelectedFramePlane(fctIndexedColor); }
-    void apply(TShapeFillMode mode, TPoint start = {}, TPoint end = {}, bool inverse = false, bool updateMap = false)
+    // Over the whole map unless an area is given (the brush patterns align to it).
+    void apply(TShapeFillMode mode, TPoint start = {}, TPoint end = {}, bool inverse = false, bool updateMap = false,
+               const TRectangle* area = nullptr)
     {
         TStructureFillHandler handler(nullptr);
         handler.setForegroundColor(Foreground);
         handler.setBackgroundColor(Background);
         handler.setOpacity255(255);
         handler.prepare(&project, &brush, mode, inverse, updateMap);
-        handler.apply(frame(), project.getSelectedFramePlane(fctAlpha), map, start, end, map.getSize());
+        handler.apply(frame(), project.getSelectedFramePlane(fctAlpha), map, start, end,
+                      area != nullptr ? *area : map.getSize());
     }
     // Each pixel as its index, '.' for Untouched.
     std::vector<std::vector<int>> pixels() const
@@ -215,6 +218,20 @@ TEST(ContourGradientFillTest, HighlightOnTheNearestBorderPixelGivesTheFirstSlot)
     EXPECT_EQ(frame.getPixel(2, 1), 0);
     // The centre's nearest border pixel (1, 2), found first, is sqrt(2) from the highlight.
     EXPECT_EQ(frame.getPixel(2, 2), gradient.getPaletteIndexHalftone(1 / std::sqrt(2.0), 2, 2, nullptr));
+
+    // A 7 x 3 band: (3, 1) finds the highlighted border pixel (3, 2) below it
+    // at distance 1 and takes t = 0, where a division by the zero extent
+    // would give the last slot; its neighbour (2, 1) is one whole extent out.
+    TBooleanMap band;
+    band.resize(7, 3, false);
+    band.fill();
+    TFrame bandFrame;
+    ASSERT_TRUE(bandFrame.resize(7, 3));
+    bandFrame.fill(Untouched);
+    TContourGradientFill(band.getSize(), band).fillContourGradient(bandFrame, gradient, nullptr, {3, 2});
+    EXPECT_EQ(bandFrame.getPixel(3, 1), 0);
+    EXPECT_EQ(bandFrame.getPixel(3, 2), 0);
+    EXPECT_EQ(bandFrame.getPixel(2, 1), 10);
 }
 
 TEST_F(StructureFillHandlerTest, BrushPatternsAreTiledFromTheCanvasOrTheAreaCorner)
@@ -227,13 +244,14 @@ TEST_F(StructureFillHandlerTest, BrushPatternsAreTiledFromTheCanvasOrTheAreaCorn
     for (int32_t y = 0; y < 10; ++y)
         for (int32_t x = 0; x < 10; ++x)
             brushFrame->setPixel(x, y, static_cast<uint8_t>(10 * y + x));
-    map.fill(TRectangle::fromValues(13, 7, 15, 12), true);
+    const TRectangle area = TRectangle::fromValues(13, 7, 15, 12);
+    map.fill(area, true);
 
-    apply(ftAlignedBrushPattern);
+    apply(ftAlignedBrushPattern, {}, {}, false, false, &area);
     EXPECT_EQ(frame().getPixel(13, 7), 0);
     EXPECT_EQ(frame().getPixel(24, 8), 11);
     frame().fill(Untouched);
-    apply(ftBrushPattern);
+    apply(ftBrushPattern, {}, {}, false, false, &area);
     EXPECT_EQ(frame().getPixel(13, 7), 73);
     EXPECT_EQ(frame().getPixel(20, 10), 0);
     EXPECT_EQ(frame().getPixel(12, 7), Untouched);

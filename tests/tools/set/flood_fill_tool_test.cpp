@@ -5,8 +5,11 @@
 
 #include "../framework/fill_tool_test_support.h"
 
+#include "core/preferences.h"
 #include "model/image/symmetry.h"
+#include "model/paint/bitmap_brush.h"
 #include "model/project/pixel_selection.h"
+#include "model/project/stereo_draw_processor.h"
 #include "model/project/time_line.h"
 #include "tools/framework/prepared_shape_fill_tool.h"
 #include "tools/set/flood_fill_tool.h"
@@ -31,10 +34,17 @@ protected:
         for (int32_t f = 1; f <= project->getFrameCount(); ++f)
             frame(f).fill(TRectangle::fromValues(10 + f, 0, 1, 30), Wall);
         project->backupActiveFrameData();
+        fillSettings().isolated = true;
         manager().setActiveTool(tlfloodfill);
         ASSERT_EQ(activeTool()->getId(), tlfloodfill);
     }
 
+    // Read afresh each time: storing a selection that became empty frees its mask.
+    bool selected(int32_t x, int32_t y) const
+    {
+        const TBooleanMap* map = project->pixelSelection()->map();
+        return map != nullptr && map->getValue(x, y);
+    }
     TFloodFillTool& tool() { return *static_cast<TFloodFillTool*>(manager().findTool(tlfloodfill)); }
     void selectFrames(std::initializer_list<int32_t> frames)
     {
@@ -108,26 +118,25 @@ TEST_F(FloodFillToolTest, TheSelectionFillSetsSelectionBitsOnce)
     EXPECT_TRUE(tool().modifiesPixelSelection());
     EXPECT_FALSE(tool().getRespectLayerLock());
     project->enablePixelSelection(true);
-    TBooleanMap& selection = *project->pixelSelection()->map();
-    selection.fill(TRectangle::fromValues(30, 0, 5, 5), true);
+    project->pixelSelection()->map()->fill(TRectangle::fromValues(30, 0, 5, 5), true);
     project->backupPixelSelection();
     selectFrames({1, 2, 3});
     const auto before = allFrames();
 
     click(2, 3);
     EXPECT_EQ(allFrames(), before);
-    EXPECT_TRUE(selection.getValue(0, 0));
-    EXPECT_TRUE(selection.getValue(10, 29)) << "frame 1's area, not a later frame's";
-    EXPECT_FALSE(selection.getValue(11, 0));
-    EXPECT_FALSE(selection.getValue(12, 0)) << "filled once, in the active frame";
-    EXPECT_TRUE(selection.getValue(30, 0)) << "the old selection stays";
+    EXPECT_TRUE(selected(0, 0));
+    EXPECT_TRUE(selected(10, 29)) << "frame 1's area, not a later frame's";
+    EXPECT_FALSE(selected(11, 0));
+    EXPECT_FALSE(selected(12, 0)) << "filled once, in the active frame";
+    EXPECT_TRUE(selected(30, 0)) << "the old selection stays";
     EXPECT_EQ(history().getCount(), 2);
 
     click(2, 3, embRight);
-    EXPECT_FALSE(selection.getValue(0, 0));
-    EXPECT_TRUE(selection.getValue(30, 0));
+    EXPECT_FALSE(selected(0, 0));
+    EXPECT_TRUE(selected(30, 0));
     history().undo();
-    EXPECT_TRUE(selection.getValue(0, 0));
+    EXPECT_TRUE(selected(0, 0));
 }
 
 // With pattern drawing the fill stays inside the clicked cell: a wall that
@@ -167,6 +176,30 @@ TEST_F(FloodFillToolTest, SymmetryFillsTheMirroredArea)
     EXPECT_EQ(frame(1).getPixel(37, 3), Ink);
     EXPECT_EQ(frame(1).getPixel(20, 3), 0);
     EXPECT_EQ(history().getCount(), 2);
+}
+
+// The stereo smart copy fills, 20 pixels to the right, the area connected to
+// the shifted click: there the walls at 10 and 30 give columns 11 .. 29,
+// not a copy of the left fill.
+TEST_F(FloodFillToolTest, TheStereoSmartCopyFillsTheAreaAtTheShiftedClick)
+{
+    for (int32_t f = 1; f <= project->getFrameCount(); ++f)
+        frame(f).fill(0);
+    frame(1).fill(TRectangle::fromValues(10, 0, 1, 30), Wall);
+    frame(1).fill(TRectangle::fromValues(30, 0, 1, 30), Wall);
+    project->backupActiveFrameData();
+    TStereoDrawSettings& stereo = project->stereoDrawProcessor()->settings();
+    stereo.baseOffset = 20;
+    stereo.mode = tdmSmartCopy;
+
+    click(2, 3);
+    EXPECT_EQ(frame(1).getPixel(9, 29), Ink);
+    EXPECT_EQ(frame(1).getPixel(11, 0), Ink);
+    EXPECT_EQ(frame(1).getPixel(29, 29), Ink);
+    EXPECT_EQ(frame(1).getPixel(31, 3), 0);
+    EXPECT_EQ(history().getCount(), 2);
+    history().undo();
+    EXPECT_EQ(CountOf(frame(1), Ink), 0);
 }
 
 // A linear gradient: the click hands the area to the prepared tool, which
@@ -234,6 +267,31 @@ TEST_F(FloodFillToolTest, AClickBesideTheCanvasFillsNothing)
     click(50, 5);
     EXPECT_EQ(activeTool()->getId(), tlfloodfill);
     EXPECT_EQ(history().getCount(), 1);
+}
+
+// A brush-pattern fill of two frames lays brush frames 1 and 2 into them; with
+// rewinding on the brush is back on frame 1 afterwards, else it stays on 3.
+TEST_F(FloodFillToolTest, ABrushPatternFillAdvancesTheAnimatedBrushAndRewindsIt)
+{
+    TBitmapBrush& brush = *CurrentBitmapBrush;
+    ASSERT_TRUE(brush.resize(2, 2, 3, {fctIndexedColor}));
+    brush.setTransparentColor(255);
+    for (int32_t f = 1; f <= 3; ++f)
+        brush.getFrame(fctIndexedColor, f)->fill(static_cast<uint8_t>(20 + f));
+    fillSettings().fillMode = ftBrushPattern;
+    selectFrames({1, 2});
+    const bool rewindBefore = AppPresets.rewindAnimbrush;
+    for (const bool rewind : {true, false}) {
+        SCOPED_TRACE(rewind);
+        AppPresets.rewindAnimbrush = rewind;
+        brush.setCurrentFrameIndex(1);
+        click(2, 3);
+        expectLeftOfWall(1, 21);
+        expectLeftOfWall(2, 22);
+        EXPECT_EQ(brush.currentFrameIndex(), rewind ? 1 : 3);
+        history().undo();
+    }
+    AppPresets.rewindAnimbrush = rewindBefore;
 }
 
 TEST_F(FloodFillToolTest, PropertiesFollowTheFillMode)
