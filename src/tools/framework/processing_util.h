@@ -54,8 +54,10 @@ public:
     // Scales every layer to the new size or keeps the old canvas at an
     // anchor, cutting or extending it. defaultFillColor fills layers without
     // a transparent colour. All new planes are made before anything changes:
-    // when memory runs short (or the undo data cannot be kept) the project
-    // stays as it was and the answer is false.
+    // without the memory for them the project and the tooling stay as they
+    // were and the answer is false; when the undo data cannot be kept the
+    // tooling is already at rest (a floating selection fixed), but no layer
+    // changes size and no resize step is recorded: false too.
     static bool resize(TProject& project, int32_t width, int32_t height, scaling::TResizeMode resizeMode,
                        scaling::TSampleMode sampleMode, bool dither, int32_t defaultFillColor, bool saveUndo);
     // Inserts or removes one pixel column (row) in the selected frames of the

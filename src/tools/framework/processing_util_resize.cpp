@@ -176,16 +176,35 @@ void ModifyPixelLine(TProject& project, int32_t position, bool insert, int32_t d
 bool TProcessingUtil::resize(TProject& project, int32_t width, int32_t height, scaling::TResizeMode resizeMode,
                              scaling::TSampleMode sampleMode, bool dither, int32_t defaultFillColor, bool saveUndo)
 {
+    // Every new plane before anything changes: running short of memory
+    // half-way must leave neither layers of different sizes nor a step.
+    const TProjectLayerList layers = project.layerStack()->getLayers(flsAll, {}, {});
+    std::vector<std::pair<TProjectLayer*, std::unique_ptr<TFramePlanes>>> resized;
+    for (TProjectLayer* layer : layers) {
+        if (!layer->hasFrames())
+            continue;
+        auto planes = NewPlanesFor(*layer->framePlanes(), width, height, project.getFrameCount());
+        if (planes == nullptr)
+            return false;
+        resized.emplace_back(layer, std::move(planes));
+    }
+
     project.releaseFixedBackground();
     cancelAnyTooling(&project, true, false, false);
     TOperationHistory* history = TOperationHistory::of(project);
-    // Closes what the cancel left open when nothing follows it.
+    TBooleanMap* modificationMap = project.modificationMap();
+    const TRectangle oldMapSize = modificationMap != nullptr ? modificationMap->getSize() : TRectangle();
+    // Puts the scratch map back and closes what the cancel left open.
     auto refuse = [&]() {
+        if (modificationMap != nullptr)
+            modificationMap->resize(oldMapSize.width, oldMapSize.height, false);
         if (history != nullptr)
             history->closeCombinedOperation();
         project.backupActiveFrameData();
         return false;
     };
+    if (modificationMap != nullptr && !modificationMap->resize(width, height, false))
+        return refuse();
 
     const ITileMapEngine* engine = project.isTileMappingEnabled() ? project.tileMapEngine() : nullptr;
     const int32_t blockWidth = engine != nullptr ? engine->tileWidth() : 1;
@@ -195,21 +214,6 @@ bool TProcessingUtil::resize(TProject& project, int32_t width, int32_t height, s
     TPoint targetPosition;
     TScaling::getAreas(project.getSizeAsRectangle(), newSize, resizeMode, sourceArea, targetPosition, blockWidth,
                        blockHeight);
-
-    // Every new plane first: running short of memory half-way must not
-    // leave layers of different sizes behind.
-    const TProjectLayerList layers = project.layerStack()->getLayers(flsAll, {}, {});
-    std::vector<std::pair<TProjectLayer*, std::unique_ptr<TFramePlanes>>> resized;
-    for (TProjectLayer* layer : layers) {
-        if (!layer->hasFrames())
-            continue;
-        auto planes = NewPlanesFor(*layer->framePlanes(), width, height, project.getFrameCount());
-        if (planes == nullptr)
-            return refuse();
-        resized.emplace_back(layer, std::move(planes));
-    }
-    if (project.modificationMap() != nullptr && !project.modificationMap()->resize(width, height, false))
-        return refuse();
 
     if (saveUndo && history != nullptr) {
         history->openCombinedOperation();

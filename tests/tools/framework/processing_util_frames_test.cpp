@@ -149,42 +149,95 @@ TEST_F(AnimationFromHistoryTest, AHistoryNeverChangingFrameOneGivesOneFrame)
     EXPECT_EQ(project->getFrameCount(), 4);
 }
 
+// The tooling is brought to rest first (a running tool may veto the walk);
+// a redo vetoed all the same ends it instead of being asked again for ever,
+// and the history still returns to where it was.
 TEST_F(AnimationFromHistoryTest, AVetoedRedoEndsTheWalk)
 {
+    startTools({tlPaintContinuous});
     paintStep(1, 4);
     paintStep(2, 5);
+    const int32_t position = history().getPosition();
+    log.clear();
     auto veto = std::make_unique<TEmbeddedAppEventHandler>();
     veto->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
         const auto* historyEvent = dynamic_cast<const TOperationHistoryEvent*>(&event);
         return historyEvent != nullptr && historyEvent->operationEventType() == oetBeforeRedo;
     };
-    veto->onEmbeddedAppEventProcess = [](TAppEvent& event) {
-        static_cast<TOperationHistoryEvent&>(event).setAbortOperation(true);
+    int vetoes = 1;
+    veto->onEmbeddedAppEventProcess = [&vetoes](TAppEvent& event) {
+        if (vetoes-- > 0)
+            static_cast<TOperationHistoryEvent&>(event).setAbortOperation(true);
     };
     TAppEventHandler* handler = AppEventQueue()->addHandler(std::move(veto));
     TProject* animation = TProcessingUtil::CreateAnimationFromUndoHistory(*project);
     AppEventQueue()->removeHandler(handler);
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->getFrameCount(), 1);
+    EXPECT_EQ(log.value(0), QStringLiteral("1 stop 1"));
+    EXPECT_EQ(history().getPosition(), position);
 }
 
+TEST_F(AnimationFromHistoryTest, FramesAfterAResizeTakeTheNewSize)
+{
+    paintStep(1, 4);
+    ASSERT_TRUE(TProcessingUtil::resize(*project, 10, 7, scaling::rsmTopLeft, scaling::smNone, false, -1, true));
+    frame(1).setPixel(9, 6, 7);
+    project->backupActiveFrameData();
+    auto step = std::make_unique<TBitmapOperation>(&history(), QString(), 1, project->layerStack()->activeLayer()->id());
+    frame(1).setPixel(9, 6, 8);
+    step->store(TRectangle::fromValues(0, 0, 10, 7), TPlaneTypeSet{fctIndexedColor}, true);
+    history().append(std::move(step));
+
+    TProject* animation = TProcessingUtil::CreateAnimationFromUndoHistory(*project);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->getWidth(), 10);
+    EXPECT_EQ(animation->getHeight(), 7);
+    ASSERT_EQ(animation->getFrameCount(), 4);
+    const TFramePlanes& planes = *animation->layerStack()->activeLayerWithFrames()->framePlanes();
+    EXPECT_EQ(planes.getFrame(fctIndexedColor, 2)->getPixel(1, 0), 4);
+    EXPECT_EQ(planes.getFrame(fctIndexedColor, 4)->getPixel(9, 6), 8);
+    EXPECT_EQ(project->getWidth(), 10);
+}
+
+// A brush whose palette is the frames' comes in index for index; one with
+// another palette is remapped to the nearest colours of the frames'.
 TEST_F(ProcessingUtilFramesTest, TheBrushComesInAsNewFramesInOneStep)
 {
     startTools({tlPaintContinuous});
-    ASSERT_TRUE(CurrentBitmapBrush->createRectangle(2, 2));
-    CurrentBitmapBrush->setColors(6, 0);
-    const int32_t position = history().getPosition();
-    TProcessingUtil::appendBrushAsFrameToActiveProject(*CurrentBitmapBrush);
-    ASSERT_EQ(project->getFrameCount(), 2);
-    EXPECT_EQ(project->getActiveFrameIndex(), 1);
-    EXPECT_EQ(frame(2).getPixel(1, 1), 6);
-    EXPECT_EQ(frame(2).getPixel(2, 2), 0);
-    EXPECT_EQ(history().getPosition(), position + 1);
-    history().undo();
-    EXPECT_EQ(project->getFrameCount(), 1);
-    history().redo();
-    ASSERT_EQ(project->getFrameCount(), 2);
-    EXPECT_EQ(frame(2).getPixel(1, 1), 6);
+    TRGBTable8 palette{};
+    for (int32_t i = 0; i < 256; ++i)
+        palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                           static_cast<uint8_t>(i / 2), 0};
+    project->layerStack()->activeLayer()->framePlanes()->setPalette(fctIndexedColor, palette);
+    struct Case
+    {
+        bool samePalette;
+        uint8_t expected;
+    };
+    for (const Case& c : {Case{true, 6}, Case{false, 3}}) {
+        SCOPED_TRACE(c.samePalette);
+        ASSERT_TRUE(CurrentBitmapBrush->createRectangle(2, 2));
+        CurrentBitmapBrush->setColors(6, 0);
+        TRGBTable8 brushPalette = palette;
+        if (!c.samePalette)
+            brushPalette[6] = palette[3];
+        CurrentBitmapBrush->framePlanes().setPalette(fctIndexedColor, brushPalette);
+        const int32_t position = history().getPosition();
+        TProcessingUtil::appendBrushAsFrameToActiveProject(*CurrentBitmapBrush);
+        ASSERT_EQ(project->getFrameCount(), 2);
+        EXPECT_EQ(project->getActiveFrameIndex(), 1);
+        EXPECT_EQ(frame(2).getPixel(1, 1), c.expected);
+        // Only the brush area is covered.
+        EXPECT_EQ(frame(2).getPixel(2, 2), 0);
+        EXPECT_EQ(history().getPosition(), position + 1);
+        history().undo();
+        EXPECT_EQ(project->getFrameCount(), 1);
+        history().redo();
+        ASSERT_EQ(project->getFrameCount(), 2);
+        EXPECT_EQ(frame(2).getPixel(1, 1), c.expected);
+        history().undo();
+    }
 }
 
 } // namespace

@@ -105,11 +105,32 @@ TEST_F(ProcessingUtilResizeTest, RunningOutOfPlanesHalfWayChangesNothing)
         }
         EXPECT_EQ(history().getPosition(), position);
         EXPECT_EQ(history().getCount(), count);
+        EXPECT_EQ(row(0), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
         if (successes > 0)
             ++refusedAfterSomePlanes;
     }
     EXPECT_GE(refusedAfterSomePlanes, 2) << "the first layers' planes were made before the failure";
     EXPECT_EQ(project->getWidth(), 12);
+}
+
+// Refused before the tooling is touched: a floating selection stays afloat.
+TEST_F(ProcessingUtilResizeTest, ARefusedResizeLeavesTheFloatingSelectionAfloat)
+{
+    startTools({tlPaintContinuous});
+    liftSelection();
+    const int32_t position = history().getPosition();
+    FrameAllocation::failAfter(0);
+    const bool resized = TProcessingUtil::resize(*project, 12, 9, scaling::rsmTopLeft, scaling::smNone, false, -1, true);
+    FrameAllocation::failAfter(-1);
+    EXPECT_FALSE(resized);
+    EXPECT_TRUE(floating().isActive());
+    EXPECT_EQ(history().getPosition(), position);
+    EXPECT_FALSE(history().isCombinedOperationOpen());
+
+    // Given the memory, the fixed selection and the resize are one step.
+    ASSERT_TRUE(TProcessingUtil::resize(*project, 12, 9, scaling::rsmTopLeft, scaling::smNone, false, -1, true));
+    EXPECT_FALSE(floating().isActive());
+    EXPECT_EQ(history().getPosition(), position + 1);
 }
 
 TEST_F(ProcessingUtilResizeTest, ColumnsAndRowsShiftFromThePosition)
