@@ -504,3 +504,25 @@ TEST_F(MainFormTest, TabMenuSelectsItsTabAndItsCloseOthersKeepsThatProject)
     EXPECT_EQ(ProjectManager()->getProject(0), projects[0]);
     EXPECT_EQ(tabs->count(), 1);
 }
+
+TEST_F(MainFormTest, ZoomGridSwitchFollowsTheProjectAndWarnsWithoutAnEnabledGrid)
+{
+    TMainForm& window = createForm();
+    TProject* project = ProjectManager()->createNewProject(8, 8, 1, false, false);
+    project->gridSettings.enabled = true;
+    window.switchProject(project, false);
+    QAction* zoomGrid = window.menuAction(QStringLiteral("miShowZoomGrid"));
+    ASSERT_TRUE(zoomGrid->isCheckable() && zoomGrid->isEnabled());
+    EXPECT_TRUE(zoomGrid->isChecked());
+    EXPECT_TRUE(window.menuAction(QStringLiteral("miAdjustZoomgrid"))->isEnabled());
+
+    zoomGrid->trigger();
+    EXPECT_FALSE(project->gridSettings.enabled);
+    EXPECT_TRUE(messages.isEmpty());
+    while (project->gridSettings.getEnabledGridCount() > 0)
+        project->gridSettings.toggleGridEntry(project->gridSettings.findLowestEnabledIndex());
+    zoomGrid->trigger();
+    EXPECT_TRUE(project->gridSettings.enabled);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("No drawing grid enabled for display.")));
+}

@@ -219,6 +219,7 @@ void TMainForm::connectCommands()
     QObject::connect(menuAction(QStringLiteral("miNextFrame")), &QAction::triggered, this, [this] { frameStep(1); });
     FLowerPanel->onFrameStep = [this](int32_t step) { frameStep(step); };
     connectPlaybackCommands();
+    connectGridCommands();
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());
     applyShortcutsToHints();
 

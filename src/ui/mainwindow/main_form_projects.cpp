@@ -105,6 +105,7 @@ void TMainForm::switchProject(TProject* project, bool force)
         enableProjectUserInterface(false);
         rebuildProjectTabs();
         FLowerPanel->UpdateAnimationControls();
+        showZoomGridState();
         updateApplicationTitle();
         FWorkView->update();
         FPreviewView->update();
@@ -142,6 +143,7 @@ void TMainForm::switchProject(TProject* project, bool force)
         ueAnimationSettings, ueOpacitySelector, ueQuickSigns, uePixelSelectionChanged, ueLayers,
         uePlaneEditModeChanged, ueColorPalettes, ueBrushContainer, ueTileLibrary, ueBrushAttributes}));
     FLowerPanel->UpdateAnimationControls();
+    showZoomGridState();
     FWorkView->setFocus();
 }
 

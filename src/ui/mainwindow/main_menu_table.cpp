@@ -55,7 +55,8 @@ const TMainMenuRow Rows[] = {
 
     {0, "miOptions", "&View"},
     {1, "miShowHome", "Show Home Screen"},
-    {1, "miShowZoomGrid", "Zoom Grid"},
+    {1, "miShowZoomGrid", "Zoom Grid", "Alt+G"},
+    {1, "miAdjustZoomgrid", "Adjust Zoom Grid..."},
     {1, "miShowMaskSelection", "Show Selection"},
     {1, "miShowPatternBorderGrid", "Pattern Border Grid"},
     {1, "miWorkspaces", "Workspaces"},
