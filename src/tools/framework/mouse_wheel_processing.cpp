@@ -35,6 +35,7 @@ namespace
 const char* const OwnWheelHandlingProperty = "tessaryOwnWheelHandling";
 
 std::unique_ptr<TMouseWheelProcessing> GMouseWheelProcessing;
+std::unique_ptr<TMouseWheelEventFilter> GMouseWheelEventFilter;
 
 int32_t Wrapped(int32_t value, int32_t count)
 {
@@ -288,12 +289,31 @@ TMouseWheelProcessing* MouseWheelProcessing()
 
 void InitializeMouseWheelProcessing()
 {
+    TearDownMouseWheelProcessing();
     GMouseWheelProcessing = std::make_unique<TMouseWheelProcessing>();
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        GMouseWheelEventFilter = std::make_unique<TMouseWheelEventFilter>();
+        application->installEventFilter(GMouseWheelEventFilter.get());
+    }
 }
 
 void TearDownMouseWheelProcessing()
 {
+    if (GMouseWheelEventFilter != nullptr) {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeEventFilter(GMouseWheelEventFilter.get());
+        GMouseWheelEventFilter.reset();
+    }
     GMouseWheelProcessing.reset();
+}
+
+int32_t TMouseWheelEventFilter::verticalDelta(const QWheelEvent& event)
+{
+    const QPoint angle = event.angleDelta();
+    // Some window systems turn a vertical turn with Alt held sideways.
+    if (angle.y() == 0 && event.modifiers().testFlag(Qt::AltModifier))
+        return angle.x();
+    return angle.y();
 }
 
 bool TMouseWheelEventFilter::eventFilter(QObject* watched, QEvent* event)
@@ -301,7 +321,7 @@ bool TMouseWheelEventFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::Wheel || MouseWheelProcessing() == nullptr)
         return QObject::eventFilter(watched, event);
     auto* wheel = static_cast<QWheelEvent*>(event);
-    if (!MouseWheelProcessing()->processCanvasMouseWheelAction(wheel->angleDelta().y(), true))
+    if (!MouseWheelProcessing()->processCanvasMouseWheelAction(verticalDelta(*wheel), true))
         return false;
     wheel->accept();
     return true;

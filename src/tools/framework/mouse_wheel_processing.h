@@ -18,6 +18,7 @@
 #include "base/float_point.h"
 #include "base/geometry_types.h"
 
+class QWheelEvent;
 class QWidget;
 
 class TMouseWheelProcessing
@@ -60,18 +61,22 @@ private:
 };
 
 // The program's one instance: made last of the global services, freed at
-// shut-down. Null outside.
+// shut-down. Null outside. Initialising also installs the event filter
+// below on the running application, so every wheel turn of the program
+// (the main window's included) reaches the instance; tearing down removes it.
 TMouseWheelProcessing* MouseWheelProcessing();
 void InitializeMouseWheelProcessing();
 void TearDownMouseWheelProcessing();
 
-// Installed on the application by the start-up: hands every wheel event to
-// the one processor (with skipFormsHavingIndividualProcessing) and eats it
-// when the processor used it.
+// Hands every wheel event to the one processor (with
+// skipFormsHavingIndividualProcessing) and eats it when the processor used it.
 class TMouseWheelEventFilter : public QObject
 {
 public:
     using QObject::QObject;
+
+    // The turn of the wheel in wheel units (120 a notch), away from the user positive.
+    static int32_t verticalDelta(const QWheelEvent& event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

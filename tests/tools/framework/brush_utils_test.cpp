@@ -133,13 +133,15 @@ TEST_F(BrushUtilsTest, EmptyAreaKeepsTheBrush)
 }
 
 // Every allocation of the grab in turn fails: the brush is either the whole
-// new picture or exactly the old rectangle, never a 16 x 16 leftover.
+// new picture or exactly the old rectangle, never a half-made picture.
 TEST_F(BrushUtilsTest, AllocationFailingMidGrabKeepsTheBrush)
 {
     bool succeeded = false;
     for (int32_t successes = 0; successes < 200 && !succeeded; ++successes) {
         ASSERT_TRUE(brush().createRectangle(5, 4));
         brush().setColors(9, 1);
+        const uint8_t transparentBefore = brush().transparentColor();
+        const std::vector<uint8_t> pixelsBefore = PixelsOf(*brush().getFrame(fctIndexedColor, 1));
         bool result = false;
         {
             TAllocationFailure failure(successes);
@@ -155,7 +157,8 @@ TEST_F(BrushUtilsTest, AllocationFailingMidGrabKeepsTheBrush)
         EXPECT_EQ(brush().getFrameCount(), 1) << successes;
         EXPECT_EQ(brush().brushType(), BtRectangle) << successes;
         EXPECT_EQ(brush().color(), 9) << successes;
-        EXPECT_EQ(brush().transparentColor(), 1) << successes;
+        EXPECT_EQ(brush().transparentColor(), transparentBefore) << successes;
+        EXPECT_EQ(PixelsOf(*brush().getFrame(fctIndexedColor, 1)), pixelsBefore) << successes;
     }
     EXPECT_TRUE(succeeded);
 }

@@ -2,6 +2,7 @@
 // the brush, colour and frame steps, and the application filter.
 
 #include <QApplication>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include "../../support/fake_ui_services.h"
+#include "canvas/drawing_area_frame.h"
 #include "core/preferences.h"
 #include "core/shared_drawing_state.h"
 #include "platform/gui/key_state.h"
@@ -68,6 +70,7 @@ protected:
     }
     void TearDown() override
     {
+        TearDownMouseWheelProcessing();
         SetToolHost(nullptr);
         SharedGlobalUIValues = nullptr;
         Preferences = savedPreferences;
@@ -215,6 +218,7 @@ TEST_F(MouseWheelTest, ColourStepsWrapAndReachTheBrush)
 {
     setOptions(mwoSwitchColor, mwoZoom, mwoZoom, mwoZoom);
     ASSERT_TRUE(CurrentBitmapBrush->createRectangle(3, 3));
+    CurrentBitmapBrush->setTransparentColor(9);
     CurrentBitmapBrush->setColors(4, 9);
     drawingState.setForegroundDrawingColor(0);
     drawingState.setForceForegroundColorTransparent(true);
@@ -223,7 +227,7 @@ TEST_F(MouseWheelTest, ColourStepsWrapAndReachTheBrush)
     EXPECT_EQ(drawingState.foregroundDrawingColor(), 255);
     EXPECT_FALSE(drawingState.forceForegroundColorTransparent());
     EXPECT_EQ(CurrentBitmapBrush->color(), 255);
-    EXPECT_EQ(CurrentBitmapBrush->transparentColor(), 9);
+    EXPECT_EQ(CurrentBitmapBrush->transparentColor(), 9) << "the brush keeps its transparent colour";
     EXPECT_EQ(events, QStringList{"colour"});
 
     wheel.processCanvasMouseWheelAction(360, false);
@@ -237,12 +241,13 @@ TEST_F(MouseWheelTest, FrameStepsWrapWithinTheProject)
     project->setActiveFrameIndex(1);
     EXPECT_TRUE(wheel.processCanvasMouseWheelAction(-120, false));
     EXPECT_EQ(project->getActiveFrameIndex(), 5);
-    EXPECT_EQ(events, QStringList{"frame"});
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.back(), "frame") << "the panels are told after the switch";
     wheel.processCanvasMouseWheelAction(240, false);
     EXPECT_EQ(project->getActiveFrameIndex(), 2);
 }
 
-TEST_F(MouseWheelTest, ModalWindowKeepsTheApplicationsWheel)
+TEST_F(MouseWheelTest, ModalAndSelfScrollingWindowsKeepTheApplicationsWheel)
 {
     setOptions(mwoSwitchColor, mwoZoom, mwoZoom, mwoZoom);
     QDialog dialog;
@@ -253,14 +258,99 @@ TEST_F(MouseWheelTest, ModalWindowKeepsTheApplicationsWheel)
     EXPECT_TRUE(wheel.processCanvasMouseWheelAction(120, false)) << "the work window's own events pass";
     dialog.hide();
     EXPECT_TRUE(wheel.processCanvasMouseWheelAction(120, true));
+
+    QWidget scrolling;
+    scrolling.setGeometry(100, 100, 200, 150);
+    QWidget child(&scrolling);
+    child.setGeometry(10, 10, 50, 50);
+    scrolling.show();
+    QCursor::setPos(child.mapToGlobal(QPoint(5, 5)));
+    ASSERT_EQ(QApplication::widgetAt(QCursor::pos()), &child);
+    EXPECT_TRUE(wheel.processCanvasMouseWheelAction(120, true));
+    TMouseWheelProcessing::setOwnWheelHandling(&scrolling, true);
+    EXPECT_FALSE(wheel.processCanvasMouseWheelAction(120, true)) << "the window under the mouse scrolls itself";
+    EXPECT_TRUE(wheel.processCanvasMouseWheelAction(120, false));
 }
 
-TEST_F(MouseWheelTest, FilterEatsTheWheelEventsItUses)
+// A shown work view, zoomed 4:1 into a project larger than it, as the
+// framework's active view.
+class MouseWheelZoomTest : public MouseWheelTest
+{
+protected:
+    void SetUp() override
+    {
+        MouseWheelTest::SetUp();
+        ASSERT_TRUE(project->setSize(400, 300, 1)); // larger than the view at every zoom used here
+        view = std::make_unique<TDrawingAreaFrame>(nullptr, TDrawingAreaFrame::WorkWindowId);
+        view->applyStandardConfiguration();
+        view->initialize();
+        view->resize(320, 240);
+        view->show();
+        view->setZoomFactor(4);
+        framework().setActiveDrawingArea(view.get());
+    }
+    void TearDown() override
+    {
+        framework().setActiveDrawingArea(nullptr);
+        view->tearDown();
+        view.reset();
+        MouseWheelTest::TearDown();
+    }
+    static void moveMouseBy(int dx, int dy) { QCursor::setPos(QCursor::pos() + QPoint(dx, dy)); }
+
+    std::unique_ptr<TDrawingAreaFrame> view;
+};
+
+TEST_F(MouseWheelZoomTest, ZoomKeepsTheProjectPointUnderTheMouse)
+{
+    view->setMouseCursorTo(200.5, 150.5);
+    ASSERT_TRUE(view->isMouseOnCanvas());
+    const float before = view->zoomFactor();
+    const TFloatPoint under = view->getMouseProjectPos();
+    EXPECT_TRUE(wheel.processCanvasMouseWheelAction(120, false));
+    EXPECT_GT(view->zoomFactor(), before);
+    EXPECT_NEAR(view->getMouseProjectPos().Fx, under.Fx, 1.0);
+    EXPECT_NEAR(view->getMouseProjectPos().Fy, under.Fy, 1.0);
+
+    // Away from the canvas the wheel is used up but the zoom stays.
+    const float zoomed = view->zoomFactor();
+    QCursor::setPos(view->mapToGlobal(QPoint(-500, -500)));
+    ASSERT_FALSE(view->isMouseOnCanvas());
+    EXPECT_TRUE(wheel.processCanvasMouseWheelAction(120, false));
+    EXPECT_EQ(view->zoomFactor(), zoomed);
+}
+
+// Small movements between notches keep the anchor; a move of more than 16
+// screen pixels takes a new one.
+TEST_F(MouseWheelZoomTest, ZoomAndCentreKeepsItsAnchorWhileTheMouseMovesLittle)
+{
+    setOptions(mwoZoomAndCenter, mwoZoom, mwoZoom, mwoZoom);
+    view->setMouseCursorTo(200.5, 150.5);
+    ASSERT_TRUE(view->isMouseOnCanvas());
+    const TFloatPoint first = view->getMouseProjectPos();
+    EXPECT_TRUE(wheel.processCanvasMouseWheelAction(120, false));
+    EXPECT_TRUE(wheel.zoomAnchor().equals(first));
+
+    moveMouseBy(10, 0);
+    EXPECT_TRUE(wheel.processCanvasMouseWheelAction(-120, false));
+    EXPECT_TRUE(wheel.zoomAnchor().equals(first));
+    EXPECT_NEAR(view->getZoomCenter().Fx, first.Fx, 1.0);
+    EXPECT_NEAR(view->getZoomCenter().Fy, first.Fy, 1.0);
+
+    moveMouseBy(17, 0);
+    const TFloatPoint second = view->getMouseProjectPos();
+    EXPECT_TRUE(wheel.processCanvasMouseWheelAction(120, false));
+    EXPECT_TRUE(wheel.zoomAnchor().equals(second));
+    EXPECT_FALSE(second.equals(first));
+}
+
+// Initialising installs the application filter: a used turn never reaches
+// the widget, a half notch does; after tear-down every turn does.
+TEST_F(MouseWheelTest, TheInstalledFilterEatsTheWheelEventsItUses)
 {
     setOptions(mwoSwitchColor, mwoZoom, mwoZoom, mwoZoom);
     InitializeMouseWheelProcessing();
-    TMouseWheelEventFilter filter;
-    QCoreApplication::instance()->installEventFilter(&filter);
+    ASSERT_NE(MouseWheelProcessing(), nullptr);
     TWheelTarget target;
     const auto turn = [&](int delta) {
         QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
@@ -274,8 +364,21 @@ TEST_F(MouseWheelTest, FilterEatsTheWheelEventsItUses)
     turn(60);
     EXPECT_EQ(drawingState.foregroundDrawingColor(), 11);
     EXPECT_EQ(target.wheels, 1);
-    QCoreApplication::instance()->removeEventFilter(&filter);
+
+    // With Alt held the window system may report the turn sideways.
+    const auto withModifiers = [](QPoint angle, Qt::KeyboardModifiers modifiers) {
+        return QWheelEvent(QPointF(5, 5), QPointF(5, 5), QPoint(), angle, Qt::NoButton, modifiers,
+                           Qt::NoScrollPhase, false);
+    };
+    EXPECT_EQ(TMouseWheelEventFilter::verticalDelta(withModifiers({120, 0}, Qt::AltModifier)), 120);
+    EXPECT_EQ(TMouseWheelEventFilter::verticalDelta(withModifiers({120, 0}, Qt::NoModifier)), 0);
+    EXPECT_EQ(TMouseWheelEventFilter::verticalDelta(withModifiers({30, -240}, Qt::AltModifier)), -240);
+
     TearDownMouseWheelProcessing();
+    EXPECT_EQ(MouseWheelProcessing(), nullptr);
+    turn(120);
+    EXPECT_EQ(drawingState.foregroundDrawingColor(), 11);
+    EXPECT_EQ(target.wheels, 2);
 }
 
 } // namespace

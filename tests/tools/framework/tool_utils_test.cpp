@@ -16,12 +16,23 @@ namespace {
 class ToolUtilsTest : public FillTestBase
 {
 protected:
+    void TearDown() override
+    {
+        if (FFactoryInstalled)
+            SetTileMapEngineFactory({});
+        FillTestBase::TearDown();
+    }
     void makeTileMap(TTileMapUpdateMode mode)
     {
+        TTileMapEngine::installFactory();
+        FFactoryInstalled = true;
         project->projectType = ptTileMap;
         ASSERT_TRUE(project->initTileMappingEnine(8, 8));
         TTileMapEngine::of(*project)->setUpdateMode(mode);
     }
+
+private:
+    bool FFactoryInstalled = false;
 };
 
 TEST_F(ToolUtilsTest, PrepareFillHandlerSubstitutesOnlyTheWholeAreaGradientsInPreview)
