@@ -55,6 +55,7 @@
 #include "tools/framework/tool_brush_preview_state.h"
 #include "tools/framework/tool_host.h"
 #include "tools/framework/tool_settings.h"
+#include "tools/framework/mouse_wheel_processing.h"
 #include "tools/framework/named_shortcuts.h"
 #include "tools/framework/project_canvas_elements.h"
 #include "tools/framework/tool_creation_table.h"
@@ -410,6 +411,11 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         TRegistryTools::applyDefaultFileTypeRegistration();
         return true;
     });
+    // Last of all, so that its filter is asked first: the wheel of every window.
+    step(QStringLiteral("mouse wheel"), [] {
+        InitializeMouseWheelProcessing();
+        return true;
+    }, TearDownMouseWheelProcessing);
     return true;
 }
 

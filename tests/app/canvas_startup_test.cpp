@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QApplication>
+#include <QWheelEvent>
 
 #include "app/application_services.h"
 #include "app/main_window_setup.h"
@@ -21,6 +23,8 @@
 #include "canvas/selection_pattern_generator.h"
 #include "core/current_project.h"
 #include "core/settings_store.h"
+#include "core/shared_drawing_state.h"
+#include "core/preferences.h"
 #include "model/project/project.h"
 #include "platform/known_folders.h"
 #include "projectio/project_manager.h"
@@ -28,6 +32,7 @@
 #include "model/render/render_services.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/math_lib.h"
+#include "tools/framework/mouse_wheel_processing.h"
 #include "tools/framework/paint_mode_settings.h"
 #include "tools/framework/pen_pressure_translator.h"
 #include "tools/framework/tool_brush_preview_state.h"
@@ -103,6 +108,8 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
         EXPECT_EQ(stack->elements().size(), 13u);
         EXPECT_NE(stack->findElement(QStringLiteral("CANVAS_ELEMENT_TOOL_INTEROPERATOR")), nullptr);
         EXPECT_NE(TProjectPlayback::of(&project), nullptr);
+        EXPECT_NE(MouseWheelProcessing(), nullptr);
+        EXPECT_EQ(services.startedSteps().last(), QStringLiteral("mouse wheel"));
     }
     EXPECT_EQ(DrawingFramework(), nullptr);
     EXPECT_EQ(CanvasInput(), nullptr);
@@ -119,6 +126,7 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
     TProject project;
     EXPECT_EQ(CanvasElementStackOf(&project), nullptr);
     EXPECT_EQ(project.playback(), nullptr);
+    EXPECT_EQ(MouseWheelProcessing(), nullptr);
 }
 
 TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)
@@ -143,6 +151,16 @@ TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)
         const TFloatPoint before = window->workView()->getZoomCenter();
         QTest::keyClick(window.get(), Qt::Key_Right);
         EXPECT_GT(window->workView()->getZoomCenter().Fx, before.Fx);
+
+        // A notch of the wheel over the window reaches the wheel actions and stays there.
+        const TMouseWheelOptions option = Preferences.mouseWheelOption;
+        Preferences.mouseWheelOption = mwoSwitchColor;
+        const int32_t colour = SharedGlobalUIValues->foregroundDrawingColor();
+        QWheelEvent notch(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window.get(), &notch);
+        EXPECT_EQ(SharedGlobalUIValues->foregroundDrawingColor(), (colour + 1) % 256);
+        Preferences.mouseWheelOption = option;
     }
     EXPECT_EQ(DrawingFramework()->magnifyFrame(), nullptr);
     EXPECT_EQ(DrawingFramework()->animationFrame(), nullptr);

@@ -467,7 +467,10 @@ TEST_F(MainFormTest, StatusPanelsAndPlaybackHintsFollowSettingsAndKeys)
     EXPECT_FALSE(experimental->isHidden());
     EXPECT_TRUE(memory->text().endsWith(QStringLiteral(" MB free")));
     Preferences.enableMultiThreading = false;
-    EXPECT_TRUE(waitFor([experimental] { return experimental->isHidden(); }));
+    // The panel looks every two seconds.
+    for (int i = 0; i < 2 && !experimental->isHidden(); ++i)
+        waitFor([experimental] { return experimental->isHidden(); });
+    EXPECT_TRUE(experimental->isHidden());
 
     // Previous frame has a key in the menu; playing forward has none yet.
     auto* previous = window.lowerPanel()->findChild<QToolButton*>(QStringLiteral("PrevBtn"));

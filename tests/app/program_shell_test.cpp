@@ -94,7 +94,7 @@ TEST_F(ProgramShellTest, StartsInOrderAndStopsInReverse)
     EXPECT_EQ(stopped, reversed);
     ASSERT_FALSE(started.isEmpty());
     EXPECT_EQ(started.first(), QStringLiteral("debug log"));
-    EXPECT_EQ(started.last(), QStringLiteral("file-type registration"));
+    EXPECT_EQ(started.last(), QStringLiteral("mouse wheel"));
     const auto at = [&](const char* step) { return started.indexOf(QString::fromLatin1(step)); };
     for (const char* step : {"texts", "write test", "factory data", "preset merge", "preset check", "preferences",
                              "project manager"})
