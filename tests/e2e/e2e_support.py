@@ -215,6 +215,20 @@ def find_blocks(image, colour):
     return [box for _, box in boxes]
 
 
+def project_areas(image, colour, width, height, zoom):
+    """The areas of this colour that show a width x height project at this
+    zoom; a view may draw a light one-pixel frame around the project, which
+    is left out."""
+    found = []
+    for left, top, right, bottom in find_blocks(image, colour):
+        size = (right - left, bottom - top)
+        if size == (width * zoom, height * zoom):
+            found.append((left, top, right, bottom))
+        elif size == (width * zoom + 2, height * zoom + 2):
+            found.append((left + 1, top + 1, right - 1, bottom - 1))
+    return found
+
+
 def run(test):
     """Runs test(arguments, workspace) with a fresh folder; prints and exits 1 on failure."""
     arguments = parse_arguments()

@@ -14,27 +14,13 @@ WIDTH, HEIGHT = 64, 48
 ZOOM = 8
 
 
-def project_area(blocks, zoom):
-    """The white area of the project's size at this zoom; the views may draw a
-    light one-pixel frame around the project, which is left out."""
-    found = []
-    for left, top, right, bottom in blocks:
-        size = (right - left, bottom - top)
-        if size == (WIDTH * zoom, HEIGHT * zoom):
-            found.append((left, top, right, bottom))
-        elif size == (WIDTH * zoom + 2, HEIGHT * zoom + 2):
-            found.append((left + 1, top + 1, right - 1, bottom - 1))
-    return found
-
-
 def find_views(image):
     """The white project areas of the work view (zoom 8) and the preview (1:1)."""
-    blocks = e2e.find_blocks(image, WHITE)
-    work = project_area(blocks, ZOOM)
-    preview = project_area(blocks, 1)
+    work = e2e.project_areas(image, WHITE, WIDTH, HEIGHT, ZOOM)
+    preview = e2e.project_areas(image, WHITE, WIDTH, HEIGHT, 1)
     if len(work) != 1 or len(preview) != 1:
         raise e2e.E2eFailure(f'expected one white {WIDTH * ZOOM} x {HEIGHT * ZOOM} and one {WIDTH} x {HEIGHT} '
-                             f'area, found {blocks[:6]}')
+                             f'area, found {e2e.find_blocks(image, WHITE)[:6]}')
     return work[0], preview[0]
 
 

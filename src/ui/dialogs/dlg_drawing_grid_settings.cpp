@@ -132,7 +132,8 @@ TDlgDrawingGridSettings::TDlgDrawingGridSettings(TProject& project, QWidget* par
     CheckListBoxLayers->setSelectionMode(QAbstractItemView::SingleSelection);
     left->addWidget(CheckListBoxLayers, 1);
     auto* listButtons = new QHBoxLayout();
-    btnAdd = Button(this, "btnAdd", QStringLiteral("Add"));
+    // Alt+A adds a layer from the keyboard.
+    btnAdd = Button(this, "btnAdd", QStringLiteral("&Add"));
     btnDelete = Button(this, "btnDelete", QStringLiteral("Delete"));
     btnUp = Button(this, "btnUp", QStringLiteral("Up"));
     BtnDown = Button(this, "BtnDown", QStringLiteral("Down"));
