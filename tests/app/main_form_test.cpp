@@ -29,6 +29,12 @@
 #include "core/recent_files.h"
 #include "core/settings_store.h"
 #include "model/history/operation_history.h"
+#include "model/paint/bitmap_brush.h"
+#include "model/selection/frame_clipboard.h"
+#include "model/image/frame.h"
+#include "model/image/frame_planes.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
 #include "model/project/project.h"
 #include "model/project/project_settings.h"
 #include "platform/known_folders.h"
@@ -528,4 +534,44 @@ TEST_F(MainFormTest, ZoomGridSwitchFollowsTheProjectAndWarnsWithoutAnEnabledGrid
     EXPECT_TRUE(project->gridSettings.enabled);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("No drawing grid enabled for display.")));
+}
+
+TEST_F(MainFormTest, NewProjectsFromTheBrushAndTheClipboardTakeTheirSizeFramesAndPixels)
+{
+    TMainForm& window = createForm();
+    // A two-frame 5 x 3 brush with pixel (1, 1) of colour 7 in frame 2.
+    ASSERT_TRUE(CurrentBitmapBrush->createRectangle(5, 3));
+    CurrentBitmapBrush->setColors(4, 0);
+    ASSERT_TRUE(CurrentBitmapBrush->framePlanes().setFrameCount(2));
+    CurrentBitmapBrush->framePlanes().getFrame(fctIndexedColor, 2)->setPixel(1, 1, 7);
+    window.menuAction(QStringLiteral("miCreateProjectFromBrush"))->trigger();
+    TProject* fromBrush = CurrentProject;
+    ASSERT_NE(fromBrush, nullptr);
+    EXPECT_EQ(fromBrush->getWidth(), 5);
+    EXPECT_EQ(fromBrush->getHeight(), 3);
+    EXPECT_EQ(fromBrush->getFrameCount(), 2);
+    EXPECT_TRUE(fromBrush->unsavedChanges());
+    EXPECT_TRUE(fromBrush->fileName().startsWith(QStringLiteral("Untitled ")));
+    const TFramePlanes* planes = fromBrush->layerStack()->activeLayer()->framePlanes();
+    EXPECT_EQ(planes->getFrame(fctIndexedColor, 2)->getPixel(1, 1), 7);
+    EXPECT_EQ(planes->getFrame(fctIndexedColor, 1)->getPixel(1, 1), 4);
+
+    // The clipboard: nothing while empty, then a copy of the brush project's frames.
+    FrameClipboard()->clear();
+    QMenu* newProject = window.menu(QStringLiteral("miNewProject"));
+    emit newProject->aboutToShow();
+    EXPECT_FALSE(window.menuAction(QStringLiteral("miCreateProjectfromClipboard"))->isEnabled());
+    window.menuAction(QStringLiteral("miCreateProjectfromClipboard"))->trigger();
+    EXPECT_EQ(CurrentProject, fromBrush);
+    ASSERT_TRUE(FrameClipboard()->copyFrames(*CurrentBitmapBrush));
+    emit newProject->aboutToShow();
+    EXPECT_TRUE(window.menuAction(QStringLiteral("miCreateProjectfromClipboard"))->isEnabled());
+    window.menuAction(QStringLiteral("miCreateProjectfromClipboard"))->trigger();
+    TProject* fromClipboard = CurrentProject;
+    ASSERT_NE(fromClipboard, fromBrush);
+    EXPECT_EQ(fromClipboard->getWidth(), 5);
+    EXPECT_EQ(fromClipboard->getFrameCount(), 2);
+    EXPECT_EQ(fromClipboard->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, 2)->getPixel(1, 1),
+              7);
+    EXPECT_NE(fromClipboard->fileName(), fromBrush->fileName());
 }

@@ -23,6 +23,7 @@
 #include "core/text_table.h"
 #include "model/project/project.h"
 #include "model/project/project_parts.h"
+#include "model/selection/frame_clipboard.h"
 #include "projectio/project_manager.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/processing_util.h"
@@ -199,6 +200,13 @@ void TMainForm::connectCommands()
     for (const char* name : {"miFile", "miNewProject", "miRecentFiles", "miOptions"})
         menuAction(QString::fromLatin1(name))->setEnabled(true);
     connect("miCreateProject", &TMainForm::createProjectCommand);
+    connect("miCreateProjectFromBrush", &TMainForm::createProjectFromBrushCommand);
+    connect("miCreateProjectfromClipboard", &TMainForm::createProjectFromClipboardCommand);
+    // "Create from Clipboard Contents" only with something on the frame clipboard.
+    QObject::connect(menu(QStringLiteral("miNewProject")), &QMenu::aboutToShow, this, [this] {
+        const TFrameClipboard* clipboard = FrameClipboard();
+        menuAction(QStringLiteral("miCreateProjectfromClipboard"))->setEnabled(clipboard != nullptr && !clipboard->isEmpty());
+    });
     connect("miLoadProject", &TMainForm::loadProjectCommand);
     connect("miSaveProject", &TMainForm::saveProjectCommand);
     connect("miSaveProjectas", &TMainForm::saveProjectAsCommand);

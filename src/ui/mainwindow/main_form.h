@@ -141,6 +141,10 @@ private:
 
     // Menu commands.
     void createProjectCommand();
+    // A new "Untitled n" project of the brush's size and frames, or of the
+    // frame clipboard's content; nothing while the clipboard is empty.
+    void createProjectFromBrushCommand();
+    void createProjectFromClipboardCommand();
     void loadProjectCommand();
     void saveProjectCommand();
     void saveProjectAsCommand();

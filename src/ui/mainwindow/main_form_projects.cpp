@@ -15,14 +15,22 @@
 #include "core/preferences.h"
 #include "core/recent_files.h"
 #include "core/text_table.h"
+#include "model/color/color_table.h"
+#include "model/image/frame.h"
+#include "model/paint/bitmap_brush.h"
+#include "model/paint/global_palette.h"
 #include "model/project/project.h"
 #include "model/project/project_events.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
 #include "model/project/project_parts.h"
 #include "model/project/project_settings.h"
+#include "model/selection/frame_clipboard.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "projectio/brush_container.h"
 #include "projectio/project_configurations.h"
 #include "projectio/project_manager.h"
+#include "projectio/project_preset.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/processing_util.h"
 #include "ui/common/dialog_presenters.h"
@@ -429,6 +437,77 @@ TProject* TMainForm::createProjectFromFirstPreset()
         return nullptr;
     }
     return project;
+}
+
+void TMainForm::createProjectFromBrushCommand()
+{
+    TProjectManager* manager = ProjectManager();
+    const TBitmapBrush* brush = CurrentBitmapBrush;
+    if (manager == nullptr || brush == nullptr || brush->getFrameCount() < 1)
+        return;
+    TProject* project = manager->createNewProject();
+    // The defaults the new project loaded, kept over its configuration.
+    TProjectSettings settings(nullptr);
+    settings.assign(*project->projectSettings(), false);
+    TProjectPreset preset;
+    preset.title = TProject::GetUntitledProjectName();
+    preset.projectType = ptUnspecified;
+    preset.canvasWidth = brush->width();
+    preset.canvasHeight = brush->height();
+    preset.frameCount = brush->getFrameCount();
+    preset.channelBitDepthSettings = settings.channels();
+    if (const TFrame* first = brush->framePlanes().getFrame(fctIndexedColor, 1))
+        preset.paletteData = *first->getRgbTablePtr();
+    if (brush->isAlphaEnabled()) {
+        preset.transparencyPresetMode = tpmAlpha;
+        preset.channelBitDepthSettings.alphaBits = brush->alphaBitDepth();
+        preset.backgroundPresetMode = bpmGivenIndex;
+    } else {
+        preset.transparencyPresetMode = tpmGivenIndex;
+        preset.transparencyColorIndex = brush->transparentColor();
+        preset.backgroundPresetMode = bpmNoBackground;
+    }
+    preset.backgroundColorIndex = brush->transparentColor();
+    TProjectLayer* layer = nullptr;
+    if (manager->configure(*project, preset, settings))
+        layer = project->layerStack()->activeLayer();
+    if (layer == nullptr || !layer->hasFrames() || !layer->framePlanes()->assign(brush->framePlanes())) {
+        manager->deleteProject(project);
+        showError(GetText(QStringLiteral("STRING_CONST.000D")));
+        return;
+    }
+    if (brush->isAlphaEnabled())
+        project->layerStack()->autoConfigureBackgroundAndTransparency();
+    project->setUnsavedChanges(true);
+    project->backupActiveFrameData();
+    switchProject(project, false);
+}
+
+void TMainForm::createProjectFromClipboardCommand()
+{
+    TProjectManager* manager = ProjectManager();
+    TFrameClipboard* clipboard = FrameClipboard();
+    TFrameClipboard::TDetails details;
+    if (manager == nullptr || clipboard == nullptr || clipboard->isEmpty() || !clipboard->getDetails(details))
+        return;
+    const bool alpha = details.planes.contains(fctAlpha);
+    TProject* project = manager->createNewProject(details.width, details.height, std::max(details.frameCount, 1),
+                                                   alpha, false);
+    if (project == nullptr)
+        return;
+    if (const TColorTable* colors = GetActiveColorTable())
+        project->setColorPalette(TProjectLayerStack::AllLayersId, 1, colors->rgbTable(), fpsOverrideBackup);
+    project->setTransparentColorIndex(alpha ? 0 : details.transparentColorIndex);
+    if (!clipboard->pasteDataToNewProject(*project)) {
+        // Nothing of the clipboard could be taken: the empty project goes again.
+        manager->deleteProject(project);
+        return;
+    }
+    project->layerStack()->autoConfigureBackgroundAndTransparency();
+    project->setUnsavedChanges(true);
+    project->setFileName(TProject::GetUntitledProjectName());
+    project->backupActiveFrameData();
+    switchProject(project, false);
 }
 
 void TMainForm::openNewProjectDialog()
