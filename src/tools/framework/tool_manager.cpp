@@ -3,6 +3,7 @@
 #include "base/shortcut_text.h"
 #include "canvas/canvas_element_stack.h"
 #include "canvas/canvas_view_information.h"
+#include "canvas/drawing_area_frame.h"
 #include "core/app_event_queue.h"
 #include "model/project/project.h"
 #include "model/project/project_events.h"
@@ -130,6 +131,11 @@ void TToolManager::finishActiveTool()
         releaseTemporaryTool();
     else if (FActiveTool != nullptr)
         FActiveTool->finish();
+}
+
+void TToolManager::setTemporaryTool(TToolIdentifier newToolId, TDrawingAreaFrame* canvasView, bool stopCurrentTool)
+{
+    setTemporaryTool(newToolId, static_cast<ICanvasViewInformation*>(canvasView), stopCurrentTool);
 }
 
 void TToolManager::setTemporaryTool(TToolIdentifier newToolId, ICanvasViewInformation* canvasView,

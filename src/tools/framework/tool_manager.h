@@ -20,6 +20,7 @@
 class ICanvasViewInformation;
 class TBrushOverlay;
 class TCanvasTool;
+class TDrawingAreaFrame;
 class TDrawingFramework;
 class TToolCreationTable;
 
@@ -50,6 +51,8 @@ public:
     // Calls in a temporary tool: stops (or only deactivates) the active tool,
     // takes a view's mouse capture away and enables the temporary interoperator.
     void setTemporaryTool(TToolIdentifier newToolId, ICanvasViewInformation* canvasView, bool stopCurrentTool);
+    // The same for a canvas view, which the tools know only by its class name.
+    void setTemporaryTool(TToolIdentifier newToolId, TDrawingAreaFrame* canvasView, bool stopCurrentTool);
     // Undoes all of setTemporaryTool; nothing without a temporary tool.
     void releaseTemporaryTool();
     bool isTemporaryToolActive() const { return FTemporaryTool != nullptr; }
