@@ -22,7 +22,8 @@
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/tool_settings.h"
 
-// Vetoes an undo that would reach before the tool's start while the tool is active.
+// Vetoes an undo that would reach before the tool's start while the tool is
+// active, and notes whether the tool's run added steps.
 class TAbstractPixelTransformationTool::TLocalAppEventHandler : public TAppEventHandler
 {
 public:
@@ -35,8 +36,12 @@ public:
     void process(TAppEvent& event) override
     {
         auto& historyEvent = static_cast<TOperationHistoryEvent&>(event);
-        if (historyEvent.operationEventType() == oetBeforeUndo && historyEvent.operationHistory() != nullptr
-            && FTool.isUndoBlocked(*historyEvent.operationHistory()))
+        const TOperationHistory* history = historyEvent.operationHistory();
+        if (history == nullptr || !FTool.isTrackedHistory(*history))
+            return;
+        if (historyEvent.operationEventType() == oetAdded)
+            FTool.FStepsAdded = true;
+        else if (historyEvent.operationEventType() == oetBeforeUndo && FTool.isUndoBlocked(*history))
             historyEvent.setAbortOperation(true);
     }
 
@@ -76,10 +81,15 @@ TFloatingPixelsOverlay* TAbstractPixelTransformationTool::pixelTransformationOve
                               : nullptr;
 }
 
-bool TAbstractPixelTransformationTool::isUndoBlocked(const TOperationHistory& history) const
+bool TAbstractPixelTransformationTool::isTrackedHistory(const TOperationHistory& history) const
 {
     // Only the history the tool started on; another project's undo is none of its business.
-    if (!active() || FUndoHistoryBookmark == -1 || &history != activeHistory())
+    return active() && FUndoHistoryBookmark != -1 && &history == activeHistory();
+}
+
+bool TAbstractPixelTransformationTool::isUndoBlocked(const TOperationHistory& history) const
+{
+    if (!isTrackedHistory(history))
         return false;
     return std::max(FUndoHistoryBookmarkInitialCutOperation, FUndoHistoryBookmark) >= history.getPosition();
 }
@@ -152,6 +162,7 @@ void TAbstractPixelTransformationTool::reset()
     FMode = tmNone;
     FUndoHistoryBookmark = -1;
     FUndoHistoryBookmarkInitialCutOperation = -1;
+    FStepsAdded = false;
     FTransformationProvider.reset();
     FTransformationMapper.reset();
     FLayerDataProvider.reset();
@@ -174,6 +185,7 @@ bool TAbstractPixelTransformationTool::prepare()
     }
     TOperationHistory* history = activeHistory();
     FUndoHistoryBookmark = history != nullptr ? history->getPosition() : -1;
+    FStepsAdded = false;
     FMode = FSourceType == stBrush ? tmPlace : tmTransform;
     if (FSourceType == stCanvas && !ensureFloatingSelection()) {
         reset();
@@ -182,7 +194,8 @@ bool TAbstractPixelTransformationTool::prepare()
     createLayerDataProvider();
     assignSource();
     if (!FLayerDataProvider) {
-        reset();
+        // Takes back a lift this run made.
+        stop(false);
         return false;
     }
     applyPreprocessing(true);
@@ -262,10 +275,17 @@ void TAbstractPixelTransformationTool::stop(bool /*toolSwitch*/)
         return;
     if (TOperationHistory* history = activeHistory(); history != nullptr && FUndoHistoryBookmark != -1) {
         FUndoHistoryBookmarkInitialCutOperation = -1;
-        // The quad steps would only move a quad that is going away.
-        history->removeFrom(FUndoHistoryBookmark + 1, OperationClass<TFourPointTransformationOperation>);
-        history->jumpTo(FUndoHistoryBookmark);
-        history->removeFrom(FUndoHistoryBookmark + 1);
+        if (FStepsAdded) {
+            // Every step above the bookmark is the tool's (its first one cut
+            // off any older redo steps). The quad steps would only move a
+            // quad that is going away.
+            history->removeFrom(FUndoHistoryBookmark + 1, OperationClass<TFourPointTransformationOperation>);
+            history->jumpTo(FUndoHistoryBookmark);
+            history->removeFrom(FUndoHistoryBookmark + 1);
+        } else {
+            // Nothing of the tool's: the steps above are the user's to redo.
+            history->jumpTo(FUndoHistoryBookmark);
+        }
     }
     FUndoHistoryBookmark = -1;
     if (TFloatingPixelsOverlay* overlay = pixelTransformationOverlay())

@@ -123,6 +123,8 @@ protected:
     TOperationHistory* activeHistory() const;
     // The project's "pixelTransformation" overlay; null without one.
     TFloatingPixelsOverlay* pixelTransformationOverlay() const;
+    // The history of the tool's run while it is active.
+    bool isTrackedHistory(const TOperationHistory& history) const;
     // Vetoes an undo that would reach before the tool's start.
     bool isUndoBlocked(const TOperationHistory& history) const;
 
@@ -139,6 +141,8 @@ protected:
     // Not owned: the step lives in the history once appended.
     TFloatingSelectionCreateOperation* FFloatingSelectionCreateOperation = nullptr;
     bool FFloatingPixelInitiallyActive = false;
+    // The run appended to the history (so the steps above the bookmark are its own).
+    bool FStepsAdded = false;
 
 private:
     // Lifts the pixel selection for a canvas source; false when nothing could be lifted.

@@ -270,6 +270,10 @@ void TCropTool::recordHandleStep(const TFourPointTransformation& previous)
     TOperationHistory* history = project != nullptr ? TOperationHistory::of(*project) : nullptr;
     if (history == nullptr)
         return;
+    // Undone below the bookmark, the new step replaces older ones: the
+    // bookmark follows, or reset would miss this step.
+    if (FUndoHistoryBookmark > history->getPosition())
+        FUndoHistoryBookmark = history->getPosition();
     history->append(std::make_unique<TFourPointTransformationOperation>(
         history, QString(), &FFourPointTransformationHandler->transformation(), previous));
 }
@@ -352,7 +356,10 @@ void TCropTool::finish()
         TUiUpdateEvent event(TUiUpdateElementsSet{ueAllProjectElements});
         queue->process(&event, false);
     }
-    drawingFramework().repositionViews(project->getSizeAsRectangle(), true);
+    const TRectangle projectArea = project->getSizeAsRectangle();
+    if (TDrawingAreaFrame* view = getActiveDrawingArea())
+        view->centerDrawingArea(projectArea.getCenter());
+    drawingFramework().repositionViews(projectArea, true);
     reset();
     drawingFramework().processPendingViewUpdates();
     if (TToolManager* manager = ToolManager())

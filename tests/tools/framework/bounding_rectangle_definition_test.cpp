@@ -109,12 +109,10 @@ TEST_F(BoundingRectangleDefinitionTest, SnapGridMovesTheOffsetObjectOntoWholeCel
     grid.setHeight(8);
     grid.Enabled = true;
     definition->setAutoEnlargeSnapGrid(true);
+    // Each corner goes to the nearest grid line (10 to 8, the last pixel
+    // before it 7); the too-flat rectangle grows to a whole cell.
     const TRectangle snapped = drag(3, 3, 10, 5);
-    EXPECT_EQ(snapped.left % 8, 0);
-    EXPECT_EQ(snapped.top % 8, 0);
-    EXPECT_EQ(snapped.width % 8, 0);
-    EXPECT_EQ(snapped.height % 8, 0);
-    EXPECT_TRUE(snapped.isCovering(TRectangle::fromValues(3, 3, 8, 3)));
+    EXPECT_EQ(snapped, TRectangle::fromValues(0, 0, 8, 8));
     // The handle offset is taken off before snapping and added after.
     definition->setOffset({2, 1});
     const TRectangle shifted = drag(3 + 2, 3 + 1, 10 + 2, 5 + 1);

@@ -273,6 +273,25 @@ TEST_F(PixelTransformationToolTest, UndoStopsAtTheToolsStartAndCancelDropsOnlyTh
     EXPECT_EQ(history().getPosition(), 0) << "the guard ends with the tool";
 }
 
+// Steps that were undone before the tool started stay to be redone when
+// the tool goes without adding any.
+TEST_F(PixelTransformationToolTest, AToolThatAddedNothingKeepsTheRedoSteps)
+{
+    startMirrorTool(TAbstractPixelTransformationTool::stBrush);
+    makeFourFrameBrush();
+    TFourPointTransformation quad;
+    quad.initialize(TFloatPoint::from(0.5, 0.5), {2, 1}, {2, 1});
+    history().append(std::make_unique<TFourPointTransformationOperation>(&history(), QString(), &quad, quad));
+    history().undo();
+    ASSERT_EQ(history().getPosition(), 0);
+
+    manager().setActiveTool(tlFourPointPixelTransformation);
+    manager().setActiveTool(tlPaintContinuous);
+    EXPECT_EQ(history().getCount(), 2);
+    history().redo();
+    EXPECT_EQ(history().getPosition(), 1);
+}
+
 TEST_F(PixelTransformationToolTest, AllFramesOfABrushArePlacedFromItsCurrentFrameOnwards)
 {
     TMirrorTool& tool = startMirrorTool(TAbstractPixelTransformationTool::stBrush);
@@ -318,6 +337,40 @@ TEST_F(PixelTransformationToolTest, PlacementUsesTheConfiguredQualityAndThePrevi
     ToolSettings().transformation.previewProcessing = true;
     manager().setActiveTool(tlFourPointPixelTransformation);
     EXPECT_FALSE(isNearest());
+}
+
+TEST_F(PixelTransformationToolTest, OnlyATransformationSendsItsBrushToTheContainer)
+{
+    const uint16_t key = 'B';
+    shortcuts.setShortCut(QStringLiteral("shortCutSendBrushToContainer"), ShortCut(key, {}));
+    int sent = 0;
+    auto handler = std::make_unique<TEmbeddedAppEventHandler>();
+    handler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
+        return dynamic_cast<const TBrushAddToCurrentContainerEvent*>(&event) != nullptr;
+    };
+    handler->onEmbeddedAppEventProcess = [&sent](TAppEvent& event) {
+        EXPECT_FALSE(static_cast<TBrushAddToCurrentContainerEvent&>(event).afterFocused());
+        ++sent;
+    };
+    AppEventQueue()->addHandler(std::move(handler));
+
+    TMirrorTool& tool = startMirrorTool(TAbstractPixelTransformationTool::stBrush);
+    makeFourFrameBrush();
+    manager().setActiveTool(tlFourPointPixelTransformation);
+    ASSERT_EQ(tool.mode(), TAbstractPixelTransformationTool::tmPlace);
+    EXPECT_FALSE(tool.isShortCutUsed(ShortCut(key, {})));
+    EXPECT_FALSE(tool.processKeyToggle(key, {}, true));
+    EXPECT_EQ(sent, 0);
+    EXPECT_FALSE(log.contains("toBrush"));
+
+    tool.setSourceType(TAbstractPixelTransformationTool::stCanvas);
+    selectTwoPixels();
+    manager().setActiveTool(tlFourPointPixelTransformation);
+    ASSERT_EQ(tool.mode(), TAbstractPixelTransformationTool::tmTransform);
+    EXPECT_TRUE(tool.isShortCutUsed(ShortCut(key, {})));
+    EXPECT_FALSE(tool.processKeyToggle(key, {}, true)) << "the key goes on";
+    EXPECT_EQ(sent, 1);
+    EXPECT_TRUE(log.contains("toBrush"));
 }
 
 TEST_F(PixelTransformationToolTest, CopyTakesTheTransformedPixelsOfACanvasTransformationOnly)

@@ -13,6 +13,7 @@
 #include "model/history/operation_history.h"
 #include "model/history/undo_data_files.h"
 #include "model/selection/four_point_transformation_operation.h"
+#include "model/selection/operation_util.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/private_work_folder.h"
@@ -86,11 +87,17 @@ protected:
     // project pixel (x, y) is canvas (50 + x, 50 + y).
     void dragHandle(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     {
+        // The tool binds the handles to the active view, which the fake
+        // framework lacks; entering the view binds them as well.
+        stack().cursorEnter(view);
         stack().cursorMove({50 + x0, 50 + y0}, view);
         stack().cursorDown({50 + x0, 50 + y0}, view, embLeft, {});
         stack().cursorMove({50 + x1, 50 + y1}, view);
         stack().cursorUp({50 + x1, 50 + y1}, view, embLeft, {});
     }
+    // As the menus do: each step posts its events.
+    void undo() { TOperationUtil::executeStandardUndo(project.get()); }
+    void redo() { TOperationUtil::executeStandardRedo(project.get()); }
     void releaseKey(uint16_t key) { crop().processKeyToggle(key, {}, false); }
     int32_t handleSteps()
     {
@@ -134,26 +141,27 @@ TEST_F(CropToolTest, AnEmptyDragStaysInAreaSelection)
 
 TEST_F(CropToolTest, HandleMovesUndoWhileTheToolIsOpen)
 {
-    dragArea(2, 2, 10, 8);
-    ASSERT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 9, 7));
+    // Wide enough that no edge handle overlaps the corner handles.
+    dragArea(2, 2, 20, 16);
+    ASSERT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 19, 15));
     const int32_t bookmark = history().getPosition();
     EXPECT_EQ(crop().undoHistoryBookmark(), bookmark);
 
-    dragHandle(10, 8, 15, 11);
-    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 14, 10));
+    dragHandle(20, 16, 25, 19);
+    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 24, 18));
     EXPECT_EQ(focusedArea(), crop().getCropArea());
     EXPECT_EQ(history().getPosition(), bookmark + 1);
     dragHandle(2, 2, 4, 3);
-    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(4, 3, 12, 9));
+    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(4, 3, 22, 17));
     EXPECT_EQ(handleSteps(), 2);
 
-    history().undo();
-    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 14, 10));
-    history().undo();
-    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 9, 7));
+    undo();
+    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 24, 18));
+    undo();
+    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 19, 15));
     EXPECT_EQ(focusedArea(), crop().getCropArea());
-    history().redo();
-    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 14, 10));
+    redo();
+    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 24, 18));
 
     // Cancelling leaves neither handles nor their steps.
     releaseKey(VirtualKeyEscape);
@@ -165,6 +173,42 @@ TEST_F(CropToolTest, HandleMovesUndoWhileTheToolIsOpen)
     EXPECT_EQ(project->getWidth(), 40);
 }
 
+TEST_F(CropToolTest, ASnapGridChangeReshapesTheAreaAtOnce)
+{
+    dragArea(2, 2, 20, 16);
+    ASSERT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 19, 15));
+    auto announce = [] {
+        AppEventQueue()->process(std::make_unique<TUiUpdateEvent>(TUiUpdateElementsSet{ueSnapGridStateChanged}));
+    };
+    TSnapGrid& grid = *project->lockGrid();
+    grid.setWidth(8);
+    grid.setHeight(8);
+    grid.Enabled = true;
+    announce();
+    // Grown to whole cells (the rubber band enlarges on the grid).
+    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(0, 0, 24, 16));
+    EXPECT_EQ(focusedArea(), crop().getCropArea());
+    grid.Enabled = false;
+    announce();
+    EXPECT_EQ(crop().getCropArea(), TRectangle::fromValues(2, 2, 19, 15));
+}
+
+// Undone below the tool's start, a handle move replaces the older steps;
+// it must go with the tool all the same.
+TEST_F(CropToolTest, AHandleStepMadeBelowTheStartGoesOnCancel)
+{
+    TOperationUtil::saveResize(*project, false);
+    dragArea(2, 2, 20, 16);
+    ASSERT_EQ(crop().undoHistoryBookmark(), 1);
+    undo();
+    dragHandle(20, 16, 22, 17);
+    ASSERT_EQ(handleSteps(), 1);
+
+    releaseKey(VirtualKeyEscape);
+    EXPECT_EQ(handleSteps(), 0);
+    EXPECT_EQ(history().getCount(), 1);
+}
+
 // On a fresh project the history sits at 0 when the handles come up: that
 // is a bookmark too, so the handle steps go as well.
 TEST_F(CropToolTest, CroppingLeavesOneResizeStepAndNoHandleStep)
@@ -173,13 +217,13 @@ TEST_F(CropToolTest, CroppingLeavesOneResizeStepAndNoHandleStep)
     manager().setActiveTool(tlPaintContinuous);
     manager().setActiveTool(tlCrop);
     project->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, 1)->setPixel(5, 4, 7);
-    dragArea(2, 2, 10, 8);
+    dragArea(2, 2, 20, 16);
     EXPECT_EQ(crop().undoHistoryBookmark(), 0);
-    dragHandle(10, 8, 12, 9);
+    dragHandle(20, 16, 22, 17);
     ASSERT_EQ(handleSteps(), 1);
 
     releaseKey(VirtualKeyReturn);
-    EXPECT_EQ(project->getSizeAsRectangle(), TRectangle::fromValues(0, 0, 11, 8));
+    EXPECT_EQ(project->getSizeAsRectangle(), TRectangle::fromValues(0, 0, 21, 16));
     EXPECT_EQ(project->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, 1)->getPixel(3, 2), 7);
     ASSERT_EQ(history().getCount(), 2);
     EXPECT_TRUE(history().getOperation(1)->isOperation(OperationClass<TMultiLayerOperation>));
@@ -187,7 +231,7 @@ TEST_F(CropToolTest, CroppingLeavesOneResizeStepAndNoHandleStep)
     EXPECT_EQ(manager().getActiveTool(false)->getId(), tlPaintContinuous);
     EXPECT_EQ(crop().undoHistoryBookmark(), -1);
 
-    history().undo();
+    undo();
     EXPECT_EQ(project->getSizeAsRectangle(), TRectangle::fromValues(0, 0, 40, 30));
     EXPECT_EQ(project->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, 1)->getPixel(5, 4), 7);
 }
