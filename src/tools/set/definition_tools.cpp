@@ -315,7 +315,8 @@ void TStencilDefinitionTool::beginStroke(const TFloatPoint& projectPos)
         // A right click on a free stencil means "only this colour".
         if (FActiveDrawAction == cdaBackground && stencil.isEmpty())
             stencil.invert();
-        SendNow(std::make_unique<TUiUpdateEvent>(TUiUpdateElementsSet{ueCanvasOverlaysChanged, uePixelSelectionChanged}));
+        SendNow(std::make_unique<TUiUpdateEvent>(
+            TUiUpdateElementsSet{ueCanvasOverlaysChanged, uePixelSelectionChanged}));
     }
     ToolHostEnsureStencilTab();
     apply(projectPos);

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/shortcut_text.h"
 #include "canvas/drawing_area_frame.h"
@@ -67,6 +68,56 @@ void SendPalettesChanged()
 {
     SendNow(std::make_unique<TUiUpdateEvent>(TUiUpdateElementsSet{ueColorPalettes}));
 }
+
+// The colour and alpha frames of the active layer while another layer's
+// replacement is stored: a step that cannot be recorded is taken back from
+// the backup frames, which the base puts into the active layer although they
+// hold the replaced layer's frame. This notices that and sets both right.
+class TActiveLayerGuard
+{
+public:
+    TActiveLayerGuard(TProject& project, const TProjectLayer* replaced) : FProject(project), FReplaced(replaced)
+    {
+        const TProjectLayer* active = project.layerStack()->activeLayerWithFrames();
+        if (replaced == nullptr || active == nullptr || active == replaced)
+            return;
+        for (const TFrameContainerType plane : {fctIndexedColor, fctAlpha}) {
+            TFrame* frame = FrameOf(active, plane, project.getActiveFrameIndex());
+            auto copy = std::make_unique<TFrame>();
+            if (frame != nullptr && copy->assign(*frame))
+                FKept.push_back({frame, std::move(copy)});
+        }
+    }
+
+    // True when the active layer had been overwritten.
+    bool repair()
+    {
+        const bool overwritten = std::any_of(FKept.begin(), FKept.end(),
+                                             [](const TKept& kept) { return !kept.frame->equals(*kept.copy); });
+        if (!overwritten)
+            return false;
+        const TRectangle all = FProject.getSizeAsRectangle();
+        for (const TFrameContainerType plane : {fctIndexedColor, fctAlpha}) {
+            const TFrame* backup = FProject.getPlaneBackupFrame(plane);
+            TFrame* frame = FrameOf(FReplaced, plane, FProject.getActiveFrameIndex());
+            if (backup != nullptr && frame != nullptr)
+                backup->copyTo(frame, all);
+        }
+        for (const TKept& kept : FKept)
+            kept.copy->copyTo(kept.frame, all);
+        return true;
+    }
+
+private:
+    struct TKept
+    {
+        TFrame* frame;
+        std::unique_ptr<TFrame> copy;
+    };
+    TProject& FProject;
+    const TProjectLayer* FReplaced;
+    std::vector<TKept> FKept;
+};
 
 } // namespace
 
@@ -321,7 +372,10 @@ void TPipetteTool::postProcessAndStoreChanges()
 {
     TProject* project = getActiveProject();
     if (project != nullptr && !FModifiedArea.isEmpty()) {
+        TActiveLayerGuard activeLayer(*project, FModifiedLayer);
         storeModification(true);
+        if (activeLayer.repair())
+            includeAreaForViewUpdate(project->getSizeAsRectangle());
         // The backup frames held the replaced layer's frame; they must show
         // the active frame again before anything reverts from them.
         project->backupActiveFrameData();

@@ -29,6 +29,9 @@ void TTileSelectionTool::cursorStartDraw(TCursorDrawAction drawAction, const TFl
 {
     if (FInitialDrawAction != cdaNone && drawAction != FInitialDrawAction)
         return;
+    if (FInitialDrawAction == cdaNone)
+        if (const TProject* project = getActiveProject())
+            FSelectionEnabledAtStart = project->isPixelSelectionEnabled();
     TDrawTool::cursorStartDraw(drawAction, projectPos);
 }
 
@@ -76,6 +79,7 @@ void TTileSelectionTool::apply(const TFloatPoint& projectPos)
             return;
         if (TBooleanMap* mask = project->pixelSelection()->map())
             mask->fill(cell, false);
+        keepCommittedMaskIfEmptied();
         disableEmptyPixelSelection();
     }
     // Every stroke's cells stay in the area until the operation ends, so
@@ -85,6 +89,17 @@ void TTileSelectionTool::apply(const TFloatPoint& projectPos)
     TRectangle shown = cell;
     drawingFramework().includeForViewUpdate(vumOverlaysOnly, shown.increase(1));
     drawingFramework().processPendingViewUpdates();
+}
+
+void TTileSelectionTool::keepCommittedMaskIfEmptied()
+{
+    const TProject* project = getActiveProject();
+    if (project == nullptr || FCommittedMask != nullptr || !project->isPixelSelectionEnabled() ||
+        !project->pixelSelection()->isEmpty() || project->pixelSelection()->mapBackup() == nullptr)
+        return;
+    auto copy = std::make_unique<TBooleanMap>();
+    if (copy->assign(*project->pixelSelection()->mapBackup()))
+        FCommittedMask = std::move(copy);
 }
 
 void TTileSelectionTool::endStroke(const TFloatPoint& /*projectPos*/)
@@ -105,13 +120,33 @@ void TTileSelectionTool::finish()
 
 void TTileSelectionTool::postProcessAndStoreChanges()
 {
+    // Deselecting the last cells switched the selection off and dropped its
+    // backup: the step is stored against the kept selection from before the
+    // operation, and storing switches the empty selection off again.
+    TProject* project = getActiveProject();
+    if (project != nullptr && !FModifiedArea.isEmpty() && FCommittedMask != nullptr) {
+        project->enablePixelSelection(true);
+        if (TBooleanMap* backup = project->pixelSelection()->mapBackup())
+            backup->assign(*FCommittedMask);
+    }
     storeModification(true);
 }
 
 void TTileSelectionTool::stop(bool /*toolSwitch*/)
 {
-    if (FInitialDrawAction != cdaNone) {
+    TProject* project = getActiveProject();
+    if (FInitialDrawAction != cdaNone && project != nullptr) {
+        const bool changed = !FModifiedArea.isEmpty();
         revertAllModified();
+        if (changed && FCommittedMask != nullptr) {
+            project->enablePixelSelection(true);
+            project->pixelSelection()->setData(*FCommittedMask);
+        }
+        if (changed && project->isPixelSelectionEnabled() != FSelectionEnabledAtStart) {
+            project->enablePixelSelection(FSelectionEnabledAtStart);
+            SendNow(std::make_unique<TUiUpdateEvent>(
+                TUiUpdateElementsSet{ueCanvasOverlaysChanged, uePixelSelectionChanged}));
+        }
         drawingFramework().processPendingViewUpdates();
     }
     reset();
@@ -121,6 +156,7 @@ void TTileSelectionTool::reset()
 {
     TDrawTool::reset();
     FLatestTileAreaUsed = TRectangle::emptyRectangle();
+    FCommittedMask.reset();
 }
 
 bool TTileSelectionTool::prepare()

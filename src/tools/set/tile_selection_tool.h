@@ -7,6 +7,9 @@
 // of one button make one operation that the finish key stores and the cancel
 // key (or a tool switch) takes back, every stroke of it.
 
+#include <memory>
+
+#include "base/boolean_map.h"
 #include "base/rectangle.h"
 #include "tools/framework/draw_tool.h"
 
@@ -36,7 +39,14 @@ public:
 
 private:
     void apply(const TFloatPoint& projectPos);
+    void keepCommittedMaskIfEmptied();
 
     // The cell changed last in this stroke; empty between strokes.
     TRectangle FLatestTileAreaUsed;
+    // Whether the pixel selection was on when the operation began: a cancel
+    // switches it back.
+    bool FSelectionEnabledAtStart = false;
+    // The committed selection, kept when deselecting switched the selection
+    // off (which drops its backup), so that storing and cancelling still know it.
+    std::unique_ptr<TBooleanMap> FCommittedMask;
 };

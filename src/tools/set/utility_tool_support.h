@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "base/float_point.h"
@@ -32,9 +33,18 @@ inline void SendNow(std::unique_ptr<TAppEvent> event)
         queue->process(std::move(event));
 }
 
+// No position (NaN) and far-off ones land outside every project instead of
+// overflowing the cast.
+inline int32_t FlooredCoordinate(double value)
+{
+    if (!(value >= static_cast<double>(INT32_MIN) && value < static_cast<double>(INT32_MAX)))
+        return value > 0 ? INT32_MAX : INT32_MIN;
+    return static_cast<int32_t>(std::floor(value));
+}
+
 inline TPoint Floored(const TFloatPoint& position)
 {
-    return TPoint{static_cast<int32_t>(std::floor(position.Fx)), static_cast<int32_t>(std::floor(position.Fy))};
+    return TPoint{FlooredCoordinate(position.Fx), FlooredCoordinate(position.Fy)};
 }
 
 // Both set and on the same pixel.

@@ -60,8 +60,10 @@ int32_t TMagnifyTool::relativeZoomSteps(int32_t dx, int32_t screenWidth)
 {
     // On a screen narrower than 50 pixels every pixel counts as a step's unit.
     const int32_t unit = std::max(screenWidth / 50, 1);
-    const int32_t q = std::abs(dx) / unit;
-    return static_cast<int32_t>(std::trunc(std::pow(static_cast<double>(q), 1.2)));
+    const int64_t q = std::abs(static_cast<int64_t>(dx)) / unit;
+    // Far beyond any zoom range; the view limits the value anyway.
+    const double steps = std::min(std::trunc(std::pow(static_cast<double>(q), 1.2)), 1.0e6);
+    return static_cast<int32_t>(steps);
 }
 
 bool TMagnifyTool::relativeZoomOn() const

@@ -26,6 +26,9 @@ TEST_F(DefinitionToolsTest, AClickSetsTheSymmetryCentreEnablesItAndReturns)
 {
     TSymmetry& symmetry = *project->symmetry();
     symmetry.setEnabled(false);
+    // At 4x the canvas gives quarter pixels; this is fine enough for the
+    // fractions below.
+    workView->setZoomFactorAndCenter(64, TFloatPoint::from(10, 5));
     manager().setActiveTool(tlSetSymmetryCenter);
     for (const auto& [x, y, cx, cy] : {std::tuple{10.3, 4.8, 10.5, 5.0}, std::tuple{10.2, 4.74, 10.0, 4.5}}) {
         manager().setActiveTool(tlSetSymmetryCenter);

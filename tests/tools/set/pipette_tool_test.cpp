@@ -5,7 +5,9 @@
 
 #include "utility_tool_test_support.h"
 
+#include "model/history/undo_block_file.h"
 #include "model/paint/bitmap_brush.h"
+#include "model/project/pixel_selection.h"
 #include "tools/set/pipette_tool.h"
 
 namespace {
@@ -123,8 +125,7 @@ TEST_F(PipetteTest, PickOnceReturnsToTheToolBefore)
 }
 
 // Alt replaces the colour everywhere in the frame of the layer read (not the
-// active one) as one undo step; the backup frames show the active layer's
-// frame again afterwards, so a cancelled stroke there stays intact.
+// active one) as one undo step.
 TEST_F(PipetteTest, AltReplacesTheColourOfTheLayerReadInOneUndoStep)
 {
     const auto middleBefore = PixelsOf(frameOf(1));
@@ -140,17 +141,65 @@ TEST_F(PipetteTest, AltReplacesTheColourOfTheLayerReadInOneUndoStep)
     EXPECT_EQ(uiValues().foregroundDrawingColor(), 4) << "a replacement is no pick";
     EXPECT_EQ(PixelsOf(frameOf(0)), topBefore);
     ASSERT_EQ(history().getCount(), 2);
-    EXPECT_EQ(PixelsOf(*project->getPlaneBackupFrame(fctIndexedColor)), topBefore);
-
-    manager().setActiveTool(tlPaintContinuous);
-    press(1, 1);
-    move(6, 1);
-    pressAndReleaseKey(27);
-    release(6, 1);
-    EXPECT_EQ(PixelsOf(frameOf(0)), topBefore);
-
     history().undo();
     EXPECT_EQ(PixelsOf(frameOf(1)), middleBefore);
+}
+
+// The replacement backs up the other layer's frame; afterwards the backups
+// must show the active layer again, also when the selection kept every
+// replaced pixel and nothing was stored, or a cancelled stroke on the active
+// layer would revert to the other layer's pixels.
+TEST_F(PipetteTest, AfterAReplacementTheBackupsShowTheActiveLayerAgain)
+{
+    for (const bool selectionElsewhere : {false, true}) {
+        SCOPED_TRACE(selectionElsewhere);
+        if (selectionElsewhere) {
+            project->enablePixelSelection(true);
+            project->pixelSelection()->map()->fill(TRectangle::fromValues(0, 0, 3, 3), true);
+            project->backupPixelSelection();
+        }
+        frameOf(1).setPixel(5, 5, 7);
+        const auto topBefore = PixelsOf(frameOf(0));
+        uiValues().setForegroundDrawingColor(4);
+        holdKey(Qt::Key_Alt, true);
+        click(5, 5);
+        holdKey(Qt::Key_Alt, false);
+        EXPECT_EQ(frameOf(1).getPixel(5, 5), selectionElsewhere ? 7 : 4);
+
+        manager().setActiveTool(tlPaintContinuous);
+        press(1, 1);
+        move(2, 1);
+        pressAndReleaseKey(27);
+        release(2, 1);
+        EXPECT_EQ(PixelsOf(frameOf(0)), topBefore);
+        manager().setActiveTool(tlPipette);
+    }
+}
+
+// When the undo data cannot be written the replacement may not stay; the
+// active layer, whose frame the backups do not hold meanwhile, stays as it was.
+TEST_F(PipetteTest, AReplacementThatCannotBeRecordedChangesNoLayer)
+{
+    const auto middleBefore = PixelsOf(frameOf(1));
+    const auto topBefore = PixelsOf(frameOf(0));
+    UndoDataFiles::setWriterFactory([](int32_t blockSize) -> std::unique_ptr<TFileWriter> {
+        struct TFull : TCompressedFileWriter
+        {
+            using TCompressedFileWriter::TCompressedFileWriter;
+            bool write(const void*, int32_t) override { return false; }
+            QString getLatestErrorMessage() override { return QStringLiteral("disk full"); }
+        };
+        return std::make_unique<TFull>(blockSize);
+    });
+    uiValues().setForegroundDrawingColor(4);
+    holdKey(Qt::Key_Alt, true);
+    click(5, 5);
+    holdKey(Qt::Key_Alt, false);
+    UndoDataFiles::setWriterFactory(nullptr);
+
+    EXPECT_EQ(PixelsOf(frameOf(0)), topBefore);
+    EXPECT_EQ(PixelsOf(frameOf(1)), middleBefore);
+    EXPECT_EQ(history().getCount(), 1);
 }
 
 TEST_F(PipetteTest, NothingHappensOnALockedLayer)

@@ -8,6 +8,7 @@
 
 #include "model/image/snap_grid.h"
 #include "model/project/pixel_selection.h"
+#include "model/tilemap/tile_map_engine.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ protected:
     bool cellSelected(int32_t column, int32_t row) const
     {
         const TBooleanMap& map = *project->pixelSelection()->map();
-        const TRectangle cell = TRectangle::fromValues(column * 16, row * 16, 16, 16).clip(project->getSizeAsRectangle());
+        const TRectangle cell =
+            TRectangle::fromValues(column * 16, row * 16, 16, 16).clip(project->getSizeAsRectangle());
         for (int32_t y = cell.top; y <= cell.getBottom(); ++y)
             for (int32_t x = cell.left; x <= cell.getRight(); ++x)
                 if (!map.getValue(x, y))
@@ -76,18 +78,28 @@ TEST_F(TileSelectionTest, ADragAcrossThreeCellsSelectsThemAndFinishStoresOneStep
     EXPECT_EQ(selectedCount(), 0);
 }
 
-// Every stroke of the open operation is taken back, not only the last.
+// Every stroke of the open operation is taken back, not only the last; a
+// selection switched on by the operation is switched off again.
 TEST_F(TileSelectionTest, CancelAfterThreeDragsRestoresEveryOne)
 {
-    drag({2, 2}, {2, 2});
-    drag({20, 20}, {20, 20});
-    drag({35, 35}, {35, 35});
-    EXPECT_TRUE(cellSelected(0, 0));
-    EXPECT_TRUE(cellSelected(1, 1));
-    EXPECT_TRUE(cellSelected(2, 2));
-    pressAndReleaseKey(27);
-    EXPECT_EQ(selectedCount(), 0);
-    EXPECT_EQ(history().getCount(), 1);
+    for (const bool selectedBefore : {false, true}) {
+        SCOPED_TRACE(selectedBefore);
+        if (selectedBefore) {
+            drag({35, 2}, {35, 2});
+            pressAndReleaseKey(13);
+        }
+        const auto before = mask();
+        drag({2, 2}, {2, 2});
+        drag({20, 20}, {20, 20});
+        drag({35, 35}, {35, 35});
+        EXPECT_TRUE(cellSelected(0, 0));
+        EXPECT_TRUE(cellSelected(1, 1));
+        EXPECT_TRUE(cellSelected(2, 2));
+        pressAndReleaseKey(27);
+        EXPECT_EQ(project->isPixelSelectionEnabled(), selectedBefore);
+        EXPECT_EQ(mask(), before);
+    }
+    EXPECT_EQ(history().getCount(), 2) << "only the selection made before";
 }
 
 TEST_F(TileSelectionTest, FinishAfterThreeDragsStoresThemAllInOneStep)
@@ -112,6 +124,47 @@ TEST_F(TileSelectionTest, TheRightButtonDeselectsAndTheEmptySelectionSwitchesOff
     EXPECT_FALSE(project->pixelSelection()->map()->getValue(20, 2));
     drag({2, 2}, {2, 2}, embRight);
     EXPECT_FALSE(project->isPixelSelectionEnabled());
+}
+
+// Emptying the selection is a change like any other: the finish stores it,
+// the cancel takes it back, selection switch included.
+TEST_F(TileSelectionTest, DeselectingTheLastCellIsStoredAndCancelledWhole)
+{
+    drag({2, 2}, {2, 2});
+    pressAndReleaseKey(13);
+    const auto selectedBefore = mask();
+
+    drag({2, 2}, {2, 2}, embRight);
+    ASSERT_FALSE(project->isPixelSelectionEnabled());
+    pressAndReleaseKey(27);
+    EXPECT_TRUE(project->isPixelSelectionEnabled());
+    EXPECT_EQ(mask(), selectedBefore);
+
+    drag({2, 2}, {2, 2}, embRight);
+    pressAndReleaseKey(13);
+    EXPECT_FALSE(project->isPixelSelectionEnabled());
+    ASSERT_EQ(history().getCount(), 3);
+    history().undo();
+    EXPECT_EQ(mask(), selectedBefore);
+}
+
+// In a tile map every release ends the operation with its own undo step.
+TEST_F(TileSelectionTest, InATileMapEveryReleaseIsOneStep)
+{
+    project->lockGrid()->Enabled = false;
+    TTileMapEngine::installFactory();
+    project->projectType = ptTileMap;
+    const bool initialized = project->initTileMappingEnine(20, 20);
+    SetTileMapEngineFactory(nullptr);
+    ASSERT_TRUE(initialized);
+    drag({2, 2}, {20, 2});
+    ASSERT_EQ(history().getCount(), 2);
+    const auto afterFirst = mask();
+    drag({2, 25}, {2, 25});
+    ASSERT_EQ(history().getCount(), 3);
+    EXPECT_TRUE(project->pixelSelection()->map()->getValue(19, 39));
+    history().undo();
+    EXPECT_EQ(mask(), afterFirst);
 }
 
 TEST_F(TileSelectionTest, APressWithTheOtherButtonDuringTheOperationIsIgnored)

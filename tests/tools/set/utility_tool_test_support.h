@@ -1,9 +1,9 @@
 #pragma once
 
 // Shared by the tests of the utility tools: a project of three layers (index
-// 0 on top) with the standard canvas elements and a history, both offscreen
-// views, every registered tool, held keys through the key tracker, and a tool
-// host that records the calls the tools make upwards.
+// 0 on top, colour 0 transparent) with the standard canvas elements and a
+// history, both offscreen views, every registered tool, held keys through the
+// key tracker, and a tool host that records the calls the tools make upwards.
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -42,7 +42,8 @@ public:
     }
     void ensureStencilTab() override { ++stencilTabCalls; }
     void cycleSelectedBrush(int32_t) override {}
-    std::optional<TRGBTableEntry> editSingleColor(TProject&, int32_t index, TRGBTableEntry color, const QString& picksKey,
+    std::optional<TRGBTableEntry> editSingleColor(TProject&, int32_t index, TRGBTableEntry color,
+                                                  const QString& picksKey,
                                                   const TColorListener& listener) override
     {
         editedIndexes.push_back(index);
@@ -87,6 +88,8 @@ protected:
         layers().appendLayer(TProjectLayer::ltMultiFrame);
         layers().appendLayer(TProjectLayer::ltMultiFrame);
         ASSERT_EQ(layers().count(), 3);
+        // Index 0 is transparent on every layer (a new project's first layer has none).
+        layers().setTransparentColor(0);
         layers().setActiveLayer(layer(0), true);
         project->setActiveFrameIndex(1);
         project->backupActiveFrameData();

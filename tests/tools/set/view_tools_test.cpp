@@ -33,6 +33,8 @@ TEST(RelativeZoomStepsTest, StepsGrowWithTheDragAsAPowerOfItsFiftieths)
         {19, 1000, 0}, {20, 1000, 1}, {40, 1000, 2}, {200, 1000, 15}, {-40, 1000, 2},
         // Narrower than 50 pixels: each pixel is one fiftieth, not a division by zero.
         {2, 30, 2}, {0, 0, 0},
+        // No overflow at the far end.
+        {INT32_MIN, 1000, 1000000},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(TMagnifyTool::relativeZoomSteps(c.dx, c.screenWidth), c.steps) << c.dx << " on " << c.screenWidth;
@@ -41,18 +43,6 @@ TEST(RelativeZoomStepsTest, StepsGrowWithTheDragAsAPowerOfItsFiftieths)
 TEST_F(ViewToolsTest, ADragOfFiveByFivePixelsZoomsToItSmallerOnesActAsClicks)
 {
     manager().setActiveTool(tlMagnify);
-    move(2, 2);
-    press(2, 2);
-    move(4, 4);
-    EXPECT_EQ(magnifier().dragRectangle(), TRectangle::fromValues(2, 2, 3, 3));
-    move(6, 6);
-    release(6, 6);
-
-    auto reference = makeView(TDrawingAreaFrame::FullScreenWindowId);
-    reference->zoomTo(TRectangle::fromValues(2, 2, 5, 5));
-    EXPECT_EQ(workView->getZoomValue(), reference->getZoomValue());
-    EXPECT_TRUE(workView->getVisibleProjectArea().isCovering(TRectangle::fromValues(2, 2, 5, 5)));
-
     const int32_t zoom = workView->getZoomValue();
     move(10, 10);
     press(10, 10);
@@ -61,6 +51,25 @@ TEST_F(ViewToolsTest, ADragOfFiveByFivePixelsZoomsToItSmallerOnesActAsClicks)
     EXPECT_EQ(workView->getZoomValue(), zoom + 1) << "4 pixels wide: a click";
     click(10, 10, embRight);
     EXPECT_EQ(workView->getZoomValue(), zoom);
+    // Outside the project the rectangle clips to nothing: a click as well.
+    move(38, 38);
+    press(38, 38);
+    move(45, 45);
+    release(45, 45);
+    EXPECT_EQ(workView->getZoomValue(), zoom + 1);
+    workView->setZoomFactor(4);
+
+    move(2, 2);
+    press(2, 2);
+    move(4, 4);
+    EXPECT_EQ(magnifier().dragRectangle(), TRectangle::fromValues(2, 2, 3, 3));
+    move(6, 6);
+    release(6, 6);
+    auto reference = makeView(TDrawingAreaFrame::FullScreenWindowId);
+    reference->zoomTo(TRectangle::fromValues(2, 2, 5, 5));
+    EXPECT_EQ(workView->getZoomValue(), reference->getZoomValue());
+    EXPECT_GT(workView->getZoomValue(), zoom + 1);
+    EXPECT_TRUE(workView->getVisibleProjectArea().isCovering(TRectangle::fromValues(2, 2, 5, 5)));
 }
 
 TEST_F(ViewToolsTest, RelativeZoomFollowsTheSidewaysDragAndStaysOnRelease)
@@ -104,7 +113,8 @@ TEST_F(ViewToolsTest, TheTemporaryRelativeZoomLeavesTheToolBelowUntouched)
 
 TEST_F(ViewToolsTest, TheMagnifierMarksThePixelAndTheStart)
 {
-    auto* crosses = ToolFrameworkTest::stack().findElementAs<TSelectionCrossCanvasOverlay>(QStringLiteral("CANVAS_ELEMENT_SELECTION_CROSSES"));
+    auto* crosses = ToolFrameworkTest::stack().findElementAs<TSelectionCrossCanvasOverlay>(
+        QStringLiteral("CANVAS_ELEMENT_SELECTION_CROSSES"));
     ASSERT_NE(crosses, nullptr);
     manager().setActiveTool(tlMagnify);
     move(3, 4);
@@ -121,12 +131,14 @@ TEST_F(ViewToolsTest, TheMagnifierMarksThePixelAndTheStart)
 TEST_F(ViewToolsTest, PanningKeepsThePointUnderTheCursor)
 {
     manager().setActiveTool(tlMoveCanvas);
-    workView->setZoomFactor(8);
+    // Twice the view's size, so that the view can move both ways.
+    workView->setZoomFactor(16);
     const TFloatPoint grabbed = TFloatPoint::from(20.5, 20.5);
     const TPoint canvasStart = workView->projectToCanvas(grabbed);
     framework().cursorMove({}, grabbed, canvasStart);
     framework().cursorDown(embLeft, {}, grabbed, canvasStart);
-    for (const TPoint& delta : {TPoint{16, 0}, TPoint{40, -24}}) {
+    // The view scrolls by whole project pixels: 16 canvas pixels each.
+    for (const TPoint& delta : {TPoint{16, 0}, TPoint{48, -32}, TPoint{-32, 16}}) {
         const TPoint canvas{canvasStart.x + delta.x, canvasStart.y + delta.y};
         framework().cursorMove({}, workView->canvasToProject(canvas), canvas);
         const TFloatPoint under = workView->canvasToProject(canvas);
