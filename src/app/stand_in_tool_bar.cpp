@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 
 #include "app/stand_in_tool_options.h"
 
@@ -58,6 +59,12 @@ TStandInToolBar::TStandInToolBar(QWidget* parent) : QToolBar(QStringLiteral("Too
     connect(FTools, &QComboBox::activated, this, [this](int index) {
         TStandInToolOptions::selectTool(static_cast<TToolIdentifier>(FTools->itemData(index).toInt()));
         refresh();
+        // The keys go back to the window and its tool (Return finishes, Escape
+        // cancels) once the list has closed.
+        QTimer::singleShot(0, this, [this] {
+            if (FTools->hasFocus())
+                FTools->clearFocus();
+        });
     });
     connect(FPaintModes, &QComboBox::activated, this, [this](int index) {
         TStandInToolOptions::setPaintMode(static_cast<TPaintMode>(FPaintModes->itemData(index).toInt()));
