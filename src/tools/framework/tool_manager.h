@@ -10,6 +10,7 @@
 // Without a continuous paint tool in the table there is no active tool until
 // one is set: getActiveTool answers null and callers check.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,6 +54,10 @@ public:
     void setTemporaryTool(TToolIdentifier newToolId, ICanvasViewInformation* canvasView, bool stopCurrentTool);
     // The same for a canvas view, which the tools know only by its class name.
     void setTemporaryTool(TToolIdentifier newToolId, TDrawingAreaFrame* canvasView, bool stopCurrentTool);
+    void setTemporaryTool(TToolIdentifier newToolId, std::nullptr_t, bool stopCurrentTool)
+    {
+        setTemporaryTool(newToolId, static_cast<ICanvasViewInformation*>(nullptr), stopCurrentTool);
+    }
     // Undoes all of setTemporaryTool; nothing without a temporary tool.
     void releaseTemporaryTool();
     bool isTemporaryToolActive() const { return FTemporaryTool != nullptr; }
