@@ -207,7 +207,8 @@ TPatternAttributesList TPatternDrawProcessor::splitToPatternPieces(const TFrame&
 
 void TPatternDrawProcessor::applyPatternRepeat(TFrame* colorFrame, TFrame* alphaFrame,
                                                const TBooleanMap* modificationMap,
-                                               const TRectangle& modifiedArea) const
+                                               const TRectangle& modifiedArea,
+                                               std::vector<TRectangle>* writtenAreas) const
 {
     const int32_t w = FSettings.patternWidth;
     const int32_t h = FSettings.patternHeight;
@@ -261,6 +262,9 @@ void TPatternDrawProcessor::applyPatternRepeat(TFrame* colorFrame, TFrame* alpha
                 if (withAlpha)
                     WritePiece(*alphaFrame, piece.alpha, piece.mask, piece.width, firstColumn, firstRow, columns,
                                rows, static_cast<int32_t>(x1), static_cast<int32_t>(y1));
+                if (writtenAreas != nullptr)
+                    writtenAreas->push_back(
+                        TRectangle::fromValues(static_cast<int32_t>(x1), static_cast<int32_t>(y1), columns, rows));
             }
 }
 

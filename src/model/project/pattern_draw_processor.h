@@ -84,9 +84,10 @@ public:
     // Copies what the area holds in each cell it touches into the same place
     // of every cell of the frames, the cells cut by the frame edges included.
     // With a modification map only the pixels whose bit is set are copied. The
-    // alpha frame and the map may be null.
+    // alpha frame and the map may be null. When writtenAreas is given it
+    // receives every rectangle written, the source pieces' own among them.
     void applyPatternRepeat(TFrame* colorFrame, TFrame* alphaFrame, const TBooleanMap* modificationMap,
-                            const TRectangle& modifiedArea) const;
+                            const TRectangle& modifiedArea, std::vector<TRectangle>* writtenAreas = nullptr) const;
     // The same for a selection mask: set and clear bits of the area are copied
     // alike. Without the memory for the work frame the mask stays as it was.
     void applyPatternRepeat(TBooleanMap& selection, const TBooleanMap* modificationMap,

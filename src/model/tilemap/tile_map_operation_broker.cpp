@@ -135,25 +135,25 @@ void TTileMapOperationBroker::commitRecorded(TProject& project, std::unique_ptr<
     SendEvent(std::make_unique<TUiUpdateEvent>(TUiUpdateElementsSet{ueActiveFramePixelDisplay, ueTileLibrary}));
 }
 
-void TTileMapOperationBroker::processCanvasChange(TProject& project, const QString& layerId, int32_t frameIdx,
+bool TTileMapOperationBroker::processCanvasChange(TProject& project, const QString& layerId, int32_t frameIdx,
                                                   TBitmapBrush* brushUsed, int32_t& startX, int32_t& startY,
                                                   int32_t& endX, int32_t& endY, TCombinedOperation* combinedOperation)
 {
     TTileMapEngine* engine = TTileMapEngine::of(project);
     if (project.projectType != ptTileMap || engine == nullptr)
-        return;
+        return true;
     TRectangle area = TRectangle::fromDots(startX, startY, endX, endY);
     if (!engine->syncModeEnabled()) {
         // Plain pixels: an ordinary pixel step of the frame from the backup planes.
         TOperationHistory* history = TOperationHistory::of(project);
         auto step = std::make_unique<TBitmapOperation>(history, QString(), frameIdx, engine->determineLayerId(layerId));
         if (!step->store(area, project.layerStack()->enabledPlanes(), true))
-            return;
+            return false;
         if (combinedOperation != nullptr)
             combinedOperation->addOperation(std::move(step));
         else if (history != nullptr)
             history->append(std::move(step));
-        return;
+        return true;
     }
     TBooleanMap& changes = *project.modificationMap();
     if (engine->updateMode() == tmumModifyTiles) {
@@ -164,18 +164,21 @@ void TTileMapOperationBroker::processCanvasChange(TProject& project, const QStri
     auto libraryRecorder = std::make_unique<TTileLibraryModificationRecorder>();
     const uint16_t preferred = getSelectedBrushTileIndex(brushUsed, *engine->tileLibrary());
     if (!engine->updateAfterMapCanvasModification(area, changes, layerId, frameIdx, preferred, mapRecorder.get(),
-                                                  libraryRecorder.get()))
+                                                  libraryRecorder.get())) {
         revertRecorded(project, mapRecorder, libraryRecorder);
+        return false;
+    }
     if (mapRecorder->isEmpty() && libraryRecorder->isEmpty())
-        return;
+        return true;
     commitRecorded(project, std::move(mapRecorder), std::move(libraryRecorder), combinedOperation);
     startX = 0;
     startY = 0;
     endX = project.getWidth() - 1;
     endY = project.getHeight() - 1;
+    return true;
 }
 
-void TTileMapOperationBroker::processCanvasChange(TProject& project, const QString& layerId, int32_t frameIdx,
+bool TTileMapOperationBroker::processCanvasChange(TProject& project, const QString& layerId, int32_t frameIdx,
                                                   TBitmapBrush* brushUsed, TRectangle& modifiedArea,
                                                   TCombinedOperation* combinedOperation)
 {
@@ -183,8 +186,10 @@ void TTileMapOperationBroker::processCanvasChange(TProject& project, const QStri
     int32_t startY = modifiedArea.top;
     int32_t endX = modifiedArea.getRight();
     int32_t endY = modifiedArea.getBottom();
-    processCanvasChange(project, layerId, frameIdx, brushUsed, startX, startY, endX, endY, combinedOperation);
+    const bool kept =
+        processCanvasChange(project, layerId, frameIdx, brushUsed, startX, startY, endX, endY, combinedOperation);
     modifiedArea = TRectangle::fromDots(startX, startY, endX, endY);
+    return kept;
 }
 
 void TTileMapOperationBroker::processCanvasChange(TProject& project, int32_t startFrameIdx, int32_t numFrames,

@@ -37,10 +37,12 @@ public:
     void updateBrushSingleTileNumber(TProject& project, int32_t frameIdx, TBitmapBrush* brushUsed,
                                      const TRectangle& areaPickedUp);
     // Inclusive corners; after a recorded tile change they span the whole canvas.
-    void processCanvasChange(TProject& project, const QString& layerId, int32_t frameIdx, TBitmapBrush* brushUsed,
+    // False when the engine refused the change (taken back already) or its
+    // undo data could not be stored: the caller must not keep the change.
+    bool processCanvasChange(TProject& project, const QString& layerId, int32_t frameIdx, TBitmapBrush* brushUsed,
                              int32_t& startX, int32_t& startY, int32_t& endX, int32_t& endY,
                              TCombinedOperation* combinedOperation);
-    void processCanvasChange(TProject& project, const QString& layerId, int32_t frameIdx, TBitmapBrush* brushUsed,
+    bool processCanvasChange(TProject& project, const QString& layerId, int32_t frameIdx, TBitmapBrush* brushUsed,
                              TRectangle& modifiedArea, TCombinedOperation* combinedOperation);
     void processCanvasChange(TProject& project, int32_t startFrameIdx, int32_t numFrames,
                              const TRectangle& areaToProcess, TCombinedOperation* combinedOperation);

@@ -227,11 +227,26 @@ void TDrawTool::storePixelSelectionModification()
 
 TRectangle TDrawTool::processCanvasChanges(const TRectangle& area, TCanvasModificationProcessingOptions options)
 {
+    return processPreview(area, options, false);
+}
+
+TRectangle TDrawTool::processCanvasChangesAndShow(const TRectangle& area, TCanvasModificationProcessingOptions options)
+{
+    return processPreview(area, options, true);
+}
+
+TRectangle TDrawTool::processPreview(const TRectangle& area, TCanvasModificationProcessingOptions options, bool show)
+{
     TProject* project = getActiveProject();
     if (project == nullptr)
         return TRectangle::emptyRectangle();
-    if (modifiesPixelSelection())
-        return TPixelSelectionModificationProcessing(*project, false).processModification(area, options);
+    if (modifiesPixelSelection()) {
+        const TRectangle changed =
+            TPixelSelectionModificationProcessing(*project, false).processModification(area, options);
+        if (show)
+            includeAreaForViewUpdate(changed);
+        return changed;
+    }
     const TProjectLayer* layer = getTargetLayer();
     if (layer == nullptr)
         return TRectangle::emptyRectangle();
@@ -240,6 +255,9 @@ TRectangle TDrawTool::processCanvasChanges(const TRectangle& area, TCanvasModifi
     const TRectangle changed = processing.processModification(layer->id(), project->getActiveFrameIndex(), area,
                                                               withSmartCopyRule(options));
     FPreviewArea.include(changed);
+    if (show)
+        for (const TRectangle& written : processing.changedAreas())
+            includeAreaForViewUpdate(written);
     return changed;
 }
 

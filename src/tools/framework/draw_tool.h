@@ -51,6 +51,10 @@ public:
     void storeModification(bool closeCombinedOperation);
     // Post-processing without undo data for the live preview; the whole affected area.
     TRectangle processCanvasChanges(const TRectangle& area, TCanvasModificationProcessingOptions options);
+    // The same, and the views get what was written: a pattern's copies one by
+    // one rather than the whole project, which would redraw both views on
+    // every dab.
+    TRectangle processCanvasChangesAndShow(const TRectangle& area, TCanvasModificationProcessingOptions options);
     void revertAllModified();
     void revertModified(const TRectangle& area);
     void includeAreaForViewUpdate(const TRectangle& area);
@@ -90,4 +94,7 @@ protected:
     // depend on the cells a preview was given, so the engine's last
     // propagation does not cover the copies of earlier dabs: a revert needs this.
     TRectangle FPreviewArea;
+
+private:
+    TRectangle processPreview(const TRectangle& area, TCanvasModificationProcessingOptions options, bool show);
 };

@@ -37,6 +37,12 @@ TFrame* EditedFrameOf(const TProjectLayer& layer, int32_t frameNumber, TFrameCon
 
 // --- Frames ----------------------------------------------------------------------------------
 
+namespace {
+
+constexpr size_t MaxListedPatternCopies = 256;
+
+} // namespace
+
 TFrameModificationProcessing::TFrameModificationProcessing(TProject& project, bool recordUndoData,
                                                            TPlaneTypeSet planesToEdit)
     : FProject(project), FPlanesToEdit(planesToEdit), FRecordUndoData(recordUndoData)
@@ -61,6 +67,7 @@ TRectangle TFrameModificationProcessing::processModification(const QString& laye
                                                               const TRectangle& area,
                                                               TCanvasModificationProcessingOptions options)
 {
+    FChangedAreas.clear();
     TRectangle clipped = area;
     clipped.clip(FProject.getSizeAsRectangle());
     if (clipped.isEmpty())
@@ -83,7 +90,11 @@ TRectangle TFrameModificationProcessing::processModification(const QString& laye
     }
 
     total.include(repeatChange(layerId, frameNumber, colorFrame, alphaFrame, clipped, options));
-    if (FRecordUndoData)
+    if (FChangedAreas.empty())
+        FChangedAreas.push_back(total);
+    else
+        FChangedAreas.push_back(clipped);
+    if (FRecordUndoData && !FRecordingFailed)
         recordUndoData(layerId, frameNumber, total);
     return total;
 }
@@ -122,9 +133,13 @@ TRectangle TFrameModificationProcessing::repeatChange(const QString& layerId, in
     // Exactly one of pattern repeat, stereo copy and tile change, in this order.
     const bool patternCopy = options.contains(cmpoPatternCopy);
     if ((options.contains(cmpoPatternDrawing) || patternCopy) && FProject.isPatternDrawingEnabled()) {
-        if (TPatternDrawProcessor* pattern = FProject.getPatternDrawProcessor())
+        if (TPatternDrawProcessor* pattern = FProject.getPatternDrawProcessor()) {
             pattern->applyPatternRepeat(colorFrame, alphaFrame, patternCopy ? nullptr : FProject.modificationMap(),
-                                        area);
+                                        area, &FChangedAreas);
+            // Many copies: the views take the whole project rather than merge a long list.
+            if (FChangedAreas.size() > MaxListedPatternCopies)
+                FChangedAreas.clear();
+        }
         return FProject.getSizeAsRectangle();
     }
     if (options.contains(cmpoSimpleStereoDrawing) && FProject.isStereoDrawingEnabled()) {
@@ -143,7 +158,9 @@ TRectangle TFrameModificationProcessing::repeatChange(const QString& layerId, in
     } else if (options.contains(cmpoTileMapping)) {
         if (TTileMapOperationBroker* broker = TileMapOperationBroker()) {
             TRectangle changed = area;
-            broker->processCanvasChange(FProject, layerId, frameNumber, FBrushUsed, changed, FOperation.get());
+            // A refused change is taken back already; the stroke must go with it.
+            if (!broker->processCanvasChange(FProject, layerId, frameNumber, FBrushUsed, changed, FOperation.get()))
+                FRecordingFailed = true;
             return changed;
         }
     }

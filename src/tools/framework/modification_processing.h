@@ -12,6 +12,7 @@
 // consumed, freed.
 
 #include <memory>
+#include <vector>
 
 #include "base/rectangle.h"
 #include "model/image/plane_types.h"
@@ -43,8 +44,13 @@ public:
 
     // The brush the tile-map change may place as a tile (not owned).
     void setBrushUsed(TBitmapBrush* brush) { FBrushUsed = brush; }
-    // The undo data could not be written: the change must not stay.
+    // The undo data could not be written, or the tile-map engine refused the
+    // change: the change must not stay.
     bool recordingFailed() const { return FRecordingFailed; }
+    // What the last processModification wrote, for the views: a pattern's
+    // copies one by one where processModification reports the whole project
+    // around them; otherwise its one rectangle.
+    const std::vector<TRectangle>& changedAreas() const { return FChangedAreas; }
 
 private:
     void restoreOutsidePixelSelection(TFrame* colorFrame, TFrame* alphaFrame, const TRectangle& area);
@@ -58,6 +64,7 @@ private:
     TPlaneTypeSet FPlanesToEdit;
     bool FRecordUndoData;
     bool FRecordingFailed = false;
+    std::vector<TRectangle> FChangedAreas;
 };
 
 class TPixelSelectionModificationProcessing

@@ -282,6 +282,13 @@ TRectangle TPaintModeDrawHandler::paintDab(TBitmapBrush& b, const TPoint& p, TPa
         row.y = y;
         row.brushX = source.left;
         row.brushY = brushY;
+        row.brushTransparentColor = brushKey;
+        // The whole rectangle is open to this mode, but only the brush's
+        // pixels with alpha change: the others keep what earlier dabs gave them.
+        if (m == PMPaintOverrideAlphaByTransparentColor && row.alpha != nullptr) {
+            for (int32_t i = 0; i < count; ++i)
+                mask[i] = brushAlpha[i] != 0 ? mask[i] : 0;
+        }
         dispatch(m, row);
 
         // Erasing on an alpha layer changes colours only where it restores the background.
@@ -394,7 +401,7 @@ void TPaintModeDrawHandler::dispatch(TPaintMode m, const TDabRow& row)
         break;
     case PMPaintOverrideAlphaByTransparentColor:
         if (row.alpha != nullptr)
-            applyPaintOverrideAlphaByTransparentColor(row, FBrush != nullptr ? FBrush->transparentColor() : 0);
+            applyPaintOverrideAlphaByTransparentColor(row, row.brushTransparentColor);
         else
             applyPaint(row);
         break;

@@ -53,6 +53,8 @@ public:
         int32_t y = 0;
         int32_t brushX = 0;
         int32_t brushY = 0;
+        // The key colour of the brush being stamped (the smear brush has its own).
+        uint8_t brushTransparentColor = 0;
     };
 
     TPaintModeDrawHandler();

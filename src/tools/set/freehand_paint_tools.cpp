@@ -401,7 +401,7 @@ void TPaintDottedTool::placeDab(TFloatPoint projectPos, bool testSpacing)
     }
     FModifiedArea.include(dabArea);
     // The earlier dabs are repeated already: only this one's pixels are new.
-    includeAreaForViewUpdate(processCanvasChanges(dabArea, {cmpoPatternDrawing, cmpoTileMappingPreview}));
+    processCanvasChangesAndShow(dabArea, {cmpoPatternDrawing, cmpoTileMappingPreview});
 }
 
 // --- Continuous ----------------------------------------------------------------------------------
@@ -618,8 +618,7 @@ void TPaintContinuousTool::drawSegment(const TFloatPoint& projectPos, bool first
     }
     FModifiedArea.include(segmentArea);
     // The earlier segments are repeated already: only this one's pixels are new.
-    const TRectangle propagated = processCanvasChanges(segmentArea, {cmpoPatternDrawing, cmpoTileMappingPreview});
+    processCanvasChangesAndShow(segmentArea, {cmpoPatternDrawing, cmpoTileMappingPreview});
     FLastStrokePos = projectPos;
-    includeAreaForViewUpdate(propagated);
     drawingFramework().processPendingViewUpdates();
 }

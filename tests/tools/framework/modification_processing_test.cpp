@@ -1,6 +1,8 @@
 // The post-processing of a change: which of pattern repeat, stereo copy and
 // anti-aliasing run, and the area reported.
 
+#include <algorithm>
+
 #include "../../support/frame_test_support.h"
 #include "core/preferences.h"
 #include "model/project/project_layer.h"
@@ -55,6 +57,30 @@ TEST_F(ModificationProcessingTest, PatternDrawingSkipsTheStereoCopyAndReportsThe
     EXPECT_EQ(process(TRectangle::fromValues(1, 1, 1, 1), EveryCopy), project->getSizeAsRectangle());
     EXPECT_EQ(colors().getPixel(1 + project->getWidth(true), 1), Ink) << "the next cell";
     EXPECT_EQ(colors().getPixel(1 + stereoOffset, 1), 0) << "no stereo copy";
+}
+
+// The views are given the copies one by one: together they hold every
+// changed pixel, and none is bigger than the change itself.
+TEST_F(ModificationProcessingTest, PatternDrawingListsEachCopyForTheViews)
+{
+    ASSERT_TRUE(project->enablePatternDrawing(true));
+    paint(1, 1);
+    TFrameModificationProcessing processing(*project, false, TPlaneTypeSet{fctIndexedColor});
+    processing.processModification(project->layerStack()->activeLayer()->id(), 1, TRectangle::fromValues(1, 1, 1, 1),
+                                   EveryCopy);
+    const std::vector<TRectangle>& areas = processing.changedAreas();
+    int32_t inked = 0;
+    for (int32_t y = 0; y < project->getHeight(); ++y)
+        for (int32_t x = 0; x < project->getWidth(); ++x) {
+            if (colors().getPixel(x, y) != Ink)
+                continue;
+            ++inked;
+            EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const TRectangle& a) { return a.isInArea(x, y); }))
+                << x << "," << y;
+        }
+    EXPECT_GT(inked, 1);
+    for (const TRectangle& area : areas)
+        EXPECT_EQ(area.width * area.height, 1);
 }
 
 TEST_F(ModificationProcessingTest, WithoutPatternDrawingTheStereoCopyRunsAndGrowsTheArea)

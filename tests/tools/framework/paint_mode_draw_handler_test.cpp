@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -276,6 +277,60 @@ TEST_F(PaintModeDrawHandlerTest, SmearCarriesTheCanvasUnderTheBrushAlongTheStrok
     EXPECT_TRUE(handler.paintBrush({0, 0}).isEmpty());
 }
 
+// On an alpha project the captured canvas carries its alpha and its
+// transparency: a smear dab writes where the captured pixels are, and a pixel
+// in the hole of the brush keeps what an earlier dab of the stroke gave it.
+TEST_F(PaintModeDrawHandlerTest, SmearOnAlphaCarriesTransparencyAndLeavesTheBrushHolesAlone)
+{
+    editColorAndAlpha(255);
+    for (int32_t x = 0; x < 8; ++x)
+        color().fill(TRectangle::fromValues(x, 0, 1, 6), static_cast<uint8_t>(10 + x));
+    alpha().setPixel(0, 0, 100);
+    alpha().setPixel(0, 1, 0);
+    startOperation();
+    makeBrush(2, 2, {200, 0, 200, 200}); // (1, 0) is a hole
+    prepare(PMSmear);
+    ASSERT_NE(handler.smearBrush(), nullptr);
+
+    handler.paintBrush({4, 0});
+    EXPECT_EQ(row(color(), 0), (Row{10, 11, 12, 13, 10, 15, 16, 17}));
+    EXPECT_EQ(row(alpha(), 0), (Row{100, 255, 255, 255, 100, 255, 255, 255}));
+    EXPECT_EQ(row(color(), 1), (Row{10, 11, 12, 13, 0, 11, 16, 17})) << "transparent: the transparent index";
+    EXPECT_EQ(row(alpha(), 1), (Row{0, 255, 255, 255, 0, 255, 255, 255}));
+    EXPECT_FALSE(project.modificationMap()->getValue(5, 0)) << "the hole is not changed";
+
+    // (4, 0) now lies in the hole and keeps the first dab's pixel.
+    handler.paintBrush({3, 0});
+    EXPECT_EQ(row(color(), 0), (Row{10, 11, 12, 10, 10, 15, 16, 17}));
+    EXPECT_EQ(row(alpha(), 0), (Row{100, 255, 255, 100, 100, 255, 255, 255}));
+    EXPECT_EQ(row(color(), 1), (Row{10, 11, 12, 0, 11, 11, 16, 17}));
+    EXPECT_EQ(row(alpha(), 1), (Row{0, 255, 255, 0, 255, 255, 255, 255}));
+}
+
+// Blend mixes the captured canvas half and half into the canvas before the
+// stroke, its alpha united with the canvas alpha; the holes stay as they are.
+TEST_F(PaintModeDrawHandlerTest, BlendOnAlphaMixesTheCapturedCanvasIntoTheCanvas)
+{
+    editColorAndAlpha(255);
+    for (int32_t x = 0; x < 8; ++x)
+        color().fill(TRectangle::fromValues(x, 0, 1, 6), static_cast<uint8_t>(10 + 2 * x));
+    alpha().setPixel(0, 0, 100);
+    alpha().setPixel(6, 0, 0);
+    startOperation();
+    makeBrush(2, 2, {200, 0, 200, 200});
+    prepare(PMBlend);
+    handler.paintBrush({4, 0});
+    EXPECT_EQ(row(color(), 0), (Row{10, 12, 14, 16, 14, 20, 22, 24})) << "(10 + 18) / 2 at (4, 0)";
+    EXPECT_EQ(row(alpha(), 0), (Row{100, 255, 255, 255, 255, 255, 0, 255}));
+    EXPECT_EQ(row(color(), 1), (Row{10, 12, 14, 16, 14, 16, 22, 24}));
+
+    // A captured pixel of alpha 100 over a transparent one gives alpha 100 in its colour.
+    prepare(PMBlend);
+    handler.paintBrush({6, 0});
+    EXPECT_EQ(alpha().getPixel(6, 0), 100);
+    EXPECT_EQ(color().getPixel(6, 0), 10);
+}
+
 class TFakeTablet : public TAbstractDrawingTablet
 {
 public:
@@ -308,6 +363,116 @@ TEST_F(PaintModeDrawHandlerTest, PressureOpacityIsTurnedFromPercentIntoTheDabSca
     // Not asked to use pressure: the preset stays.
     handler.prepare(&project, &brush, {0, 0}, PMPaint, false, false);
     EXPECT_EQ(handler.getOpacity255(), 255);
+}
+
+// A pen on the tablet, pressure 10..90 % mapped to the full scale.
+struct TPen
+{
+    TPen()
+    {
+        tablet.FPenOnSurface = true;
+        settings.minPressure = 10;
+        settings.maxPressure = 90;
+        TPenPressureTranslator::TEnvironment environment;
+        environment.tablet = [this]() -> const TAbstractDrawingTablet* { return &tablet; };
+        environment.currentToolSupportsPressure = [] { return true; };
+        environment.settings = [this]() -> TPenTabletSettings& { return settings; };
+        translator = std::make_unique<TPenPressureTranslator>(environment);
+    }
+    TFakeTablet tablet;
+    TPenTabletSettings settings;
+    std::unique_ptr<TPenPressureTranslator> translator;
+};
+
+// Pressure picks the colour along the selected gradient; with the pen off the
+// tablet the brush colour paints.
+TEST_F(PaintModeDrawHandlerTest, PressurePicksTheGradientColour)
+{
+    TGradientCollection& gradients = *project.getGradients();
+    TGradient* ramp = gradients.addGradient();
+    ramp->setRange(10, 14);
+    ramp->update(GrayRamp());
+    gradients.setSelectedGradient(ramp);
+    TPen pen;
+    pen.settings.gradientPressureSetting = {true, 0, 100};
+    makeBrush(2, 1, {200, 200});
+    handler.FPenPressureTranslator = pen.translator.get();
+    handler.setOpacity255(255);
+    struct Case
+    {
+        double pressure;
+        bool onTablet;
+        uint8_t color;
+    };
+    for (const Case& c : {Case{0.1, true, 10}, Case{0.5, true, 12}, Case{0.9, true, 14}, Case{0.5, false, 200}}) {
+        SCOPED_TRACE(testing::Message() << c.pressure << (c.onTablet ? " on" : " off"));
+        pen.tablet.FPenOnSurface = c.onTablet;
+        pen.translator->setPressure(c.pressure);
+        handler.prepare(&project, &brush, {0, 0}, PMPaint, false, true);
+        handler.paintBrush({0, 0});
+        EXPECT_EQ(row(color(), 0), (Row{c.color, c.color, 100, 100, 100, 100, 100, 100}));
+    }
+
+    // Gradient halftone: between two slots the dab dithers their two colours.
+    pen.tablet.FPenOnSurface = true;
+    pen.settings.useGradientHalftone = true;
+    PaintModeSettings()->halftonePattern().pattern().setBayer4();
+    pen.translator->setPressure(0.4); // 3/8 of the way: between 11 and 12
+    makeBrush(8, 6, std::vector<uint8_t>(48, 200));
+    handler.prepare(&project, &brush, {0, 0}, PMPaint, false, true);
+    handler.paintBrush({0, 0});
+    int32_t eleven = 0;
+    int32_t twelve = 0;
+    for (int32_t y = 0; y < 6; ++y)
+        for (uint8_t value : row(color(), y)) {
+            eleven += value == 11 ? 1 : 0;
+            twelve += value == 12 ? 1 : 0;
+        }
+    EXPECT_GT(eleven, 0);
+    EXPECT_GT(twelve, 0);
+    EXPECT_EQ(eleven + twelve, 48);
+}
+
+// Halftone pressure thins a dab out, from nothing at the lightest touch to
+// every pixel at full pressure; in the halftone mode pressure sets the share
+// of the foreground colour.
+TEST_F(PaintModeDrawHandlerTest, PressureSetsTheHalftoneDensity)
+{
+    TPen pen;
+    pen.settings.halftonePressureSetting = {true, 0, 100};
+    pen.settings.modeScalePressureSetting = {true, 0, 100};
+    PaintModeSettings()->halftonePattern().pattern().setBayer4();
+    makeBrush(8, 6, std::vector<uint8_t>(48, 200));
+    handler.FPenPressureTranslator = pen.translator.get();
+    handler.setOpacity255(255);
+    handler.setBackgroundColor(50);
+    const auto countOf = [this](uint8_t value) {
+        int32_t n = 0;
+        for (int32_t y = 0; y < 6; ++y)
+            for (uint8_t pixel : row(color(), y))
+                n += pixel == value ? 1 : 0;
+        return n;
+    };
+    for (const TPaintMode mode : {PMPaint, PMHalftone}) {
+        SCOPED_TRACE(mode);
+        std::vector<int32_t> painted;
+        for (const double pressure : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+            color().fill(100);
+            startOperation();
+            pen.translator->setPressure(pressure);
+            handler.prepare(&project, &brush, {0, 0}, mode, false, true);
+            handler.paintBrush({0, 0});
+            painted.push_back(countOf(200));
+            if (mode == PMHalftone) {
+                EXPECT_EQ(countOf(200) + countOf(50), 48) << "the rest takes the background colour";
+            }
+        }
+        EXPECT_EQ(painted.front(), 0);
+        EXPECT_EQ(painted.back(), 48);
+        EXPECT_TRUE(std::is_sorted(painted.begin(), painted.end()));
+        EXPECT_GT(painted[2], 0);
+        EXPECT_LT(painted[2], 48);
+    }
 }
 
 TEST_F(PaintModeDrawHandlerTest, ThePensEraserEndPaintsTheSecondColourForTheWholeStroke)

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 #include "../../support/frame_test_support.h"
 #include "../../support/tile_map_test_support.h"
 #include "../framework/tool_test_support.h"
+#include "canvas/screen_bitmap.h"
 #include "core/shared_drawing_state.h"
 #include "core/text_table.h"
 #include "model/history/combined_operation.h"
@@ -276,6 +278,55 @@ TEST_F(FreehandPaintTest, CancellingRevertsTheStrokeWithItsCopiesAndLeavesNoStep
     }
 }
 
+// While drawing with pattern drawing on, both views get every copy a move
+// makes, and only those: a pixel changed behind the views' back away from the
+// copies keeps its old look until the stroke is stored.
+TEST_F(FreehandPaintTest, PatternCopiesReachTheViewsWithoutRedrawingTheRest)
+{
+    ASSERT_TRUE(project->enablePatternDrawing(true));
+    const TRectangle cell = project->getPatternDrawProcessor()->getPatternArea(2, 2);
+    ASSERT_GE(cell.width, 6);
+    ASSERT_GE(cell.height, 4);
+    const TPoint copy{2 + cell.width, 2 + cell.height};
+    const TPoint untouched{copy.x + 1, copy.y + 2};
+    // Opaque pixels in distinct colours, so each index has its own look.
+    TRGBTable8 palette{};
+    for (int32_t i = 0; i < 256; ++i)
+        palette[size_t(i)] = TRGBTableEntry{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+    frame(1).setPalette(palette, fpsOverrideBackup);
+    for (int32_t y = 0; y < project->getHeight(); ++y)
+        for (int32_t x = 0; x < project->getWidth(); ++x)
+            frame(1).setPixel(x, y, 3);
+    project->backupActiveFrameData();
+    for (TDrawingAreaFrame* view : {workView.get(), previewView.get()}) {
+        view->layout()->activate();
+        QCoreApplication::processEvents();
+        view->setZoomFactor(4);
+    }
+    framework().updateViews(vumAll);
+    const auto shownAt = [](const TDrawingAreaFrame& view, TPoint p) {
+        const TPoint canvas = view.projectToCanvas(TFloatPoint::from(p.x + 0.5, p.y + 0.5));
+        TPixel pixel{};
+        view.screenBitmap().getPixel(canvas.x, canvas.y, pixel);
+        return pixel;
+    };
+    const TPixel background = shownAt(*workView, copy);
+    frame(1).setPixel(untouched.x, untouched.y, Ink);
+
+    press(2, 2);
+    move(4, 2);
+    for (const TDrawingAreaFrame* view : {workView.get(), previewView.get()}) {
+        SCOPED_TRACE(view->getCanvasId().toStdString());
+        EXPECT_EQ(frame(1).getPixel(copy.x + 2, copy.y), Ink);
+        EXPECT_NE(shownAt(*view, TPoint{copy.x + 2, copy.y}), background) << "the copy shows";
+        EXPECT_EQ(shownAt(*view, TPoint{copy.x + 2, copy.y}), shownAt(*view, TPoint{4, 2}));
+        EXPECT_EQ(shownAt(*view, untouched), background) << "the rest is not redrawn";
+    }
+    release(4, 2);
+    for (const TDrawingAreaFrame* view : {workView.get(), previewView.get()})
+        EXPECT_EQ(shownAt(*view, untouched), shownAt(*view, TPoint{4, 2})) << "the stored stroke redraws all";
+}
+
 // The second stroke starts from the first one's result: cancelling it across
 // the first keeps every pixel of the first.
 TEST_F(FreehandPaintTest, CancellingASecondStrokeKeepsTheFirst)
@@ -388,6 +439,35 @@ TEST_F(FreehandPaintTest, CtrlAltPlacesAThreeFrameBrushOnFramesFourFiveAndOne)
     ASSERT_EQ(history().getCount(), 2);
     history().undo();
     EXPECT_EQ(allFrames(), before);
+}
+
+// An animated brush advances while painting; with the rewind preference on,
+// each stroke leaves it on the frame and play direction it had when that
+// stroke began, also when the frame was changed between strokes.
+TEST_F(FreehandPaintTest, TheRewindPreferencePutsTheAnimatedBrushBackToTheStrokesStart)
+{
+    TBitmapBrush& brush = *CurrentBitmapBrush;
+    ASSERT_TRUE(brush.resize(1, 1, 3, TPlaneTypeSet{fctIndexedColor}));
+    for (int32_t f = 1; f <= 3; ++f)
+        brush.getFrame(fctIndexedColor, f)->fill(static_cast<uint8_t>(10 + f));
+    brush.setPlaybackMode(abpPingPong);
+    const bool rewindBefore = AppPresets.rewindAnimbrush;
+    for (const TToolIdentifier tool : {tlPaintDotted, tlPaintContinuous}) {
+        for (const bool rewind : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "tool " << tool << ", rewind " << rewind);
+            AppPresets.rewindAnimbrush = rewind;
+            manager().setActiveTool(tool);
+            for (const int32_t startFrame : {2, 3}) {
+                brush.setCurrentFrameIndex(startFrame);
+                brush.setPlaybackDirection(0);
+                drag({{2, 2}, {4, 2}, {6, 2}});
+                EXPECT_EQ(frame(1).getPixel(2, 2), 10 + startFrame) << "the first dab has the start frame";
+                const bool atStart = brush.currentFrameIndex() == startFrame && brush.playbackDirection() == 0;
+                EXPECT_EQ(atStart, rewind) << "start frame " << startFrame;
+            }
+        }
+    }
+    AppPresets.rewindAnimbrush = rewindBefore;
 }
 
 // Undo data that cannot be written: the stroke goes, the error shows once.
@@ -598,6 +678,32 @@ TEST_F(FreehandTileMapTest, CancellingAStrokeAcrossTilesRevertsEveryCopy)
         EXPECT_EQ(history().getCount(), 1);
         EXPECT_EQ(tilePixel(1, 2, 5), 4);
     }
+}
+
+// A library with no room for the tile a stroke needs: the engine refuses the
+// change, the error shows once, and the stroke goes without a step or an
+// event; the next stroke starts from the state before it.
+TEST_F(FreehandTileMapTest, AStrokeTheEngineRefusesIsTakenBack)
+{
+    ITileLibrary& library = *engine().tileLibrary();
+    while (library.addTile(std::make_unique<TTile>(*library.getTile(1)))) {
+    }
+    const int32_t tileCount = library.getTileCount();
+    const auto before = PixelsOf(frame(1));
+    drag({{2 * Tile + 2, 2}, {2 * Tile + 5, 2}}); // a cell without a tile: it needs a new one
+    EXPECT_EQ(PixelsOf(frame(1)), before);
+    EXPECT_EQ(library.getTileCount(), tileCount);
+    EXPECT_EQ(history().getCount(), 1);
+    EXPECT_EQ(frameEvents, 0);
+    EXPECT_EQ(popups.size(), 1);
+
+    drag({{2, 2}, {5, 2}});
+    EXPECT_EQ(tilePixel(1, 3, 2), Ink);
+    EXPECT_EQ(frame(1).getPixel(2 * Tile + 3, 2), 0);
+    EXPECT_EQ(history().getCount(), 2);
+    history().undo();
+    EXPECT_EQ(PixelsOf(frame(1)), before);
+    EXPECT_EQ(engine().checkIntegrity(), QString());
 }
 
 // Placing tiles, the cursor snaps to the tile cells with the tile as the
