@@ -153,7 +153,10 @@ void BM_QPainterQuadToQuad(benchmark::State& state)
     for (const QPointF& corner : Quad)
         quad << corner - QPointF(area.left, area.top);
     QTransform transform;
-    const bool mapped = QTransform::quadToQuad(QPolygonF(QRectF(0, 0, SourceSize, SourceSize)), quad, transform);
+    // Four corners: a polygon made from a rectangle is closed (five points), which quadToQuad refuses.
+    const QPolygonF sourceQuad{QPointF(0, 0), QPointF(SourceSize, 0), QPointF(SourceSize, SourceSize),
+                               QPointF(0, SourceSize)};
+    const bool mapped = QTransform::quadToQuad(sourceQuad, quad, transform);
     if (!mapped) {
         state.SkipWithError("quadToQuad failed");
         return;
@@ -171,9 +174,10 @@ void BM_QPainterQuadToQuad(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * area.width * area.height);
 }
 
-BENCHMARK(BM_PerspectiveMapAndNearestMapping)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NearestMappingWithKeptMap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QPainterQuadToQuad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerspectiveMapAndNearestMapping)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NearestMappingWithKeptMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Real time: QPainter spreads the drawing over worker threads.
+BENCHMARK(BM_QPainterQuadToQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace four_point_transformation

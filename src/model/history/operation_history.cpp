@@ -322,7 +322,16 @@ void TOperationHistory::markSaved()
 
 bool TOperationHistory::hasChangesSinceSave() const
 {
-    return FSavedPosition != FPosition;
+    if (FSavedPosition < 0 || FSavedPosition >= getCount())
+        return FSavedPosition != FPosition;
+    // Steps that change no document data (a transformation's geometry) lie
+    // between the two positions without making the project differ.
+    const int32_t from = std::min(FSavedPosition, FPosition);
+    const int32_t to = std::max(FSavedPosition, FPosition);
+    for (int32_t i = from + 1; i <= to; ++i)
+        if (FOperations[static_cast<size_t>(i)]->isProjectModification())
+            return true;
+    return false;
 }
 
 void TOperationHistory::loseSavedMark()

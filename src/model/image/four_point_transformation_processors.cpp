@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "model/image/four_point_transformation.h"
 #include "model/image/polygon2d.h"
@@ -19,7 +23,39 @@ void FillNoSource(TTransformationMapEntry* entries, int32_t count)
 // the largest float below size.
 float BelowSize(double position, float limit)
 {
-    return std::min(static_cast<float>(position), limit);
+    return static_cast<float>(std::min(position, static_cast<double>(limit)));
+}
+
+// Rows of a large map are independent: they are computed in bands on a few
+// threads of their own (the calling one included), so that a big quad is
+// ready within a frame of the live preview. A thread that cannot be started
+// leaves its band to the calling thread.
+template <class F>
+void RunInRowBands(int32_t rows, int32_t columns, const F& processRows)
+{
+    constexpr int64_t MinEntriesPerBand = 128 * 1024;
+    constexpr int64_t MaxBands = 8;
+    const int64_t entries = static_cast<int64_t>(rows) * std::max(columns, 0);
+    const int64_t cores = std::max<int64_t>(std::thread::hardware_concurrency(), 1);
+    const auto bands = static_cast<int32_t>(std::min({cores, MaxBands, entries / MinEntriesPerBand}));
+    if (bands <= 1) {
+        processRows(0, rows);
+        return;
+    }
+    auto bandRows = [rows, bands](int32_t band) {
+        return static_cast<int32_t>(static_cast<int64_t>(rows) * band / bands);
+    };
+    std::vector<std::thread> threads;
+    for (int32_t band = 1; band < bands; ++band) {
+        try {
+            threads.emplace_back(processRows, bandRows(band), bandRows(band + 1));
+        } catch (const std::system_error&) {
+            processRows(bandRows(band), bandRows(band + 1));
+        }
+    }
+    processRows(0, bandRows(1));
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 } // namespace
@@ -49,25 +85,28 @@ void TFourPointTransformationProcessor::transform(const TFourPointTransformation
     const int32_t rows = std::min(targetAreaLimit.height, targetMap.height());
     const int32_t firstColumn = targetAreaLimit.left;
     const int32_t lastColumn = firstColumn + columns - 1;
-    std::vector<int32_t> crossings;
-    for (int32_t mapY = 0; mapY < targetMap.height(); ++mapY) {
-        TTransformationMapEntry* mapRow = targetMap.row(mapY);
-        const int32_t y = mapY + targetAreaLimit.top;
-        int32_t written = 0; // map entries of this row done so far
-        if (mapY < rows && columns > 0 && y >= 0 && y < box.height) {
-            polygon->generateScanLineCrossPositions(y, crossings);
-            for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-                const int32_t from = std::max({crossings[i], firstColumn + written, 0});
-                const int32_t to = std::min({crossings[i + 1], lastColumn, box.width - 1});
-                if (from > to)
-                    continue;
-                FillNoSource(mapRow + written, from - firstColumn - written);
-                mapSpan(y, from, to, mapRow + (from - firstColumn));
-                written = to - firstColumn + 1;
+    auto processRows = [&](int32_t firstRow, int32_t endRow) {
+        std::vector<int32_t> crossings;
+        for (int32_t mapY = firstRow; mapY < endRow; ++mapY) {
+            TTransformationMapEntry* mapRow = targetMap.row(mapY);
+            const int32_t y = mapY + targetAreaLimit.top;
+            int32_t written = 0; // map entries of this row done so far
+            if (mapY < rows && columns > 0 && y >= 0 && y < box.height) {
+                polygon->generateScanLineCrossPositions(y, crossings);
+                for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+                    const int32_t from = std::max({crossings[i], firstColumn + written, 0});
+                    const int32_t to = std::min({crossings[i + 1], lastColumn, box.width - 1});
+                    if (from > to)
+                        continue;
+                    FillNoSource(mapRow + written, from - firstColumn - written);
+                    mapSpan(y, from, to, mapRow + (from - firstColumn));
+                    written = to - firstColumn + 1;
+                }
             }
+            FillNoSource(mapRow + written, targetMap.width() - written);
         }
-        FillNoSource(mapRow + written, targetMap.width() - written);
-    }
+    };
+    RunInRowBands(targetMap.height(), targetMap.width(), processRows);
 }
 
 // --- Linear ---------------------------------------------------------------------------------
@@ -195,6 +234,14 @@ void TFourPointTransformationPerspectiveProcessor::prepare(
     FI = a * e - b * d;
 }
 
+// The division of the span below vectorises only when the compiler may
+// evaluate it for every pixel, which IEEE arithmetic allows (a zero gives an
+// infinity that the select then drops); trapping maths would forbid it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math")
+#endif
+
 void TFourPointTransformationPerspectiveProcessor::mapSpan(int32_t y, int32_t xFrom, int32_t xTo,
                                                           TTransformationMapEntry* mapEntries) const
 {
@@ -202,21 +249,28 @@ void TFourPointTransformationPerspectiveProcessor::mapSpan(int32_t y, int32_t xF
     const double height = FSourceHeight;
     const double lastColumn = FSourceWidth - 1;
     const double lastRow = FSourceHeight - 1;
-    const float widthF = std::nextafter(static_cast<float>(FSourceWidth), 0.0F);
-    const float heightF = std::nextafter(static_cast<float>(FSourceHeight), 0.0F);
+    const double widthLimit = std::nextafter(static_cast<float>(FSourceWidth), 0.0F);
+    const double heightLimit = std::nextafter(static_cast<float>(FSourceHeight), 0.0F);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const double uRow = FB * y + FC;
     const double vRow = FE * y + FF;
     const double qRow = FH * y + FI;
-    for (int32_t x = xFrom; x <= xTo; ++x) {
+    // Without branches, so that the compiler can vectorise it. v is computed
+    // even where u is already outside; it changes nothing there.
+    const int32_t count = xTo - xFrom + 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const double x = xFrom + i;
         const double q = FG * x + qRow;
         const double factor = std::fabs(q) <= 1e-6 ? q : 1 / q;
-        TTransformationMapEntry& entry = mapEntries[x - xFrom];
-        entry = TTransFormationMap::noSource();
         const double u = lastColumn * (FA * x + uRow) * factor;
-        if (!(u >= 0 && u < width))
-            continue;
         const double v = lastRow * (FD * x + vRow) * factor;
-        if (v >= 0 && v < height)
-            entry = {BelowSize(u, widthF), BelowSize(v, heightF)};
+        const bool inside = (u >= 0) & (u < width) & (v >= 0) & (v < height);
+        // As BelowSize, written out: no helper is inlined under other options.
+        mapEntries[i].x = inside ? static_cast<float>(widthLimit < u ? widthLimit : u) : nan;
+        mapEntries[i].y = inside ? static_cast<float>(heightLimit < v ? heightLimit : v) : nan;
     }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif

@@ -1,16 +1,9 @@
 #include "model/image/transformation_map.h"
 
 #include <algorithm>
-#include <limits>
 #include <new>
 
 TTransFormationMap::~TTransFormationMap() = default;
-
-TTransformationMapEntry TTransFormationMap::noSource()
-{
-    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    return {nan, nan};
-}
 
 bool TTransFormationMap::setSize(int32_t width, int32_t height)
 {

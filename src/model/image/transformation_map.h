@@ -10,8 +10,10 @@
 // Every entry of a freshly sized map reads as "no source", so a producer
 // that returns early never leaves garbage behind.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 struct TTransformationMapEntry
@@ -54,16 +56,20 @@ public:
     void setEntry(int32_t x, int32_t y, float sourceX, float sourceY);
 
     // The entry value that means "no source".
-    static TTransformationMapEntry noSource();
+    static TTransformationMapEntry noSource()
+    {
+        constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+        return {nan, nan};
+    }
     // The source column (row) a nearest-neighbour read takes for a position:
-    // rounded half away from zero and clamped to 0 .. lastIndex.
+    // rounded half away from zero and clamped to 0 .. lastIndex (NaN gives 0).
     static int32_t nearestSourceIndex(float position, int32_t lastIndex)
     {
-        if (!(position > 0)) // negative or NaN
-            return 0;
         // Exact in double: a float plus 0.5 could round up in single precision.
-        const double rounded = static_cast<double>(position) + 0.5;
-        return rounded >= lastIndex ? lastIndex : static_cast<int32_t>(rounded);
+        // std::max keeps its first argument for NaN. Branch-free: this runs
+        // twice per target pixel.
+        const double rounded = std::max(0.0, static_cast<double>(position) + 0.5);
+        return static_cast<int32_t>(std::min(rounded, static_cast<double>(lastIndex)));
     }
 
 private:

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "base/rounding.h"
 #include "model/image/frame.h"
+#include "model/render/multi_threading_utils.h"
 
 namespace {
 
@@ -71,6 +74,31 @@ uint8_t RoundToByte(float value)
     return static_cast<uint8_t>(std::clamp<int64_t>(RoundHalfAwayFromZero(value), 0, 255));
 }
 
+// Large maps are mapped in bands of rows on the render workers: the rows
+// are independent, and reading the source at scattered positions leaves a
+// single core waiting on memory. Inside a render task (an overlay drawing
+// its stripe) the work stays on the calling thread, as the workers must
+// never wait for one another.
+template <class F>
+void RunInRowBands(int32_t rows, int32_t columns, const F& mapRows)
+{
+    constexpr int64_t MinPixelsPerBand = 128 * 1024;
+    const int64_t pixels = static_cast<int64_t>(rows) * std::max(columns, 0);
+    const auto bands = static_cast<int32_t>(
+        std::min<int64_t>(TMultiThreadingUtils::getNumCpuCores(), pixels / MinPixelsPerBand));
+    if (bands <= 1 || TMultiThreadingUtils::isInsideTask()) {
+        mapRows(0, rows);
+        return;
+    }
+    std::vector<std::function<void()>> tasks;
+    for (int32_t band = 0; band < bands; ++band) {
+        const int32_t first = static_cast<int32_t>(static_cast<int64_t>(rows) * band / bands);
+        const int32_t end = static_cast<int32_t>(static_cast<int64_t>(rows) * (band + 1) / bands);
+        tasks.emplace_back([&mapRows, first, end] { mapRows(first, end); });
+    }
+    TMultiThreadingUtils::runAndWait(tasks);
+}
+
 } // namespace
 
 // --- Nearest neighbour ----------------------------------------------------------------------
@@ -105,22 +133,31 @@ void TNearestNeighbourTransformationMapper::transform(const ITransformationProvi
     const uint8_t* sourceColor = PixelRow(*frames.sourceColor, 0);
     const uint8_t* sourceAlpha = frames.processAlpha() ? PixelRow(*frames.sourceAlpha, 0) : nullptr;
     const int64_t sourceStride = frames.sourceColor->width();
-    for (int32_t y = 0; y < rows; ++y) {
-        const TTransformationMapEntry* entries = map->row(y);
-        uint8_t* targetColor = PixelRow(*frames.targetColor, y);
-        uint8_t* targetAlpha = sourceAlpha != nullptr ? PixelRow(*frames.targetAlpha, y) : nullptr;
-        for (int32_t x = 0; x < columns; ++x) {
-            const TTransformationMapEntry entry = entries[x];
-            if (!entry.hasSource())
+    auto sourceOffset = [&](const TTransformationMapEntry& entry) {
+        return TTransFormationMap::nearestSourceIndex(entry.y, lastRow) * sourceStride
+               + TTransFormationMap::nearestSourceIndex(entry.x, lastColumn);
+    };
+    auto mapRows = [&](int32_t firstRow, int32_t endRow) {
+        for (int32_t y = firstRow; y < endRow; ++y) {
+            const TTransformationMapEntry* entries = map->row(y);
+            uint8_t* targetColor = PixelRow(*frames.targetColor, y);
+            if (sourceAlpha == nullptr) {
+                for (int32_t x = 0; x < columns; ++x)
+                    if (entries[x].hasSource())
+                        targetColor[x] = sourceColor[sourceOffset(entries[x])];
                 continue;
-            const int64_t offset =
-                TTransFormationMap::nearestSourceIndex(entry.y, lastRow) * sourceStride
-                + TTransFormationMap::nearestSourceIndex(entry.x, lastColumn);
-            targetColor[x] = sourceColor[offset];
-            if (targetAlpha != nullptr)
+            }
+            uint8_t* targetAlpha = PixelRow(*frames.targetAlpha, y);
+            for (int32_t x = 0; x < columns; ++x) {
+                if (!entries[x].hasSource())
+                    continue;
+                const int64_t offset = sourceOffset(entries[x]);
+                targetColor[x] = sourceColor[offset];
                 targetAlpha[x] = sourceAlpha[offset];
+            }
         }
-    }
+    };
+    RunInRowBands(rows, columns, mapRows);
 }
 
 // --- Bilinear -------------------------------------------------------------------------------

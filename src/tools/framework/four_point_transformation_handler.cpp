@@ -319,10 +319,13 @@ void TFourPointTransformationHandler::tearDown()
 
 bool TFourPointTransformationHandler::isRefusedSize() const
 {
-    // Parallel lines leave NaN corners, which no size check could measure.
-    for (THandleType corner : {hetTopLeft, hetTopRight, hetBottomRight, hetBottomLeft})
-        if (FTransformation->getPosition(corner).isEmpty())
+    // Crossing parallel lines leaves NaN or infinite corners, whose size no
+    // check could measure.
+    for (THandleType corner : {hetTopLeft, hetTopRight, hetBottomRight, hetBottomLeft}) {
+        const TFloatPoint position = FTransformation->getPosition(corner);
+        if (!std::isfinite(position.Fx) || !std::isfinite(position.Fy))
             return true;
+    }
     const TFloatPoint topLeft = FTransformation->getTargetAreaTopLeft();
     const TFloatPoint bottomRight = FTransformation->getTargetAreaBottomRight();
     const double width = std::floor(bottomRight.Fx) - std::floor(topLeft.Fx) + 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "model/image/four_point_transformation.h"
@@ -104,20 +105,26 @@ TEST(TransformationMap, NearestSourceIndexRoundsHalfAwayFromZeroAndClamps)
 
 TEST(FourPointTransformationProcessors, AnUntransformedQuadMapsEveryPixelToItself)
 {
-    for (const ProcessorKind& kind : Kinds) {
-        SCOPED_TRACE(kind.name);
-        TFourPointTransformation quad;
-        quad.initialize(TFloatPoint::from(3, 2), TPoint{5, 4}, TPoint{5, 4});
-        TTransFormationMap map;
-        MapWholeBox(*kind.create(), quad, map);
-        ASSERT_EQ(map.width(), 5);
-        ASSERT_EQ(map.height(), 4);
-        for (int32_t y = 0; y < 4; ++y)
-            for (int32_t x = 0; x < 5; ++x) {
-                EXPECT_NEAR(map.getEntry(x, y).x, x, 1e-4) << x << ", " << y;
-                EXPECT_NEAR(map.getEntry(x, y).y, y, 1e-4) << x << ", " << y;
-            }
-    }
+    // The large quad is computed in bands of rows on several threads.
+    const TPoint sizes[] = {{5, 4}, {640, 480}};
+    for (const ProcessorKind& kind : Kinds)
+        for (const TPoint& size : sizes) {
+            SCOPED_TRACE(kind.name);
+            SCOPED_TRACE(size.x);
+            TFourPointTransformation quad;
+            quad.initialize(TFloatPoint::from(3, 2), size, size);
+            TTransFormationMap map;
+            MapWholeBox(*kind.create(), quad, map);
+            ASSERT_EQ(map.width(), size.x);
+            ASSERT_EQ(map.height(), size.y);
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < size.y; ++y)
+                for (int32_t x = 0; x < size.x; ++x) {
+                    const TTransformationMapEntry entry = map.getEntry(x, y);
+                    wrong += std::fabs(entry.x - x) <= 1e-4 && std::fabs(entry.y - y) <= 1e-4 ? 0 : 1; // NaN too
+                }
+            EXPECT_EQ(wrong, 0);
+        }
 }
 
 TEST(FourPointTransformationProcessors, AHorizontalFlipMapsColumnZeroToTheLastSourceColumn)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/selection/operation_util.h"
 #include "selection_test_support.h"
 
 class FourPointTransformationOperationTest : public SelectionTestBase
@@ -48,13 +49,16 @@ TEST_F(FourPointTransformationOperationTest, UndoAndRedoPutTheLiveQuadBackWithou
     TFourPointTransformation beforeUndo;
     beforeUndo.assign(live);
 
-    history(project).undo();
+    // Undo and redo as the menus run them: each step posts its own events.
+    TOperationUtil::executeStandardUndo(&project);
     EXPECT_TRUE(live.equals(pressState));
-    history(project).redo();
+    EXPECT_FALSE(project.unsavedChanges());
+    TOperationUtil::executeStandardRedo(&project);
     EXPECT_TRUE(live.equals(beforeUndo));
-    history(project).undo();
+    EXPECT_FALSE(project.unsavedChanges());
+    TOperationUtil::executeStandardUndo(&project);
     EXPECT_TRUE(live.equals(pressState));
-    history(project).redo();
+    TOperationUtil::executeStandardRedo(&project);
     EXPECT_TRUE(live.equals(beforeUndo));
 
     EXPECT_EQ(triggered, (std::vector<TTransformationOperationTriggered::TOperation>(

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "model/image/frame_planes.h"
 #include "model/image/frame_provider.h"
@@ -117,6 +118,37 @@ TEST_F(NearestNeighbourMapperTest, AlphaIsMappedOnlyWhenBothSidesHaveIt)
     mapper.transform(provider, *source, *target, 1);
     EXPECT_EQ(PixelsOf(targetColor()), (std::vector<uint8_t>{6, 5}));
     EXPECT_FALSE(target->contains(fctAlpha));
+}
+
+TEST_F(NearestNeighbourMapperTest, ALargeMapIsMappedRowForRowWhateverBandsItIsSplitInto)
+{
+    // Big enough to be spread over the render workers: mirrored columns,
+    // every seventh row without a source.
+    constexpr int32_t Width = 700;
+    constexpr int32_t Height = 500;
+    auto colorAt = [](int32_t x, int32_t y) { return static_cast<uint8_t>((x + 3 * y) % 255 + 1); };
+    std::vector<uint8_t> colors, alphas;
+    for (int32_t y = 0; y < Height; ++y)
+        for (int32_t x = 0; x < Width; ++x) {
+            colors.push_back(colorAt(x, y));
+            alphas.push_back(static_cast<uint8_t>(y));
+        }
+    makeSource(Width, Height, colors, alphas);
+    makeTarget(Width, Height);
+    const float nan = std::nanf("");
+    provider.fill(Width, Height, [&](int32_t x, int32_t y) {
+        return y % 7 == 3 ? At(nan, nan) : At(static_cast<float>(Width - 1 - x), static_cast<float>(y));
+    });
+    TNearestNeighbourTransformationMapper mapper;
+    mapper.transform(provider, *source, *target, 1);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < Height; ++y)
+        for (int32_t x = 0; x < Width; ++x) {
+            const bool empty = y % 7 == 3;
+            wrong += targetColor().getPixel(x, y) != (empty ? Transparent : colorAt(Width - 1 - x, y));
+            wrong += targetAlpha().getPixel(x, y) != (empty ? 0 : static_cast<uint8_t>(y));
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 class BilinearMapperTest : public MapperFixture

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QStringList>
 #include <QWidget>
 
 #include <cmath>
@@ -53,6 +54,7 @@ protected:
         handler->setup(stack(), TFloatPoint::from(10.2, 10.9), {60, 40}, {60, 40});
         handler->showCanvasElements();
         handler->enableElements();
+        stack().cursorEnter(view); // binds the new elements to the view, as a cursor refresh does
         handler->setOnTransformationChanged(
             [this](const TFourPointTransformation& previous, TFourPointTransformation& current) {
                 ++changes;
@@ -188,12 +190,14 @@ TEST_F(FourPointHandlerTest, OversizedOrCornerlessQuadsAreRefused)
     EXPECT_TRUE(lastChangeKeptState);
     release(40000, 49);
 
-    // Parallel lines give NaN corners; the size of such a quad cannot be
-    // judged, so it is refused as well.
-    quad().setPosition(hetTopRight, TFloatPoint::asEmpty());
-    handler->updateTransformation();
-    EXPECT_FALSE(quad().getPosition(hetTopRight).isEmpty());
-    EXPECT_TRUE(quad().equals(handler->previousTransformation()));
+    // Parallel lines give NaN corners, nearly parallel ones infinite ones;
+    // the size of such a quad cannot be judged, so it is refused as well.
+    for (const TFloatPoint& lost : {TFloatPoint::asEmpty(), TFloatPoint::from(HUGE_VAL, 10)}) {
+        quad().setPosition(hetTopRight, lost);
+        handler->updateTransformation();
+        EXPECT_EQ(CornerText(quad(), hetTopRight), "100,10.5");
+        EXPECT_TRUE(quad().equals(handler->previousTransformation()));
+    }
 }
 
 TEST_F(FourPointHandlerTest, CtrlOnACornerInResizeOnlyModeDoesNothing)
@@ -249,10 +253,9 @@ TEST_F(FourPointHandlerTest, RotationDragsTurnToTheDraggedAngleWithShiftAndCtrl)
 TEST_F(FourPointHandlerTest, MovesGoInWholePixelsOrAlongTheDiagonalsWithShift)
 {
     makeHandler(THandler::fptmFree);
-    int stamps = 0;
+    QStringList stamps;
     handler->setOnStamp([&stamps](const TFloatPoint& position) {
-        ++stamps;
-        EXPECT_EQ(PositionText(position), "25,20");
+        stamps << PositionText(position);
         return true;
     });
     move(25, 20);
@@ -262,13 +265,14 @@ TEST_F(FourPointHandlerTest, MovesGoInWholePixelsOrAlongTheDiagonalsWithShift)
     move(28, 21);
     move(30, 22);
     release(30, 22);
-    EXPECT_EQ(stamps, 1) << "one stamp at the start of the move";
+    EXPECT_EQ(stamps, QStringList{"25,20"}) << "one stamp at the start of the move";
     EXPECT_EQ(CornerText(quad(), hetTopLeft), "15.5,12.5");
 
     key(Qt::Key_Shift, true);
     drag(30, 22, 40, 31); // nearest to the 135-degree line (down-right on screen)
     key(Qt::Key_Shift, false);
     EXPECT_EQ(CornerText(quad(), hetTopLeft), "25,22");
+    EXPECT_EQ(stamps, (QStringList{"25,20", "30,22"})) << "every move stamps once where it started";
 }
 
 TEST_F(FourPointHandlerTest, ReleasesSetTheReferencePoint)
