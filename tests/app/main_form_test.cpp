@@ -575,3 +575,35 @@ TEST_F(MainFormTest, NewProjectsFromTheBrushAndTheClipboardTakeTheirSizeFramesAn
               7);
     EXPECT_NE(fromClipboard->fileName(), fromBrush->fileName());
 }
+
+TEST_F(MainFormTest, FrameButtonsInsertDeleteAndJumpToTheRangeEndsThroughTheFrameMenu)
+{
+    TMainForm& window = createForm();
+    runDeferredStartUp();
+    TProject* project = ProjectManager()->createNewProject(8, 8, 3, false, false);
+    window.switchProject(project, false);
+    TLowerControlPanel& panel = *window.lowerPanel();
+    const auto button = [&panel](const char* name) {
+        auto* found = panel.findChild<QToolButton*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found != nullptr && found->isEnabled()) << name;
+        return found;
+    };
+    TOperationHistory* history = TOperationHistory::of(*project);
+    const int32_t stepsBefore = history->getCount();
+
+    QTest::mouseClick(button("FastFwdBtn"), Qt::LeftButton);
+    EXPECT_EQ(project->getActiveFrameIndex(), 3);
+    QTest::mouseClick(button("FastBwdBtn"), Qt::LeftButton);
+    EXPECT_EQ(project->getActiveFrameIndex(), 1);
+
+    QTest::mouseClick(button("InsertFrameBtn"), Qt::LeftButton);
+    EXPECT_EQ(project->getFrameCount(), 4);
+    QTest::mouseClick(button("InsertFrameBtn"), Qt::LeftButton, Qt::ControlModifier); // the range dialog is not there
+    EXPECT_EQ(project->getFrameCount(), 4);
+    QTest::mousePress(button("DeleteFrameBtn"), Qt::LeftButton);
+    QTest::mouseRelease(button("DeleteFrameBtn"), Qt::LeftButton);
+    EXPECT_EQ(project->getFrameCount(), 3);
+    EXPECT_EQ(history->getCount(), stepsBefore + 2);
+    history->undo();
+    EXPECT_EQ(project->getFrameCount(), 4);
+}

@@ -143,12 +143,17 @@ TLowerControlPanel::TLowerControlPanel(QWidget* parent) : QWidget(parent)
         if (onFrameStep)
             onFrameStep(1);
     });
-    addButton(FAnimationRow, "InsertFrameBtn", QStringLiteral("+"),
-              QStringLiteral("Insert Frame after current Frame. Hold SHIFT to insert before. Hold CTRL to insert a Range of Frames."))
-        ->setEnabled(false);
-    addButton(FAnimationRow, "DeleteFrameBtn", QStringLiteral("-"),
-              QStringLiteral("Delete Frame. Hold CTRL to delete a Range of Frames"))
-        ->setEnabled(false);
+    // The first, last, insert and delete buttons run the Frame menu's commands.
+    for (const auto& [buttonName, command] : {std::pair{"FastBwdBtn", "miFirstFrame"}, std::pair{"FastFwdBtn", "miLastFrame"}})
+        connect(FAnimationRow->findChild<QToolButton*>(QString::fromLatin1(buttonName)), &QToolButton::clicked, this,
+                [this, command] { runMenuCommand(command); });
+    FInsertFrameBtn = addButton(FAnimationRow, "InsertFrameBtn", QStringLiteral("+"),
+                                QStringLiteral("Insert Frame after current Frame. Hold SHIFT to insert before. Hold "
+                                               "CTRL to insert a Range of Frames."));
+    FDeleteFrameBtn = addButton(FAnimationRow, "DeleteFrameBtn", QStringLiteral("-"),
+                                QStringLiteral("Delete Frame. Hold CTRL to delete a Range of Frames"));
+    FInsertFrameBtn->installEventFilter(this);
+    FDeleteFrameBtn->installEventFilter(this);
 
     FDelayField = new QSpinBox(FAnimationRow);
     FDelayField->setObjectName(QStringLiteral("spinEditFrameDelay"));
@@ -185,11 +190,19 @@ void TLowerControlPanel::EnableAnimationControls(bool enable)
                              static_cast<QWidget*>(FDelayField), static_cast<QWidget*>(FDelayBtn),
                              static_cast<QWidget*>(FAllDelayBtn)})
         control->setEnabled(enable);
-    for (const char* name : {"PrevBtn", "NextBtn"})
+    for (const char* name : {"PrevBtn", "NextBtn", "FastBwdBtn", "FastFwdBtn"})
         FAnimationRow->findChild<QToolButton*>(QString::fromLatin1(name))->setEnabled(enable);
+    FInsertFrameBtn->setEnabled(enable);
+    FDeleteFrameBtn->setEnabled(enable);
     for (QToolButton* button : FPlayButtons)
         button->setEnabled(enable);
     FStopBtn->setEnabled(enable);
+}
+
+void TLowerControlPanel::runMenuCommand(const char* objectName)
+{
+    if (onMenuCommand)
+        onMenuCommand(QString::fromLatin1(objectName));
 }
 
 QToolButton* TLowerControlPanel::playButton(TPlaybackRequest request) const
@@ -338,14 +351,23 @@ bool TLowerControlPanel::eventFilter(QObject* watched, QEvent* event)
                  || event->type() == QEvent::ShortcutOverride)
             if (takesTypedDelayBack(static_cast<QKeyEvent*>(event)))
                 return true;
+    } else if (event->type() == QEvent::MouseButtonPress && watched == FDeleteFrameBtn && FDeleteFrameBtn->isEnabled()) {
+        // Deleting acts on the press; with Ctrl the frame range comes from a
+        // dialog that is not part of the program yet.
+        if (!static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::ControlModifier))
+            runMenuCommand("miDeleteFrame");
+        return true;
     } else if (event->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(watched)->isEnabled()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton && watched == FStartBtn)
             setPlaybackStartToActiveFrame();
         else if (mouse->button() == Qt::RightButton && watched == FEndBtn)
             setPlaybackEndToActiveFrame();
-        // With Ctrl the frame range comes from the frame range dialog, which
-        // is not part of the program yet.
+        // With Ctrl the frame ranges come from dialogs that are not part of
+        // the program yet; Shift inserts as the plain click does.
+        else if (watched == FInsertFrameBtn && !mouse->modifiers().testFlag(Qt::ControlModifier)
+                 && FInsertFrameBtn->rect().contains(mouse->pos()))
+            runMenuCommand("miInsertFrame");
         else if (mouse->button() == Qt::LeftButton && watched == FAllDelayBtn
                  && !mouse->modifiers().testFlag(Qt::ControlModifier) && FAllDelayBtn->rect().contains(mouse->pos()))
             applyDelayToSelectedFrames();

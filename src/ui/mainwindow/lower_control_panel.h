@@ -68,6 +68,9 @@ public:
     // Told when a play button or the Stop button is clicked.
     std::function<void(TPlaybackRequest request)> onPlay;
     std::function<void()> onStop;
+    // Told the object name of the menu command a button runs (first and last
+    // frame, insert, delete).
+    std::function<void(const QString& objectName)> onMenuCommand;
 
     // Shows the play button of a running playback pressed, or none.
     void showPlaying(const TPlaybackRequest* request);
@@ -78,6 +81,7 @@ protected:
 
 private:
     bool takesTypedDelayBack(QKeyEvent* event);
+    void runMenuCommand(const char* objectName);
     QToolButton* addButton(QWidget* row, const char* name, const QString& caption, const QString& hint);
 
     QToolButton* FAllProjectsBtn = nullptr;
@@ -91,6 +95,8 @@ private:
     QSpinBox* FDelayField = nullptr;
     std::array<QToolButton*, 5> FPlayButtons{};
     QToolButton* FStopBtn = nullptr;
+    QToolButton* FInsertFrameBtn = nullptr;
+    QToolButton* FDeleteFrameBtn = nullptr;
     int32_t FKeptDelay = 0;
     QKeySequence FUndoKeys;
 };

@@ -228,6 +228,7 @@ void TMainForm::connectCommands()
     FLowerPanel->onFrameStep = [this](int32_t step) { frameStep(step); };
     connectPlaybackCommands();
     connectGridCommands();
+    connectFrameCommands();
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());
     applyShortcutsToHints();
 

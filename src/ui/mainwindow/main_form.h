@@ -29,7 +29,7 @@ enum class TPlaybackRequest;
 // (main_form.cpp); opening files and the busy panel (main_form_files.cpp);
 // project tabs and the project file commands (main_form_projects.cpp); the
 // refresh on bus events (main_form_refresh.cpp); playback
-// (main_form_playback.cpp); the zoom grid (main_form_grid.cpp); the status-bar panels and the reactions to the
+// (main_form_playback.cpp); frame commands (main_form_frame_menu.cpp); the zoom grid (main_form_grid.cpp); the status-bar panels and the reactions to the
 // program's activation and modal windows (main_form_status.cpp). The lower
 // control panel is its own widget (lower_control_panel.h).
 class TMainForm : public TBaseMainWindow
@@ -167,6 +167,9 @@ private:
     void connectPlaybackCommands();
     // The zoom grid: its switch and its settings dialog.
     void connectGridCommands();
+    // The Frame menu's first and last frame, insert and delete.
+    void connectFrameCommands();
+    void goToFrame(int32_t frame);
     void toggleZoomGridCommand();
     void adjustZoomGridCommand();
     void showZoomGridState();

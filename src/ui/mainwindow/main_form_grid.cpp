@@ -10,6 +10,7 @@
 #include "ui/common/dialog_presenters.h"
 #include "ui/dialogs/dlg_drawing_grid_settings.h"
 #include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/main_menu_table.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "model/project/project.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/main_menu_table.h"
 
 namespace {
 

@@ -79,8 +79,9 @@ const TMainMenuRow Rows[] = {
     {1, "miPreviousFrame", "Previous Frame", ","},
     {1, "miNextFrame", "Next Frame", "."},
     {1, "miLastFrame", "Last Frame", "End"},
-    {1, "miInsertFrameCopy", "Insert Copy"},
-    {1, "miDeleteFrame", "Delete"},
+    {1, "miInsertFrame", "Insert Copy", "Ins"},
+    {1, "miInsertEmptyFrame", "Insert empty"},
+    {1, "miDeleteFrame", "Delete", "Ctrl+Del"},
     {1, "miResizeFrame", "Resize Canvas..."},
 
     {0, "miAnimation", "&Animation"},
