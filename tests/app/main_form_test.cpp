@@ -607,3 +607,19 @@ TEST_F(MainFormTest, FrameButtonsInsertDeleteAndJumpToTheRangeEndsThroughTheFram
     history->undo();
     EXPECT_EQ(project->getFrameCount(), 4);
 }
+
+TEST_F(MainFormTest, RefreshesCheckPatternDrawingAndTurnTheSelectionDisplayOn)
+{
+    TMainForm& window = createForm();
+    TProject* project = ProjectManager()->createNewProject(8, 8, 1, false, false);
+    window.switchProject(project, false);
+    AppPresets.showMaskSelection = false;
+    ASSERT_TRUE(project->enablePatternDrawing(true));
+    window.processUiUpdate(TUiUpdateElementsSet{uePatternDrawingModeChanged, ueEnablePixelSelectionDisplay});
+    EXPECT_TRUE(window.menuAction(QStringLiteral("miEnablePatternDrawing"))->isChecked());
+    EXPECT_TRUE(window.menuAction(QStringLiteral("miShowMaskSelection"))->isChecked());
+    EXPECT_TRUE(AppPresets.showMaskSelection);
+    ASSERT_TRUE(project->enablePatternDrawing(false));
+    window.processUiUpdate(TUiUpdateElementsSet{uePatternDrawingModeChanged});
+    EXPECT_FALSE(window.menuAction(QStringLiteral("miEnablePatternDrawing"))->isChecked());
+}

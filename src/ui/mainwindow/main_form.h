@@ -169,6 +169,8 @@ private:
     void connectGridCommands();
     // The Frame menu's first and last frame, insert and delete.
     void connectFrameCommands();
+    // The Pattern Drawing check mark follows the project; both views centre.
+    void updatePatternDrawingState();
     void goToFrame(int32_t frame);
     void toggleZoomGridCommand();
     void adjustZoomGridCommand();

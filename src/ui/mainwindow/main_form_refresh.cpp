@@ -6,7 +6,9 @@
 #include <QSpinBox>
 #include <QTabBar>
 
+#include "canvas/drawing_area_frame.h"
 #include "core/current_project.h"
+#include "core/preferences.h"
 #include "core/text_table.h"
 #include "model/project/project.h"
 #include "model/project/project_events.h"
@@ -78,6 +80,23 @@ void TMainForm::processUiUpdate(TUiUpdateElementsSet elements)
         switchProject(CurrentProject, true);
     else if (elements.contains(ueAnimationSettings))
         FLowerPanel->UpdateAnimationControls();
+    if (elements.contains(ueEnablePixelSelectionDisplay)) {
+        AppPresets.showMaskSelection = true;
+        menuAction(QStringLiteral("miShowMaskSelection"))->setCheckable(true);
+        menuAction(QStringLiteral("miShowMaskSelection"))->setChecked(true);
+    }
+    if (elements.contains(uePatternDrawingModeChanged))
+        updatePatternDrawingState();
+}
+
+void TMainForm::updatePatternDrawingState()
+{
+    QAction* item = menuAction(QStringLiteral("miEnablePatternDrawing"));
+    item->setCheckable(true);
+    item->setChecked(CurrentProject != nullptr && CurrentProject->isPatternDrawingEnabled());
+    for (TDrawingAreaFrame* view : {FPreviewView, FWorkView})
+        if (view != nullptr && CurrentProject != nullptr)
+            view->centerDrawingArea(TFloatPoint(CurrentProject->getWidth() / 2.0, CurrentProject->getHeight() / 2.0));
 }
 
 void TMainForm::lockProjectSpecificMenuEntries()
