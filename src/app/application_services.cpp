@@ -47,6 +47,7 @@
 #include "projectio/brush_container.h"
 #include "projectio/project_manager.h"
 #include "model/project/project_parts.h"
+#include "platform/gui/media_audio_player.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/math_lib.h"
 #include "tools/framework/modification_processing.h"
@@ -68,9 +69,10 @@
 
 namespace {
 
-void InstallProjectPlaybackFactory()
+void InstallProjectPlaybackFactory(std::function<IAudioPlayer*()> audioPlayer)
 {
     TPlaybackServices services;
+    services.audioPlayer = std::move(audioPlayer);
     services.display = std::make_shared<TCanvasPlaybackDisplay>([] {
         TDrawingFramework* framework = DrawingFramework();
         return framework == nullptr ? TPlaybackViews{}
@@ -298,8 +300,12 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         return true;
     }, RemoveCanvasElementFactory);
     // Every project gets its playback, shown in the work view and the preview.
-    step(QStringLiteral("playback"), [] {
-        InstallProjectPlaybackFactory();
+    step(QStringLiteral("playback"), [this] {
+        InstallProjectPlaybackFactory([this]() -> IAudioPlayer* {
+            if (!FAudioPlayer)
+                FAudioPlayer = std::make_unique<TMediaAudioPlayer>();
+            return FAudioPlayer.get();
+        });
         return true;
     }, RemoveProjectPlaybackFactory);
     step(QStringLiteral("palette sorter"), [] {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class IAudioPlayer;
 class TAppToolHost;
 class TProjectQueries;
 class TQtUiServices;
@@ -74,6 +75,8 @@ private:
     std::unique_ptr<TQtUiServices> FUiServices;
     std::unique_ptr<TProjectQueries> FProjectQueries;
     std::unique_ptr<TAppToolHost> FToolHost;
+    // Made when a playback first needs sound; outlives every project.
+    std::unique_ptr<IAudioPlayer> FAudioPlayer;
     std::unique_ptr<TSystemCompatibility> FSystemCompatibility;
     std::unique_ptr<TTileExportFileAccessors> FTileExportAccessors;
     std::unique_ptr<TToolCreationTable> FToolCreationTable;

@@ -478,12 +478,12 @@ TEST_F(MainFormTest, StatusPanelsAndPlaybackHintsFollowSettingsAndKeys)
         waitFor([experimental] { return experimental->isHidden(); });
     EXPECT_TRUE(experimental->isHidden());
 
-    // Previous frame has a key in the menu; playing forward has none yet.
+    // Keys from the menu; Stop has none.
     auto* previous = window.lowerPanel()->findChild<QToolButton*>(QStringLiteral("PrevBtn"));
     auto* play = window.lowerPanel()->findChild<QToolButton*>(QStringLiteral("PlayFwdBtn"));
     auto* stop = window.lowerPanel()->findChild<QToolButton*>(QStringLiteral("StopBtn"));
     EXPECT_EQ(previous->toolTip(), QStringLiteral("Goto previous Frame (,)"));
-    EXPECT_EQ(play->toolTip(), QStringLiteral("Play Animation forward"));
+    EXPECT_EQ(play->toolTip(), QStringLiteral("Play Animation forward (5)"));
     EXPECT_EQ(stop->toolTip(), QStringLiteral("Stop Playing Animation")); // "(ESC)" was the key's place
 }
 

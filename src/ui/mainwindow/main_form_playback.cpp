@@ -13,6 +13,7 @@
 #include "core/preferences.h"
 #include "core/ui_events.h"
 #include "model/project/project.h"
+#include "tools/framework/drawing_framework.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_menu_table.h"
@@ -67,6 +68,8 @@ void TMainForm::playAnimation(TPlaybackRequest request)
     FLowerPanel->showPlaying(nullptr);
     stopAnimation();
     FLowerPanel->UpdateAnimationControls();
+    if (TDrawingFramework* framework = DrawingFramework())
+        framework->cursorRefresh(false);
 }
 
 void TMainForm::stopAnimation()
