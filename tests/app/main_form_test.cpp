@@ -623,3 +623,35 @@ TEST_F(MainFormTest, RefreshesCheckPatternDrawingAndTurnTheSelectionDisplayOn)
     window.processUiUpdate(TUiUpdateElementsSet{uePatternDrawingModeChanged});
     EXPECT_FALSE(window.menuAction(QStringLiteral("miEnablePatternDrawing"))->isChecked());
 }
+
+TEST_F(MainFormTest, EditMenuCopiesCutsAndFlipsTheSelectedFrames)
+{
+    TMainForm& window = createForm();
+    TProject* project = ProjectManager()->createNewProject(4, 2, 1, false, false);
+    window.switchProject(project, false);
+    TFrame* frame = project->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, 1);
+    frame->setPixel(0, 0, 5);
+    project->backupActiveFrameData();
+    FrameClipboard()->clear();
+
+    window.menuAction(QStringLiteral("miCopySelectionToClipboard"))->trigger();
+    EXPECT_FALSE(FrameClipboard()->isEmpty());
+    EXPECT_EQ(frame->getPixel(0, 0), 5);
+
+    window.menuAction(QStringLiteral("miFlipFramesHorizontal"))->trigger();
+    EXPECT_EQ(frame->getPixel(3, 0), 5);
+    EXPECT_EQ(frame->getPixel(0, 0), 0);
+    window.menuAction(QStringLiteral("miRotateFrames180"))->trigger();
+    EXPECT_EQ(frame->getPixel(0, 1), 5);
+
+    // With every layer locked the cut complains and leaves the clipboard alone.
+    FrameClipboard()->clear();
+    project->layerStack()->activeLayer()->setLocked(true);
+    window.menuAction(QStringLiteral("miCutSelectionToClipboard"))->trigger();
+    EXPECT_TRUE(FrameClipboard()->isEmpty());
+    EXPECT_EQ(frame->getPixel(0, 1), 5);
+    project->layerStack()->activeLayer()->setLocked(false);
+    window.menuAction(QStringLiteral("miCutSelectionToClipboard"))->trigger();
+    EXPECT_FALSE(FrameClipboard()->isEmpty());
+    EXPECT_EQ(frame->getPixel(0, 1), 0);
+}

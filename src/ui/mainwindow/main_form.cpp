@@ -229,6 +229,7 @@ void TMainForm::connectCommands()
     connectPlaybackCommands();
     connectGridCommands();
     connectFrameCommands();
+    connectEditCommands();
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());
     applyShortcutsToHints();
 

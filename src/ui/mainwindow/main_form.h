@@ -29,7 +29,8 @@ enum class TPlaybackRequest;
 // (main_form.cpp); opening files and the busy panel (main_form_files.cpp);
 // project tabs and the project file commands (main_form_projects.cpp); the
 // refresh on bus events (main_form_refresh.cpp); playback
-// (main_form_playback.cpp); frame commands (main_form_frame_menu.cpp); the zoom grid (main_form_grid.cpp); the status-bar panels and the reactions to the
+// (main_form_playback.cpp); frame commands (main_form_frame_menu.cpp); the
+// Edit menu's clipboard and frame commands (main_form_edit_menu.cpp); the zoom grid (main_form_grid.cpp); the status-bar panels and the reactions to the
 // program's activation and modal windows (main_form_status.cpp). The lower
 // control panel is its own widget (lower_control_panel.h).
 class TMainForm : public TBaseMainWindow
@@ -169,6 +170,12 @@ private:
     void connectGridCommands();
     // The Frame menu's first and last frame, insert and delete.
     void connectFrameCommands();
+    // The Edit menu's copy, cut, flips and rotations.
+    void connectEditCommands();
+    void copyToClipboard(bool merged);
+    void cutToClipboard(bool merged);
+    // The busy panel shows while the work runs.
+    void runBusy(const std::function<void()>& work);
     // The Pattern Drawing check mark follows the project; both views centre.
     void updatePatternDrawingState();
     void goToFrame(int32_t frame);
