@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/shared_drawing_state.h"
+#include "platform/gui/cursor_table.h"
 #include "platform/gui/drawing_tablet.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
@@ -180,6 +181,6 @@ QCursor CursorOfNumber(int32_t cursorNumber)
     if (cursorNumber == -18)
         return QCursor(Qt::ForbiddenCursor);
     if (cursorNumber >= 1 && cursorNumber <= 59)
-        return QCursor(Qt::CrossCursor);
+        return ProgramCursor(cursorNumber).value_or(QCursor(Qt::CrossCursor));
     return QCursor(Qt::ArrowCursor);
 }

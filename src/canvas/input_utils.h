@@ -57,6 +57,6 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 uint8_t KeyFlagsOf(TShiftState shiftState);
 
 // The mouse cursor of a tool's cursor number: 0 the arrow, -18 "not
-// allowed", 1..59 the program's tool cursors (a cross until their images
-// exist), anything else the arrow.
+// allowed", 1..59 the program's tool cursors (platform/gui/cursor_table.h;
+// a cross until they are registered), anything else the arrow.
 QCursor CursorOfNumber(int32_t cursorNumber);

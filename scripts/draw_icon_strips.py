@@ -1,0 +1,223 @@
+#!/usr/bin/python3
+"""Draws the program's icon and cursor strips into data/.
+
+Each strip is a horizontal row of square cells. In the "multi" strips a
+control's icon is a run of four cells: normal, hot, disabled, pressed. The
+cursor strip uses the cursor colour code: transparent keeps the screen, white
+and black show as such, green is white and dark green (0, 128, 0) black, both
+marking the hot spot.
+
+Run with Pillow installed:  /usr/bin/python3 scripts/draw_icon_strips.py
+The PNGs are committed, so a build needs no run of this script.
+"""
+
+import os
+from PIL import Image, ImageDraw
+
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+
+INK = (40, 40, 48, 255)
+ACCENT = (40, 110, 200, 255)
+FILL = (120, 170, 230, 255)
+GREY = (150, 150, 150, 255)
+HOT_BACK = (205, 225, 250, 255)
+PRESSED_BACK = (160, 190, 230, 255)
+WARN = (230, 170, 20, 255)
+
+# Runs of the 32 x 32 strip by their first cell.
+TOOL_RUNS = {
+    0: "dots", 4: "pencil", 8: "line", 12: "polyline", 16: "polygon_filled", 20: "curve",
+    24: "spray", 28: "rectangle", 32: "rectangle_filled", 36: "ellipse", 40: "ellipse_filled",
+    44: "pickup_rectangle", 52: "pickup_freeform", 56: "pickup_wand", 60: "bucket", 64: "magnifier",
+    68: "grid", 72: "tiles", 76: "clear", 80: "text", 84: "undo", 88: "redo", 92: "hand",
+    96: "antialias", 100: "pipette", 104: "background", 108: "mask", 112: "crop", 120: "symmetry",
+    136: "select_rectangle", 140: "select_ellipse", 148: "select_freeform", 152: "select_wand",
+    156: "move",
+}
+# Runs of the 16 x 16 strip: the tool-window title buttons.
+SMALL_RUNS = {36: "pin", 40: "options", 44: "close"}
+
+
+def box(s, a, b, c, d):
+    return [a * s, b * s, c * s - 1, d * s - 1]
+
+
+def glyph(draw, kind, s, ink, accent, fill, index):
+    """Draws one glyph on a cell of 32 s pixels."""
+    w = max(1, round(2 * s))
+    if kind == "dots":
+        for x in (8, 14, 20, 26):
+            draw.ellipse(box(s, x - 2, x - 2, x + 1, x + 1), fill=ink)
+    elif kind == "pencil":
+        draw.line([6 * s, 26 * s, 24 * s, 8 * s], fill=ink, width=max(1, round(4 * s)))
+        draw.line([22 * s, 6 * s, 26 * s, 10 * s], fill=accent, width=max(1, round(4 * s)))
+    elif kind == "line":
+        draw.line([6 * s, 26 * s, 26 * s, 6 * s], fill=ink, width=w)
+    elif kind in ("polyline", "polygon_filled", "select_freeform", "pickup_freeform"):
+        points = [(6 * s, 24 * s), (12 * s, 6 * s), (26 * s, 12 * s), (20 * s, 26 * s)]
+        if kind == "polygon_filled":
+            draw.polygon(points, fill=fill, outline=ink)
+        else:
+            draw.line(points + ([points[0]] if kind != "polyline" else []), fill=ink, width=w)
+    elif kind == "curve":
+        draw.arc(box(s, 4, 6, 28, 40), 200, 340, fill=ink, width=w)
+    elif kind == "spray":
+        for i in range(14):
+            x, y = 8 + (i * 7) % 17, 8 + (i * 11) % 17
+            draw.point((x * s, y * s), fill=ink)
+            draw.point((x * s + 1, y * s), fill=accent)
+    elif kind in ("rectangle", "select_rectangle", "pickup_rectangle"):
+        draw.rectangle(box(s, 6, 8, 26, 24), outline=ink, width=w)
+    elif kind == "rectangle_filled":
+        draw.rectangle(box(s, 6, 8, 26, 24), fill=fill, outline=ink, width=w)
+    elif kind in ("ellipse", "select_ellipse"):
+        draw.ellipse(box(s, 5, 8, 27, 24), outline=ink, width=w)
+    elif kind == "ellipse_filled":
+        draw.ellipse(box(s, 5, 8, 27, 24), fill=fill, outline=ink, width=w)
+    elif kind in ("pickup_wand", "select_wand"):
+        draw.line([8 * s, 26 * s, 20 * s, 14 * s], fill=ink, width=w)
+        draw.polygon([(22 * s, 6 * s), (24 * s, 11 * s), (28 * s, 12 * s), (24 * s, 14 * s)], fill=accent)
+    elif kind == "bucket":
+        draw.polygon([(8 * s, 14 * s), (16 * s, 6 * s), (24 * s, 14 * s), (16 * s, 22 * s)], fill=fill, outline=ink)
+        draw.ellipse(box(s, 23, 18, 28, 25), fill=accent)
+    elif kind == "magnifier":
+        draw.ellipse(box(s, 6, 6, 20, 20), outline=ink, width=w)
+        draw.line([18 * s, 18 * s, 26 * s, 26 * s], fill=ink, width=max(1, round(3 * s)))
+    elif kind in ("grid", "tiles"):
+        for v in (8, 16, 24):
+            draw.line([v * s, 6 * s, v * s, 26 * s], fill=ink)
+            draw.line([6 * s, v * s, 26 * s, v * s], fill=ink)
+        if kind == "tiles":
+            draw.rectangle(box(s, 9, 9, 16, 16), fill=fill)
+    elif kind in ("clear", "close"):
+        draw.line([8 * s, 8 * s, 24 * s, 24 * s], fill=ink, width=w)
+        draw.line([8 * s, 24 * s, 24 * s, 8 * s], fill=ink, width=w)
+    elif kind == "text":
+        draw.line([8 * s, 8 * s, 24 * s, 8 * s], fill=ink, width=w)
+        draw.line([16 * s, 8 * s, 16 * s, 26 * s], fill=ink, width=w)
+    elif kind in ("undo", "redo"):
+        draw.arc(box(s, 8, 8, 26, 26), 180, 360 + 90, fill=ink, width=w)
+        tip = (8, 17) if kind == "undo" else (26, 17)
+        draw.polygon([(tip[0] * s - 4 * s, tip[1] * s - 3 * s), (tip[0] * s + 4 * s, tip[1] * s - 3 * s),
+                      (tip[0] * s, tip[1] * s + 3 * s)], fill=accent)
+    elif kind == "hand":
+        draw.rounded_rectangle(box(s, 9, 12, 23, 27), radius=3 * s, fill=fill, outline=ink)
+        for x in (10, 14, 18):
+            draw.rectangle(box(s, x, 6, x + 3, 14), fill=fill, outline=ink)
+    elif kind == "antialias":
+        draw.line([6 * s, 24 * s, 26 * s, 8 * s], fill=ink, width=w)
+        draw.line([6 * s, 26 * s, 26 * s, 10 * s], fill=GREY, width=1)
+    elif kind == "pipette":
+        draw.line([8 * s, 24 * s, 20 * s, 12 * s], fill=ink, width=max(1, round(3 * s)))
+        draw.ellipse(box(s, 19, 5, 27, 13), fill=accent)
+    elif kind == "background":
+        draw.rectangle(box(s, 6, 6, 20, 20), fill=fill, outline=ink)
+        draw.rectangle(box(s, 12, 12, 26, 26), outline=ink, width=w)
+    elif kind == "mask":
+        for x in range(6, 26, 4):
+            draw.line([x * s, 6 * s, (x + 2) * s, 6 * s], fill=ink)
+            draw.line([x * s, 25 * s, (x + 2) * s, 25 * s], fill=ink)
+        draw.rectangle(box(s, 10, 10, 22, 22), fill=fill)
+    elif kind == "crop":
+        draw.line([10 * s, 4 * s, 10 * s, 22 * s, 28 * s, 22 * s], fill=ink, width=w)
+        draw.line([4 * s, 10 * s, 22 * s, 10 * s, 22 * s, 28 * s], fill=ink, width=w)
+    elif kind == "symmetry":
+        draw.line([16 * s, 4 * s, 16 * s, 28 * s], fill=accent)
+        draw.polygon([(14 * s, 10 * s), (6 * s, 16 * s), (14 * s, 22 * s)], fill=ink)
+        draw.polygon([(18 * s, 10 * s), (26 * s, 16 * s), (18 * s, 22 * s)], outline=ink)
+    elif kind == "move":
+        draw.line([16 * s, 5 * s, 16 * s, 27 * s], fill=ink, width=w)
+        draw.line([5 * s, 16 * s, 27 * s, 16 * s], fill=ink, width=w)
+        draw.rectangle(box(s, 13, 13, 19, 19), fill=accent)
+    elif kind == "pin":
+        draw.rectangle(box(s, 10, 6, 22, 18), outline=ink, width=w)
+        draw.line([16 * s, 18 * s, 16 * s, 28 * s], fill=ink, width=w)
+    elif kind == "options":
+        draw.polygon([(8 * s, 12 * s), (24 * s, 12 * s), (16 * s, 22 * s)], fill=ink)
+    elif kind == "warning":
+        draw.polygon([(16 * s, 3 * s), (29 * s, 28 * s), (3 * s, 28 * s)], fill=WARN, outline=ink)
+        draw.line([16 * s, 11 * s, 16 * s, 20 * s], fill=ink, width=w)
+        draw.point((16 * s, 24 * s), fill=ink)
+    else:
+        # A plain mark that still tells the icons apart: the index in dots.
+        draw.rounded_rectangle(box(s, 6, 6, 26, 26), radius=3 * s, outline=ink, width=1)
+        for bit in range(6):
+            if index >> bit & 1:
+                x = 9 + (bit % 3) * 6
+                y = 11 + (bit // 3) * 7
+                draw.rectangle(box(s, x, y, x + 3, y + 3), fill=accent)
+
+
+def cell(size, kind, index, state):
+    """One cell; state 0 normal, 1 hot, 2 disabled, 3 pressed (on a darker
+    back, the glyph a pixel down and right)."""
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    back = {1: HOT_BACK, 3: PRESSED_BACK}.get(state)
+    if back:
+        ImageDraw.Draw(image).rounded_rectangle([0, 0, size - 1, size - 1], radius=max(1, size // 8), fill=back)
+    layer = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    ink, accent, fill = (GREY, GREY, (210, 210, 210, 255)) if state == 2 else (INK, ACCENT, FILL)
+    glyph(ImageDraw.Draw(layer), kind, size / 32, ink, accent, fill, index)
+    offset = (1, 1) if state == 3 else (0, 0)
+    image.alpha_composite(layer, dest=offset, source=(0, 0, size - offset[0], size - offset[1]))
+    return image
+
+
+def multi_strip(size, runs, run_count):
+    strip = Image.new("RGBA", (size * 4 * run_count, size), (0, 0, 0, 0))
+    for run in range(run_count):
+        base = run * 4
+        kind = runs.get(base, "plain")
+        for state in range(4):
+            strip.paste(cell(size, kind, run, state), ((base + state) * size, 0))
+    return strip
+
+
+def single_strip(size, kinds, count):
+    strip = Image.new("RGBA", (size * count, size), (0, 0, 0, 0))
+    for index in range(count):
+        strip.paste(cell(size, kinds.get(index, "plain"), index, 0), (index * size, 0))
+    return strip
+
+
+def cursor_cell(number):
+    """A cross hair with its hot spot in the middle and a mark of the number
+    beside it; black-rimmed white lines show on any background."""
+    image = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    centre = 10
+    for d in (-1, 1):
+        draw.line([centre - 8, centre + d, centre + 8, centre + d], fill=(0, 0, 0, 255))
+        draw.line([centre + d, centre - 8, centre + d, centre + 8], fill=(0, 0, 0, 255))
+    draw.line([centre - 8, centre, centre + 8, centre], fill=(255, 255, 255, 255))
+    draw.line([centre, centre - 8, centre, centre + 8], fill=(255, 255, 255, 255))
+    draw.point((centre, centre), fill=(0, 255, 0, 255))  # white, the hot spot
+    # The number in binary as white squares with a black rim.
+    for bit in range(6):
+        if number >> bit & 1:
+            x = 18 + (bit % 3) * 4
+            y = 20 + (bit // 3) * 4
+            draw.rectangle([x, y, x + 3, y + 3], fill=(0, 0, 0, 255))
+            draw.rectangle([x + 1, y + 1, x + 2, y + 2], fill=(255, 255, 255, 255))
+    return image
+
+
+def main():
+    os.makedirs(DATA, exist_ok=True)
+    strips = {
+        "icons.multi-32x32.png": multi_strip(32, TOOL_RUNS, 40),
+        "icons.multi-20x20.png": multi_strip(20, TOOL_RUNS, 16),
+        "icons.multi-16x16.png": multi_strip(16, SMALL_RUNS, 16),
+        "icons.single-16x16.png": single_strip(16, {}, 32),
+        "icons.single-13x13.png": single_strip(13, {9: "warning"}, 16),
+    }
+    cursors = Image.new("RGBA", (32 * 59, 32), (0, 0, 0, 0))
+    for number in range(1, 60):
+        cursors.paste(cursor_cell(number), ((number - 1) * 32, 0))
+    strips["cursors.32x32.png"] = cursors
+    for name, image in strips.items():
+        image.save(os.path.join(DATA, name), optimize=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QKeyCombination>
+#include <QKeySequence>
+
+#include <cstdint>
+
+// The 16-bit shortcut values of the shortcut table (base/shortcut_text.h) for
+// Qt's key combinations, and back. Shift, Ctrl and Alt carry over; Meta and
+// the keypad flag do not.
+
+// 0 for a key without a virtual-key code.
+uint16_t ShortCutFromKeyCombination(QKeyCombination combination);
+// The first key of the sequence; 0 for an empty sequence.
+uint16_t ShortCutFromKeySequence(const QKeySequence& sequence);
+// The empty sequence for 0 and for a key Qt has no name for.
+QKeySequence KeySequenceFromShortCut(uint16_t shortCut);

@@ -1,0 +1,136 @@
+#include "ui/common/menu_shortcuts.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "core/keyboard_shortcuts.h"
+#include "core/text_table.h"
+#include "ui/common/key_sequence_shortcut.h"
+
+namespace {
+
+const char GroupIndexProperty[] = "groupIndex";
+const char TagProperty[] = "tag";
+constexpr int32_t HiddenMenuTag = 1;
+constexpr int32_t RunTimeItemsTag = -1;
+
+// Commands that may take a modifier key alone as their shortcut.
+bool AllowsExtraKeyOnly(const QString& name)
+{
+    return name == QStringLiteral("shortCutTemporaryPipette") || name == QStringLiteral("shortCutTemporaryLayerMover")
+           || name == QStringLiteral("shortCutTemporaryCanvasMover");
+}
+
+int32_t IntProperty(const QAction* action, const char* name)
+{
+    return action->property(name).toInt();
+}
+
+// The menu the action is an item of; null for an action of the bar or of no menu.
+QMenu* MenuHolding(const QAction* action)
+{
+    for (QObject* holder : action->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(holder))
+            return menu;
+    }
+    return nullptr;
+}
+
+bool IsOnMenuBar(const QAction* action)
+{
+    for (QObject* holder : action->associatedObjects()) {
+        if (qobject_cast<QMenuBar*>(holder))
+            return true;
+    }
+    return false;
+}
+
+bool IsSeparator(const QAction* action)
+{
+    return action->isSeparator() || action->text() == QStringLiteral("-");
+}
+
+bool HasSubItems(const QAction* action)
+{
+    return action->menu() != nullptr && !action->menu()->actions().isEmpty();
+}
+
+void StoreToItem(TKeyboardShortcuts& table, QAction* item)
+{
+    item->setShortcut(KeySequenceFromShortCut(table.findByName(item->objectName()).shortCut));
+    if (item->menu() != nullptr && IntProperty(item, TagProperty) != RunTimeItemsTag) {
+        for (QAction* subItem : item->menu()->actions())
+            StoreToItem(table, subItem);
+    }
+}
+
+} // namespace
+
+QString TMenuShortcuts::parentPathOf(const QAction* menuItem, int32_t& groupId)
+{
+    groupId = 0;
+    QString path;
+    for (QMenu* menu = MenuHolding(menuItem); menu != nullptr;) {
+        const QAction* ancestor = menu->menuAction();
+        QMenu* above = MenuHolding(ancestor);
+        // A menu that is on no bar and in no menu is the walk's root.
+        const bool topLevel = above == nullptr && IsOnMenuBar(ancestor);
+        if (above == nullptr && !topLevel)
+            break;
+        if (IntProperty(ancestor, TagProperty) != HiddenMenuTag) {
+            path = path.isEmpty() ? ancestor->text() : ancestor->text() + QStringLiteral(" > ") + path;
+            if (topLevel)
+                path = GetText(QStringLiteral("STRING_CONST.global.caption.menuItem")) + u' ' + path;
+            if (groupId == 0)
+                groupId = IntProperty(ancestor, GroupIndexProperty);
+        }
+        menu = above;
+    }
+    return path;
+}
+
+void TMenuShortcuts::loadFromMenu(TKeyboardShortcuts& table, const QWidget* menu)
+{
+    table.clear();
+    for (QAction* item : menu->actions())
+        addItem(table, item, false);
+    table.finishLoading();
+}
+
+void TMenuShortcuts::addFromMenuItem(TKeyboardShortcuts& table, QAction* menuItem, bool deleteExisting)
+{
+    addItem(table, menuItem, deleteExisting);
+    // The re-added items may clash with others or belong to a cycle.
+    table.finishLoading();
+}
+
+void TMenuShortcuts::addItem(TKeyboardShortcuts& table, QAction* menuItem, bool deleteExisting)
+{
+    if (deleteExisting)
+        table.remove(menuItem->objectName());
+    if (!IsSeparator(menuItem) && !HasSubItems(menuItem) && menuItem->isVisible()) {
+        TKeyboardShortcut record;
+        record.name = menuItem->objectName();
+        const QString path = parentPathOf(menuItem, record.groupId);
+        record.allowExtraKeyOnly = AllowsExtraKeyOnly(record.name);
+        record.shortCut = ShortCutFromKeySequence(menuItem->shortcut());
+        record.parentHierarchyCaption = QString(path).remove(u'&');
+        record.caption = menuItem->text().remove(u'&');
+        record.fullHierarchyCaption = record.parentHierarchyCaption + QStringLiteral(" > ") + record.caption;
+        record.hint = menuItem->statusTip();
+        record.executionElement = menuItem;
+        table.append(record);
+    }
+    if (menuItem->menu() != nullptr && IntProperty(menuItem, TagProperty) != RunTimeItemsTag) {
+        for (QAction* subItem : menuItem->menu()->actions())
+            addItem(table, subItem, deleteExisting);
+    }
+}
+
+void TMenuShortcuts::storeToMenu(TKeyboardShortcuts& table, const QWidget* menu)
+{
+    table.updateExtraKeyUsageCheck();
+    for (QAction* item : menu->actions())
+        StoreToItem(table, item);
+}
