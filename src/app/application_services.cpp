@@ -18,6 +18,7 @@
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
 #include "core/file_utils.h"
+#include "core/keyboard_shortcuts.h"
 #include "core/language.h"
 #include "core/message_timer.h"
 #include "core/plugin_settings.h"
@@ -58,6 +59,7 @@
 #include "tools/framework/tool_settings.h"
 #include "tools/framework/mouse_wheel_processing.h"
 #include "tools/framework/named_shortcuts.h"
+#include "tools/framework/table_named_shortcuts.h"
 #include "tools/framework/project_canvas_elements.h"
 #include "tools/framework/tool_creation_table.h"
 #include "tools/framework/tool_manager.h"
@@ -380,11 +382,21 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
     }, TearDownTileMapOperationBroker);
     // The named shortcuts the canvas keys are looked up by: the defaults,
     // until the shortcut table of the menus takes their place.
-    step(QStringLiteral("named shortcuts"), [this] {
-        SetNamedShortcuts(FNamedShortcuts.get());
-        DrawingFramework()->applyNamedShortcuts(*FNamedShortcuts);
+    step(QStringLiteral("keyboard shortcuts"), [] {
+        InitializeKeyboardShortcuts();
         return true;
-    }, [] { SetNamedShortcuts(nullptr); });
+    }, TearDownKeyboardShortcuts);
+    // The canvas keys are looked up in the shortcut table, which the main
+    // window fills from its menu; names it lacks keep their defaults.
+    step(QStringLiteral("named shortcuts"), [this] {
+        FTableNamedShortcuts = std::make_unique<TTableNamedShortcuts>(*KeyboardShortcuts(), FNamedShortcuts.get());
+        SetNamedShortcuts(FTableNamedShortcuts.get());
+        DrawingFramework()->applyNamedShortcuts(*FTableNamedShortcuts);
+        return true;
+    }, [this] {
+        SetNamedShortcuts(nullptr);
+        FTableNamedShortcuts.reset();
+    });
     // The external-project effect finds the projects it shows among the open ones.
     step(QStringLiteral("project manager"), [] {
         CreateProjectManager();

@@ -10,6 +10,7 @@
 
 class IAudioPlayer;
 class TAppToolHost;
+class TTableNamedShortcuts;
 class TProjectQueries;
 class TQtUiServices;
 class TSystemCompatibility;
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<TTileExportFileAccessors> FTileExportAccessors;
     std::unique_ptr<TToolCreationTable> FToolCreationTable;
     std::unique_ptr<TDefaultNamedShortcuts> FNamedShortcuts;
+    std::unique_ptr<TTableNamedShortcuts> FTableNamedShortcuts;
     // Put back when the services end.
     std::terminate_handler FPreviousTerminateHandler = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "canvas/input_utils.h"
 #include "canvas/selection_pattern_generator.h"
 #include "core/current_project.h"
+#include "core/keyboard_shortcuts.h"
 #include "core/settings_store.h"
 #include "core/shared_drawing_state.h"
 #include "core/preferences.h"
@@ -30,6 +31,7 @@
 #include "projectio/project_manager.h"
 #include "model/project/i_frame_modification_processing.h"
 #include "model/render/render_services.h"
+#include "platform/gui/cursor_table.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/math_lib.h"
 #include "tools/framework/mouse_wheel_processing.h"
@@ -109,6 +111,8 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
         EXPECT_NE(stack->findElement(QStringLiteral("CANVAS_ELEMENT_TOOL_INTEROPERATOR")), nullptr);
         EXPECT_NE(TProjectPlayback::of(&project), nullptr);
         EXPECT_NE(MouseWheelProcessing(), nullptr);
+        EXPECT_NE(KeyboardShortcuts(), nullptr);
+        EXPECT_NE(DefaultKeyboardShortcuts(), nullptr);
         EXPECT_EQ(services.startedSteps().last(), QStringLiteral("mouse wheel"));
     }
     EXPECT_EQ(DrawingFramework(), nullptr);
@@ -127,6 +131,7 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
     EXPECT_EQ(CanvasElementStackOf(&project), nullptr);
     EXPECT_EQ(project.playback(), nullptr);
     EXPECT_EQ(MouseWheelProcessing(), nullptr);
+    EXPECT_EQ(KeyboardShortcuts(), nullptr);
 }
 
 TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)
@@ -144,6 +149,11 @@ TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)
         EXPECT_NE(qobject_cast<QDockWidget*>(window->previewView()->parentWidget()), nullptr);
         EXPECT_EQ(DrawingFramework()->magnifyFrame(), window->workView());
         EXPECT_EQ(DrawingFramework()->animationFrame(), window->previewView());
+        // The window's menu keys are the table's defaults; the cursors are registered.
+        EXPECT_GT(DefaultKeyboardShortcuts()->count(), 0);
+        EXPECT_EQ(NamedShortcuts()->shortCutOf(QStringLiteral("shortCutTemporaryRelativeZoomTool")),
+                  KeyboardShortcuts()->findByName(QStringLiteral("shortCutTemporaryRelativeZoomTool")).shortCut);
+        EXPECT_EQ(RegisteredProgramCursorCount(), 59);
 
         // Zoomed in far enough that the view shows less than the project, the
         // Right arrow moves the view's centre right.
@@ -164,5 +174,6 @@ TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)
     }
     EXPECT_EQ(DrawingFramework()->magnifyFrame(), nullptr);
     EXPECT_EQ(DrawingFramework()->animationFrame(), nullptr);
+    EXPECT_EQ(RegisteredProgramCursorCount(), 0);
     CurrentProject = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +30,8 @@
 #include "tools/framework/processing_util.h"
 #include "ui/common/dialog_presenters.h"
 #include "ui/common/dialog_util.h"
+#include "ui/common/keyboard_shortcut_setup.h"
+#include "ui/common/visual_resources.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form_event_handler.h"
 #include "ui/mainwindow/main_menu_table.h"
@@ -71,6 +74,8 @@ TMainForm::TMainForm(const QStringList& arguments)
     FMainMenu = std::make_unique<TMainMenu>(menuBar(), this);
     createWorkSpace();
     connectCommands();
+    // The menu's own keys are the defaults the user's keys are applied over.
+    LoadDefaultKeyboardShortcuts(menuBar());
 
     if (TAppEventQueue* queue = AppEventQueue())
         FAppEventHandler = queue->addHandler(std::make_unique<TMainFormAppEventHandler>(*this));
@@ -166,6 +171,9 @@ void TMainForm::createWorkSpace()
     statusBar()->addWidget(FBusyPanel);
     FBusyPanel->hide();
     createStatusPanels();
+    // The icons and the 59 program cursors, at the screen's scale.
+    new TDlgVisualResources(QCoreApplication::applicationDirPath(),
+                            VisualResourceScaling(Preferences.dpiAwareness, this), Preferences.doubleCoursorSize, this);
 
     if (TDrawingFramework* framework = DrawingFramework()) {
         framework->setMainWindow(this);
@@ -281,6 +289,12 @@ void TMainForm::executeStartupStep()
 {
     // One step per tick; the steps of windows and tables built later join here.
     FStartupTimer.stop();
+    if (!FUserShortcutsApplied) {
+        FUserShortcutsApplied = true;
+        applyUserShortcuts();
+        FStartupTimer.start();
+        return;
+    }
     if (Preferences.NewOnStartup && !FNewProjectDialogOnStartupShown && FFilesToLoad.isEmpty()) {
         FNewProjectDialogOnStartupShown = true;
         openNewProjectDialog();

@@ -103,6 +103,9 @@ public:
     // --- Refresh --------------------------------------------------------------------------------
 
     void processUiUpdate(TUiUpdateElementsSet elements);
+    // The shortcut table changed: hints, the delay field's Undo key and the
+    // canvas keys follow.
+    void shortcutsChanged();
     void lockProjectSpecificMenuEntries();
     void unlockProjectSpecificMenuEntries();
     void enableProjectUserInterface(bool enable);
@@ -165,6 +168,9 @@ private:
     void applicationStateChanged(Qt::ApplicationState state);
     // The playback buttons' hints name the keys of their menu commands.
     void applyShortcutsToHints();
+    // The deferred start-up's first step: the user's stored keys over the
+    // menu's, announced on the bus.
+    void applyUserShortcuts();
     void connectPlaybackCommands();
     // The zoom grid: its switch and its settings dialog.
     void connectGridCommands();
@@ -213,6 +219,7 @@ private:
     bool FPostStartUpActionsStarted = false;
     bool FPostStartUpActionsDone = false;
     bool FNewProjectDialogOnStartupShown = false;
+    bool FUserShortcutsApplied = false;
     bool FClosing = false;
     bool FProjectSpecificMenuEntriesLocked = false;
     bool FHomeShown = false;

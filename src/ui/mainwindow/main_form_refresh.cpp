@@ -8,6 +8,7 @@
 
 #include "canvas/drawing_area_frame.h"
 #include "core/current_project.h"
+#include "core/keyboard_shortcuts.h"
 #include "core/preferences.h"
 #include "core/text_table.h"
 #include "model/project/project.h"
@@ -44,7 +45,8 @@ bool TMainFormAppEventHandler::canProcess(const TAppEvent& event)
     return dynamic_cast<const TUiUpdateEvent*>(&event) != nullptr
            || dynamic_cast<const TProjectEvent*>(&event) != nullptr
            || dynamic_cast<const TDrawingColorChangedEvent*>(&event) != nullptr
-           || dynamic_cast<const TSimpleOperationTriggerEvent*>(&event) != nullptr;
+           || dynamic_cast<const TSimpleOperationTriggerEvent*>(&event) != nullptr
+           || dynamic_cast<const TShortCutDefinitionUpdateEvent*>(&event) != nullptr;
 }
 
 void TMainFormAppEventHandler::process(TAppEvent& event)
@@ -62,6 +64,8 @@ void TMainFormAppEventHandler::process(TAppEvent& event)
             FForm.updateProjectTabCaption(projectEvent->project());
         if (elements.contains(peUnsavedChangesStateChanged))
             FForm.updateApplicationTitle();
+    } else if (dynamic_cast<const TShortCutDefinitionUpdateEvent*>(&event) != nullptr) {
+        FForm.shortcutsChanged();
     } else if (dynamic_cast<const TDrawingColorChangedEvent*>(&event) != nullptr) {
         FForm.processUiUpdate(TUiUpdateElementsSet{ueForegroundColorSelector, ueBackgroundColorSelector});
     }

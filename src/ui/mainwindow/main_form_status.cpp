@@ -6,11 +6,17 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolButton>
 
 #include "core/preferences.h"
+#include "ui/common/keyboard_shortcut_setup.h"
+#include "tools/framework/named_shortcuts.h"
+#include "tools/framework/drawing_framework.h"
+#include "core/keyboard_shortcuts.h"
+#include "core/app_event_queue.h"
 #include "platform/memory_status.h"
 #include "tools/framework/tool_manager.h"
 #include "ui/mainwindow/lower_control_panel.h"
@@ -99,6 +105,27 @@ void TMainForm::applicationStateChanged(Qt::ApplicationState state)
         return;
     if (TToolManager* manager = ToolManager())
         manager->releaseTemporaryTool();
+}
+
+void TMainForm::applyUserShortcuts()
+{
+    QList<QAction*> layoutItems;
+    for (int index = 1; index <= 10; ++index)
+        if (QAction* item = menuAction(QStringLiteral("miUseWindowLayout%1").arg(index)))
+            layoutItems << item;
+    ApplyUserKeyboardShortcuts(menuBar(), layoutItems);
+    if (TAppEventQueue* queue = AppEventQueue()) {
+        TShortCutDefinitionUpdateEvent update;
+        queue->process(&update, false);
+    }
+}
+
+void TMainForm::shortcutsChanged()
+{
+    FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());
+    applyShortcutsToHints();
+    if (TDrawingFramework* framework = DrawingFramework(); framework != nullptr && NamedShortcuts() != nullptr)
+        framework->applyNamedShortcuts(*NamedShortcuts());
 }
 
 bool TMainForm::event(QEvent* event)
