@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "core/app_event_queue.h"
+#include "core/text_table.h"
+#include "core/ui_services.h"
 #include "core/ui_events.h"
 #include "model/history/operation_history.h"
 #include "model/project/project.h"
@@ -36,4 +38,22 @@ bool TSelectionUtilsUI::modifySelectionBorder(TProject& project,
         queue->process(std::make_unique<TUiUpdateEvent>(
             TUiUpdateElementsSet{ueCanvasOverlaysChanged, uePixelSelectionChanged, ueEnablePixelSelectionDisplay}));
     return true;
+}
+
+void TSelectionUtilsUI::selectByTransparency(TProject& project, TProjectLayer& layer,
+                                             SelectionUtils::TSelectionModificationMode mode)
+{
+    TOperationUtil::savePixelSelectionData(project, false, false);
+    if (!project.isPixelSelectionEnabled() && !project.enablePixelSelection(true)) {
+        if (IUiServices* services = InstalledUiServices())
+            services->showMessageDialog(GetText(QStringLiteral("STRING_CONST.000D")), mtError, {mbOK});
+        return;
+    }
+    if (project.stencil() != nullptr && project.stencil()->isEnabled(true))
+        project.stencil()->clear();
+    TSelectionUtils::selectByTransparency(project, layer, mode);
+    project.backupPixelSelection();
+    if (TAppEventQueue* queue = AppEventQueue())
+        queue->process(std::make_unique<TUiUpdateEvent>(
+            TUiUpdateElementsSet{ueCanvasOverlaysChanged, uePixelSelectionChanged, ueEnablePixelSelectionDisplay}));
 }

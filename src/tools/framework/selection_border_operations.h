@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "model/image/boolean_map_operations.h"
+#include "tools/framework/selection_utils.h"
 
 class TProject;
+class TProjectLayer;
 
 class TSelectionUtilsUI
 {
@@ -23,4 +25,12 @@ public:
     // processed for lack of memory (the selection is then unchanged).
     static bool modifySelectionBorder(TProject& project, TBooleanMapOperations::TSelectionBorderModifcationMode mode,
                                       int32_t size, TBooleanMapOperations::TShapeType shapeType);
+
+    // The layer list's Ctrl-click: records the mask as one undo step,
+    // switches the selection on (an error box "STRING_CONST.000D" and no
+    // change when it cannot), clears a protecting stencil, combines the
+    // layer's opaque pixels by the mode, backs the selection up and
+    // announces it.
+    static void selectByTransparency(TProject& project, TProjectLayer& layer,
+                                     SelectionUtils::TSelectionModificationMode mode);
 };
