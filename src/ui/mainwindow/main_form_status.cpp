@@ -19,6 +19,7 @@
 #include "core/app_event_queue.h"
 #include "platform/memory_status.h"
 #include "tools/framework/tool_manager.h"
+#include "tools/set/temporary_tool_shortcuts.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_menu_table.h"
@@ -124,8 +125,11 @@ void TMainForm::shortcutsChanged()
 {
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());
     applyShortcutsToHints();
-    if (TDrawingFramework* framework = DrawingFramework(); framework != nullptr && NamedShortcuts() != nullptr)
-        framework->applyNamedShortcuts(*NamedShortcuts());
+    const INamedShortcuts* shortcuts = NamedShortcuts();
+    if (TDrawingFramework* framework = DrawingFramework(); framework != nullptr && shortcuts != nullptr)
+        framework->applyNamedShortcuts(*shortcuts);
+    if (TToolManager* manager = ToolManager(); manager != nullptr && shortcuts != nullptr)
+        ApplyTemporaryToolShortcuts(*manager, *shortcuts);
 }
 
 bool TMainForm::event(QEvent* event)
