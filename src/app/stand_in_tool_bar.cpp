@@ -10,6 +10,24 @@
 
 namespace {
 
+// Some tools word their hint after the project they work on: the captions
+// are read again each time the list opens.
+class TToolChoice : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        for (const auto& entry : TStandInToolOptions::tools()) {
+            const int index = findData(static_cast<int>(entry.identifier));
+            if (index >= 0)
+                setItemText(index, entry.caption);
+        }
+        QComboBox::showPopup();
+    }
+};
+
 QSpinBox* AddSpinBox(QToolBar* bar, const QString& label, const QString& objectName, int minimum, int maximum)
 {
     bar->addWidget(new QLabel(label, bar));
@@ -30,7 +48,7 @@ TStandInToolBar::TStandInToolBar(QWidget* parent) : QToolBar(QStringLiteral("Too
     // Alt+O reaches the tool choice from the keyboard; typing a caption picks it.
     auto* toolLabel = new QLabel(QStringLiteral("T&ool "), this);
     addWidget(toolLabel);
-    FTools = new QComboBox(this);
+    FTools = new TToolChoice(this);
     FTools->setObjectName(QStringLiteral("toolChoice"));
     // The captions are whole hints: the closed box stays narrow, the list shows them in full.
     FTools->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
