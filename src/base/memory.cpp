@@ -5,6 +5,7 @@
 #include "platform/memory_status.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -235,13 +236,29 @@ void TMemory::getBitsAsBytes(uint8_t* destination, int64_t offset, int64_t count
         return;
     const uint8_t* from = FMPointer + offset;
     uint8_t mask = static_cast<uint8_t>(0x80u >> startBit);
-    for (int64_t i = 0; i < count; ++i) {
+    int64_t i = 0;
+    for (; i < count && mask != 0x80; ++i) {
         destination[i] = *from & mask;
         mask >>= 1;
         if (mask == 0) {
             mask = 0x80;
             ++from;
         }
+    }
+    // Whole bytes eight values at a time: masks of whole shapes are read row by row.
+    static const auto spread = [] {
+        std::array<std::array<uint8_t, 8>, 256> table{};
+        for (int32_t value = 0; value < 256; ++value)
+            for (int32_t bit = 0; bit < 8; ++bit)
+                table[static_cast<size_t>(value)][static_cast<size_t>(bit)] =
+                    static_cast<uint8_t>(value & (0x80 >> bit));
+        return table;
+    }();
+    for (; i + 8 <= count; i += 8, ++from)
+        std::memcpy(destination + i, spread[*from].data(), 8);
+    for (; i < count; ++i) {
+        destination[i] = *from & mask;
+        mask >>= 1;
     }
 }
 

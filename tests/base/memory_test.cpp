@@ -230,6 +230,27 @@ TEST(Memory, BitsUnpackAsTheirOwnWeight)
     EXPECT_EQ(block.getByte(1), 0b10000000);
 }
 
+TEST(Memory, LongBitRunsUnpackLikeTheBitByBitModel)
+{
+    TMemory block;
+    ASSERT_TRUE(block.Resize(8));
+    const std::array<uint8_t, 8> pattern{0xA5, 0x3C, 0xFF, 0x00, 0x81, 0x7E, 0x5A, 0xC3};
+    for (size_t i = 0; i < pattern.size(); ++i)
+        block.setByte(pattern[i], static_cast<int64_t>(i));
+    // Every start bit and length, across whole bytes and partial ends.
+    for (int32_t startBit = 0; startBit < 8; ++startBit) {
+        for (int64_t count = 1; startBit + count <= 64; ++count) {
+            std::vector<uint8_t> bits(static_cast<size_t>(count), 0xEE);
+            block.getBitsAsBytes(bits.data(), 0, count, startBit);
+            for (int64_t i = 0; i < count; ++i) {
+                const int64_t bit = startBit + i;
+                const auto expected = static_cast<uint8_t>(pattern[static_cast<size_t>(bit / 8)] & (0x80 >> (bit % 8)));
+                ASSERT_EQ(bits[static_cast<size_t>(i)], expected) << startBit << " " << count << " " << i;
+            }
+        }
+    }
+}
+
 TEST(Memory, BitColumnsOfABitMatrix)
 {
     TMemory block;

@@ -469,6 +469,7 @@ TRectangle FillBooleanMapFromScanlines(const TRectangle& area, const TScanlineAr
     result.clip(targetMask.getSize());
     const int32_t maskWidth = targetMask.getWidth();
     const auto rows = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(scanlines.size()), 0, std::max(area.height, 0)));
+    std::vector<uint8_t> limitRow;
     for (int32_t i = 0; i < rows; ++i) {
         const int64_t y = int64_t{area.top} + i;
         if (y < 0)
@@ -479,13 +480,17 @@ TRectangle FillBooleanMapFromScanlines(const TRectangle& area, const TScanlineAr
         const int64_t spanStart = int64_t{area.left} + span.offset;
         const int64_t start = std::max<int64_t>(spanStart, 0);
         const int64_t end = std::min<int64_t>(spanStart + span.width, maskWidth);
-        for (int64_t x = start; x < end; ++x) {
-            const auto px = static_cast<int32_t>(x);
-            const auto py = static_cast<int32_t>(y);
-            if (limitMask != nullptr && !limitMask->getValue(px, py))
-                targetMask.clearValue(px, py);
-            else
-                targetMask.setValue(px, py);
+        if (end <= start)
+            continue;
+        // Whole spans at a time: a large filled shape sets millions of bits.
+        const auto px = static_cast<int32_t>(start);
+        const auto py = static_cast<int32_t>(y);
+        const auto count = static_cast<int32_t>(end - start);
+        targetMask.fill(px, py, count, true);
+        if (limitMask != nullptr) {
+            limitRow.assign(static_cast<size_t>(count), 0);
+            limitMask->getAsBytes(px, py, count, limitRow.data());
+            targetMask.logicAnd(px, py, count, limitRow.data());
         }
     }
     return result;

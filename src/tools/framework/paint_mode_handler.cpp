@@ -262,9 +262,9 @@ void TPaintModeHandler::applyTransparencyLock(uint8_t* mask, const uint8_t* colo
 
 void TPaintModeHandler::applyColor(uint8_t* toModifyColor, const uint8_t* mask, uint8_t color, int32_t count)
 {
+    // A select rather than a branch: the loop vectorises over long rows.
     for (int32_t i = 0; i < count; ++i)
-        if (mask[i] != 0)
-            toModifyColor[i] = color;
+        toModifyColor[i] = mask[i] != 0 ? color : toModifyColor[i];
 }
 
 void TPaintModeHandler::applyMix(uint8_t* toModifyColor, const uint8_t* mask, uint8_t color, int32_t percentage,
