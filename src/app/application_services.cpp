@@ -1,5 +1,6 @@
 #include "app/application_services.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <exception>
@@ -63,6 +64,7 @@
 #include "tools/framework/project_canvas_elements.h"
 #include "tools/framework/tool_creation_table.h"
 #include "tools/framework/tool_manager.h"
+#include "tools/set/spray_tool.h"
 #include "tools/set/tool_registration.h"
 #include "ui/dialogs/avi_codec_dialog.h"
 #include "ui/dialogs/dlg_notification.h"
@@ -264,6 +266,11 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         return true;
     }, FinalizeToolManager);
     // What the tools ask of the windows above them.
+    // The spray scatters differently on every run.
+    step(QStringLiteral("spray generator"), [] {
+        SeedSprayGenerator(static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch()));
+        return true;
+    });
     step(QStringLiteral("tool host"), [this] {
         FToolHost = std::make_unique<TAppToolHost>();
         SetToolHost(FToolHost.get());
