@@ -15,6 +15,9 @@
 
 namespace {
 
+// Read back as "nothing stored": a spin box never takes this value from the store.
+constexpr int32_t NotStoredSpinValue = -1234567;
+
 QString SectionOf(const QWidget* dialog, const QString& classifier)
 {
     QString section = QString::fromLatin1(dialog->metaObject()->className());
@@ -104,14 +107,17 @@ void LoadDialogControlValues(QWidget* dialog, TRegIniFile* registry, const QStri
             check->setChecked(checked);
             emit check->clicked(checked);
         } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
-            if (reg.ValueExists(section, name)) {
-                spin->setValue(reg.ReadInteger(section, name, spin->value()));
+            const int32_t value = reg.ReadInteger(section, name, NotStoredSpinValue);
+            if (value != NotStoredSpinValue) {
+                spin->setValue(value);
                 emit spin->editingFinished();
             }
         } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             const QString text = reg.ReadString(section, name, QString());
-            if (!text.isEmpty())
+            if (!text.isEmpty()) {
                 edit->setText(text);
+                emit edit->editingFinished();
+            }
         } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
             const int32_t index = reg.ReadInteger(section, name, -1);
             if (index >= 0 && index < combo->count())

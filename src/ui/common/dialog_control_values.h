@@ -15,8 +15,9 @@ class TRegIniFile;
 void StoreDialogControlValues(QWidget* dialog, TRegIniFile* registry, const QString& classifier);
 // Applies the stored values and runs the controls' handlers as a user's
 // change would: radio buttons stored as set are clicked, check boxes emit
-// clicked, spin boxes editingFinished, line edits change their text only for
-// a non-empty stored text, combo boxes take only an index inside their items.
+// clicked, spin boxes editingFinished (a stored -1234567 counts as nothing
+// stored), line edits take only a non-empty stored text and then emit
+// editingFinished, combo boxes take only an index inside their items.
 void LoadDialogControlValues(QWidget* dialog, TRegIniFile* registry, const QString& classifier);
 
 // The largest top + height among the visible direct child widgets; 0 when none.

@@ -4,11 +4,13 @@
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -20,16 +22,27 @@
 #include "core/text_table.h"
 #include "model/project/project.h"
 #include "projectio/project_manager.h"
+#include "ui/common/dialog_presenters.h"
 
-QWidget* GetRootForm(QWidget* control)
+QWidget* TDialogUtil::getRootForm(QWidget* control)
 {
     return control == nullptr ? nullptr : control->window();
+}
+
+void TDialogUtil::fillFileDialogFilter(QFileDialog* dialog, const QString& pattern)
+{
+    dialog->setNameFilters(FileDialogNameFilters(pattern));
 }
 
 void SetCheckedWithoutEvent(QAbstractButton* button, bool checked)
 {
     const QSignalBlocker blocker(button);
     button->setChecked(checked);
+}
+
+void SetRadioCheckedWithoutEvent(QRadioButton* radio, bool checked)
+{
+    SetCheckedWithoutEvent(radio, checked);
 }
 
 void SetSpinValueWithoutEvent(QSpinBox* spin, int value)
@@ -44,14 +57,17 @@ void SetEditTextWithoutEvent(QLineEdit* edit, const QString& text)
     edit->setText(text);
 }
 
-void SetSliderPositionWithoutEvent(QAbstractSlider* slider, int position)
+void SetTrackPositionWithoutEvent(QAbstractSlider* track, int position)
 {
-    const bool enabled = slider->isEnabled();
-    {
-        const QSignalBlocker blocker(slider);
-        slider->setValue(position);
-    }
-    slider->setEnabled(enabled);
+    const QSignalBlocker blocker(track);
+    track->setValue(position);
+}
+
+void SetScrollPositionWithoutEvent(QAbstractSlider* bar, int position)
+{
+    const bool enabled = bar->isEnabled();
+    SetTrackPositionWithoutEvent(bar, position);
+    bar->setEnabled(enabled);
 }
 
 void SetComboIndexAndNotify(QComboBox* combo, int index)
@@ -173,7 +189,8 @@ int ScaleToMonitorDpi(const QWidget* form, int size)
     return static_cast<int>(size * form->screen()->logicalDotsPerInch() / 96.0);
 }
 
-TLayerComboboxDriver::TLayerComboboxDriver(QComboBox* combo, bool allowPredefined) : FCombobox(combo)
+TLayerComboboxDriver::TLayerComboboxDriver(QComboBox* combo, bool allowPredefined)
+    : FCombobox(combo), FAllowPredefined(allowPredefined)
 {
     combo->setEditable(false);
     combo->clear();

@@ -11,10 +11,12 @@
 class QAbstractButton;
 class QAbstractSlider;
 class QComboBox;
+class QFileDialog;
 class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QRadioButton;
 class QSpinBox;
 class QWidget;
 class TProject;
@@ -23,15 +25,24 @@ class TProject;
 // change handler, placing controls, the list of open projects in combo boxes
 // and menus, path shortening and DPI scaling.
 
-// The widget itself when it is a window, else its window; null for null.
-QWidget* GetRootForm(QWidget* control);
+class TDialogUtil
+{
+public:
+    // The widget itself when it is a window, else its window; null for null.
+    static QWidget* getRootForm(QWidget* control);
+    // The "Name|mask|Name|mask" pattern as the dialog's file types, replacing
+    // the ones it had; a trailing unpaired part is ignored.
+    static void fillFileDialogFilter(QFileDialog* dialog, const QString& pattern);
+};
 
 // Code that sets a control's value never runs the control's own handlers.
 void SetCheckedWithoutEvent(QAbstractButton* button, bool checked);
+void SetRadioCheckedWithoutEvent(QRadioButton* radio, bool checked);
 void SetSpinValueWithoutEvent(QSpinBox* spin, int value);
 void SetEditTextWithoutEvent(QLineEdit* edit, const QString& text);
-// Track bars and scroll bars; the enabled state stays as it was.
-void SetSliderPositionWithoutEvent(QAbstractSlider* slider, int position);
+void SetTrackPositionWithoutEvent(QAbstractSlider* track, int position);
+// The bar's enabled state stays as it was.
+void SetScrollPositionWithoutEvent(QAbstractSlider* bar, int position);
 // Sets the index and runs the handlers, only when the index changes.
 void SetComboIndexAndNotify(QComboBox* combo, int index);
 // Limited to minimum .. maximum - page step.
@@ -71,6 +82,7 @@ public:
 
     void setAllowChange(bool allow);
     bool allowChange() const { return FAllowChange; }
+    bool predefined() const { return FAllowPredefined; }
     TFrameLayerSelection selection() const;
     // A value no entry carries selects the first entry.
     void setSelection(TFrameLayerSelection selection);
@@ -78,6 +90,7 @@ public:
 private:
     QComboBox* FCombobox;
     bool FAllowChange = true;
+    bool FAllowPredefined;
 };
 
 // The colour of a palette entry or an RGB value shown in a swatch and a label:

@@ -38,6 +38,7 @@ struct TestDialog
         QObject::connect(check, &QCheckBox::clicked, [this] { ++checkClicks; });
         QObject::connect(radioB, &QRadioButton::clicked, [this] { ++radioClicks; });
         QObject::connect(spin, &QSpinBox::editingFinished, [this] { ++spinExits; });
+        QObject::connect(edit, &QLineEdit::editingFinished, [this] { ++editExits; });
     }
 
     QDialog dialog;
@@ -50,6 +51,7 @@ struct TestDialog
     int checkClicks = 0;
     int radioClicks = 0;
     int spinExits = 0;
+    int editExits = 0;
 };
 
 class DialogControlValuesTest : public ::testing::Test
@@ -134,6 +136,7 @@ TEST_F(DialogControlValuesTest, LoadRestoresValuesAndRunsTheHandlers)
     EXPECT_EQ(d.radioClicks, 1);
     EXPECT_EQ(d.checkClicks, 1);
     EXPECT_EQ(d.spinExits, 1);
+    EXPECT_EQ(d.editExits, 1);
 }
 
 TEST_F(DialogControlValuesTest, MissingOrUnusableValuesKeepTheControls)
@@ -146,6 +149,7 @@ TEST_F(DialogControlValuesTest, MissingOrUnusableValuesKeepTheControls)
     TRegIniFile reg(GetRegistryRootKey() + "\\Dialogs");
     reg.WriteString("QDialog", "edName", "");
     reg.WriteInteger("QDialog", "cbMode", 3);
+    reg.WriteInteger("QDialog", "seSize", -1234567); // the mark of nothing stored
     LoadDialogControlValues(&d.dialog, &reg, QString());
     EXPECT_TRUE(d.check->isChecked());
     EXPECT_EQ(d.checkClicks, 1); // the handler runs with the kept state
@@ -153,6 +157,7 @@ TEST_F(DialogControlValuesTest, MissingOrUnusableValuesKeepTheControls)
     EXPECT_EQ(d.combo->currentIndex(), 1);
     EXPECT_EQ(d.spin->value(), 7);
     EXPECT_EQ(d.spinExits, 0);
+    EXPECT_EQ(d.editExits, 0);
     EXPECT_TRUE(d.radioA->isChecked());
 
     reg.WriteInteger("QDialog", "cbMode", -1);

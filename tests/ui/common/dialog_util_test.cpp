@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSignalSpy>
 #include <QSpinBox>
 
@@ -23,11 +27,26 @@ TEST(DialogUtil, SettersDoNotRunTheControlsHandlers)
     bar.setRange(0, 100);
     bar.setPageStep(10);
     bar.setEnabled(false);
-    SetSliderPositionWithoutEvent(&bar, 30);
+    SetScrollPositionWithoutEvent(&bar, 30);
     EXPECT_EQ(bar.value(), 30);
     EXPECT_FALSE(bar.isEnabled());
     SetScrollPositionClamped(&bar, 95);
     EXPECT_EQ(bar.value(), 90);
+
+    QSlider track;
+    track.setRange(0, 10);
+    QSignalSpy moved(&track, &QSlider::valueChanged);
+    SetTrackPositionWithoutEvent(&track, 4);
+    EXPECT_EQ(track.value(), 4);
+    QRadioButton radio;
+    QSignalSpy toggled(&radio, &QRadioButton::toggled);
+    SetRadioCheckedWithoutEvent(&radio, true);
+    EXPECT_TRUE(radio.isChecked());
+    QLineEdit edit;
+    QSignalSpy edited(&edit, &QLineEdit::textChanged);
+    SetEditTextWithoutEvent(&edit, QStringLiteral("name"));
+    EXPECT_EQ(edit.text(), QStringLiteral("name"));
+    EXPECT_EQ(moved.count() + toggled.count() + edited.count(), 0);
 }
 
 TEST(DialogUtil, FileDialogFiltersComeInPairs)
@@ -36,6 +55,11 @@ TEST(DialogUtil, FileDialogFiltersComeInPairs)
               (QStringList{QStringLiteral("Images (*.png *.bmp)"), QStringLiteral("All Files (*.*)")}));
     // A trailing unpaired part is left out.
     EXPECT_EQ(FileDialogNameFilters(QStringLiteral("Images|*.png|Odd")).size(), 1);
+
+    QFileDialog dialog;
+    dialog.setNameFilters({QStringLiteral("Old (*.old)")});
+    TDialogUtil::fillFileDialogFilter(&dialog, QStringLiteral("Palettes|*.pal|Odd"));
+    EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("Palettes (*.pal)")});
 }
 
 TEST(DialogUtil, ShortenedPathsKeepTheFileNameAndTheRoot)
