@@ -66,7 +66,9 @@
 #include "tools/framework/tool_manager.h"
 #include "tools/set/spray_tool.h"
 #include "tools/set/tool_registration.h"
+#include "ui/common/color_dialog_util.h"
 #include "ui/dialogs/avi_codec_dialog.h"
+#include "ui/dialogs/dlg_basic_color_palette.h"
 #include "ui/dialogs/dlg_notification.h"
 #include "ui/dialogs/layer_flattening_question_service.h"
 #include "ui/dialogs/sprite_sheet_dialog_service.h"
@@ -352,6 +354,11 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         return true;
     }, FreeFileAccessorManager);
     // The formats and merges ask their questions through the dialogs.
+    // Palette entries are picked in the basic palette pop-up.
+    step(QStringLiteral("colour pickers"), [] {
+        SetPaletteEntryPicker(&TDlgBasicColorPalette::pickIndex);
+        return true;
+    }, [] { SetPaletteEntryPicker({}); });
     step(QStringLiteral("format dialogs"), [] {
         SetSpriteSheetDialogs(&SpriteSheetDialogService);
         SetAviCodecChooser(&AviCodecDialogService);

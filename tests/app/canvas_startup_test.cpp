@@ -41,6 +41,7 @@
 #include "tools/framework/tool_creation_table.h"
 #include "tools/framework/tool_host.h"
 #include "tools/framework/tool_settings.h"
+#include "ui/common/color_dialog_util.h"
 #include "ui/mainwindow/main_form.h"
 #include "tools/framework/named_shortcuts.h"
 #include "tools/framework/project_canvas_elements.h"
@@ -112,6 +113,7 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
         EXPECT_NE(TProjectPlayback::of(&project), nullptr);
         EXPECT_NE(MouseWheelProcessing(), nullptr);
         EXPECT_NE(KeyboardShortcuts(), nullptr);
+        EXPECT_TRUE(HasPaletteEntryPicker());
         EXPECT_NE(DefaultKeyboardShortcuts(), nullptr);
         EXPECT_EQ(services.startedSteps().last(), QStringLiteral("mouse wheel"));
     }
@@ -132,6 +134,7 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
     EXPECT_EQ(project.playback(), nullptr);
     EXPECT_EQ(MouseWheelProcessing(), nullptr);
     EXPECT_EQ(KeyboardShortcuts(), nullptr);
+    EXPECT_FALSE(HasPaletteEntryPicker());
 }
 
 TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)

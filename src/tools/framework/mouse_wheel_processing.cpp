@@ -22,6 +22,7 @@
 #include "model/paint/bitmap_brush.h"
 #include "model/project/project.h"
 #include "model/tilemap/tile_mapping_utils.h"
+#include "platform/gui/form_under_cursor.h"
 #include "projectio/brush_processing_storage.h"
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/drawing_framework.h"
@@ -32,7 +33,6 @@
 namespace
 {
 
-const char* const OwnWheelHandlingProperty = "tessaryOwnWheelHandling";
 
 std::unique_ptr<TMouseWheelProcessing> GMouseWheelProcessing;
 std::unique_ptr<TMouseWheelEventFilter> GMouseWheelEventFilter;
@@ -69,10 +69,7 @@ TMouseWheelOptions ChosenOption()
 // the top-level window there scrolls by itself.
 bool WheelBelongsToAnotherWindow()
 {
-    if (QApplication::activeModalWidget() != nullptr)
-        return true;
-    const QWidget* under = QApplication::widgetAt(QCursor::pos());
-    return under != nullptr && TMouseWheelProcessing::hasOwnWheelHandling(under->window());
+    return QApplication::activeModalWidget() != nullptr || HasMouseWheelHandler(GetFormUnderCursor());
 }
 
 } // namespace
@@ -271,13 +268,12 @@ void TMouseWheelProcessing::switchHalftonePatternSlot(int32_t steps)
 
 void TMouseWheelProcessing::setOwnWheelHandling(QWidget* window, bool own)
 {
-    if (window != nullptr)
-        window->setProperty(OwnWheelHandlingProperty, own);
+    SetOwnWheelHandling(window, own);
 }
 
 bool TMouseWheelProcessing::hasOwnWheelHandling(const QWidget* window)
 {
-    return window != nullptr && window->property(OwnWheelHandlingProperty).toBool();
+    return HasMouseWheelHandler(window);
 }
 
 // --- The one instance and the filter -----------------------------------------------------------------

@@ -42,6 +42,11 @@ void SetPaletteEntryPicker(TPaletteEntryPicker picker)
     PaletteEntryPicker() = std::move(picker);
 }
 
+bool HasPaletteEntryPicker()
+{
+    return static_cast<bool>(PaletteEntryPicker());
+}
+
 void SetColorEditor(TColorEditor editor)
 {
     ColorEditor() = std::move(editor);

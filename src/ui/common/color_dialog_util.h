@@ -37,6 +37,7 @@ public:
 using TPaletteEntryPicker =
     std::function<bool(QWidget* owner, const QPoint& topLeft, const TRGBTable8& palette, uint8_t& index)>;
 void SetPaletteEntryPicker(TPaletteEntryPicker picker);
+bool HasPaletteEntryPicker();
 
 // The colour editor answers the chosen RGB colour, nothing when cancelled.
 // Unset (or set empty), the platform's colour dialog is shown.
