@@ -2,13 +2,26 @@
 
 #include "tools/framework/prepared_shape_fill_tool.h"
 #include "tools/framework/tool_creation_table.h"
+#include "tools/set/brush_bend_tool.h"
+#include "tools/set/brush_pickup_tools.h"
+#include "tools/set/brush_resize_tool.h"
 #include "tools/set/crop_tool.h"
+#include "tools/set/curve_tool.h"
 #include "tools/set/definition_tools.h"
 #include "tools/set/filled_polygon_tools.h"
+#include "tools/set/filled_shape_tools.h"
 #include "tools/set/flood_fill_tool.h"
+#include "tools/set/four_point_transformation_tools.h"
 #include "tools/set/freehand_paint_tools.h"
+#include "tools/set/hollow_shape_tools.h"
+#include "tools/set/line_tool.h"
+#include "tools/set/move_layer_tool.h"
+#include "tools/set/move_selection_tool.h"
 #include "tools/set/pick_layer_tool.h"
 #include "tools/set/pipette_tool.h"
+#include "tools/set/polygon_tool.h"
+#include "tools/set/selection_tools.h"
+#include "tools/set/spray_tool.h"
 #include "tools/set/tile_selection_tool.h"
 #include "tools/set/view_tools.h"
 
@@ -40,5 +53,47 @@ void RegisterCanvasTools(TToolCreationTable& table)
     table.add(tlTileSelection,
               [](TDrawingFramework& framework) { return std::make_unique<TTileSelectionTool>(framework); });
     table.add(tlCrop, [](TDrawingFramework& framework) { return std::make_unique<TCropTool>(framework); });
+    table.add(tlRectangleSelection,
+              [](TDrawingFramework& framework) { return std::make_unique<TRectangleSelectionTool>(framework); });
+    table.add(tlOvalSelection, [](TDrawingFramework& framework) { return std::make_unique<TOvalSelectionTool>(framework); });
+    table.add(tlPolygonSelection,
+              [](TDrawingFramework& framework) { return std::make_unique<TPolygonSelectionTool>(framework); });
+    table.add(tlMagicWandSelection,
+              [](TDrawingFramework& framework) { return std::make_unique<TMagicWandSelectionTool>(framework); });
+    table.add(tlMoveLayer, [](TDrawingFramework& framework) { return std::make_unique<TMoveLayerTool>(framework); });
+    table.add(tlMoveSelection,
+              [](TDrawingFramework& framework) { return std::make_unique<TMoveSelectionTool>(framework); });
+    table.add(tlFilledRectangle,
+              [](TDrawingFramework& framework) { return std::make_unique<TFilledRectangleTool>(framework); });
+    table.add(tlFilledOval, [](TDrawingFramework& framework) { return std::make_unique<TFilledOvalTool>(framework); });
+    table.add(tlRectangularBrushPickup,
+              [](TDrawingFramework& framework) { return std::make_unique<TRectangularBrushPickupTool>(framework); });
+    table.add(tlPolygonalBrushPickup,
+              [](TDrawingFramework& framework) { return std::make_unique<TPolygonalBrushPickupTool>(framework); });
+    table.add(tlMagicWandBrushPickup,
+              [](TDrawingFramework& framework) { return std::make_unique<TMagicWandBrushPickupTool>(framework); });
+    table.add(tlSpray, [](TDrawingFramework& framework) { return std::make_unique<TSprayTool>(framework); });
+    table.add(tlPolygon, [](TDrawingFramework& framework) { return std::make_unique<TPolygonTool>(framework); });
+    table.add(tlRectangle, [](TDrawingFramework& framework) { return std::make_unique<TRectangleTool>(framework); });
+    table.add(tlOval, [](TDrawingFramework& framework) { return std::make_unique<TOvalTool>(framework); });
+    table.add(tlline, [](TDrawingFramework& framework) { return std::make_unique<TLineTool>(framework); });
+    table.add(tlCurve, [](TDrawingFramework& framework) { return std::make_unique<TCurveTool>(framework); });
+    table.add(tlBendBrushHorizontal, [](TDrawingFramework& framework) {
+        return std::make_unique<TBrushBendTool>(framework, TBrushBendTool::bmHorizontal);
+    });
+    table.add(tlBendBrushVertical, [](TDrawingFramework& framework) {
+        return std::make_unique<TBrushBendTool>(framework, TBrushBendTool::bmVertical);
+    });
+    table.add(tlFourPointBrushTransformation, [](TDrawingFramework& framework) {
+        return std::make_unique<TFreeFourPointBrushTransformationTool>(framework);
+    });
+    table.add(tlRotateBrush, [](TDrawingFramework& framework) { return std::make_unique<TBrushRotationTool>(framework); });
+    table.add(tlSkewBrush, [](TDrawingFramework& framework) { return std::make_unique<TBrushSkewTool>(framework); });
+    table.add(tlResizeBrush, [](TDrawingFramework& framework) { return std::make_unique<TBrushResizeTool>(framework); });
+    table.add(tlFourPointPixelTransformation, [](TDrawingFramework& framework) {
+        return std::make_unique<TFreeFourPointFloatingSelectionTransformationTool>(framework);
+    });
+    table.add(tlRotatePixels, [](TDrawingFramework& framework) { return std::make_unique<TPixelRotationTool>(framework); });
+    table.add(tlScalePixels, [](TDrawingFramework& framework) { return std::make_unique<TPixelScaleTool>(framework); });
+    table.add(tlSkewPixels, [](TDrawingFramework& framework) { return std::make_unique<TPixelSkewTool>(framework); });
 }
-
