@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Selections and movers picked in the tool bar, on the white project with a
-navy outline and a red block: a bucket fill inside a dragged rectangle
-selection stays inside it; the layer mover drags the whole layer; one Ctrl+Z
-takes each back."""
+"""Selections, movers and transformations picked in the tool bar, on the white
+project with a navy outline and a red block: a bucket fill inside a dragged
+rectangle selection stays inside it; the layer mover drags the whole layer;
+a selection around the red block, transformed by dragging its bottom-right
+corner out and finished with Return, grows the block; one Ctrl+Z takes each
+back."""
 import os
 import subprocess
 import time
@@ -55,6 +57,27 @@ def test(arguments, workspace):
         session.expect('the layer moved by (4, 11)', {(45, 20): RED, (41, 9): WHITE, (12, 19): NAVY})
         session.undo()
         session.expect('Ctrl+Z after the move', {(41, 9): RED, (45, 20): WHITE, (8, 8): NAVY})
+
+        e2e.choose_tool(program, window, 'Select or deselect rect')
+        drag(session, (38, 6), (45, 13))
+        e2e.choose_tool(program, window, 'Transform Selection')
+        # The corner handle sits on the selection's bottom-right corner, the
+        # edge between pixels (45, 13) and (46, 14).
+        zoom = session.view.zoom
+        corner_x, corner_y = session.view.left + 46 * zoom, session.view.top + 14 * zoom
+        program.xdotool('mousemove', str(corner_x), str(corner_y))
+        time.sleep(0.2)
+        program.xdotool('mousedown', '1')
+        for step in range(1, 8):
+            program.xdotool('mousemove', str(corner_x + 4 * step), str(corner_y + 4 * step))
+            time.sleep(0.05)
+        program.xdotool('mouseup', '1')
+        time.sleep(0.3)
+        program.xdotool('key', 'Return')
+        session.expect('the block scaled by its corner', {(41, 9): RED, (45, 13): RED, (46, 14): RED,
+                                                         (50, 18): WHITE, (8, 8): NAVY})
+        session.undo()
+        session.expect('Ctrl+Z after the transformation', {(41, 9): RED, (45, 13): WHITE, (46, 14): WHITE})
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')
     finally:

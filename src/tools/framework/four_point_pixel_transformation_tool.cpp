@@ -292,6 +292,7 @@ void TAbstractFourPointPixelTransformationTool::showObject()
     if (TDrawingAreaFrame* view = getActiveDrawingArea(); stack != nullptr && view != nullptr)
         stack->bindElements(*view);
     FFourPointTransformationHandler->showCanvasElements();
+    FFourPointTransformationHandler->refresh();
     applyHandlesVisibility(ToolSettings().transformation.showHandles);
 }
 
