@@ -30,7 +30,8 @@ void InstallStandIns(TMainForm& form)
     };
     for (const TStandInItem& item : {TStandInItem{"miUndo", 'Z'}, TStandInItem{"miRedo", 'Y'}}) {
         QAction* action = form.menuAction(QString::fromLatin1(item.objectName));
-        if (action == nullptr)
+        // The window's own command runs once the Edit menu has it.
+        if (action == nullptr || action->property(HasCommandProperty).toBool())
             continue;
         const TShortCut shortCut = static_cast<TShortCut>(item.key) | ShortCutCtrlBit;
         action->setProperty(HasCommandProperty, true);

@@ -482,7 +482,7 @@ TEST_F(MainFormTest, StatusPanelsAndPlaybackHintsFollowSettingsAndKeys)
     auto* previous = window.lowerPanel()->findChild<QToolButton*>(QStringLiteral("PrevBtn"));
     auto* play = window.lowerPanel()->findChild<QToolButton*>(QStringLiteral("PlayFwdBtn"));
     auto* stop = window.lowerPanel()->findChild<QToolButton*>(QStringLiteral("StopBtn"));
-    EXPECT_EQ(previous->toolTip(), QStringLiteral("Goto previous Frame (,)"));
+    EXPECT_EQ(previous->toolTip(), QStringLiteral("Goto previous Frame (1)"));
     EXPECT_EQ(play->toolTip(), QStringLiteral("Play Animation forward (5)"));
     EXPECT_EQ(stop->toolTip(), QStringLiteral("Stop Playing Animation")); // "(ESC)" was the key's place
 }

@@ -230,14 +230,25 @@ void TMainForm::connectCommands()
         menuAction(QString::fromLatin1(name))->setEnabled(true);
         menuAction(QString::fromLatin1(name))->setProperty(HasCommandProperty, true);
     }
-    QObject::connect(menuAction(QStringLiteral("miPreviousFrame")), &QAction::triggered, this,
-                     [this] { frameStep(-1); });
-    QObject::connect(menuAction(QStringLiteral("miNextFrame")), &QAction::triggered, this, [this] { frameStep(1); });
+    // From the menu the view cursor follows the new frame at once.
+    const auto menuFrameStep = [this](int32_t step) {
+        return [this, step] {
+            frameStep(step);
+            if (TDrawingFramework* framework = DrawingFramework())
+                framework->cursorRefresh(false);
+        };
+    };
+    QObject::connect(menuAction(QStringLiteral("miPreviousFrame")), &QAction::triggered, this, menuFrameStep(-1));
+    QObject::connect(menuAction(QStringLiteral("miNextFrame")), &QAction::triggered, this, menuFrameStep(1));
     FLowerPanel->onFrameStep = [this](int32_t step) { frameStep(step); };
     connectPlaybackCommands();
     connectGridCommands();
     connectFrameCommands();
     connectEditCommands();
+    connectAnimationCommands();
+    connectLayerSelectionProcessingCommands();
+    // Items of dialogs not filled in stay disabled.
+    applyDialogSlotStates();
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());
     applyShortcutsToHints();
 
@@ -396,13 +407,16 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
         TBaseMainWindow::keyPressEvent(event);
         return;
     }
+    FKeysPressedHere.insert(event->key());
     ForwardKey(event, [framework](uint16_t& key, TShiftState shift) { framework->keyDown(key, shift); });
 }
 
 void TMainForm::keyReleaseEvent(QKeyEvent* event)
 {
     TDrawingFramework* framework = DrawingFramework();
-    if (framework == nullptr || event->isAutoRepeat()) {
+    // A key pressed elsewhere (Return that closed the tool list, say) and
+    // released here would finish or cancel the tool it just chose.
+    if (framework == nullptr || event->isAutoRepeat() || FKeysPressedHere.remove(event->key()) == 0) {
         TBaseMainWindow::keyReleaseEvent(event);
         return;
     }

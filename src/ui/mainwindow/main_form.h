@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -9,6 +10,7 @@
 
 #include "core/ui_events.h"
 #include "ui/common/base_main_window.h"
+#include "ui/mainwindow/main_form_dialogs.h"
 
 class QAction;
 class QLabel;
@@ -29,10 +31,15 @@ enum class TPlaybackRequest;
 // (main_form.cpp); opening files and the busy panel (main_form_files.cpp);
 // project tabs and the project file commands (main_form_projects.cpp); the
 // refresh on bus events (main_form_refresh.cpp); playback
-// (main_form_playback.cpp); frame commands (main_form_frame_menu.cpp); the
-// Edit menu's clipboard and frame commands (main_form_edit_menu.cpp); the zoom grid (main_form_grid.cpp); the status-bar panels and the reactions to the
-// program's activation and modal windows (main_form_status.cpp). The lower
-// control panel is its own widget (lower_control_panel.h).
+// (main_form_playback.cpp); the Frame menu (main_form_frame_menu.cpp); the
+// Edit menu (main_form_edit_menu.cpp); the Animation menu's frame and
+// new-animation commands (main_form_animation_menu.cpp); the Layers,
+// Selection and Processing menus (main_form_layer_selection_menus.cpp); the
+// items that wait for dialogs of other windows (main_form_dialog_slots.cpp);
+// the zoom grid (main_form_grid.cpp); the status-bar panels and the
+// reactions to the program's activation and modal windows
+// (main_form_status.cpp). The lower control panel is its own widget
+// (lower_control_panel.h).
 class TMainForm : public TBaseMainWindow
 {
     Q_OBJECT
@@ -114,6 +121,12 @@ public:
     void deactivateCurrentProject();
     bool projectSpecificMenuEntriesLocked() const { return FProjectSpecificMenuEntriesLocked; }
 
+    // --- Dialogs of other windows -------------------------------------------------------------
+
+    // The items whose slot is filled become usable, the others disabled.
+    void setDialogSlots(TMainFormDialogSlots dialogSlots);
+    const TMainFormDialogSlots& dialogSlots() const { return FDialogs; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -174,12 +187,63 @@ private:
     void connectPlaybackCommands();
     // The zoom grid: its switch and its settings dialog.
     void connectGridCommands();
-    // The Frame menu's first and last frame, insert and delete.
+    // The Frame menu; the lower row's frame buttons reach it too.
     void connectFrameCommands();
-    // The Edit menu's copy, cut, flips and rotations.
+    // The Edit menu.
     void connectEditCommands();
     void copyToClipboard(bool merged);
     void cutToClipboard(bool merged);
+    // Undo and Redo as far as the history allows, the clipboard's items
+    // while it holds something; the keys stay usable while the menu is closed.
+    void showEditMenuStates();
+    void pasteFromClipboard(bool toNewLayers);
+    void copyBrushToClipboard();
+    void pasteClipboardToBrush();
+    void activateTransformationTool(TToolIdentifier tool);
+    void scrollFrames(int32_t scrollMode);
+    // The Frame menu's clearing, key frames, canvas and spare frame.
+    void connectFrameMenuCommands();
+    void clearSelectedFrames();
+    void clearFrameRange();
+    void afterFramesCleared(TProject& project);
+    void stepToKeyFrame(bool forward);
+    void resizeCanvasCommand();
+    void cropToSelectionCommand();
+    void spareFrameToFrame();
+    void showSpareFrameMenuStates();
+    // The Animation menu's range marks, frame counts and new animations.
+    void connectAnimationCommands();
+    void markPlaybackRange(bool start);
+    void numberOfFramesCommand();
+    void insertFramesCommand();
+    void deleteFramesCommand();
+    void reverseFramesCommand();
+    void create3dAnimationCommand();
+    void createFromColorCyclingCommand();
+    void createSpriteSheetCommand();
+    void createFromHistoryCommand();
+    // Sets each slot-bound item from its slot.
+    void applyDialogSlotStates();
+    // The Layers, Selection and Processing menus.
+    void connectLayerSelectionProcessingCommands();
+    void selectAllCommand();
+    void selectNoneCommand();
+    void selectNonTransparentCommand();
+    void selectCurrentColorCommand();
+    void invertSelectionCommand();
+    void modifySelectionBorderCommand(int32_t mode);
+    void saveSelectionCommand();
+    void loadSelectionCommand();
+    // Enabled states and check marks of the items that follow the selection.
+    void updateSelectionMenuItems();
+    void patternDrawSettingsCommand();
+    void enablePatternDrawingCommand();
+    void stereoDrawSettingsCommand();
+    // With toggle, choosing the mode in force switches it off; the items'
+    // checks follow the project.
+    void setStereoDrawMode(int32_t mode, bool toggle, bool updateViews);
+    void set3dDisplayMode(int32_t mode, bool toggle, bool updateViews);
+    void showStereoDrawState();
     // The busy panel shows while the work runs.
     void runBusy(const std::function<void()>& work);
     // The Pattern Drawing check mark follows the project; both views centre.
@@ -192,6 +256,7 @@ private:
     void stopAnimation();
 
     std::unique_ptr<TMainMenu> FMainMenu;
+    TMainFormDialogSlots FDialogs;
     std::unique_ptr<TMenuStateController> FMainMenuStateController;
     TAppEventHandler* FAppEventHandler = nullptr;
     TLowerControlPanel* FLowerPanel = nullptr;
@@ -220,6 +285,8 @@ private:
     bool FPostStartUpActionsDone = false;
     bool FNewProjectDialogOnStartupShown = false;
     bool FUserShortcutsApplied = false;
+    // Keys whose press reached the window; only their release goes to the canvas.
+    QSet<int> FKeysPressedHere;
     bool FClosing = false;
     bool FProjectSpecificMenuEntriesLocked = false;
     bool FHomeShown = false;

@@ -152,6 +152,9 @@ void TMainForm::switchProject(TProject* project, bool force)
         uePlaneEditModeChanged, ueColorPalettes, ueBrushContainer, ueTileLibrary, ueBrushAttributes}));
     FLowerPanel->UpdateAnimationControls();
     showZoomGridState();
+    menuAction(QStringLiteral("miEnablePatternDrawing"))->setChecked(project->isPatternDrawingEnabled());
+    menuAction(QStringLiteral("miShowPatternBorderGrid"))->setChecked(project->gridSettings.showPatternRepeatGrid);
+    showStereoDrawState();
     FWorkView->setFocus();
 }
 

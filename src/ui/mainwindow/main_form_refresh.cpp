@@ -91,6 +91,8 @@ void TMainForm::processUiUpdate(TUiUpdateElementsSet elements)
     }
     if (elements.contains(uePatternDrawingModeChanged))
         updatePatternDrawingState();
+    if (elements.contains(uePixelSelectionChanged))
+        updateSelectionMenuItems();
 }
 
 void TMainForm::updatePatternDrawingState()

@@ -1,0 +1,58 @@
+// The menu items that open dialogs of other windows follow their slots: an
+// empty slot keeps its item disabled.
+
+#include <QAction>
+
+#include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/main_menu_table.h"
+
+namespace {
+
+struct TSlotItem
+{
+    const char* objectName;
+    bool (*filled)(const TMainFormDialogSlots&);
+};
+
+const TSlotItem SlotItems[] = {
+    {"miEditGradients", [](const TMainFormDialogSlots& s) { return bool(s.editGradients); }},
+    {"miClearFrameRanges", [](const TMainFormDialogSlots& s) { return bool(s.frameRange); }},
+    {"miDeleteFrames", [](const TMainFormDialogSlots& s) { return bool(s.frameRange); }},
+    {"miRevertFrames", [](const TMainFormDialogSlots& s) { return bool(s.frameRange); }},
+    {"miResizeFrame", [](const TMainFormDialogSlots& s) { return bool(s.resizeCanvas); }},
+    {"miEnableSpareFrame", [](const TMainFormDialogSlots& s) { return bool(s.copyFrameToSpareFrame); }},
+    {"miFrameSwapSpareFrame", [](const TMainFormDialogSlots& s) { return bool(s.swapWithSpareFrame); }},
+    {"miEditLayerProperties", [](const TMainFormDialogSlots& s) { return bool(s.editLayerProperties); }},
+    {"miAlphaLayerEnabled", [](const TMainFormDialogSlots& s) { return bool(s.toggleAlphaPlane); }},
+    {"miModifySelection", [](const TMainFormDialogSlots& s) { return bool(s.modifySelectionBorder); }},
+    {"miPatternDrawSettings", [](const TMainFormDialogSlots& s) { return bool(s.patternDrawSettings); }},
+    {"miStereoDrawSettings", [](const TMainFormDialogSlots& s) { return bool(s.stereoDrawSettings); }},
+    {"miNumberOfFrames", [](const TMainFormDialogSlots& s) { return bool(s.frameCount); }},
+    {"miInsertFrames", [](const TMainFormDialogSlots& s) { return bool(s.insertFrames); }},
+    {"miCreate3dAnimation", [](const TMainFormDialogSlots& s) { return bool(s.create3dAnimation); }},
+    {"miCreateSpriteSheet", [](const TMainFormDialogSlots& s) { return bool(s.createSpriteSheet); }},
+};
+
+} // namespace
+
+void TMainForm::setDialogSlots(TMainFormDialogSlots dialogSlots)
+{
+    FDialogs = std::move(dialogSlots);
+    // A locked menu gives back the states it had when locked: set them unlocked.
+    const bool locked = projectSpecificMenuEntriesLocked();
+    if (locked)
+        unlockProjectSpecificMenuEntries();
+    applyDialogSlotStates();
+    if (locked)
+        lockProjectSpecificMenuEntries();
+}
+
+void TMainForm::applyDialogSlotStates()
+{
+    for (const TSlotItem& item : SlotItems) {
+        QAction* action = menuAction(QString::fromLatin1(item.objectName));
+        const bool filled = item.filled(FDialogs);
+        action->setProperty(HasCommandProperty, filled);
+        action->setEnabled(filled);
+    }
+}

@@ -1,0 +1,738 @@
+// The Edit, Frame and Animation menus of the main window on the program's
+// real services: what each item changes in the project and in its history,
+// the states the menus open with, and the items that wait for dialogs of
+// other windows (filled here with fakes).
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+
+#include <functional>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include "app/application_services.h"
+#include "base/boolean_map.h"
+#include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "core/preferences.h"
+#include "core/settings_store.h"
+#include "core/shared_drawing_state.h"
+#include "core/text_table.h"
+#include "model/history/operation_history.h"
+#include "model/image/frame.h"
+#include "model/image/frame_planes.h"
+#include "model/paint/bitmap_brush.h"
+#include "model/paint/gradient.h"
+#include "model/paint/gradient_collection.h"
+#include "model/project/pixel_selection.h"
+#include "model/project/project.h"
+#include "model/project/project_events.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "model/project/stereo_draw_processor.h"
+#include "model/project/time_line.h"
+#include "model/selection/floating_pixel_definition.h"
+#include "model/selection/frame_clipboard.h"
+#include "platform/known_folders.h"
+#include "projectio/selection_file_accessor.h"
+#include "projectio/project_manager.h"
+#include "support/fake_ui_services.h"
+#include "tools/framework/canvas_tool.h"
+#include "tools/framework/processing_util.h"
+#include "tools/framework/tool_manager.h"
+#include "ui/common/dialog_presenters.h"
+#include "ui/mainwindow/main_form.h"
+
+namespace {
+
+const QStringList PlainStart{QStringLiteral("tessary")};
+
+class MainFormMenusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configRoot.isValid() && documents.isValid());
+        TSettingsStore::setRootFolder(configRoot.path());
+        SetDocumentsFolderOverride(documents.path());
+        services = std::make_unique<TApplicationServices>(PlainStart);
+        ui = std::make_unique<TFakeUiServices>();
+        ui->messageAnswer = mrOk;
+        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
+            messages << text;
+            return answers.isEmpty() ? int32_t{mrNo} : answers.takeFirst();
+        });
+        Preferences.NewOnStartup = false;
+        form = std::make_unique<TMainForm>(PlainStart);
+        // Notifications and brush redefinitions the commands send.
+        auto recorder = std::make_unique<TEmbeddedAppEventHandler>();
+        recorder->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
+            return dynamic_cast<const TNotificationDisplayEvent*>(&event) != nullptr
+                   || dynamic_cast<const TBrushRedefinitionEvent*>(&event) != nullptr;
+        };
+        recorder->onEmbeddedAppEventProcess = [this](TAppEvent& event) {
+            if (const auto* notification = dynamic_cast<const TNotificationDisplayEvent*>(&event))
+                notifications << notification->text();
+            else
+                ++brushRedefinitions;
+        };
+        eventRecorder = AppEventQueue()->addHandler(std::move(recorder));
+    }
+    void TearDown() override
+    {
+        AppEventQueue()->removeHandler(eventRecorder);
+        // Notifications the commands showed do not outlive the test.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->inherits("TDlgNotification"))
+                window->hide();
+        form.reset();
+        SetMessagePresenter({});
+        ui.reset();
+        services.reset();
+        TSettingsStore::setRootFolder(QString());
+        SetDocumentsFolderOverride(QString());
+    }
+
+    TProject* openProject(int32_t width, int32_t height, int32_t frames)
+    {
+        TProject* project = ProjectManager()->createNewProject(width, height, frames, false, false);
+        form->switchProject(project, false);
+        return project;
+    }
+    static TFrame* colorFrame(TProject& project, int32_t frame = 1)
+    {
+        return project.layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, frame);
+    }
+    QAction* item(const char* name) const { return form->menuAction(QString::fromLatin1(name)); }
+    // The queued refreshes run, as at the next idle moment.
+    void trigger(const char* name) const
+    {
+        item(name)->trigger();
+        AppEventQueue()->processQueuedEvents();
+    }
+    void openMenu(const char* name) const { Q_EMIT form->menu(QString::fromLatin1(name))->aboutToShow(); }
+    void closeMenu(const char* name) const { Q_EMIT form->menu(QString::fromLatin1(name))->aboutToHide(); }
+
+    QTemporaryDir configRoot;
+    QTemporaryDir documents;
+    std::unique_ptr<TApplicationServices> services;
+    std::unique_ptr<TFakeUiServices> ui;
+    std::unique_ptr<TMainForm> form;
+    TAppEventHandler* eventRecorder = nullptr;
+    QStringList messages;
+    QList<int32_t> answers;
+    QStringList notifications;
+    int32_t brushRedefinitions = 0;
+};
+
+// Every item of these menus, submenus included.
+QList<QAction*> MenuItems(const TMainForm& form)
+{
+    QList<QAction*> items;
+    std::function<void(QMenu*)> collect = [&items, &collect](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            items << action;
+            if (action->menu() != nullptr)
+                collect(action->menu());
+        }
+    };
+    for (const char* name : {"miEdit", "miFrame", "miAnimation", "miLayers", "miSelection", "miProcessing"})
+        collect(form.menu(QString::fromLatin1(name)));
+    return items;
+}
+
+TEST_F(MainFormMenusTest, WithoutAProjectNothingIsUsableAndWithOneOnlyTheWaitingItemsAreDisabled)
+{
+    for (QAction* action : MenuItems(*form))
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+
+    openProject(4, 2, 1);
+    AppEventQueue()->processQueuedEvents();
+    QStringList disabled;
+    for (QAction* action : MenuItems(*form))
+        if (!action->isEnabled())
+            disabled << action->objectName();
+    disabled.sort();
+    QStringList expected{
+        // Dialogs of other windows.
+        QStringLiteral("miEditGradients"), QStringLiteral("miClearFrameRanges"), QStringLiteral("miResizeFrame"),
+        QStringLiteral("miEnableSpareFrame"), QStringLiteral("miFrameSwapSpareFrame"),
+        QStringLiteral("miNumberOfFrames"), QStringLiteral("miInsertFrames"), QStringLiteral("miDeleteFrames"),
+        QStringLiteral("miRevertFrames"), QStringLiteral("miCreate3dAnimation"), QStringLiteral("miCreateSpriteSheet"),
+        QStringLiteral("miEditLayerProperties"), QStringLiteral("miAlphaLayerEnabled"),
+        QStringLiteral("miPatternDrawSettings"), QStringLiteral("miStereoDrawSettings"),
+        // Items that need a selection.
+        QStringLiteral("miCropToSelection"), QStringLiteral("miSelectNone"), QStringLiteral("miInvertSelection"),
+        QStringLiteral("miShowMaskSelection"), QStringLiteral("miSaveSelection"),
+        // The file commands of the Animation menu and the hidden tile-map item.
+        QStringLiteral("miAnimationImportExport"), QStringLiteral("miLoadAnimationAsSingleImages"), QStringLiteral("miAppedAnimationFile"),
+        QStringLiteral("miRenderTileMap")};
+    expected.sort();
+    EXPECT_EQ(disabled.join(u' ').toStdString(), expected.join(u' ').toStdString());
+}
+
+// --- Edit -------------------------------------------------------------------------------------------
+
+TEST_F(MainFormMenusTest, EditMenuOpensWithTheHistoryAndClipboardStatesAndItsKeysWorkAgainWhenClosed)
+{
+    TProject* project = openProject(4, 2, 1);
+    colorFrame(*project)->setPixel(0, 0, 5);
+    project->backupActiveFrameData();
+    FrameClipboard()->clear();
+
+    openMenu("miEdit");
+    EXPECT_FALSE(item("miUndo")->isEnabled());
+    EXPECT_FALSE(item("miRedo")->isEnabled());
+    for (const char* name : {"miPasteToFloatingSelectionFromClipboard", "miPasteToNewLayersFromClipboard",
+                             "miGetBrushfromClipboard", "miEmptyClipboard"})
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+    closeMenu("miEdit");
+
+    trigger("miFlipFramesHorizontal");
+    trigger("miCopySelectionToClipboard");
+    openMenu("miEdit");
+    EXPECT_TRUE(item("miUndo")->isEnabled());
+    EXPECT_FALSE(item("miRedo")->isEnabled());
+    EXPECT_TRUE(item("miPasteToFloatingSelectionFromClipboard")->isEnabled());
+    closeMenu("miEdit");
+
+    trigger("miUndo");
+    EXPECT_EQ(colorFrame(*project)->getPixel(0, 0), 5);
+    openMenu("miEdit");
+    EXPECT_FALSE(item("miUndo")->isEnabled());
+    EXPECT_TRUE(item("miRedo")->isEnabled());
+    closeMenu("miEdit");
+    // Closed, the menu leaves Undo to its key, which checks the history itself.
+    EXPECT_TRUE(item("miUndo")->isEnabled());
+    trigger("miRedo");
+    EXPECT_EQ(colorFrame(*project)->getPixel(3, 0), 5);
+
+    trigger("miEmptyClipboard");
+    EXPECT_TRUE(FrameClipboard()->isEmpty());
+}
+
+TEST_F(MainFormMenusTest, PastesRecordOneClosedStepAndNothingWithAnEmptyClipboard)
+{
+    TProject* project = openProject(4, 2, 1);
+    TOperationHistory* history = TOperationHistory::of(*project);
+    colorFrame(*project)->setPixel(1, 1, 6);
+    project->backupActiveFrameData();
+    FrameClipboard()->clear();
+    const int32_t steps = history->getCount();
+
+    trigger("miPasteToFloatingSelectionFromClipboard");
+    trigger("miPasteToNewLayersFromClipboard");
+    EXPECT_EQ(history->getCount(), steps);
+    EXPECT_FALSE(history->isCombinedOperationOpen());
+
+    trigger("miCopySelectionToClipboard");
+    trigger("miPasteToFloatingSelectionFromClipboard");
+    ASSERT_NE(project->floatingSelection(), nullptr);
+    EXPECT_TRUE(project->floatingSelection()->isActive());
+    EXPECT_EQ(history->getCount(), steps + 1);
+    EXPECT_FALSE(history->isCombinedOperationOpen());
+
+    const int32_t layers = project->layerStack()->count();
+    trigger("miPasteToNewLayersFromClipboard");
+    EXPECT_EQ(project->layerStack()->count(), layers + 1);
+    EXPECT_EQ(history->getCount(), steps + 2);
+    EXPECT_FALSE(history->isCombinedOperationOpen());
+    trigger("miUndo");
+    EXPECT_EQ(project->layerStack()->count(), layers);
+}
+
+TEST_F(MainFormMenusTest, ScrollMovesTheFrameAsOneStepAndLeavesNoCombinedStepOpen)
+{
+    TProject* project = openProject(4, 2, 1);
+    TOperationHistory* history = TOperationHistory::of(*project);
+    colorFrame(*project)->setPixel(0, 0, 5);
+    project->backupActiveFrameData();
+    const int32_t steps = history->getCount();
+
+    trigger("miScrollFrameRight");
+    EXPECT_EQ(colorFrame(*project)->getPixel(1, 0), 5);
+    EXPECT_FALSE(history->isCombinedOperationOpen());
+    EXPECT_EQ(history->getCount(), steps + 1);
+    trigger("miScrollFrameDown");
+    EXPECT_EQ(colorFrame(*project)->getPixel(1, 1), 5);
+    trigger("miUndo");
+    trigger("miUndo");
+    EXPECT_EQ(colorFrame(*project)->getPixel(0, 0), 5);
+
+    // Pattern drawing refuses it with its own message.
+    ASSERT_TRUE(project->enablePatternDrawing(true));
+    const int32_t before = history->getCount();
+    trigger("miScrollFrameLeft");
+    EXPECT_EQ(history->getCount(), before);
+    EXPECT_FALSE(history->isCombinedOperationOpen());
+}
+
+TEST_F(MainFormMenusTest, PasteToBrushHintsOnlyWhenTheBrushPaletteDiffersFromTheEditedFrame)
+{
+    TProject* project = openProject(4, 2, 1);
+    colorFrame(*project)->setPixel(0, 0, 3);
+    project->backupActiveFrameData();
+    trigger("miCopySelectionToClipboard");
+
+    trigger("miGetBrushfromClipboard");
+    EXPECT_EQ(CurrentBitmapBrush->width(), 4);
+    EXPECT_TRUE(notifications.isEmpty());
+    EXPECT_EQ(brushRedefinitions, 0);
+
+    TRGBTableEntry& entry = (*colorFrame(*project)->getRgbTablePtr())[3];
+    entry.red = static_cast<uint8_t>(entry.red ^ 0xFF);
+    trigger("miGetBrushfromClipboard");
+    ASSERT_EQ(notifications.size(), 1);
+    EXPECT_EQ(notifications.first(), GetText(QStringLiteral("STRING_CONST.hint.importBrushColors")));
+    EXPECT_EQ(brushRedefinitions, 1);
+
+    // Copy Brush puts the brush back on the clipboard.
+    FrameClipboard()->clear();
+    trigger("miCopyBrush");
+    EXPECT_FALSE(FrameClipboard()->isEmpty());
+}
+
+TEST_F(MainFormMenusTest, TransformCommandsStartTheirToolOnceAndComplainWhenItCannotStart)
+{
+    TProject* project = openProject(4, 2, 1);
+    colorFrame(*project)->setPixel(1, 1, 5);
+    project->backupActiveFrameData();
+    const auto activeTool = [] {
+        const TCanvasTool* tool = ToolManager()->getActiveTool(false);
+        return tool != nullptr ? tool->getId() : tlUndefined;
+    };
+
+    // Locked layers: the guard speaks, no tool starts.
+    project->layerStack()->activeLayer()->setLocked(true);
+    const TToolIdentifier before = activeTool();
+    trigger("miRotateSelection");
+    EXPECT_EQ(activeTool(), before);
+    project->layerStack()->activeLayer()->setLocked(false);
+
+    trigger("miSelectAll");
+    trigger("miFreeTransformSelection");
+    if (activeTool() != tlFourPointPixelTransformation) {
+        EXPECT_EQ(notifications.last(), GetText(QStringLiteral("STRING_CONST.layerModification.error.nothingToDo")));
+        return;
+    }
+    const TCanvasTool* running = ToolManager()->getActiveTool(false);
+    notifications.clear();
+    trigger("miFreeTransformSelection");
+    EXPECT_EQ(ToolManager()->getActiveTool(false), running);
+    EXPECT_TRUE(notifications.isEmpty());
+    // A rotation now turns the held pixels, not the frame.
+    const int32_t position = TOperationHistory::of(*project)->getPosition();
+    trigger("miRotateFrames180");
+    EXPECT_NE(colorFrame(*project)->getPixel(2, 0), 5);
+    EXPECT_EQ(TOperationHistory::of(*project)->getPosition(), position);
+    // The tool lets go of the pixels before the project goes.
+    TProcessingUtil::cancelAnyTooling(project, false, true, false);
+}
+
+// --- Frame ------------------------------------------------------------------------------------------
+
+TEST_F(MainFormMenusTest, ClearSelectedFramesRefusesLockedLayersAndFillsWithTheColourPlaneSecondColour)
+{
+    TProject* project = openProject(4, 2, 1);
+    colorFrame(*project)->setPixel(0, 0, 5);
+    project->backupActiveFrameData();
+    SharedGlobalUIValues->setBackgroundDrawingColor(7);
+    TProjectLayer* layer = project->layerStack()->activeLayer();
+
+    layer->setLocked(true);
+    trigger("miClearFrame");
+    EXPECT_EQ(messages, QStringList{GetText(QStringLiteral("STRING_CONST.layers.error.functionSkippedBecauseLayerIsLocked"))});
+    EXPECT_EQ(colorFrame(*project)->getPixel(0, 0), 5);
+
+    layer->setLocked(false);
+    trigger("miClearFrame");
+    EXPECT_EQ(colorFrame(*project)->getPixel(0, 0), 7);
+    EXPECT_EQ(colorFrame(*project)->getPixel(3, 1), 7);
+    trigger("miUndo");
+    EXPECT_EQ(colorFrame(*project)->getPixel(0, 0), 5);
+}
+
+TEST_F(MainFormMenusTest, KeyFrameStepsStopAtTheLastKeyFrameAndIgnoreSingleFrameProjects)
+{
+    TProject* project = openProject(4, 2, 6);
+    ASSERT_NE(project->timeLine()->getKeyFrame(4, true), nullptr);
+    project->setActiveFrameIndex(1);
+    trigger("miNextKeyFrame");
+    EXPECT_EQ(project->getActiveFrameIndex(), 4);
+    trigger("miNextKeyFrame");
+    EXPECT_EQ(project->getActiveFrameIndex(), 4);
+    project->setActiveFrameIndex(6);
+    trigger("miPreviousKeyFrame");
+    EXPECT_EQ(project->getActiveFrameIndex(), 4);
+
+    TProject* single = openProject(4, 2, 1);
+    trigger("miNextKeyFrame");
+    EXPECT_EQ(single->getActiveFrameIndex(), 1);
+}
+
+TEST_F(MainFormMenusTest, CropToSelectionNeedsASelectionAndEndsItAsOneUndoableStep)
+{
+    TProject* project = openProject(8, 8, 1);
+    TOperationHistory* history = TOperationHistory::of(*project);
+    colorFrame(*project)->setPixel(3, 4, 9);
+    project->backupActiveFrameData();
+    const int32_t steps = history->getCount();
+
+    trigger("miCropToSelection");
+    ASSERT_TRUE(project->enablePixelSelection(true));
+    form->processUiUpdate(TUiUpdateElementsSet{uePixelSelectionChanged});
+    trigger("miCropToSelection"); // empty selection
+    EXPECT_EQ(project->getWidth(), 8);
+    EXPECT_EQ(history->getCount(), steps);
+
+    project->pixelSelection()->map()->fill(2, 3, 3, true);
+    project->pixelSelection()->map()->fill(2, 4, 3, true);
+    form->processUiUpdate(TUiUpdateElementsSet{uePixelSelectionChanged});
+    trigger("miCropToSelection");
+    EXPECT_EQ(project->getWidth(), 3);
+    EXPECT_EQ(project->getHeight(), 2);
+    EXPECT_FALSE(project->isPixelSelectionEnabled());
+    EXPECT_EQ(colorFrame(*project)->getPixel(1, 1), 9);
+    EXPECT_FALSE(history->isCombinedOperationOpen());
+    trigger("miUndo");
+    EXPECT_EQ(project->getWidth(), 8);
+}
+
+TEST_F(MainFormMenusTest, SpareFrameItemsFollowTheSpareFrameAndTheActiveLayer)
+{
+    TProject* project = openProject(4, 2, 1);
+    TOperationHistory* history = TOperationHistory::of(*project);
+    openMenu("miSpareFrame");
+    EXPECT_FALSE(item("miDeleteSpareFrame")->isEnabled());
+    EXPECT_FALSE(item("miFrameToSpareFrame")->isEnabled());
+    EXPECT_FALSE(item("miFrameSwapSpareFrame")->isEnabled());
+    closeMenu("miSpareFrame");
+
+    // Frame <- Spare Frame makes an empty spare frame and records the frame.
+    colorFrame(*project)->setPixel(2, 1, 8);
+    project->backupActiveFrameData();
+    const int32_t steps = history->getCount();
+    trigger("miFrameToSpareFrame");
+    ASSERT_TRUE(project->isSpareFrameEnabled());
+    EXPECT_NE(colorFrame(*project)->getPixel(2, 1), 8);
+    EXPECT_EQ(history->getCount(), steps + 1);
+    trigger("miUndo");
+    EXPECT_EQ(colorFrame(*project)->getPixel(2, 1), 8);
+
+    openMenu("miSpareFrame");
+    EXPECT_TRUE(item("miDeleteSpareFrame")->isEnabled());
+    EXPECT_TRUE(item("miFrameToSpareFrame")->isEnabled());
+    // Its command belongs to a window not built yet.
+    EXPECT_FALSE(item("miFrameSwapSpareFrame")->isEnabled());
+    closeMenu("miSpareFrame");
+    trigger("miDeleteSpareFrame");
+    EXPECT_FALSE(project->isSpareFrameEnabled());
+}
+
+TEST_F(MainFormMenusTest, DialogItemsWaitForTheirSlotsAndResizeRefusesPatternDrawingBeforeAsking)
+{
+    TProject* project = openProject(4, 2, 1);
+    for (const char* name : {"miResizeFrame", "miClearFrameRanges", "miDeleteFrames", "miNumberOfFrames",
+                             "miEditGradients", "miEnableSpareFrame", "miCreateSpriteSheet"})
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+
+    int32_t resizeDialogs = 0;
+    TMainFormDialogSlots dialogs;
+    dialogs.resizeCanvas = [&resizeDialogs](TProject&) {
+        ++resizeDialogs;
+        return false;
+    };
+    form->setDialogSlots(dialogs);
+    EXPECT_TRUE(item("miResizeFrame")->isEnabled());
+    EXPECT_FALSE(item("miDeleteFrames")->isEnabled());
+
+    ASSERT_TRUE(project->enablePatternDrawing(true));
+    trigger("miResizeFrame");
+    EXPECT_EQ(resizeDialogs, 0);
+    EXPECT_EQ(messages,
+              QStringList{GetText(QStringLiteral("STRING_CONST.general.error.disablePatternDrawingBeforeUsingThisFunction"))});
+    ASSERT_TRUE(project->enablePatternDrawing(false));
+    trigger("miResizeFrame");
+    EXPECT_EQ(resizeDialogs, 1);
+
+    // Without a project the filled items rest with the rest of the menu.
+    form->closeProject(project);
+    EXPECT_FALSE(item("miResizeFrame")->isEnabled());
+}
+
+// --- Animation --------------------------------------------------------------------------------------
+
+TEST_F(MainFormMenusTest, FrameCountAndFrameRangeDeletionEachRecordOneStep)
+{
+    TProject* project = openProject(4, 2, 10);
+    TOperationHistory* history = TOperationHistory::of(*project);
+    std::optional<TFrameRangeAnswer> range;
+    std::optional<int32_t> count;
+    QStringList classifiers;
+    TMainFormDialogSlots dialogs;
+    dialogs.frameRange = [&](TProject&, const TFrameRangeRequest& request) {
+        classifiers << request.registryClassifier;
+        return range;
+    };
+    dialogs.frameCount = [&count](TProject&) { return count; };
+    form->setDialogSlots(dialogs);
+
+    struct TCase
+    {
+        int32_t first, last, framesLeft;
+    };
+    // The whole range keeps the last frame; a range past the end is cut there.
+    for (const TCase& deletion : {TCase{1, 10, 1}, TCase{3, 3, 9}, TCase{8, 25, 7}}) {
+        const int32_t position = history->getPosition();
+        range = TFrameRangeAnswer{deletion.first, deletion.last, flsAll};
+        trigger("miDeleteFrames");
+        EXPECT_EQ(project->getFrameCount(), deletion.framesLeft) << deletion.first << "-" << deletion.last;
+        EXPECT_EQ(history->getPosition(), position + 1);
+        EXPECT_FALSE(history->isCombinedOperationOpen());
+        trigger("miUndo");
+        EXPECT_EQ(project->getFrameCount(), 10);
+    }
+    EXPECT_EQ(classifiers.first(), QStringLiteral("deleteFrames"));
+    range = TFrameRangeAnswer{11, 12, flsAll};
+    trigger("miDeleteFrames");
+    EXPECT_EQ(messages.last(), GetText(QStringLiteral("STRING_CONST.general.error.notPossible")));
+
+    count = 4;
+    trigger("miNumberOfFrames");
+    EXPECT_EQ(project->getFrameCount(), 4);
+    count = 12;
+    colorFrame(*project, 4)->setPixel(0, 0, 3);
+    trigger("miNumberOfFrames");
+    ASSERT_EQ(project->getFrameCount(), 12);
+    EXPECT_EQ(colorFrame(*project, 12)->getPixel(0, 0), colorFrame(*project, 5)->getPixel(1, 1));
+    trigger("miUndo");
+    EXPECT_EQ(project->getFrameCount(), 4);
+    trigger("miUndo");
+    EXPECT_EQ(project->getFrameCount(), 10);
+    EXPECT_FALSE(history->isCombinedOperationOpen());
+}
+
+TEST_F(MainFormMenusTest, PlaybackMarksTakeTheActiveFrameAsUndoableSteps)
+{
+    TProject* project = openProject(4, 2, 8);
+    project->setActiveFrameIndex(3);
+    trigger("miMarkStart");
+    project->setActiveFrameIndex(6);
+    trigger("miMarkEnd");
+    EXPECT_EQ(project->timeLine()->playbackStartFrame(), 3);
+    EXPECT_EQ(project->timeLine()->playbackEndFrame(), 6);
+    trigger("miUndo");
+    EXPECT_EQ(project->timeLine()->playbackEndFrame(), 8);
+    EXPECT_EQ(project->timeLine()->playbackStartFrame(), 3);
+}
+
+TEST_F(MainFormMenusTest, ColorCyclingBuildsTheCycleAsANewProjectAndRefusesHugeOnesBeforeMakingOne)
+{
+    TProject* project = openProject(4, 2, 1);
+    TGradientCollection* gradients = project->getGradients();
+    ASSERT_NE(gradients, nullptr);
+    TGradient* slow = gradients->addGradient();
+    slow->setRange(16, 31);
+    slow->cycleEnabled = true;
+    slow->speed = 10;
+    slow->title = QStringLiteral("Slow");
+    TGradient* fast = gradients->addGradient();
+    fast->setRange(32, 47);
+    fast->cycleEnabled = true;
+    fast->speed = 20;
+    fast->title = QStringLiteral("Fast");
+    const TRGBTable8 palette = *colorFrame(*project)->getRgbTablePtr();
+    const int32_t projects = ProjectManager()->getCount();
+
+    // Declined: nothing is made.
+    answers = {mrNo};
+    trigger("miCreateFromColorCycling");
+    EXPECT_EQ(ProjectManager()->getCount(), projects);
+
+    // The new project's size and frame count are confirmed through the bus.
+    ui->messageAnswer = mrYes;
+    answers = {mrYes, mrOk};
+    messages.clear();
+    trigger("miCreateFromColorCycling");
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Slow\nFast\n")));
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("\"Layer 1\"")));
+    ASSERT_EQ(ProjectManager()->getCount(), projects + 1);
+    TProject* cycled = CurrentProject;
+    ASSERT_NE(cycled, project);
+    EXPECT_EQ(cycled->getFrameCount(), 32);
+    EXPECT_EQ(cycled->delays[1], 50);
+    EXPECT_EQ(cycled->delays[32], 50);
+    const TRGBTable8& second = *colorFrame(*cycled, 2)->getRgbTablePtr();
+    // Frame 2: the fast gradient turned once, the slow one not yet.
+    EXPECT_TRUE(RgbTablesEqual(*colorFrame(*cycled, 1)->getRgbTablePtr(), palette));
+    EXPECT_EQ(second[32].red, palette[47].red);
+    EXPECT_EQ(second[16].red, palette[16].red);
+
+    form->switchProject(project, false);
+    fast->speed = 7;
+    slow->speed = 9;
+    slow->setRange(16, 112);
+    messages.clear();
+    answers = {mrYes};
+    trigger("miCreateFromColorCycling");
+    EXPECT_EQ(ProjectManager()->getCount(), projects + 1);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.last().startsWith(GetText(QStringLiteral("STRING_CONST.01CD")))) << messages.last().toStdString();
+}
+
+TEST_F(MainFormMenusTest, CreateFromModificationHistoryRefusesInTheGivenOrder)
+{
+    TProject* project = openProject(4, 2, 2);
+    trigger("miCreateAnimationFromUndoHistory");
+    EXPECT_EQ(messages.last(),
+              GetText(QStringLiteral("STRING_CONST.error.createFromModificationHistory.noChangesAvailable")));
+    trigger("miFlipFramesHorizontal");
+    trigger("miCreateAnimationFromUndoHistory");
+    EXPECT_EQ(messages.last(),
+              GetText(QStringLiteral("STRING_CONST.error.createFromModificationHistory.onlySingleFrameProjects")));
+
+    TProject* single = openProject(4, 2, 1);
+    colorFrame(*single)->setPixel(0, 0, 4);
+    single->backupActiveFrameData();
+    trigger("miFlipFramesHorizontal");
+    trigger("miCreateAnimationFromUndoHistory");
+    EXPECT_EQ(messages.last(),
+              GetText(QStringLiteral("STRING_CONST.error.createFromModificationHistory.unsavedChanges")));
+    single->setUnsavedChanges(false);
+    const int32_t projects = ProjectManager()->getCount();
+    trigger("miCreateAnimationFromUndoHistory");
+    EXPECT_EQ(ProjectManager()->getCount(), projects + 1);
+    EXPECT_NE(CurrentProject, single);
+    EXPECT_NE(CurrentProject, project);
+}
+
+// --- Layers, Selection, Processing ------------------------------------------------------------------
+
+TEST_F(MainFormMenusTest, SelectionCommandsRecordTheOldSelectionAndEmptyResultsSwitchItOff)
+{
+    TProject* project = openProject(4, 2, 1);
+    TOperationHistory* history = TOperationHistory::of(*project);
+    colorFrame(*project)->setPixel(2, 1, 5);
+    project->backupActiveFrameData();
+
+    trigger("miSelectAll");
+    ASSERT_TRUE(project->isPixelSelectionEnabled());
+    EXPECT_TRUE(project->pixelSelection()->map()->getValue(3, 1));
+    EXPECT_TRUE(item("miInvertSelection")->isEnabled());
+    // Inverting a full selection leaves nothing: the selection goes off.
+    trigger("miInvertSelection");
+    EXPECT_FALSE(project->isPixelSelectionEnabled());
+    EXPECT_FALSE(history->isCombinedOperationOpen());
+    trigger("miUndo");
+    ASSERT_TRUE(project->isPixelSelectionEnabled());
+    EXPECT_TRUE(project->pixelSelection()->map()->getValue(0, 0));
+
+    trigger("miSelectNone");
+    EXPECT_FALSE(project->isPixelSelectionEnabled());
+    trigger("miUndo");
+    EXPECT_TRUE(project->isPixelSelectionEnabled());
+    trigger("miSelectNone");
+
+    // No pixel of the colour: no selection, but the step is there.
+    SharedGlobalUIValues->setForegroundDrawingColor(9);
+    int32_t position = history->getPosition();
+    trigger("miSelectCurrentForegroundColor");
+    EXPECT_FALSE(project->isPixelSelectionEnabled());
+    EXPECT_EQ(history->getPosition(), position + 1);
+    SharedGlobalUIValues->setForegroundDrawingColor(5);
+    trigger("miSelectCurrentForegroundColor");
+    ASSERT_TRUE(project->isPixelSelectionEnabled());
+    EXPECT_TRUE(project->pixelSelection()->map()->getValue(2, 1));
+    EXPECT_FALSE(project->pixelSelection()->map()->getValue(0, 0));
+    EXPECT_FALSE(history->isCombinedOperationOpen());
+}
+
+TEST_F(MainFormMenusTest, ALoadedSelectionIsClippedToTheProjectAndUndoBringsTheOldOneBack)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("wide.sel"));
+    TBooleanMap wide;
+    ASSERT_TRUE(wide.resize(10, 6, false));
+    wide.setValue(1, 1);
+    wide.setValue(8, 5);
+    TSelectionFileAccessor writer;
+    ASSERT_TRUE(writer.setSelection(wide) && writer.saveToFile(file));
+
+    TProject* project = openProject(4, 2, 1);
+    QStringList titles;
+    QStringList chosen{file};
+    SetFileDialogPresenter([&titles, &chosen](QWidget*, const TFileDialogRequest& request) -> std::optional<QString> {
+        titles << request.title;
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen.takeFirst();
+    });
+    trigger("miLoadSelection");
+    SetFileDialogPresenter({});
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Open Selection")});
+    ASSERT_TRUE(project->isPixelSelectionEnabled());
+    const TBooleanMap* mask = project->pixelSelection()->map();
+    EXPECT_EQ(mask->getWidth(), 4);
+    EXPECT_TRUE(mask->getValue(1, 1));
+    EXPECT_FALSE(mask->getValue(0, 0));
+    EXPECT_EQ(AppPresets.selectionFolder, folder.path());
+
+    trigger("miUndo");
+    EXPECT_FALSE(project->isPixelSelectionEnabled());
+}
+
+TEST_F(MainFormMenusTest, StereoModesToggleAndPatternDrawingAndStereoDrawingExcludeEachOther)
+{
+    TProject* project = openProject(4, 2, 1);
+    const TStereoDrawSettings& settings = project->stereoDrawProcessor()->settings();
+    trigger("miEnableStereoDrawingCopy");
+    EXPECT_EQ(settings.mode, tdmCopy);
+    EXPECT_TRUE(item("miEnableStereoDrawing")->isChecked());
+    EXPECT_TRUE(item("miEnableStereoDrawingCopy")->isChecked());
+    // Pattern drawing refuses to start beside stereo drawing.
+    trigger("miEnablePatternDrawing");
+    EXPECT_FALSE(project->isPatternDrawingEnabled());
+    EXPECT_FALSE(item("miEnablePatternDrawing")->isChecked());
+    trigger("miEnableStereoDrawingCopy");
+    EXPECT_EQ(settings.mode, tdmNone);
+    EXPECT_TRUE(item("miDisable3DStereoDrawing")->isChecked());
+
+    trigger("miEnablePatternDrawing");
+    EXPECT_TRUE(project->isPatternDrawingEnabled());
+    EXPECT_TRUE(item("miEnablePatternDrawing")->isChecked());
+    messages.clear();
+    trigger("miEnableStereoDrawingClone");
+    EXPECT_EQ(settings.mode, tdmNone);
+    EXPECT_EQ(messages,
+              QStringList{GetText(QStringLiteral("STRING_CONST.general.error.disablePatternDrawingBeforeUsingThisFunction"))});
+    trigger("miUndo");
+    EXPECT_FALSE(project->isPatternDrawingEnabled());
+
+    trigger("miEnable3DAnaglyphView");
+    EXPECT_EQ(settings.displayMode, tddRedBlueAnaglyph);
+    trigger("miEnable3DAnaglyphView");
+    EXPECT_EQ(settings.displayMode, tddNone);
+    EXPECT_FALSE(item("miEnable3DView")->isChecked());
+}
+
+TEST_F(MainFormMenusTest, LayerItemsCallTheLayerCommandsAsUndoableSteps)
+{
+    TProject* project = openProject(4, 2, 1);
+    const int32_t layers = project->layerStack()->count();
+    trigger("miNewAnimationLayer");
+    trigger("miNewSingleImageLayer");
+    EXPECT_EQ(project->layerStack()->count(), layers + 2);
+    trigger("miUndo");
+    EXPECT_EQ(project->layerStack()->count(), layers + 1);
+    trigger("miDuplicateLayer");
+    EXPECT_EQ(project->layerStack()->count(), layers + 2);
+    EXPECT_FALSE(item("miEditLayerProperties")->isEnabled());
+    EXPECT_FALSE(item("miAlphaLayerEnabled")->isEnabled());
+}
+
+} // namespace
