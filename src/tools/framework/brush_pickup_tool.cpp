@@ -19,6 +19,7 @@
 #include "tools/framework/brush_utils.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/modification_processing.h"
+#include "tools/framework/operation_keys.h"
 #include "tools/framework/tool_manager.h"
 
 namespace {
@@ -69,18 +70,7 @@ bool TBrushPickupTool::processKeyToggle(uint16_t key, TShiftState extraKeys, boo
         FAnimBrushMode = down && ToolSettings().brushPickup.pickAnimBrush;
         return true;
     }
-    const INamedShortcuts* shortcuts = NamedShortcuts();
-    if (down || shortcuts == nullptr)
-        return false;
-    if (shortcuts->matches(QStringLiteral("shortCutCancelOperation"), key, extraKeys)) {
-        stop(false);
-        return true;
-    }
-    if (shortcuts->matches(QStringLiteral("shortCutFinishOperation"), key, extraKeys)) {
-        finish();
-        return true;
-    }
-    return false;
+    return ProcessCancelOrFinishKey(*this, key, extraKeys, down);
 }
 
 bool TBrushPickupTool::isAnimBrushShortCut(TShortCut shortCut) const

@@ -4,15 +4,12 @@
 #include <limits>
 
 #include "base/boolean_map.h"
-#include "base/rounding.h"
 #include "canvas/canvas_element_stack.h"
 #include "canvas/direction_line_canvas_overlay.h"
 #include "canvas/drawing_area_frame.h"
 #include "canvas/pixel_line_marker_overlays.h"
 #include "core/app_event_queue.h"
-#include "core/text_table.h"
 #include "core/ui_events.h"
-#include "model/history/operation_history.h"
 #include "model/history/operation_history_event.h"
 #include "model/image/symmetry.h"
 #include "model/project/pixel_selection.h"
@@ -23,6 +20,8 @@
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/flood_fill_handler.h"
 #include "tools/framework/four_point_transformation_handler.h"
+#include "tools/framework/modification_map_union.h"
+#include "tools/framework/operation_keys.h"
 #include "tools/framework/project_canvas_elements.h"
 
 namespace {
@@ -95,46 +94,30 @@ TFilledBoundingRectangleShapeTool::TFilledBoundingRectangleShapeTool(TDrawingFra
     addCursorActionProcessor(std::make_unique<TDrawToolStartProcessor>(*this));
     addCursorActionProcessor(std::make_unique<TDefaultToolCursorActionProcessor>(*this));
 
-    if (TAppEventQueue* queue = AppEventQueue()) {
-        auto eventHandler = std::make_unique<TEmbeddedAppEventHandler>();
-        eventHandler->onEmbeddedAppEventCanProcess = [this](const TAppEvent&) {
-            return active() && FModificationMode == mmExtended;
-        };
-        eventHandler->onEmbeddedAppEventProcess = [this](TAppEvent& event) { processAppEvent(event); };
-        FEventHandler = queue->addHandler(std::move(eventHandler));
-    }
+    FEventSubscription.subscribe([this](const TAppEvent&) { return active() && FModificationMode == mmExtended; },
+                                 [this](TAppEvent& event) { processAppEvent(event); });
 }
 
-TFilledBoundingRectangleShapeTool::~TFilledBoundingRectangleShapeTool()
-{
-    if (FEventHandler != nullptr)
-        if (TAppEventQueue* queue = AppEventQueue())
-            queue->removeHandler(FEventHandler);
-}
+TFilledBoundingRectangleShapeTool::~TFilledBoundingRectangleShapeTool() = default;
 
 // --- Geometry ------------------------------------------------------------------------------
 
 int32_t TFilledBoundingRectangleShapeTool::shapeWidth() const
 {
-    if (FModificationMode == mmExtended)
-        return static_cast<int32_t>(RoundHalfAwayFromZero(
-            FFourPointTransformationHandler->transformation().getHorizontalEdgeDistance() + 1 + 1e-6));
-    return FBoundingRectangleDefinition.topLeftAlignedRectangle().width;
+    return ShapeWidth(FModificationMode == mmExtended, FBoundingRectangleDefinition,
+                      FFourPointTransformationHandler->transformation());
 }
 
 int32_t TFilledBoundingRectangleShapeTool::shapeHeight() const
 {
-    if (FModificationMode == mmExtended)
-        return static_cast<int32_t>(RoundHalfAwayFromZero(
-            FFourPointTransformationHandler->transformation().getVerticalEdgeDistance() + 1 + 1e-6));
-    return FBoundingRectangleDefinition.topLeftAlignedRectangle().height;
+    return ShapeHeight(FModificationMode == mmExtended, FBoundingRectangleDefinition,
+                       FFourPointTransformationHandler->transformation());
 }
 
 TFloatPoint TFilledBoundingRectangleShapeTool::rotationCenter() const
 {
-    if (FModificationMode == mmExtended)
-        return FFourPointTransformationHandler->transformation().getEdgeCenterDiagonalsCrossPoint();
-    return FBoundingRectangleDefinition.getCenterPosition();
+    return ShapeCenter(FModificationMode == mmExtended, FBoundingRectangleDefinition,
+                       FFourPointTransformationHandler->transformation());
 }
 
 TFloatPoint TFilledBoundingRectangleShapeTool::rotationTarget() const
@@ -202,22 +185,21 @@ TRectangle TFilledBoundingRectangleShapeTool::renderSymmetricCopies()
     TBooleanMap* modificationMap = project->modificationMap();
     if (modificationMap == nullptr)
         return area;
-    TBooleanMap united;
-    if (!united.assign(*modificationMap))
+    TModificationMapUnion united(*modificationMap);
+    if (!united.valid())
         return area;
     const std::unique_ptr<TSymmetry> starts = createSymmetryFor(TFloatPoint::from(FFillOrientationStart));
     const std::unique_ptr<TSymmetry> ends = createSymmetryFor(TFloatPoint::from(FFillOrientationEnd));
     const TFilledShapeList copies = FFilledShape->createSymmetricShapes(*project->symmetry());
     for (size_t i = 1; i < copies.size(); ++i) {
         const auto index = static_cast<int32_t>(i);
-        modificationMap->clear();
-        FFillHandler->setDirection(starts->getPoint(index).intPoint(false), ends->getPoint(index).intPoint(false));
-        const TRectangle copyArea = drawShape(*copies[i]);
-        area.include(copyArea);
-        if (!copyArea.isEmpty())
-            united.logicOr(copyArea.left, copyArea.top, *modificationMap, copyArea);
+        area.include(united.addCopy([&]() {
+            FFillHandler->setDirection(starts->getPoint(index).intPoint(false),
+                                       ends->getPoint(index).intPoint(false));
+            return drawShape(*copies[i]);
+        }));
     }
-    modificationMap->assign(united);
+    united.finish();
     FFillHandler->setDirection(FFillOrientationStart, FFillOrientationEnd);
     return area;
 }
@@ -229,17 +211,16 @@ TRectangle TFilledBoundingRectangleShapeTool::renderStereoCopy()
     TBooleanMap* modificationMap = project->modificationMap();
     if (modificationMap == nullptr)
         return area;
-    TBooleanMap united;
-    if (!united.assign(*modificationMap))
+    TModificationMapUnion united(*modificationMap);
+    if (!united.valid())
         return area;
     const TPoint shift{project->stereoDrawProcessor()->getXShift(), 0};
     const std::unique_ptr<TFilledShape> copy = FFilledShape->createShiftedShape(shift);
-    modificationMap->clear();
-    FFillHandler->setDirection(Shifted(FFillOrientationStart, shift.x), Shifted(FFillOrientationEnd, shift.x));
-    area = drawShape(*copy);
-    if (!area.isEmpty())
-        united.logicOr(area.left, area.top, *modificationMap, area);
-    modificationMap->assign(united);
+    area = united.addCopy([&]() {
+        FFillHandler->setDirection(Shifted(FFillOrientationStart, shift.x), Shifted(FFillOrientationEnd, shift.x));
+        return drawShape(*copy);
+    });
+    united.finish();
     FFillHandler->setDirection(FFillOrientationStart, FFillOrientationEnd);
     return area;
 }
@@ -375,8 +356,7 @@ void TFilledBoundingRectangleShapeTool::enterTransformStep()
     if (stack == nullptr)
         return;
     hideOverlays();
-    const TOperationHistory* history = TOperationHistory::of(*project);
-    FUndoHistoryBookmark = history != nullptr ? history->getPosition() : -1;
+    FHandleSteps.begin(*project);
     FModificationMode = mmExtended;
 
     const TRectangle band = FBoundingRectangleDefinition.topLeftAlignedRectangle();
@@ -398,43 +378,14 @@ void TFilledBoundingRectangleShapeTool::enterTransformStep()
 
 void TFilledBoundingRectangleShapeTool::recordHandleStep(const TFourPointTransformation& previous)
 {
-    const TProject* project = getActiveProject();
-    TOperationHistory* history = project != nullptr ? TOperationHistory::of(*project) : nullptr;
-    if (history == nullptr || FModificationMode != mmExtended)
-        return;
-    // Undone below the bookmark, the new step replaces older ones: the
-    // bookmark follows, or reset would miss this step.
-    if (FUndoHistoryBookmark > history->getPosition())
-        FUndoHistoryBookmark = history->getPosition();
-    history->append(std::make_unique<TFourPointTransformationOperation>(
-        history, QString(), &FFourPointTransformationHandler->transformation(), previous));
-}
-
-void TFilledBoundingRectangleShapeTool::removeTransformSteps()
-{
-    const TProject* project = getActiveProject();
-    if (FUndoHistoryBookmark != -1 && project != nullptr)
-        if (TOperationHistory* history = TOperationHistory::of(*project))
-            history->removeFrom(FUndoHistoryBookmark + 1, OperationClass<TFourPointTransformationOperation>);
-    FUndoHistoryBookmark = -1;
-}
-
-bool TFilledBoundingRectangleShapeTool::isUndoBlocked(const TAppEvent& event) const
-{
-    const auto* historyEvent = dynamic_cast<const TOperationHistoryEvent*>(&event);
-    if (historyEvent == nullptr || historyEvent->operationEventType() != oetBeforeUndo)
-        return false;
-    const TProject* project = getActiveProject();
-    const TOperationHistory* history = historyEvent->operationHistory();
-    if (project == nullptr || history == nullptr || history != TOperationHistory::of(*project))
-        return false;
-    return FUndoHistoryBookmark != -1 && history->getPosition() <= FUndoHistoryBookmark;
+    if (FModificationMode == mmExtended)
+        FHandleSteps.record(getActiveProject(), FFourPointTransformationHandler->transformation(), previous);
 }
 
 void TFilledBoundingRectangleShapeTool::processAppEvent(TAppEvent& event)
 {
     if (auto* historyEvent = dynamic_cast<TOperationHistoryEvent*>(&event)) {
-        if (isUndoBlocked(event))
+        if (FHandleSteps.blocksUndo(getActiveProject(), *historyEvent))
             historyEvent->setAbortOperation(true);
         return;
     }
@@ -524,7 +475,7 @@ void TFilledBoundingRectangleShapeTool::reset()
     FModificationMode = mmInitialAreaSelection;
     FSquareMode = false;
     FCenteredMode = false;
-    removeTransformSteps();
+    FHandleSteps.end(getActiveProject());
     FInitialStrokeBeyondSinglePixelDone = false;
     FLastCursorPosition = TFloatPoint::asEmpty();
 }
@@ -572,18 +523,7 @@ bool TFilledBoundingRectangleShapeTool::processKeyToggle(uint16_t key, TShiftSta
             refreshOperation();
         }
     }
-    const INamedShortcuts* shortcuts = NamedShortcuts();
-    if (down || shortcuts == nullptr)
-        return false;
-    if (shortcuts->matches(QStringLiteral("shortCutCancelOperation"), key, extraKeys)) {
-        stop(false);
-        return true;
-    }
-    if (shortcuts->matches(QStringLiteral("shortCutFinishOperation"), key, extraKeys)) {
-        finish();
-        return true;
-    }
-    return false;
+    return ProcessCancelOrFinishKey(*this, key, extraKeys, down);
 }
 
 bool TFilledBoundingRectangleShapeTool::isShortCutUsed(TShortCut shortCut) const
@@ -595,13 +535,8 @@ QString TFilledBoundingRectangleShapeTool::getHint() const
 {
     if (FModificationMode != mmExtended)
         return QString();
-    const QString handlerHint = FFourPointTransformationHandler->getHint();
-    if (!handlerHint.isEmpty())
-        return handlerHint;
-    const INamedShortcuts* shortcuts = NamedShortcuts();
-    return GetTextWithShortCut(QStringLiteral("STRING_CONST.tool.boundingRectangleShapeTool.transform.usage.hint"),
-                               shortcuts != nullptr ? shortcuts->shortCutOf(QStringLiteral("shortCutFinishOperation"))
-                                                    : 0);
+    return TransformStepHint(*FFourPointTransformationHandler,
+                             QStringLiteral("STRING_CONST.tool.boundingRectangleShapeTool.transform.usage.hint"));
 }
 
 int32_t TFilledBoundingRectangleShapeTool::getCursor() const

@@ -19,11 +19,12 @@
 
 #include "base/float_point.h"
 #include "base/rectangle.h"
+#include "tools/framework/app_event_subscription.h"
 #include "tools/framework/bounding_rectangle_definition.h"
 #include "tools/framework/filled_shape.h"
+#include "tools/framework/transform_step.h"
 
 class TAppEvent;
-class TAppEventHandler;
 class TFourPointTransformation;
 class TFourPointTransformationHandler;
 
@@ -80,7 +81,7 @@ public:
     bool squareMode() const { return FSquareMode; }
     bool centeredMode() const { return FCenteredMode; }
     // The history position when the transform step began; -1 while none.
-    int32_t undoHistoryBookmark() const { return FUndoHistoryBookmark; }
+    int32_t undoHistoryBookmark() const { return FHandleSteps.bookmark(); }
 
 protected:
     bool FStartWithSinglePixel = true;
@@ -92,7 +93,6 @@ private:
     void sendShapeInfo(const TFloatPoint& cursorPosition);
     void onOptionsChanged();
     void recordHandleStep(const TFourPointTransformation& previous);
-    void removeTransformSteps();
     void hideOverlays();
     void showCrossDot(const TPoint& position);
     // The copies of renderShape: symmetric ones or the stereo one.
@@ -100,7 +100,6 @@ private:
     TRectangle renderStereoCopy();
     // Prepares and draws a shape into the selection or the active frames.
     TRectangle drawShape(TFilledShape& shape);
-    bool isUndoBlocked(const TAppEvent& event) const;
     void processAppEvent(TAppEvent& event);
 
     TModificationMode FModificationMode = mmInitialAreaSelection;
@@ -109,8 +108,7 @@ private:
     bool FCenteredMode = false;
     bool FInitialStrokeBeyondSinglePixelDone = false;
     std::unique_ptr<TFourPointTransformationHandler> FFourPointTransformationHandler;
-    // -1 is none: a fresh project's history sits at 0.
-    int32_t FUndoHistoryBookmark = -1;
+    THandleStepHistory FHandleSteps;
     TFloatPoint FLastCursorPosition = TFloatPoint::asEmpty();
-    TAppEventHandler* FEventHandler = nullptr;
+    TAppEventSubscription FEventSubscription;
 };

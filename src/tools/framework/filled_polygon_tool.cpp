@@ -10,6 +10,7 @@
 #include "tools/framework/cursor_movement_processors.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/flood_fill_handler.h"
+#include "tools/framework/modification_map_union.h"
 #include "tools/framework/named_shortcuts.h"
 #include "tools/framework/polygon_canvas_selection_processor.h"
 #include "tools/framework/prepared_shape_fill_tool.h"
@@ -176,29 +177,26 @@ TRectangle TAbstractFilledPolygonTool::fillSymmetricPolygons(TPaintMode paintMod
         return result;
     TBooleanMap& modificationMap = *project->modificationMap();
     // Each copy is filled over a map of its own pixels only, so that a
-    // structure fill sees one polygon; the union is put back at the end.
-    TBooleanMap united;
-    if (!united.assign(modificationMap))
+    // structure fill sees one polygon.
+    TModificationMapUnion united(modificationMap);
+    if (!united.valid())
         return result;
     const TPolygon2dList polygons = FPolygonCanvasSelectionProcessor->getPolygonsToRender();
     const std::unique_ptr<TSymmetry> starts = createSymmetryFor(TFloatPoint::from(FFillOrientationStart));
     const std::unique_ptr<TSymmetry> ends = createSymmetryFor(TFloatPoint::from(FFillOrientationEnd));
     for (size_t i = 1; i < polygons.size(); ++i) {
-        modificationMap.clear();
         const auto index = static_cast<int32_t>(i);
-        // The copies' points are mirrored pixel positions just short of the
-        // next pixel: floored, as their outlines are shown, they fill the
-        // mirror image of the polygon's pixels instead of a shifted one that
-        // the bounding area then cuts by a column.
-        polygons[i]->makeDiscrete(false);
-        const TRectangle area = fillPolygonArea(*polygons[i], paintMode, fillMode, inverseOperation,
-                                                starts->getPoint(index).intPoint(false),
-                                                ends->getPoint(index).intPoint(false));
-        result.include(area);
-        if (!area.isEmpty())
-            united.logicOr(area.left, area.top, modificationMap, area);
+        result.include(united.addCopy([&]() {
+            // The copies' points are mirrored pixel positions just short of the
+            // next pixel: floored, as their outlines are shown, they fill the
+            // mirror image of the polygon's pixels instead of a shifted one that
+            // the bounding area then cuts by a column.
+            polygons[i]->makeDiscrete(false);
+            return fillPolygonArea(*polygons[i], paintMode, fillMode, inverseOperation,
+                                   starts->getPoint(index).intPoint(false), ends->getPoint(index).intPoint(false));
+        }));
     }
-    modificationMap.assign(united);
+    united.finish();
     return result;
 }
 

@@ -1,14 +1,11 @@
 #include "tools/framework/hollow_brush_shape_tool.h"
 
 #include "base/boolean_map.h"
-#include "base/rounding.h"
 #include "canvas/canvas_element_stack.h"
 #include "canvas/direction_line_canvas_overlay.h"
 #include "canvas/drawing_area_frame.h"
 #include "core/app_event_queue.h"
-#include "core/text_table.h"
 #include "core/ui_events.h"
-#include "model/history/operation_history.h"
 #include "model/history/operation_history_event.h"
 #include "model/image/four_point_transformation.h"
 #include "model/image/symmetry.h"
@@ -21,7 +18,8 @@
 #include "tools/framework/cursor_movement_processors.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/four_point_transformation_handler.h"
-#include "tools/framework/named_shortcuts.h"
+#include "tools/framework/modification_map_union.h"
+#include "tools/framework/operation_keys.h"
 #include "tools/framework/paint_mode_draw_handler.h"
 #include "tools/framework/project_canvas_elements.h"
 #include "tools/framework/tool_settings.h"
@@ -145,46 +143,30 @@ THollowBoundingRectangleShapeTool::THollowBoundingRectangleShapeTool(TDrawingFra
     handler.setOnTransformationChangeFinalized(
         [this](const TFourPointTransformation& previous) { recordHandleStep(previous); });
 
-    if (TAppEventQueue* queue = AppEventQueue()) {
-        auto eventHandler = std::make_unique<TEmbeddedAppEventHandler>();
-        eventHandler->onEmbeddedAppEventCanProcess = [this](const TAppEvent&) {
-            return active() && FModificationMode == mmExtended;
-        };
-        eventHandler->onEmbeddedAppEventProcess = [this](TAppEvent& event) { processAppEvent(event); };
-        FEventHandler = queue->addHandler(std::move(eventHandler));
-    }
+    FEventSubscription.subscribe([this](const TAppEvent&) { return active() && FModificationMode == mmExtended; },
+                                 [this](TAppEvent& event) { processAppEvent(event); });
 }
 
-THollowBoundingRectangleShapeTool::~THollowBoundingRectangleShapeTool()
-{
-    if (FEventHandler != nullptr)
-        if (TAppEventQueue* queue = AppEventQueue())
-            queue->removeHandler(FEventHandler);
-}
+THollowBoundingRectangleShapeTool::~THollowBoundingRectangleShapeTool() = default;
 
 // --- Geometry ----------------------------------------------------------------------------------
 
 int32_t THollowBoundingRectangleShapeTool::getShapeWidth() const
 {
-    if (FModificationMode == mmExtended)
-        return static_cast<int32_t>(RoundHalfAwayFromZero(
-            FFourPointTransformationHandler->transformation().getHorizontalEdgeDistance() + 1 + 1e-6));
-    return FBoundingRectangleDefinition.topLeftAlignedRectangle().width;
+    return ShapeWidth(FModificationMode == mmExtended, FBoundingRectangleDefinition,
+                      FFourPointTransformationHandler->transformation());
 }
 
 int32_t THollowBoundingRectangleShapeTool::getShapeHeight() const
 {
-    if (FModificationMode == mmExtended)
-        return static_cast<int32_t>(RoundHalfAwayFromZero(
-            FFourPointTransformationHandler->transformation().getVerticalEdgeDistance() + 1 + 1e-6));
-    return FBoundingRectangleDefinition.topLeftAlignedRectangle().height;
+    return ShapeHeight(FModificationMode == mmExtended, FBoundingRectangleDefinition,
+                       FFourPointTransformationHandler->transformation());
 }
 
 TFloatPoint THollowBoundingRectangleShapeTool::getShapeCenter() const
 {
-    if (FModificationMode == mmExtended)
-        return FFourPointTransformationHandler->transformation().getEdgeCenterDiagonalsCrossPoint();
-    return FBoundingRectangleDefinition.getCenterPosition();
+    return ShapeCenter(FModificationMode == mmExtended, FBoundingRectangleDefinition,
+                       FFourPointTransformationHandler->transformation());
 }
 
 TFloatPoint THollowBoundingRectangleShapeTool::getRotationTarget() const
@@ -234,23 +216,22 @@ TRectangle THollowBoundingRectangleShapeTool::renderShape(TRenderMode mode)
     TBooleanMap* modificationMap = project->modificationMap();
     if ((mode == rmCopies || mode == rmShapeAndCopies) && symmetry != nullptr && symmetry->enabled() &&
         modificationMap != nullptr) {
-        TBooleanMap united;
-        if (!united.assign(*modificationMap))
+        TModificationMapUnion united(*modificationMap);
+        if (!united.valid())
             return area;
         const TBrushShapeList copies = shape->createSymmetricShapes(*symmetry);
         for (size_t i = 1; i < copies.size(); ++i) {
-            modificationMap->clear();
-            prepareShapeDrawing(*copies[i]);
-            rewindAnimBrush();
-            FPaintModeDrawHandler->prepareStroke();
-            // The stamps reach beyond the outline's box: their own area is what changed.
-            const TRectangle copyArea = copies[i]->draw();
-            area.include(copyArea);
-            FPaintModeDrawHandler->finalizeStroke();
-            if (!copyArea.isEmpty())
-                united.logicOr(copyArea.left, copyArea.top, *modificationMap, copyArea);
+            area.include(united.addCopy([&]() {
+                prepareShapeDrawing(*copies[i]);
+                rewindAnimBrush();
+                FPaintModeDrawHandler->prepareStroke();
+                // The stamps reach beyond the outline's box: their own area is what changed.
+                const TRectangle copyArea = copies[i]->draw();
+                FPaintModeDrawHandler->finalizeStroke();
+                return copyArea;
+            }));
         }
-        modificationMap->assign(united);
+        united.finish();
     }
     return area;
 }
@@ -378,8 +359,7 @@ void THollowBoundingRectangleShapeTool::enterExtendedEditMode()
         commitShape();
         return;
     }
-    const TOperationHistory* history = TOperationHistory::of(*project);
-    FUndoHistoryBookmark = history != nullptr ? history->getPosition() : -1;
+    FHandleSteps.begin(*project);
     FModificationMode = mmExtended;
     TFourPointTransformationHandler& handler = *FFourPointTransformationHandler;
     handler.setup(*stack, TFloatPoint::from(band.getTopLeft()), band.getSizeAsPoint(), band.getSizeAsPoint());
@@ -393,16 +373,8 @@ void THollowBoundingRectangleShapeTool::enterExtendedEditMode()
 
 void THollowBoundingRectangleShapeTool::recordHandleStep(const TFourPointTransformation& previous)
 {
-    const TProject* project = getActiveProject();
-    TOperationHistory* history = project != nullptr ? TOperationHistory::of(*project) : nullptr;
-    if (history == nullptr || FModificationMode != mmExtended)
-        return;
-    // Undone below the bookmark, the new step replaces older ones: the
-    // bookmark follows, or reset would miss this step.
-    if (FUndoHistoryBookmark > history->getPosition())
-        FUndoHistoryBookmark = history->getPosition();
-    history->append(std::make_unique<TFourPointTransformationOperation>(
-        history, QString(), &FFourPointTransformationHandler->transformation(), previous));
+    if (FModificationMode == mmExtended)
+        FHandleSteps.record(getActiveProject(), FFourPointTransformationHandler->transformation(), previous);
 }
 
 void THollowBoundingRectangleShapeTool::refreshShape(bool onlyRevert)
@@ -425,11 +397,7 @@ void THollowBoundingRectangleShapeTool::refreshShape(bool onlyRevert)
 void THollowBoundingRectangleShapeTool::processAppEvent(TAppEvent& event)
 {
     if (auto* historyEvent = dynamic_cast<TOperationHistoryEvent*>(&event)) {
-        const TProject* project = getActiveProject();
-        const TOperationHistory* history = historyEvent->operationHistory();
-        if (historyEvent->operationEventType() == oetBeforeUndo && project != nullptr && history != nullptr &&
-            history == TOperationHistory::of(*project) && FUndoHistoryBookmark != -1 &&
-            FUndoHistoryBookmark >= history->getPosition())
+        if (FHandleSteps.blocksUndo(getActiveProject(), *historyEvent))
             historyEvent->setAbortOperation(true);
         return;
     }
@@ -486,11 +454,7 @@ void THollowBoundingRectangleShapeTool::reset()
     FSquareMode = false;
     FCenteredMode = false;
     FLastCursorPosition = TFloatPoint::asEmpty();
-    const TProject* project = getActiveProject();
-    if (FUndoHistoryBookmark != -1 && project != nullptr)
-        if (TOperationHistory* history = TOperationHistory::of(*project))
-            history->removeFrom(FUndoHistoryBookmark + 1, OperationClass<TFourPointTransformationOperation>);
-    FUndoHistoryBookmark = -1;
+    FHandleSteps.end(getActiveProject());
 }
 
 void THollowBoundingRectangleShapeTool::stop(bool /*toolSwitch*/)
@@ -539,18 +503,7 @@ bool THollowBoundingRectangleShapeTool::processKeyToggle(uint16_t key, TShiftSta
             refreshOperation();
         }
     }
-    const INamedShortcuts* shortcuts = NamedShortcuts();
-    if (down || shortcuts == nullptr)
-        return false;
-    if (shortcuts->matches(QStringLiteral("shortCutCancelOperation"), key, extraKeys)) {
-        stop(false);
-        return true;
-    }
-    if (shortcuts->matches(QStringLiteral("shortCutFinishOperation"), key, extraKeys)) {
-        finish();
-        return true;
-    }
-    return false;
+    return ProcessCancelOrFinishKey(*this, key, extraKeys, down);
 }
 
 bool THollowBoundingRectangleShapeTool::isShortCutUsed(TShortCut shortCut) const
@@ -570,13 +523,8 @@ QString THollowBoundingRectangleShapeTool::getHint() const
 {
     if (FModificationMode != mmExtended)
         return QString();
-    const QString handlerHint = FFourPointTransformationHandler->getHint();
-    if (!handlerHint.isEmpty())
-        return handlerHint;
-    const INamedShortcuts* shortcuts = NamedShortcuts();
-    return GetTextWithShortCut(QStringLiteral("STRING_CONST.tool.boundingRectangleShapeTool.transform.usage.hint"),
-                               shortcuts != nullptr ? shortcuts->shortCutOf(QStringLiteral("shortCutFinishOperation"))
-                                                    : 0);
+    return TransformStepHint(*FFourPointTransformationHandler,
+                             QStringLiteral("STRING_CONST.tool.boundingRectangleShapeTool.transform.usage.hint"));
 }
 
 bool THollowBoundingRectangleShapeTool::getAllowsTemporaryPipette() const

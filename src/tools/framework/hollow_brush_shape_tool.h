@@ -16,11 +16,12 @@
 
 #include "base/float_point.h"
 #include "base/rectangle.h"
+#include "tools/framework/app_event_subscription.h"
 #include "tools/framework/bounding_rectangle_definition.h"
 #include "tools/framework/brush_draw_tool.h"
+#include "tools/framework/transform_step.h"
 
 class TAppEvent;
-class TAppEventHandler;
 class TBrushShape;
 class TFourPointTransformation;
 class TFourPointTransformationHandler;
@@ -113,7 +114,7 @@ public:
     bool centeredMode() const { return FCenteredMode; }
     // The history position when the transform step began; -1 while none
     // (a fresh project's history sits at 0).
-    int32_t undoHistoryBookmark() const { return FUndoHistoryBookmark; }
+    int32_t undoHistoryBookmark() const { return FHandleSteps.bookmark(); }
 
 private:
     void hideShapeOverlays();
@@ -131,7 +132,7 @@ private:
     bool FSquareMode = false;
     bool FCenteredMode = false;
     std::unique_ptr<TFourPointTransformationHandler> FFourPointTransformationHandler;
-    int32_t FUndoHistoryBookmark = -1;
+    THandleStepHistory FHandleSteps;
     TFloatPoint FLastCursorPosition = TFloatPoint::asEmpty();
-    TAppEventHandler* FEventHandler = nullptr;
+    TAppEventSubscription FEventSubscription;
 };

@@ -16,6 +16,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "tools/framework/cursor_movement_processors.h"
 #include "tools/framework/drawing_framework.h"
+#include "tools/framework/operation_keys.h"
 #include "tools/framework/project_canvas_elements.h"
 #include "tools/framework/tool_manager.h"
 #include "tools/framework/tool_utils.h"
@@ -42,13 +43,6 @@ TDirectionLineCanvasOverlay* DirectionLineOf(const TProject* project)
                             : nullptr;
 }
 
-bool IsActiveChange(const TProjectEvent& event)
-{
-    const TProjectEventElementsSet elements = event.elements();
-    return elements.contains(peBeforeActiveFrameChange) || elements.contains(peActiveFrameChanged) ||
-           elements.contains(peBeforeActiveLayerChange) || elements.contains(peActiveLayerChanged);
-}
-
 constexpr int32_t Unset = std::numeric_limits<int32_t>::max();
 
 } // namespace
@@ -66,15 +60,7 @@ TPreparedShapeFillTool::TPreparedShapeFillTool(TDrawingFramework& drawingFramewo
     addCursorActionProcessor(std::make_unique<TDrawToolStartProcessor>(*this));
     addCursorActionProcessor(std::make_unique<TDefaultToolCursorActionProcessor>(*this));
 
-    if (TAppEventQueue* queue = AppEventQueue()) {
-        auto handler = std::make_unique<TEmbeddedAppEventHandler>();
-        handler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
-            const auto* projectEvent = dynamic_cast<const TProjectEvent*>(&event);
-            return projectEvent != nullptr && IsActiveChange(*projectEvent);
-        };
-        handler->onEmbeddedAppEventProcess = [this](TAppEvent&) { onProjectChange(); };
-        FEventHandler = queue->addHandler(std::move(handler));
-    }
+    FEventSubscription.subscribe(IsActiveFrameOrLayerChange, [this](TAppEvent&) { onProjectChange(); });
     FViewLifetimeTicket =
         TCanvasViewLifetime::subscribe([this](ICanvasViewInformation* view) { forgetDestroyedView(view); });
     FFillStartPosition = TPoint{Unset, Unset};
@@ -83,8 +69,6 @@ TPreparedShapeFillTool::TPreparedShapeFillTool(TDrawingFramework& drawingFramewo
 TPreparedShapeFillTool::~TPreparedShapeFillTool()
 {
     TCanvasViewLifetime::unsubscribe(FViewLifetimeTicket);
-    if (TAppEventQueue* queue = AppEventQueue(); queue != nullptr && FEventHandler != nullptr)
-        queue->removeHandler(FEventHandler);
 }
 
 QString TPreparedShapeFillTool::getHint() const
@@ -287,20 +271,7 @@ void TPreparedShapeFillTool::reset()
 
 bool TPreparedShapeFillTool::processKeyToggle(uint16_t key, TShiftState extraKeys, bool down)
 {
-    if (down)
-        return false;
-    const INamedShortcuts* shortcuts = NamedShortcuts();
-    if (shortcuts == nullptr)
-        return false;
-    if (shortcuts->matches(QStringLiteral("shortCutCancelOperation"), key, extraKeys)) {
-        stop(false);
-        return true;
-    }
-    if (shortcuts->matches(QStringLiteral("shortCutFinishOperation"), key, extraKeys)) {
-        finish();
-        return true;
-    }
-    return false;
+    return ProcessCancelOrFinishKey(*this, key, extraKeys, down);
 }
 
 // --- Helpers -----------------------------------------------------------------------------------

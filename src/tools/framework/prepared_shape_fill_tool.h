@@ -18,10 +18,10 @@
 #include "base/float_point.h"
 #include "base/geometry_types.h"
 #include "base/rectangle.h"
+#include "tools/framework/app_event_subscription.h"
 #include "tools/framework/draw_tool.h"
 
 class ICanvasViewInformation;
-class TAppEventHandler;
 
 // The master's method taking the direction; it stores the fill itself.
 using TPreparedShapeFillToolPostProcessFunction =
@@ -103,6 +103,6 @@ private:
     TFloatPoint FDragStartPosition = TFloatPoint::asEmpty();
     TFloatPoint FFillStartPositionOnStartDrag = TFloatPoint::asEmpty();
     ICanvasViewInformation* FCapturedWindow = nullptr;
-    TAppEventHandler* FEventHandler = nullptr; // owned by the event queue
+    TAppEventSubscription FEventSubscription;
     int32_t FViewLifetimeTicket = 0;
 };

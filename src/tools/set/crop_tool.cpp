@@ -9,7 +9,6 @@
 #include "core/app_event_queue.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
-#include "model/history/operation_history.h"
 #include "model/project/project.h"
 #include "model/project/project_events.h"
 #include "model/selection/four_point_transformation_operation.h"
@@ -17,6 +16,7 @@
 #include "tools/framework/cursor_movement_processors.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/four_point_transformation_handler.h"
+#include "tools/framework/operation_keys.h"
 #include "tools/framework/project_canvas_elements.h"
 #include "tools/framework/tool_manager.h"
 
@@ -70,27 +70,19 @@ TCropTool::TCropTool(TDrawingFramework& drawingFramework)
     addCursorActionProcessor(std::make_unique<TCanvasToolStartProcessor>(*this));
     addCursorActionProcessor(std::make_unique<TDefaultToolCursorActionProcessor>(*this));
 
-    if (TAppEventQueue* queue = AppEventQueue()) {
-        auto eventHandler = std::make_unique<TEmbeddedAppEventHandler>();
-        eventHandler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
+    FEventSubscription.subscribe(
+        [](const TAppEvent& event) {
             if (const auto* update = dynamic_cast<const TUiUpdateEvent*>(&event))
                 return update->elements().contains(ueSnapGridSettings) ||
                        update->elements().contains(ueSnapGridStateChanged);
             const auto* triggered = dynamic_cast<const TTransformationOperationTriggered*>(&event);
             return triggered != nullptr &&
                    triggered->operation() == TTransformationOperationTriggered::opTransformationModifiedSeparately;
-        };
-        eventHandler->onEmbeddedAppEventProcess = [this](TAppEvent& event) { processAppEvent(event); };
-        FEventHandler = queue->addHandler(std::move(eventHandler));
-    }
+        },
+        [this](TAppEvent& event) { processAppEvent(event); });
 }
 
-TCropTool::~TCropTool()
-{
-    if (FEventHandler != nullptr)
-        if (TAppEventQueue* queue = AppEventQueue())
-            queue->removeHandler(FEventHandler);
-}
+TCropTool::~TCropTool() = default;
 
 // --- Area and reports ------------------------------------------------------------------------
 
@@ -242,9 +234,7 @@ void TCropTool::enterExtendedMode()
     handler.refresh();
     if (TDrawingAreaFrame* view = getActiveDrawingArea())
         stack->bindElements(*view);
-    // A fresh project's history sits at 0, so 0 is a bookmark like any other.
-    const TOperationHistory* history = TOperationHistory::of(*project);
-    FUndoHistoryBookmark = history != nullptr ? history->getPosition() : -1;
+    FHandleSteps.begin(*project);
     FModificationMode = mmExtended;
 }
 
@@ -266,16 +256,7 @@ void TCropTool::deriveAreaFromHandles()
 
 void TCropTool::recordHandleStep(const TFourPointTransformation& previous)
 {
-    const TProject* project = getActiveProject();
-    TOperationHistory* history = project != nullptr ? TOperationHistory::of(*project) : nullptr;
-    if (history == nullptr)
-        return;
-    // Undone below the bookmark, the new step replaces older ones: the
-    // bookmark follows, or reset would miss this step.
-    if (FUndoHistoryBookmark > history->getPosition())
-        FUndoHistoryBookmark = history->getPosition();
-    history->append(std::make_unique<TFourPointTransformationOperation>(
-        history, QString(), &FFourPointTransformationHandler->transformation(), previous));
+    FHandleSteps.record(getActiveProject(), FFourPointTransformationHandler->transformation(), previous);
 }
 
 void TCropTool::processAppEvent(TAppEvent& event)
@@ -317,10 +298,7 @@ void TCropTool::reset()
     FBoundingRectangleDefinition.reset();
     FModificationMode = mmInitialAreaSelection;
     FLastAreaPosition = TFloatPoint::asEmpty();
-    if (FUndoHistoryBookmark != -1 && project != nullptr)
-        if (TOperationHistory* history = TOperationHistory::of(*project))
-            history->removeFrom(FUndoHistoryBookmark + 1, OperationClass<TFourPointTransformationOperation>);
-    FUndoHistoryBookmark = -1;
+    FHandleSteps.end(project);
     if (project != nullptr)
         clearOverlays();
 }
@@ -397,18 +375,7 @@ bool TCropTool::processKeyToggle(uint16_t key, TShiftState extraKeys, bool down)
     bool handled = false;
     if (FModificationMode == mmExtended)
         handled = FFourPointTransformationHandler->processKeyToggle(key, extraKeys, down);
-    const INamedShortcuts* shortcuts = NamedShortcuts();
-    if (down || shortcuts == nullptr)
-        return handled;
-    if (shortcuts->matches(QStringLiteral("shortCutCancelOperation"), key, extraKeys)) {
-        stop(false);
-        return true;
-    }
-    if (shortcuts->matches(QStringLiteral("shortCutFinishOperation"), key, extraKeys)) {
-        finish();
-        return true;
-    }
-    return handled;
+    return ProcessCancelOrFinishKey(*this, key, extraKeys, down) || handled;
 }
 
 bool TCropTool::isShortCutUsed(TShortCut shortCut) const
@@ -420,13 +387,8 @@ QString TCropTool::getHint() const
 {
     if (FModificationMode != mmExtended)
         return GetText(QStringLiteral("STRING_CONST.tool.crop.usage.hint"));
-    const QString handlerHint = FFourPointTransformationHandler->getHint();
-    if (!handlerHint.isEmpty())
-        return handlerHint;
-    const INamedShortcuts* shortcuts = NamedShortcuts();
-    return GetTextWithShortCut(QStringLiteral("STRING_CONST.tool.crop.transform.usage.hint"),
-                               shortcuts != nullptr ? shortcuts->shortCutOf(QStringLiteral("shortCutFinishOperation"))
-                                                    : 0);
+    return TransformStepHint(*FFourPointTransformationHandler,
+                             QStringLiteral("STRING_CONST.tool.crop.transform.usage.hint"));
 }
 
 int32_t TCropTool::getCursor() const

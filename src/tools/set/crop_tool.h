@@ -14,11 +14,12 @@
 
 #include "base/float_point.h"
 #include "base/rectangle.h"
+#include "tools/framework/app_event_subscription.h"
 #include "tools/framework/bounding_rectangle_definition.h"
 #include "tools/framework/canvas_tool.h"
+#include "tools/framework/transform_step.h"
 
 class TAppEvent;
-class TAppEventHandler;
 class TFourPointTransformation;
 class TFourPointTransformationHandler;
 
@@ -57,7 +58,7 @@ public:
     // The rubber band's rectangle clipped to the project; empty without one.
     TRectangle getCropArea() const;
     // The history position when the handles came up; -1 while none.
-    int32_t undoHistoryBookmark() const { return FUndoHistoryBookmark; }
+    int32_t undoHistoryBookmark() const { return FHandleSteps.bookmark(); }
     TFourPointTransformationHandler& transformationHandler() const { return *FFourPointTransformationHandler; }
 
 private:
@@ -79,7 +80,7 @@ private:
     TModificationMode FModificationMode = mmInitialAreaSelection;
     TBoundingRectangleDefinition FBoundingRectangleDefinition;
     std::unique_ptr<TFourPointTransformationHandler> FFourPointTransformationHandler;
-    int32_t FUndoHistoryBookmark = -1;
+    THandleStepHistory FHandleSteps;
     TFloatPoint FLastAreaPosition = TFloatPoint::asEmpty();
-    TAppEventHandler* FEventHandler = nullptr;
+    TAppEventSubscription FEventSubscription;
 };

@@ -4,16 +4,17 @@
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "model/paint/bitmap_brush.h"
-#include "model/paint/gradient_collection.h"
 #include "model/project/project.h"
 #include "model/project/project_events.h"
-#include "model/project/project_layer_stack.h"
 #include "tools/framework/brush_curve.h"
+#include "tools/framework/brush_line_setup.h"
 #include "tools/framework/cursor_movement_processors.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/named_shortcuts.h"
+#include "tools/framework/operation_keys.h"
 #include "tools/framework/paint_mode_draw_handler.h"
 #include "tools/framework/paint_mode_settings.h"
+#include "tools/framework/stereo_halftone_offset.h"
 #include "tools/framework/symmetry_utils.h"
 #include "tools/framework/tool_settings.h"
 #include "tools/set/line_tool.h"
@@ -50,19 +51,7 @@ TCurveTool::TCurveTool(TDrawingFramework& drawingFramework)
     FLineTool->setAllowCenteredMode(false);
     FLineTool->setHandleStereoDrawingShiftValues(false);
 
-    if (TAppEventQueue* queue = AppEventQueue()) {
-        auto eventHandler = std::make_unique<TEmbeddedAppEventHandler>();
-        eventHandler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
-            const auto* projectEvent = dynamic_cast<const TProjectEvent*>(&event);
-            if (projectEvent == nullptr)
-                return false;
-            const TProjectEventElementsSet elements = projectEvent->elements();
-            return elements.contains(peBeforeActiveFrameChange) || elements.contains(peActiveFrameChanged) ||
-                   elements.contains(peBeforeActiveLayerChange) || elements.contains(peActiveLayerChanged);
-        };
-        eventHandler->onEmbeddedAppEventProcess = [this](TAppEvent& event) { processAppEvent(event); };
-        FEventHandler = queue->addHandler(std::move(eventHandler));
-    }
+    FEventSubscription.subscribe(IsActiveFrameOrLayerChange, [this](TAppEvent& event) { processAppEvent(event); });
 
     addCursorActionProcessor(std::make_unique<TCanvasPositionInfoProcessor>(drawingFramework));
     addCursorActionProcessor(std::make_unique<TDrawToolStartProcessor>(*this));
@@ -73,12 +62,7 @@ TCurveTool::TCurveTool(TDrawingFramework& drawingFramework)
     reset();
 }
 
-TCurveTool::~TCurveTool()
-{
-    if (FEventHandler != nullptr)
-        if (TAppEventQueue* queue = AppEventQueue())
-            queue->removeHandler(FEventHandler);
-}
+TCurveTool::~TCurveTool() = default;
 
 int32_t TCurveTool::getCursor() const
 {
@@ -339,14 +323,8 @@ TRectangle TCurveTool::drawCurves(const TCurvePointsArray& curves, bool preview)
 
 void TCurveTool::drawBrushCurve(const TCurvePoints& curve, const TRectangle& curveArea)
 {
-    TProject* project = getActiveProject();
     TBrushCurve line;
-    line.lineSettings = ToolSettings().lines;
-    if (TGradientCollection* gradients = project->gradients(project->layerStack()->mainEditPlane()))
-        line.gradient = gradients->selectedGradient();
-    line.paintModeDrawHandler = FPaintModeDrawHandler.get();
-    line.snapGrid = project->getActiveDotSnapGrid();
-    line.animPainting = FAnimPaintingActive;
+    SetUpBrushLine(line, *getActiveProject(), FPaintModeDrawHandler.get(), FAnimPaintingActive);
     line.onFrameSwitch = [this, curveArea]() {
         FModifiedArea = curveArea;
         storeAnimPaintingStep();
@@ -371,14 +349,9 @@ TRectangle TCurveTool::drawStereoCurves(const TCurvePointsArray& curves, bool pr
         curve.endPosition.x += baseOffset + s1;
         curve.curvingPosition.x += baseOffset + s2;
     }
-    TPaintModeSettings* settings = PaintModeSettings();
-    if (settings != nullptr)
-        settings->applyStereoDrawingDeltaToHalftonePatternOffset(project->stereoDrawProcessor()->settings(),
-                                                                 drawingFramework().stereoDrawingShiftValues());
-    const TRectangle area = drawCurves(shifted, preview);
-    if (settings != nullptr)
-        settings->resetHalftonePatternOffset();
-    return area;
+    const TStereoHalftoneOffset halftoneOffset(project->stereoDrawProcessor()->settings(),
+                                               drawingFramework().stereoDrawingShiftValues());
+    return drawCurves(shifted, preview);
 }
 
 // --- Keys and events -------------------------------------------------------------------------------
@@ -394,17 +367,7 @@ bool TCurveTool::processKeyToggle(uint16_t key, TShiftState extraKeys, bool down
         applyCurve(currentPosition());
         return true;
     }
-    if (down || shortcuts == nullptr)
-        return false;
-    if (shortcuts->matches(QStringLiteral("shortCutCancelOperation"), key, extraKeys)) {
-        stop(false);
-        return true;
-    }
-    if (shortcuts->matches(QStringLiteral("shortCutFinishOperation"), key, extraKeys)) {
-        finish();
-        return true;
-    }
-    return false;
+    return ProcessCancelOrFinishKey(*this, key, extraKeys, down);
 }
 
 void TCurveTool::processAppEvent(TAppEvent& event)

@@ -13,10 +13,10 @@
 #include "base/float_point.h"
 #include "base/geometry_types.h"
 #include "base/rectangle.h"
+#include "tools/framework/app_event_subscription.h"
 #include "tools/framework/brush_draw_tool.h"
 
 class TAppEvent;
-class TAppEventHandler;
 class TLineTool;
 
 class TCurveTool : public TBrushDrawTool
@@ -69,5 +69,5 @@ private:
     bool FTemporaryToolsAllowed = true;
     TFloatPoint FLineStart = TFloatPoint::asEmpty();
     TFloatPoint FLineEnd = TFloatPoint::asEmpty();
-    TAppEventHandler* FEventHandler = nullptr;
+    TAppEventSubscription FEventSubscription;
 };

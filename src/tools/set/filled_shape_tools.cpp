@@ -4,86 +4,64 @@
 #include "tools/framework/filled_two_dimension_shape.h"
 #include "tools/framework/tool_settings.h"
 
-// --- TFilledOvalTool -----------------------------------------------------------------------
+template <class TShape>
+TFilledRotatedShapeTool<TShape>::TFilledRotatedShapeTool(TDrawingFramework& drawingFramework,
+                                                         const QString& usageHintKey, int32_t idleCursor)
+    : TFilledBoundingRectangleShapeTool(drawingFramework, fsmNormal), FShape(std::make_unique<TShape>()),
+      FUsageHintKey(usageHintKey), FIdleCursor(idleCursor)
+{
+    FRespectLayerVisibility = true;
+    FRequiresLayerWithFrames = true;
+    FRespectLayerLock = true;
+    FAllowsTemporaryPipette = true;
+    FAllowsTemporaryLayerMover = true;
+    FAutoScroll = true;
+    FSupportsAlpha = true;
+    FShape->setFillHandler(FFillHandler.get());
+    FFilledShape = FShape.get();
+}
+
+template <class TShape>
+TFilledRotatedShapeTool<TShape>::~TFilledRotatedShapeTool() = default;
+
+template <class TShape>
+QString TFilledRotatedShapeTool<TShape>::getHint() const
+{
+    const QString hint = TFilledBoundingRectangleShapeTool::getHint();
+    return hint.isEmpty() ? GetText(FUsageHintKey) : hint;
+}
+
+template <class TShape>
+int32_t TFilledRotatedShapeTool<TShape>::getCursor() const
+{
+    const int32_t cursor = TFilledBoundingRectangleShapeTool::getCursor();
+    return cursor == crDefault ? FIdleCursor : cursor;
+}
+
+template <class TShape>
+void TFilledRotatedShapeTool<TShape>::applyShapeDimensions()
+{
+    FShape->setDimensions(shapeWidth(), shapeHeight(), rotationCenter(), rotationTarget());
+}
+
+template <class TShape>
+bool TFilledRotatedShapeTool<TShape>::isExtendedEditModeEnabled() const
+{
+    return ToolSettings().filledShape.extendedEditMode;
+}
+
+template class TFilledRotatedShapeTool<TFilledRotatedOval>;
+template class TFilledRotatedShapeTool<TFilledRotatedRectangle>;
 
 TFilledOvalTool::TFilledOvalTool(TDrawingFramework& drawingFramework)
-    : TFilledBoundingRectangleShapeTool(drawingFramework, fsmNormal),
-      FFilledRotatedOval(std::make_unique<TFilledRotatedOval>())
+    : TFilledRotatedShapeTool(drawingFramework, QStringLiteral("STRING_CONST.tool.filledOval.usage.hint"), OvalCursor)
 {
-    FRespectLayerVisibility = true;
-    FRequiresLayerWithFrames = true;
-    FRespectLayerLock = true;
-    FAllowsTemporaryPipette = true;
-    FAllowsTemporaryLayerMover = true;
-    FAutoScroll = true;
-    FSupportsAlpha = true;
-    FFilledRotatedOval->setFillHandler(FFillHandler.get());
-    FFilledShape = FFilledRotatedOval.get();
     reset();
 }
-
-TFilledOvalTool::~TFilledOvalTool() = default;
-
-QString TFilledOvalTool::getHint() const
-{
-    const QString hint = TFilledBoundingRectangleShapeTool::getHint();
-    return hint.isEmpty() ? GetText(QStringLiteral("STRING_CONST.tool.filledOval.usage.hint")) : hint;
-}
-
-int32_t TFilledOvalTool::getCursor() const
-{
-    const int32_t cursor = TFilledBoundingRectangleShapeTool::getCursor();
-    return cursor == crDefault ? OvalCursor : cursor;
-}
-
-void TFilledOvalTool::applyShapeDimensions()
-{
-    FFilledRotatedOval->setDimensions(shapeWidth(), shapeHeight(), rotationCenter(), rotationTarget());
-}
-
-bool TFilledOvalTool::isExtendedEditModeEnabled() const
-{
-    return ToolSettings().filledShape.extendedEditMode;
-}
-
-// --- TFilledRectangleTool --------------------------------------------------------------------
 
 TFilledRectangleTool::TFilledRectangleTool(TDrawingFramework& drawingFramework)
-    : TFilledBoundingRectangleShapeTool(drawingFramework, fsmNormal),
-      FFilledRotatedRectangle(std::make_unique<TFilledRotatedRectangle>())
+    : TFilledRotatedShapeTool(drawingFramework, QStringLiteral("STRING_CONST.tool.filledRectangle.usage.hint"),
+                              RectangleCursor)
 {
-    FRespectLayerVisibility = true;
-    FRequiresLayerWithFrames = true;
-    FRespectLayerLock = true;
-    FAllowsTemporaryPipette = true;
-    FAllowsTemporaryLayerMover = true;
-    FAutoScroll = true;
-    FSupportsAlpha = true;
-    FFilledRotatedRectangle->setFillHandler(FFillHandler.get());
-    FFilledShape = FFilledRotatedRectangle.get();
     reset();
-}
-
-TFilledRectangleTool::~TFilledRectangleTool() = default;
-
-QString TFilledRectangleTool::getHint() const
-{
-    const QString hint = TFilledBoundingRectangleShapeTool::getHint();
-    return hint.isEmpty() ? GetText(QStringLiteral("STRING_CONST.tool.filledRectangle.usage.hint")) : hint;
-}
-
-int32_t TFilledRectangleTool::getCursor() const
-{
-    const int32_t cursor = TFilledBoundingRectangleShapeTool::getCursor();
-    return cursor == crDefault ? RectangleCursor : cursor;
-}
-
-void TFilledRectangleTool::applyShapeDimensions()
-{
-    FFilledRotatedRectangle->setDimensions(shapeWidth(), shapeHeight(), rotationCenter(), rotationTarget());
-}
-
-bool TFilledRectangleTool::isExtendedEditModeEnabled() const
-{
-    return ToolSettings().filledShape.extendedEditMode;
 }

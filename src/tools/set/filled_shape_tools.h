@@ -15,42 +15,52 @@
 class TFilledRotatedOval;
 class TFilledRotatedRectangle;
 
-class TFilledOvalTool : public TFilledBoundingRectangleShapeTool
+// What the two tools share: they differ only in the shape, hint and cursor.
+template <class TShape>
+class TFilledRotatedShapeTool : public TFilledBoundingRectangleShapeTool
+{
+public:
+    ~TFilledRotatedShapeTool() override;
+
+    QString getHint() const override;
+    int32_t getCursor() const override;
+    void applyShapeDimensions() override;
+    bool isExtendedEditModeEnabled() const override;
+
+protected:
+    TFilledRotatedShapeTool(TDrawingFramework& drawingFramework, const QString& usageHintKey, int32_t idleCursor);
+
+    TShape& shape() const { return *FShape; }
+
+private:
+    std::unique_ptr<TShape> FShape;
+    QString FUsageHintKey;
+    int32_t FIdleCursor;
+};
+
+extern template class TFilledRotatedShapeTool<TFilledRotatedOval>;
+extern template class TFilledRotatedShapeTool<TFilledRotatedRectangle>;
+
+class TFilledOvalTool : public TFilledRotatedShapeTool<TFilledRotatedOval>
 {
 public:
     static constexpr int32_t OvalCursor = 11;
 
     explicit TFilledOvalTool(TDrawingFramework& drawingFramework);
-    ~TFilledOvalTool() override;
 
     TToolIdentifier getId() const override { return tlFilledOval; }
-    QString getHint() const override;
-    int32_t getCursor() const override;
-    void applyShapeDimensions() override;
-    bool isExtendedEditModeEnabled() const override;
 
-    TFilledRotatedOval& oval() const { return *FFilledRotatedOval; }
-
-private:
-    std::unique_ptr<TFilledRotatedOval> FFilledRotatedOval;
+    TFilledRotatedOval& oval() const { return shape(); }
 };
 
-class TFilledRectangleTool : public TFilledBoundingRectangleShapeTool
+class TFilledRectangleTool : public TFilledRotatedShapeTool<TFilledRotatedRectangle>
 {
 public:
     static constexpr int32_t RectangleCursor = 10;
 
     explicit TFilledRectangleTool(TDrawingFramework& drawingFramework);
-    ~TFilledRectangleTool() override;
 
     TToolIdentifier getId() const override { return tlFilledRectangle; }
-    QString getHint() const override;
-    int32_t getCursor() const override;
-    void applyShapeDimensions() override;
-    bool isExtendedEditModeEnabled() const override;
 
-    TFilledRotatedRectangle& rectangle() const { return *FFilledRotatedRectangle; }
-
-private:
-    std::unique_ptr<TFilledRotatedRectangle> FFilledRotatedRectangle;
+    TFilledRotatedRectangle& rectangle() const { return shape(); }
 };

@@ -23,9 +23,10 @@
 #include "tools/framework/cursor_movement_processors.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/flood_fill_handler.h"
-#include "tools/framework/named_shortcuts.h"
+#include "tools/framework/operation_keys.h"
 #include "tools/framework/paint_mode_settings.h"
 #include "tools/framework/prepared_shape_fill_tool.h"
+#include "tools/framework/stereo_halftone_offset.h"
 #include "tools/framework/tool_manager.h"
 #include "tools/framework/tool_settings.h"
 #include "tools/framework/tool_utils.h"
@@ -120,20 +121,7 @@ int32_t TFloodFillTool::getCursor() const
 
 bool TFloodFillTool::processKeyToggle(uint16_t key, TShiftState extraKeys, bool down)
 {
-    if (down)
-        return false;
-    const INamedShortcuts* shortcuts = NamedShortcuts();
-    if (shortcuts == nullptr)
-        return false;
-    if (shortcuts->matches(QStringLiteral("shortCutCancelOperation"), key, extraKeys)) {
-        stop(false);
-        return true;
-    }
-    if (shortcuts->matches(QStringLiteral("shortCutFinishOperation"), key, extraKeys)) {
-        finish();
-        return true;
-    }
-    return false;
+    return ProcessCancelOrFinishKey(*this, key, extraKeys, down);
 }
 
 // --- Life cycle --------------------------------------------------------------------------------
@@ -382,15 +370,12 @@ void TFloodFillTool::applyStereoFill(const TFloatPoint& start, const TFloatPoint
     const double shift = stereo.getXShift();
     const TFloatPoint shiftedStart = TFloatPoint::from(start.Fx + shift, start.Fy);
     const TFloatPoint shiftedEnd = end.isEmpty() ? shiftedStart : TFloatPoint::from(end.Fx + shift, end.Fy);
-    TPaintModeSettings* paintModeSettings = PaintModeSettings();
-    if (paintModeSettings != nullptr)
-        paintModeSettings->applyStereoDrawingDeltaToHalftonePatternOffset(stereo.settings(),
-                                                                          drawingFramework().stereoDrawingShiftValues());
-    const TRectangle area = detectFillArea(shiftedStart);
-    fillDetectedArea(Floored(shiftedStart), Floored(shiftedEnd), inverseFromInitialAction(), area);
-    FModifiedArea.include(area);
-    if (paintModeSettings != nullptr)
-        paintModeSettings->resetHalftonePatternOffset();
+    {
+        const TStereoHalftoneOffset halftoneOffset(stereo.settings(), drawingFramework().stereoDrawingShiftValues());
+        const TRectangle area = detectFillArea(shiftedStart);
+        fillDetectedArea(Floored(shiftedStart), Floored(shiftedEnd), inverseFromInitialAction(), area);
+        FModifiedArea.include(area);
+    }
     if (kept != nullptr)
         map.logicOr(0, 0, *kept);
 }

@@ -3,7 +3,10 @@
 #include "core/text_table.h"
 #include "tools/framework/tool_settings.h"
 
-TOvalTool::TOvalTool(TDrawingFramework& drawingFramework) : THollowBoundingRectangleShapeTool(drawingFramework)
+template <class TShape>
+THollowRotatedShapeTool<TShape>::THollowRotatedShapeTool(TDrawingFramework& drawingFramework,
+                                                         const QString& usageHintKey, int32_t idleCursor)
+    : THollowBoundingRectangleShapeTool(drawingFramework), FUsageHintKey(usageHintKey), FIdleCursor(idleCursor)
 {
     FRespectLayerVisibility = true;
     FRequiresLayerWithFrames = true;
@@ -11,69 +14,52 @@ TOvalTool::TOvalTool(TDrawingFramework& drawingFramework) : THollowBoundingRecta
     FAllowsTemporaryPipette = true;
     FAllowsTemporaryLayerMover = true;
     FAutoScroll = true;
+    FSupportsSmartCopy = false;
+    FBrushShape = &FRotatedShape;
+}
+
+template <class TShape>
+int32_t THollowRotatedShapeTool<TShape>::getCursor() const
+{
+    const int32_t cursor = THollowBoundingRectangleShapeTool::getCursor();
+    return cursor == crDefault ? FIdleCursor : cursor;
+}
+
+template <class TShape>
+QString THollowRotatedShapeTool<TShape>::getHint() const
+{
+    const QString hint = THollowBoundingRectangleShapeTool::getHint();
+    return hint.isEmpty() ? GetText(FUsageHintKey) : hint;
+}
+
+template <class TShape>
+void THollowRotatedShapeTool<TShape>::applyShapeDimensions()
+{
+    FRotatedShape.setDimensions(getShapeWidth(), getShapeHeight(), getShapeCenter(), getRotationTarget());
+}
+
+template <class TShape>
+bool THollowRotatedShapeTool<TShape>::isExtendedEditModeEnabled() const
+{
+    return ToolSettings().lines.extendedEditMode;
+}
+
+template class THollowRotatedShapeTool<TBrushOval>;
+template class THollowRotatedShapeTool<TBrushRectangle>;
+
+TOvalTool::TOvalTool(TDrawingFramework& drawingFramework)
+    : THollowRotatedShapeTool(drawingFramework, QStringLiteral("STRING_CONST.tool.oval.usage.hint"), OvalCursor)
+{
     FSupportsDoubleClick = false;
     FShowBrushSymmentry = true;
     FRewindAnimBrushAfterUse = true;
     FSupportsAlpha = true;
     FSupportsPressure = false;
-    FSupportsSmartCopy = false;
-    FBrushShape = &FRotatedOval;
-}
-
-int32_t TOvalTool::getCursor() const
-{
-    const int32_t cursor = THollowBoundingRectangleShapeTool::getCursor();
-    return cursor == crDefault ? OvalCursor : cursor;
-}
-
-QString TOvalTool::getHint() const
-{
-    const QString hint = THollowBoundingRectangleShapeTool::getHint();
-    return hint.isEmpty() ? GetText(QStringLiteral("STRING_CONST.tool.oval.usage.hint")) : hint;
-}
-
-void TOvalTool::applyShapeDimensions()
-{
-    FRotatedOval.setDimensions(getShapeWidth(), getShapeHeight(), getShapeCenter(), getRotationTarget());
-}
-
-bool TOvalTool::isExtendedEditModeEnabled() const
-{
-    return ToolSettings().lines.extendedEditMode;
 }
 
 TRectangleTool::TRectangleTool(TDrawingFramework& drawingFramework)
-    : THollowBoundingRectangleShapeTool(drawingFramework)
+    : THollowRotatedShapeTool(drawingFramework, QStringLiteral("STRING_CONST.tool.rectangle.usage.hint"),
+                              RectangleCursor)
 {
-    FRespectLayerVisibility = true;
-    FRequiresLayerWithFrames = true;
-    FRespectLayerLock = true;
-    FAllowsTemporaryPipette = true;
-    FAllowsTemporaryLayerMover = true;
-    FAutoScroll = true;
     FSupportsAlpha = false;
-    FSupportsSmartCopy = false;
-    FBrushShape = &FRotatedRectangle;
-}
-
-int32_t TRectangleTool::getCursor() const
-{
-    const int32_t cursor = THollowBoundingRectangleShapeTool::getCursor();
-    return cursor == crDefault ? RectangleCursor : cursor;
-}
-
-QString TRectangleTool::getHint() const
-{
-    const QString hint = THollowBoundingRectangleShapeTool::getHint();
-    return hint.isEmpty() ? GetText(QStringLiteral("STRING_CONST.tool.rectangle.usage.hint")) : hint;
-}
-
-void TRectangleTool::applyShapeDimensions()
-{
-    FRotatedRectangle.setDimensions(getShapeWidth(), getShapeHeight(), getShapeCenter(), getRotationTarget());
-}
-
-bool TRectangleTool::isExtendedEditModeEnabled() const
-{
-    return ToolSettings().lines.extendedEditMode;
 }

@@ -12,7 +12,29 @@
 #include "tools/framework/brush_shapes.h"
 #include "tools/framework/hollow_brush_shape_tool.h"
 
-class TOvalTool : public THollowBoundingRectangleShapeTool
+// What the two tools share: they differ in the shape, hint, cursor and flags.
+template <class TShape>
+class THollowRotatedShapeTool : public THollowBoundingRectangleShapeTool
+{
+public:
+    int32_t getCursor() const override;
+    QString getHint() const override;
+    void applyShapeDimensions() override;
+    bool isExtendedEditModeEnabled() const override;
+
+protected:
+    THollowRotatedShapeTool(TDrawingFramework& drawingFramework, const QString& usageHintKey, int32_t idleCursor);
+
+private:
+    TShape FRotatedShape;
+    QString FUsageHintKey;
+    int32_t FIdleCursor;
+};
+
+extern template class THollowRotatedShapeTool<TBrushOval>;
+extern template class THollowRotatedShapeTool<TBrushRectangle>;
+
+class TOvalTool : public THollowRotatedShapeTool<TBrushOval>
 {
 public:
     static constexpr int32_t OvalCursor = 6;
@@ -20,16 +42,9 @@ public:
     explicit TOvalTool(TDrawingFramework& drawingFramework);
 
     TToolIdentifier getId() const override { return tlOval; }
-    int32_t getCursor() const override;
-    QString getHint() const override;
-    void applyShapeDimensions() override;
-    bool isExtendedEditModeEnabled() const override;
-
-private:
-    TBrushOval FRotatedOval;
 };
 
-class TRectangleTool : public THollowBoundingRectangleShapeTool
+class TRectangleTool : public THollowRotatedShapeTool<TBrushRectangle>
 {
 public:
     static constexpr int32_t RectangleCursor = 4;
@@ -37,11 +52,4 @@ public:
     explicit TRectangleTool(TDrawingFramework& drawingFramework);
 
     TToolIdentifier getId() const override { return tlRectangle; }
-    int32_t getCursor() const override;
-    QString getHint() const override;
-    void applyShapeDimensions() override;
-    bool isExtendedEditModeEnabled() const override;
-
-private:
-    TBrushRectangle FRotatedRectangle;
 };

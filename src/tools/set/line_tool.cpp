@@ -8,17 +8,17 @@
 #include "model/history/operation_history.h"
 #include "model/image/line.h"
 #include "model/paint/bitmap_brush.h"
-#include "model/paint/gradient_collection.h"
 #include "model/project/project.h"
 #include "model/project/project_events.h"
-#include "model/project/project_layer_stack.h"
 #include "platform/gui/virtual_keys.h"
 #include "tools/framework/brush_line.h"
+#include "tools/framework/brush_line_setup.h"
 #include "tools/framework/cursor_movement_processors.h"
 #include "tools/framework/drawing_framework.h"
-#include "tools/framework/named_shortcuts.h"
+#include "tools/framework/operation_keys.h"
 #include "tools/framework/paint_mode_draw_handler.h"
 #include "tools/framework/paint_mode_settings.h"
+#include "tools/framework/stereo_halftone_offset.h"
 #include "tools/framework/symmetry_utils.h"
 #include "tools/framework/tool_settings.h"
 
@@ -206,14 +206,8 @@ TRectangle TLineTool::drawLines(const TLinePointsArray& segments, bool preview)
 
 void TLineTool::drawStraightLine(const TPoint& start, const TPoint& end, const TRectangle& segmentArea)
 {
-    TProject* project = getActiveProject();
     TStraightBrushLine line;
-    line.lineSettings = ToolSettings().lines;
-    if (TGradientCollection* gradients = project->gradients(project->layerStack()->mainEditPlane()))
-        line.gradient = gradients->selectedGradient();
-    line.paintModeDrawHandler = FPaintModeDrawHandler.get();
-    line.snapGrid = project->getActiveDotSnapGrid();
-    line.animPainting = FAnimPaintingActive;
+    SetUpBrushLine(line, *getActiveProject(), FPaintModeDrawHandler.get(), FAnimPaintingActive);
     // Painting over frames stores each frame's part before the next frame comes.
     line.onFrameSwitch = [this, segmentArea]() {
         FModifiedArea = segmentArea;
@@ -237,14 +231,9 @@ TRectangle TLineTool::drawStereoLines(const TLinePointsArray& segments, bool pre
         segment.startPosition.x += baseOffset + s0;
         segment.endPosition.x += baseOffset + s1;
     }
-    TPaintModeSettings* settings = PaintModeSettings();
-    if (settings != nullptr)
-        settings->applyStereoDrawingDeltaToHalftonePatternOffset(project->stereoDrawProcessor()->settings(),
-                                                                 drawingFramework().stereoDrawingShiftValues());
-    const TRectangle area = drawLines(shifted, preview);
-    if (settings != nullptr)
-        settings->resetHalftonePatternOffset();
-    return area;
+    const TStereoHalftoneOffset halftoneOffset(project->stereoDrawProcessor()->settings(),
+                                               drawingFramework().stereoDrawingShiftValues());
+    return drawLines(shifted, preview);
 }
 
 // --- Strokes -------------------------------------------------------------------------------------
@@ -318,17 +307,5 @@ bool TLineTool::processKeyToggle(uint16_t key, TShiftState extraKeys, bool down)
         FApplyIsomentricLock = down;
         refreshOperation();
     }
-    if (down)
-        return false;
-    if (const INamedShortcuts* shortcuts = NamedShortcuts()) {
-        if (shortcuts->matches(QStringLiteral("shortCutCancelOperation"), key, extraKeys)) {
-            stop(false);
-            return true;
-        }
-        if (shortcuts->matches(QStringLiteral("shortCutFinishOperation"), key, extraKeys)) {
-            finish();
-            return true;
-        }
-    }
-    return false;
+    return ProcessCancelOrFinishKey(*this, key, extraKeys, down);
 }

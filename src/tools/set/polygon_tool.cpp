@@ -54,21 +54,11 @@ TPolygonTool::TPolygonTool(TDrawingFramework& drawingFramework)
     FLineTool->setAllowCenteredMode(false);
     FLineTool->setHandleStereoDrawingShiftValues(false);
 
-    if (TAppEventQueue* queue = AppEventQueue()) {
-        auto eventHandler = std::make_unique<TEmbeddedAppEventHandler>();
-        eventHandler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
-            if (dynamic_cast<const TOperationHistoryEvent*>(&event) != nullptr)
-                return true;
-            const auto* projectEvent = dynamic_cast<const TProjectEvent*>(&event);
-            if (projectEvent == nullptr)
-                return false;
-            const TProjectEventElementsSet elements = projectEvent->elements();
-            return elements.contains(peBeforeActiveFrameChange) || elements.contains(peActiveFrameChanged) ||
-                   elements.contains(peBeforeActiveLayerChange) || elements.contains(peActiveLayerChanged);
-        };
-        eventHandler->onEmbeddedAppEventProcess = [this](TAppEvent& event) { processAppEvent(event); };
-        FEventHandler = queue->addHandler(std::move(eventHandler));
-    }
+    FEventSubscription.subscribe(
+        [](const TAppEvent& event) {
+            return dynamic_cast<const TOperationHistoryEvent*>(&event) != nullptr || IsActiveFrameOrLayerChange(event);
+        },
+        [this](TAppEvent& event) { processAppEvent(event); });
 
     addCursorActionProcessor(std::make_unique<TDrawToolStartProcessor>(*this));
     auto processor = std::make_unique<TDefaultBrushDrawToolCursorActionProcessor>(*this);
@@ -77,12 +67,7 @@ TPolygonTool::TPolygonTool(TDrawingFramework& drawingFramework)
     reset();
 }
 
-TPolygonTool::~TPolygonTool()
-{
-    if (FEventHandler != nullptr)
-        if (TAppEventQueue* queue = AppEventQueue())
-            queue->removeHandler(FEventHandler);
-}
+TPolygonTool::~TPolygonTool() = default;
 
 int32_t TPolygonTool::getCursor() const
 {

@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "base/float_point.h"
+#include "tools/framework/app_event_subscription.h"
 #include "tools/framework/brush_draw_tool.h"
 
 class TAppEvent;
-class TAppEventHandler;
 class TLineTool;
 class TPaintContinuousTool;
 
@@ -76,5 +76,5 @@ private:
     // Where the freehand tool's stroke last went (its start, then its moves).
     TFloatPoint FLastFreehandPosition = TFloatPoint::asEmpty();
     TDefaultBrushDrawToolCursorActionProcessor* FBrushDrawToolCursorActionProcessor = nullptr;
-    TAppEventHandler* FEventHandler = nullptr;
+    TAppEventSubscription FEventSubscription;
 };

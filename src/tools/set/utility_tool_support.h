@@ -16,6 +16,7 @@
 #include "core/app_event_queue.h"
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/named_shortcuts.h"
+#include "tools/framework/operation_keys.h"
 #include "tools/framework/project_canvas_elements.h"
 
 class TProject;
@@ -65,22 +66,7 @@ T* FindOverlay(const TProject* project, const QString& id)
     return stack != nullptr ? stack->findElementAs<T>(id) : nullptr;
 }
 
-// On a key release, "shortCutCancelOperation" stops the tool and
-// "shortCutFinishOperation" finishes it; true when one of them matched.
-inline bool ProcessCancelOrFinishKey(TCanvasTool& tool, uint16_t key, TShiftState extraKeys, bool down)
-{
-    const INamedShortcuts* shortcuts = NamedShortcuts();
-    if (down || shortcuts == nullptr)
-        return false;
-    if (shortcuts->matches(QStringLiteral("shortCutCancelOperation"), key, extraKeys)) {
-        tool.stop(false);
-        return true;
-    }
-    if (shortcuts->matches(QStringLiteral("shortCutFinishOperation"), key, extraKeys)) {
-        tool.finish();
-        return true;
-    }
-    return false;
-}
+// The framework's: the utility tools call it from inside this namespace.
+using ::ProcessCancelOrFinishKey;
 
 } // namespace UtilityTools

@@ -12,7 +12,7 @@
 #include "../../support/fake_ui_services.h"
 #include "../../support/frame_test_support.h"
 #include "../../support/tile_map_test_support.h"
-#include "../framework/tool_test_support.h"
+#include "../framework/project_tool_test_support.h"
 #include "canvas/screen_bitmap.h"
 #include "core/shared_drawing_state.h"
 #include "core/text_table.h"
@@ -49,30 +49,19 @@ namespace {
 
 constexpr uint8_t Ink = 7;
 
-class FreehandPaintTest : public ToolFrameworkTest
+class FreehandPaintTest : public ProjectToolTest
 {
 protected:
-    static void SetUpTestSuite() { InitializeTextResources(QStringLiteral("/nonexistent-language-folder/")); }
-    static void TearDownTestSuite() { TearDownTextResources(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(FCache.isValid());
-        SetCacheFolderOverride(FCache.path());
-        ToolFrameworkTest::SetUp();
-        CurrentProject = nullptr;
-        project.reset();
-        TOperationHistory::installProjectHistoryFactory();
-        project = std::make_unique<TProject>();
-        ASSERT_TRUE(project->setSize(40, 30, 5));
-        project->setActiveFrameIndex(1);
-        CurrentProject = project.get();
-        SharedGlobalUIValues = &FUiValues;
-        SetCurrentProjectQueries(&FProjectQueries);
-        InstallPaintModeSettings();
-        ToolSettings() = TToolSettings{};
-        SetNamedShortcuts(&FShortcuts);
-        framework().applyNamedShortcuts(FShortcuts);
+        beginSetUp();
+        if (HasFatalFailure())
+            return;
+        createProject(40, 30, 5);
+        if (HasFatalFailure())
+            return;
+        activateProject();
+        installSharedState(tssDefaults);
         ASSERT_TRUE(CurrentBitmapBrush->createRectangle(1, 1));
         CurrentBitmapBrush->setColors(Ink, 0);
 
@@ -89,61 +78,11 @@ protected:
         };
         AppEventQueue()->addHandler(std::move(handler));
 
-        workView = makeView(TDrawingAreaFrame::WorkWindowId);
-        previewView = makeView(TDrawingAreaFrame::PreviewWindowId);
-        framework().setMagnifyFrame(workView.get());
-        framework().setAnimationFrame(previewView.get());
-        framework().setActiveDrawingArea(workView.get());
-        TToolCreationTable table;
-        RegisterCanvasTools(table);
-        InitializeToolManager(framework(), table);
+        showViews(true);
+        startToolManager(RegisterCanvasTools);
         manager().setActiveTool(tlPaintContinuous);
     }
 
-    void TearDown() override
-    {
-        FinalizeToolManager();
-        previewView.reset();
-        workView.reset();
-        ToolFrameworkTest::TearDown();
-        TearDownPaintModeSettings();
-        SharedGlobalUIValues = nullptr;
-        SetCurrentProjectQueries(nullptr);
-        SetNamedShortcuts(nullptr);
-        ToolSettings() = TToolSettings{};
-        SetProjectHistoryFactory(nullptr);
-        UndoDataFiles::setWriterFactory(nullptr);
-        RemovePrivateWorkFolder();
-        SetCacheFolderOverride(QString());
-    }
-
-    std::unique_ptr<TDrawingAreaFrame> makeView(const QString& id)
-    {
-        auto view = std::make_unique<TDrawingAreaFrame>(nullptr, id);
-        view->applyStandardConfiguration();
-        view->initialize();
-        view->resize(320, 240);
-        view->show();
-        view->setZoomFactor(4);
-        return view;
-    }
-
-    // The centre of pixel (x, y).
-    void press(int32_t x, int32_t y, TExtendedMouseButton button = embLeft)
-    {
-        const TFloatPoint at = TFloatPoint::from(x + 0.5, y + 0.5);
-        framework().cursorDown(button, {}, at, workView->projectToCanvas(at));
-    }
-    void move(int32_t x, int32_t y)
-    {
-        const TFloatPoint at = TFloatPoint::from(x + 0.5, y + 0.5);
-        framework().cursorMove({}, at, workView->projectToCanvas(at));
-    }
-    void release(int32_t x, int32_t y, TExtendedMouseButton button = embLeft)
-    {
-        const TFloatPoint at = TFloatPoint::from(x + 0.5, y + 0.5);
-        framework().cursorUp(button, {}, at, workView->projectToCanvas(at));
-    }
     void drag(const std::vector<TPoint>& path)
     {
         press(path.front().x, path.front().y);
@@ -151,46 +90,11 @@ protected:
             move(path[i].x, path[i].y);
         release(path.back().x, path.back().y);
     }
-    void key(Qt::Key qtKey, bool down)
-    {
-        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier);
-        QCoreApplication::sendEvent(&FKeyTarget, &event);
-    }
-    void frameworkKey(uint16_t virtualKey, bool down)
-    {
-        uint16_t k = virtualKey;
-        if (down)
-            framework().keyDown(k, {});
-        else
-            framework().KeyUp(k, {});
-    }
+    void key(Qt::Key qtKey, bool down) { holdKey(qtKey, down); }
 
-    TFrame& frame(int32_t index, TFrameContainerType plane = fctIndexedColor)
-    {
-        return *project->layerStack()->activeLayer()->framePlanes()->getFrame(plane, index);
-    }
-    TOperationHistory& history() { return *TOperationHistory::of(*project); }
-    std::vector<std::vector<uint8_t>> allFrames()
-    {
-        std::vector<std::vector<uint8_t>> frames;
-        for (int32_t f = 1; f <= project->getFrameCount(); ++f)
-            frames.push_back(PixelsOf(frame(f)));
-        return frames;
-    }
-
-    std::unique_ptr<TDrawingAreaFrame> workView;
-    std::unique_ptr<TDrawingAreaFrame> previewView;
     int frameEvents = 0;
     QStringList popups;
     TFakeUiServices ui;
-
-private:
-    QTemporaryDir FCache;
-    TSharedGlobalUIValues FUiValues;
-    TProjectQueries FProjectQueries;
-    TDefaultNamedShortcuts FShortcuts;
-    TKeyStateTracker FTracker;
-    QWidget FKeyTarget;
 };
 
 TEST_F(FreehandPaintTest, AStrokeIsOneCombinedStepWithOneFrameStepAndOneEvent)

@@ -5,30 +5,14 @@
 // history, both offscreen views, every registered tool, held keys through the
 // key tracker, and a tool host that records the calls the tools make upwards.
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QWidget>
 
+#include <functional>
 #include <optional>
 
-#include "../../support/frame_test_support.h"
-#include "../framework/tool_test_support.h"
-#include "core/shared_drawing_state.h"
-#include "core/text_table.h"
-#include "model/history/operation_history.h"
-#include "model/history/undo_data_files.h"
-#include "model/project/project_layer.h"
-#include "model/project/project_layer_stack.h"
-#include "model/project/project_queries.h"
-#include "platform/gui/key_state.h"
-#include "platform/private_work_folder.h"
-#include "tools/framework/paint_mode_settings.h"
-#include "tools/framework/project_canvas_elements.h"
+#include "../framework/project_tool_test_support.h"
 #include "tools/framework/tool_host.h"
-#include "tools/framework/tool_settings.h"
 #include "tools/set/tool_registration.h"
 
 class TRecordingToolHost : public IToolHost
@@ -68,23 +52,18 @@ public:
     std::function<void()> inEditor;
 };
 
-class UtilityToolTest : public ToolFrameworkTest
+class UtilityToolTest : public ProjectToolTest
 {
 protected:
-    static void SetUpTestSuite() { InitializeTextResources(QStringLiteral("/nonexistent-language-folder/")); }
-    static void TearDownTestSuite() { TearDownTextResources(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(FCache.isValid());
-        SetCacheFolderOverride(FCache.path());
-        ToolFrameworkTest::SetUp();
-        CurrentProject = nullptr;
-        project.reset();
+        beginSetUp();
+        if (HasFatalFailure())
+            return;
         InstallCanvasElementFactory();
-        TOperationHistory::installProjectHistoryFactory();
-        project = std::make_unique<TProject>();
-        ASSERT_TRUE(project->setSize(40, 40, 2));
+        createProject(40, 40, 2);
+        if (HasFatalFailure())
+            return;
         layers().appendLayer(TProjectLayer::ltMultiFrame);
         layers().appendLayer(TProjectLayer::ltMultiFrame);
         ASSERT_EQ(layers().count(), 3);
@@ -94,13 +73,8 @@ protected:
         project->setActiveFrameIndex(1);
         project->backupActiveFrameData();
         CurrentProject = project.get();
-        SharedGlobalUIValues = &FUiValues;
-        SetCurrentProjectQueries(&FProjectQueries);
-        InstallPaintModeSettings();
-        ToolSettings() = TToolSettings{};
+        installSharedState(tssDefaults);
         ToolSettings().pipette.layerSelection = 2;
-        SetNamedShortcuts(&FShortcuts);
-        framework().applyNamedShortcuts(FShortcuts);
         SetToolHost(&host);
         ASSERT_TRUE(CurrentBitmapBrush->createRectangle(1, 1));
         CurrentBitmapBrush->setColors(1, 0);
@@ -114,45 +88,16 @@ protected:
         };
         AppEventQueue()->addHandler(std::move(handler));
 
-        workView = makeView(TDrawingAreaFrame::WorkWindowId);
-        previewView = makeView(TDrawingAreaFrame::PreviewWindowId);
-        framework().setMagnifyFrame(workView.get());
-        framework().setAnimationFrame(previewView.get());
-        framework().setActiveDrawingArea(workView.get());
-        TToolCreationTable table;
-        RegisterCanvasTools(table);
-        InitializeToolManager(framework(), table);
+        showViews(true);
+        startToolManager(RegisterCanvasTools);
         manager().setActiveTool(tlPaintContinuous);
     }
 
     void TearDown() override
     {
-        FTracker.clear();
-        FinalizeToolManager();
-        previewView.reset();
-        workView.reset();
+        keyTracker().clear();
+        ProjectToolTest::TearDown();
         SetToolHost(nullptr);
-        ToolFrameworkTest::TearDown();
-        TearDownPaintModeSettings();
-        SharedGlobalUIValues = nullptr;
-        SetCurrentProjectQueries(nullptr);
-        SetNamedShortcuts(nullptr);
-        ToolSettings() = TToolSettings{};
-        SetProjectHistoryFactory(nullptr);
-        UndoDataFiles::setWriterFactory(nullptr);
-        RemovePrivateWorkFolder();
-        SetCacheFolderOverride(QString());
-    }
-
-    std::unique_ptr<TDrawingAreaFrame> makeView(const QString& id)
-    {
-        auto view = std::make_unique<TDrawingAreaFrame>(nullptr, id);
-        view->applyStandardConfiguration();
-        view->initialize();
-        view->resize(320, 240);
-        view->show();
-        view->setZoomFactor(4);
-        return view;
     }
 
     TProjectLayerStack& layers() { return *project->layerStack(); }
@@ -161,7 +106,6 @@ protected:
     {
         return *layer(index)->framePlanes()->getFrame(plane, project->getActiveFrameIndex());
     }
-    TOperationHistory& history() { return *TOperationHistory::of(*project); }
 
     // At the centre of pixel (x, y) unless a fractional position is given.
     void press(double x, double y, TExtendedMouseButton button = embLeft)
@@ -185,20 +129,6 @@ protected:
         press(x, y, button);
         release(x, y, button);
     }
-    // Holds or lets go of a key as the key tracker sees it.
-    void holdKey(Qt::Key qtKey, bool down)
-    {
-        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier);
-        QCoreApplication::sendEvent(&FKeyTarget, &event);
-    }
-    void frameworkKey(uint16_t virtualKey, bool down, TShiftState extraKeys = {})
-    {
-        uint16_t key = virtualKey;
-        if (down)
-            framework().keyDown(key, extraKeys);
-        else
-            framework().KeyUp(key, extraKeys);
-    }
     void pressAndReleaseKey(uint16_t virtualKey)
     {
         frameworkKey(virtualKey, true);
@@ -212,11 +142,8 @@ protected:
     }
     TToolIdentifier activeToolId() { return manager().getActiveTool(false)->getId(); }
 
-    std::unique_ptr<TDrawingAreaFrame> workView;
-    std::unique_ptr<TDrawingAreaFrame> previewView;
     TRecordingToolHost host;
     QStringList popups;
-    TSharedGlobalUIValues& uiValues() { return FUiValues; }
 
 private:
     // Whole numbers mean the pixel's centre.
@@ -225,11 +152,4 @@ private:
         const bool whole = x == static_cast<int32_t>(x) && y == static_cast<int32_t>(y);
         return whole ? TFloatPoint::from(x + 0.5, y + 0.5) : TFloatPoint::from(x, y);
     }
-
-    QTemporaryDir FCache;
-    TSharedGlobalUIValues FUiValues;
-    TProjectQueries FProjectQueries;
-    TDefaultNamedShortcuts FShortcuts;
-    TKeyStateTracker FTracker;
-    QWidget FKeyTarget;
 };
