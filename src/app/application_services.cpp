@@ -417,6 +417,12 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         SetOpenProjects(ProjectManager());
         return true;
     }, [] {
+        // A running tool holds canvas elements of its project: it stops
+        // before the projects go.
+        if (TToolManager* manager = ToolManager()) {
+            manager->releaseTemporaryTool();
+            manager->stopActiveTool();
+        }
         SetOpenProjects(nullptr);
         FreeProjectManager();
     });
