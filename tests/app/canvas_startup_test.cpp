@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -99,10 +100,10 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
         EXPECT_NE(ToolManager()->findTool(tlPaintDotted), nullptr);
         EXPECT_NE(ToolManager()->findTool(tlTemporarySelectionDrawing), nullptr);
         EXPECT_EQ(ToolManager()->getActiveTool(true), ToolManager()->findTool(tlPaintContinuous));
-        // The fill, shape, utility and crop tools, by their place in the creation order.
-        for (const size_t slot : {4u, 8u, 9u, 17u, 21u, 22u, 23u, 24u, 25u, 27u, 28u, 29u}) {
-            SCOPED_TRACE(slot);
-            EXPECT_NE(ToolManager()->findTool(TToolCreationTable::creationOrder()[slot - 1]), nullptr);
+        // Every slot of the creation order holds its tool.
+        for (const TToolIdentifier identifier : TToolCreationTable::creationOrder()) {
+            SCOPED_TRACE(identifier);
+            EXPECT_NE(ToolManager()->findTool(identifier), nullptr);
         }
 
         TProject project;
@@ -157,6 +158,9 @@ TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)
         EXPECT_EQ(NamedShortcuts()->shortCutOf(QStringLiteral("shortCutTemporaryRelativeZoomTool")),
                   KeyboardShortcuts()->findByName(QStringLiteral("shortCutTemporaryRelativeZoomTool")).shortCut);
         EXPECT_EQ(RegisteredProgramCursorCount(), 59);
+        // The tool palette stands beside the views.
+        EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("toolbox")), nullptr);
+        EXPECT_TRUE(window->menuAction(QStringLiteral("miKeyboradShortCuts"))->isEnabled());
 
         // Zoomed in far enough that the view shows less than the project, the
         // Right arrow moves the view's centre right.

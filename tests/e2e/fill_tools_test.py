@@ -61,12 +61,25 @@ class Session:
         self.program.xdotool('click', button)
         time.sleep(0.2)
 
+    def checked_pixels(self, points, timeout=20):
+        """The pixels once two screenshots in a row agree on them (marching
+        ants keep the rest of the screen moving)."""
+        previous = None
+        deadline = time.time() + timeout
+        while True:
+            self.shots += 1
+            image = self.program.screenshot(os.path.join(self.workspace, f'shot{self.shots}.png'))
+            values = {point: self.view.pixel(image, *point) for point in points}
+            if values == previous or time.time() > deadline:
+                return values
+            previous = values
+            time.sleep(0.3)
+
     def expect(self, what, expected):
         """expected: {(x, y): colour} of project pixels."""
         self.rest_mouse()
-        image = self.screenshot()
-        wrong = {point: self.view.pixel(image, *point) for point, colour in expected.items()
-                 if self.view.pixel(image, *point) != colour}
+        shown = self.checked_pixels(list(expected))
+        wrong = {point: shown[point] for point, colour in expected.items() if shown[point] != colour}
         if wrong:
             raise e2e.E2eFailure(f'{what}: pixels {wrong} differ from {expected} (shot{self.shots}.png)')
 

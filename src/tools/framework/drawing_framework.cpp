@@ -290,6 +290,7 @@ void TDrawingFramework::cursorDoubleCick(TFloatPoint projectPos, TPoint /*canvas
 
 void TDrawingFramework::keyDown(uint16_t& key, TShiftState extraKeys)
 {
+    FKeysPressed.insert(key);
     TProject* project = getProject();
     if (project == nullptr)
         return;

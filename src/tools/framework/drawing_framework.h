@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "base/enumerations.h"
@@ -79,6 +80,9 @@ public:
 
     // --- Keys ---------------------------------------------------------------------------
     void keyDown(uint16_t& key, TShiftState extraKeys) override;
+    // True once for a key whose press keyDown saw: a release belongs to the
+    // canvas only then.
+    bool takeKeyPress(uint16_t key) { return FKeysPressed.erase(key) > 0; }
     void KeyUp(uint16_t& key, TShiftState extraKeys) override;
     // Asked by the main window before it runs a menu shortcut.
     bool isShortCutUsed(TShortCut shortCut) const;
@@ -212,6 +216,7 @@ private:
     std::vector<int32_t> FStereoDrawingShiftValuesBackup;
     TFloatPoint FLatestProjectPos = TFloatPoint::asEmpty();
     TDrawingAreaFrame* FMagnifyFrame = nullptr;
+    std::set<uint16_t> FKeysPressed;
     TDrawingAreaFrame* FAnimationFrame = nullptr;
     bool FIgnoreViewUpdates = false;
     bool FControllingFloatingPixels = false;

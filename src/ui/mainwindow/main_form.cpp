@@ -174,6 +174,7 @@ void TMainForm::createWorkSpace()
     // The icons and the 59 program cursors, at the screen's scale.
     new TDlgVisualResources(QCoreApplication::applicationDirPath(),
                             VisualResourceScaling(Preferences.dpiAwareness, this), Preferences.doubleCoursorSize, this);
+    createToolPalette();
 
     if (TDrawingFramework* framework = DrawingFramework()) {
         framework->setMainWindow(this);
@@ -407,20 +408,22 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
         TBaseMainWindow::keyPressEvent(event);
         return;
     }
-    FKeysPressedHere.insert(event->key());
     ForwardKey(event, [framework](uint16_t& key, TShiftState shift) { framework->keyDown(key, shift); });
 }
 
 void TMainForm::keyReleaseEvent(QKeyEvent* event)
 {
     TDrawingFramework* framework = DrawingFramework();
-    // A key pressed elsewhere (Return that closed the tool list, say) and
-    // released here would finish or cancel the tool it just chose.
-    if (framework == nullptr || event->isAutoRepeat() || FKeysPressedHere.remove(event->key()) == 0) {
+    if (framework == nullptr || event->isAutoRepeat()) {
         TBaseMainWindow::keyReleaseEvent(event);
         return;
     }
-    ForwardKey(event, [framework](uint16_t& key, TShiftState shift) { framework->KeyUp(key, shift); });
+    // A key pressed elsewhere (Return that closed the tool list, say) and
+    // released here would finish or cancel the tool it just chose.
+    ForwardKey(event, [framework](uint16_t& key, TShiftState shift) {
+        if (framework->takeKeyPress(key))
+            framework->KeyUp(key, shift);
+    });
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

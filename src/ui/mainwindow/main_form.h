@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -24,6 +23,7 @@ class TLowerControlPanel;
 class TMainMenu;
 class TMenuStateController;
 class TProject;
+class TToolbox;
 enum class TPlaybackRequest;
 
 // The program's main window. Its operations are spread over one file per
@@ -31,7 +31,8 @@ enum class TPlaybackRequest;
 // (main_form.cpp); opening files and the busy panel (main_form_files.cpp);
 // project tabs and the project file commands (main_form_projects.cpp); the
 // refresh on bus events (main_form_refresh.cpp); playback
-// (main_form_playback.cpp); the Frame menu (main_form_frame_menu.cpp); the
+// (main_form_playback.cpp); the tool palette and the shortcut windows
+// (main_form_tools.cpp); the Frame menu (main_form_frame_menu.cpp); the
 // Edit menu (main_form_edit_menu.cpp); the Animation menu's frame and
 // new-animation commands (main_form_animation_menu.cpp); the Layers,
 // Selection and Processing menus (main_form_layer_selection_menus.cpp); the
@@ -176,6 +177,9 @@ private:
     // The play buttons and the Animation menu: a play request while a
     // playback runs stops it.
     void createStatusPanels();
+    // The tool palette, docked at the left until the tool windows host it.
+    void createToolPalette();
+    void openKeyboardShortcutsCommand();
     void updateMemoryPanel();
     void updateExperimentalFeaturePanel();
     void applicationStateChanged(Qt::ApplicationState state);
@@ -265,6 +269,7 @@ private:
     QLabel* FBusyPanel = nullptr;
     QLabel* FStatusLabel = nullptr;
     QLabel* FMemoryPanel = nullptr;
+    TToolbox* FToolbox = nullptr;
     QLabel* FExperimentalPanel = nullptr;
     QTimer FMemoryTimer;
     QTimer FExperimentalFeatureTimer;
@@ -285,8 +290,6 @@ private:
     bool FPostStartUpActionsDone = false;
     bool FNewProjectDialogOnStartupShown = false;
     bool FUserShortcutsApplied = false;
-    // Keys whose press reached the window; only their release goes to the canvas.
-    QSet<int> FKeysPressedHere;
     bool FClosing = false;
     bool FProjectSpecificMenuEntriesLocked = false;
     bool FHomeShown = false;

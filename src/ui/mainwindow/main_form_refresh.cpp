@@ -14,6 +14,7 @@
 #include "model/project/project.h"
 #include "model/project/project_events.h"
 #include "ui/mainwindow/lower_control_panel.h"
+#include "ui/panels/toolbox.h"
 #include "ui/mainwindow/main_menu_table.h"
 #include "ui/mainwindow/main_form_event_handler.h"
 #include "ui/mainwindow/menu_state_controller.h"
@@ -134,6 +135,8 @@ void TMainForm::unlockProjectSpecificMenuEntries()
 
 void TMainForm::enableProjectUserInterface(bool enable)
 {
+    if (FToolbox != nullptr)
+        FToolbox->setEnabled(enable);
     if (enable)
         unlockProjectSpecificMenuEntries();
     else
