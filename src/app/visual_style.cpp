@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include "ui/common/tooling_form.h"
+
 TUserInterfaceColors UserInterfaceColors;
 
 namespace {
@@ -64,4 +66,7 @@ void ApplyVisualStyle(bool useDarkSkin)
         colors.activeFrameDashes = Qt::white;
     }
     UserInterfaceColors = colors;
+    // Tool windows draw their own title bars in these colours.
+    TToolingForm::setColors({colors.activeTitleBar, colors.activeTitleText, colors.inactiveTitleBar,
+                             colors.inactiveTitleText});
 }
