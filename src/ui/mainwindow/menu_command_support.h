@@ -10,6 +10,7 @@
 #include "core/message_dialog_types.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
+#include "ui/common/dialog_presenters.h"
 #include "ui/common/dialog_util.h"
 
 // The refresh after a change of the frame count or the canvas size.
