@@ -14,7 +14,10 @@
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
+#include "model/tilemap/tile_map.h"
+#include "model/tilemap/tile_map_engine.h"
 #include "model/tilemap/tile_map_engine_event.h"
+#include "model/tilemap/tile_map_operation.h"
 #include "model/tilemap/tile_map_operation_broker.h"
 #include "tools/framework/brush_utils.h"
 #include "tools/framework/drawing_framework.h"
@@ -31,6 +34,40 @@ void Send(std::unique_ptr<TAppEvent> event)
 }
 
 const TProjectLayer::TLayerTypes FrameLayerTypes{TProjectLayer::ltMultiFrame, TProjectLayer::ltSingleFrame};
+
+// The engine whose cells a cut empties: tiles are being placed and the
+// canvas follows the maps. Otherwise the pixels are cut and the tile
+// post-processing takes them.
+TTileMapEngine* TilePlacingEngine(const TProject& project)
+{
+    TTileMapEngine* engine = project.isTileMappingEnabled() ? TTileMapEngine::of(project) : nullptr;
+    return engine != nullptr && engine->updateMode() == tmumPlaceTiles && engine->syncModeEnabled() ? engine
+                                                                                                      : nullptr;
+}
+
+// The cells of the layer's map under the area become tile 0, recorded for
+// undo in the open combined step, and the canvas shows them. The pixels
+// rendered anew; empty when nothing changed.
+TRectangle EmptyTileCells(TTileMapEngine& engine, const TProjectLayer& layer, int32_t frame, const TRectangle& area)
+{
+    TProject& project = engine.project();
+    TTileMap* map = engine.getTileMap(layer.id(), frame);
+    TOperationHistory* history = TOperationHistory::of(project);
+    if (map == nullptr || history == nullptr)
+        return TRectangle::emptyRectangle();
+    auto step = std::make_unique<TTileMapOperation>(history, QString(), layer.id(), frame);
+    // Cells that cannot be stored for undo stay as they are (the store has told the user).
+    if (!step->store(area) || step->cellArea().isEmpty())
+        return TRectangle::emptyRectangle();
+    TRectangle cells = step->cellArea();
+    cells.clip(map->getSizeAsRectangle());
+    history->append(std::move(step));
+    map->fill(cells, 0);
+    engine.renderMap(area, layer.id(), frame);
+    TRectangle pixels = engine.getPixelArea(cells);
+    pixels.clip(project.getSizeAsRectangle());
+    return pixels;
+}
 
 } // namespace
 
@@ -149,6 +186,9 @@ void TBrushPickupTool::cutOut(int32_t firstFrame, int32_t frameCount, const TRec
     const int32_t lastFrame = std::min(firstFrame + frameCount - 1, project->getFrameCount());
     const TBrushPickupTransparencyMode mode = ToolSettings().brushPickup.transparencyMode;
 
+    TTileMapEngine* tiles = TilePlacingEngine(*project);
+    // Whole cells change on a tile map: the active frame's backup must cover them.
+    TRectangle changed = area;
     TFrameModificationProcessing processing(*project, true, planes);
     history->openCombinedOperation();
     for (TProjectLayer* layer : layers) {
@@ -156,6 +196,12 @@ void TBrushPickupTool::cutOut(int32_t firstFrame, int32_t frameCount, const TRec
             continue;
         const uint8_t cutColor = TBrushUtils::getColorToUseOnCutOutArea(*project, mode, layer, brushTransparentColor);
         for (int32_t frame = firstFrame; frame <= lastFrame; ++frame) {
+            if (tiles != nullptr) {
+                const TRectangle cells = EmptyTileCells(*tiles, *layer, frame, area);
+                changed.include(cells);
+                FModifiedArea.include(cells);
+                continue;
+            }
             project->backupFrameData(layer, frame, area);
             if (planes.contains(fctIndexedColor)) {
                 if (TFrame* colorFrame = EditedFrameOf(*layer, frame, fctIndexedColor, planes)) {
@@ -174,7 +220,7 @@ void TBrushPickupTool::cutOut(int32_t firstFrame, int32_t frameCount, const TRec
     if (processing.hasRecordedOperation() && !processing.recordingFailed())
         history->append(processing.consumeRecordedOperation());
     history->closeCombinedOperation();
-    project->backupFrameData(project->layerStack()->activeLayer(), project->getActiveFrameIndex(), area);
+    project->backupFrameData(project->layerStack()->activeLayer(), project->getActiveFrameIndex(), changed);
 }
 
 void TBrushPickupTool::postProcessAndStoreChanges()

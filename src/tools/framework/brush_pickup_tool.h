@@ -49,7 +49,8 @@ public:
 
 protected:
     // Fills the grabbed pixels of the frames of every unlocked chosen layer
-    // with the cut-out colour (alpha 0) as one combined undo step.
+    // with the cut-out colour (alpha 0) as one combined undo step. While
+    // tiles are placed the cells under the area become tile 0 instead.
     void cutOut(int32_t firstFrame, int32_t frameCount, const TRectangle& area, const TBooleanMap* mask,
                 TFrameLayerSelection layerSelection, uint8_t brushTransparentColor);
     // The Alt shortcut while the animated-brush grab is allowed.

@@ -1,11 +1,18 @@
 // The brush pick-up tools through the drawing framework: a rectangle copied
 // or cut out (with undo), the animated grabs with Alt, the handle, the
-// magic-wand area, and the polygonal grab, also when memory runs out.
+// magic-wand area, the polygonal grab, also when memory runs out, and the cut
+// on a tile map while tiles are placed.
+
+#include <functional>
 
 #include "../framework/filled_shape_test_support.h"
 #include "../../support/frame_test_support.h"
+#include "../../support/tile_map_test_support.h"
 #include "core/preferences.h"
 #include "model/project/time_line.h"
+#include "model/tilemap/i_tile_library.h"
+#include "model/tilemap/tile.h"
+#include "model/tilemap/tile_map.h"
 #include "platform/gui/virtual_keys.h"
 #include "tools/framework/polygon_canvas_selection_processor.h"
 #include "tools/set/brush_pickup_tools.h"
@@ -253,6 +260,124 @@ TEST_F(BrushPickupToolsTest, AFailedPolygonalGrabLeavesTheOldBrushAlone)
     EXPECT_TRUE(static_cast<TPolygonalBrushPickupTool*>(manager().findTool(tlPolygonalBrushPickup))
                     ->polygonProcessor()
                     .isInitial());
+}
+
+// --- Tile maps -----------------------------------------------------------------------------------
+
+// The 40 x 30 project as a map of 4 x 3 cells of 10 x 10 while tiles are
+// placed: tile 1 (all 4) in the top row, tile 2 (a 4 x 4 block of 5 at
+// (3, 3) on colour 6) in cell (1, 1).
+class BrushPickupTileMapTest : public BrushPickupToolsTest
+{
+protected:
+    static constexpr int32_t Tile = 10;
+
+    void SetUp() override
+    {
+        BrushPickupToolsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        InitializeTileMapOperationBroker(&FManager);
+        project->projectType = ptTileMap;
+        ASSERT_TRUE(project->initTileMappingEnine(Tile, Tile));
+        FManager.open.push_back(project.get());
+        engine().setUpdateMode(tmumPlaceTiles);
+        ITileLibrary& library = *engine().tileLibrary();
+        auto solid = library.createEmptyTile();
+        solid->colorFrame()->fill(4);
+        solid->resetHashes();
+        library.addTile(std::move(solid));
+        auto sprite = library.createEmptyTile();
+        sprite->colorFrame()->fill(6);
+        sprite->colorFrame()->fill(TRectangle::fromValues(3, 3, 4, 4), 5);
+        sprite->resetHashes();
+        library.addTile(std::move(sprite));
+        map().fill(TRectangle::fromValues(0, 0, 4, 1), 1);
+        map().setTile(1, 1, 2);
+        engine().renderMaps(false);
+        project->backupActiveFrameData();
+    }
+    void TearDown() override
+    {
+        BrushPickupToolsTest::TearDown();
+        TearDownTileMapOperationBroker();
+    }
+
+    TTileMapEngine& engine() { return *TTileMapEngine::of(*project); }
+    TTileMap& map() { return *engine().getTileMap(QString(), 1); }
+    // The map's tile numbers, row by row.
+    std::vector<uint16_t> cells()
+    {
+        std::vector<uint16_t> numbers;
+        for (int32_t y = 0; y < map().height(); ++y)
+            for (int32_t x = 0; x < map().width(); ++x)
+                numbers.push_back(map().getTile(x, y)->tileIndex);
+        return numbers;
+    }
+
+private:
+    TFakeProjectManager FManager;
+};
+
+// A cut empties the whole cells under the area instead of painting the
+// cut-out colour (the background colour here) for the tile post-processing:
+// the rectangle snaps to cells (0, 0) to (1, 1), the magic wand takes the
+// block inside cell (1, 1). One undo brings back the cells and their pixels,
+// redo empties them again.
+TEST_F(BrushPickupTileMapTest, ACutSetsTheCellsUnderTheAreaToTileZeroAsOneStep)
+{
+    const auto before = PixelsOf(frame());
+    const std::vector<uint16_t> cellsBefore = cells();
+    const uint8_t emptyPixel = engine().tileLibrary()->getTile(0)->colorFrame()->getPixel(0, 0);
+    ASSERT_NE(emptyPixel, 4);
+    ASSERT_NE(emptyPixel, 6);
+    ToolSettings().brushPickup.transparencyMode = bptNoTransparency;
+    struct TCase
+    {
+        const char* name;
+        TToolIdentifier tool;
+        std::function<void()> grab;
+        uint8_t brushCorner;
+        std::vector<uint16_t> cells;
+        TPoint emptied;
+        TPoint kept;
+    };
+    const TCase cases[] = {
+        {"rectangle", tlRectangularBrushPickup, [this] { drag(0, 0, 19, 19, embRight); }, 4,
+         {0, 0, 1, 1, //
+          0, 0, 0, 0, //
+          0, 0, 0, 0},
+         {19, 9}, {20, 0}},
+        {"magic wand", tlMagicWandBrushPickup,
+         [this] {
+             ToolSettings().magicWandBrushPickup.mode = TMagicWandBrushPickupTool::ltColorSimilarity;
+             click(14, 14, embRight);
+         },
+         5,
+         {1, 1, 1, 1, //
+          0, 0, 0, 0, //
+          0, 0, 0, 0},
+         {10, 10}, {9, 9}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t steps = history().getPosition();
+        manager().setActiveTool(c.tool);
+        c.grab();
+        EXPECT_EQ(brushPixel(0, 0), c.brushCorner) << "the grab reads the pixels before the cut";
+        EXPECT_EQ(cells(), c.cells);
+        EXPECT_EQ(frame().getPixel(c.emptied.x, c.emptied.y), emptyPixel);
+        EXPECT_EQ(frame().getPixel(c.kept.x, c.kept.y), 4);
+        EXPECT_EQ(history().getPosition(), steps + 1);
+
+        history().undo();
+        EXPECT_EQ(cells(), cellsBefore);
+        EXPECT_EQ(PixelsOf(frame()), before);
+        history().redo();
+        EXPECT_EQ(cells(), c.cells);
+        EXPECT_EQ(frame().getPixel(c.emptied.x, c.emptied.y), emptyPixel);
+        history().undo();
+    }
 }
 
 } // namespace
