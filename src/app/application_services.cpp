@@ -67,6 +67,7 @@
 #include "tools/set/spray_tool.h"
 #include "tools/set/tool_registration.h"
 #include "ui/common/color_dialog_util.h"
+#include "ui/common/window_layout_manager.h"
 #include "ui/dialogs/avi_codec_dialog.h"
 #include "ui/dialogs/dlg_basic_color_palette.h"
 #include "ui/dialogs/dlg_notification.h"
@@ -426,6 +427,11 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         SetOpenProjects(nullptr);
         FreeProjectManager();
     });
+    // The stored window layouts (workspaces).
+    step(QStringLiteral("window layouts"), [] {
+        InitializeWindowLayoutManager();
+        return true;
+    }, TearDownWindowLayoutManager);
     // Every project gets its own brush container; the global one and its
     // restore handler on the bus.
     step(QStringLiteral("brush container"), [] {

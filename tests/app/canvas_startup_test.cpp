@@ -43,6 +43,7 @@
 #include "tools/framework/tool_host.h"
 #include "tools/framework/tool_settings.h"
 #include "ui/common/color_dialog_util.h"
+#include "ui/common/window_layout_manager.h"
 #include "ui/mainwindow/main_form.h"
 #include "tools/framework/named_shortcuts.h"
 #include "tools/framework/project_canvas_elements.h"
@@ -115,6 +116,7 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
         EXPECT_NE(MouseWheelProcessing(), nullptr);
         EXPECT_NE(KeyboardShortcuts(), nullptr);
         EXPECT_TRUE(HasPaletteEntryPicker());
+        EXPECT_NE(WindowLayoutManager(), nullptr);
         EXPECT_NE(DefaultKeyboardShortcuts(), nullptr);
         EXPECT_EQ(services.startedSteps().last(), QStringLiteral("mouse wheel"));
     }
@@ -136,6 +138,7 @@ TEST_F(CanvasStartupTest, InstallsTheCanvasServicesAndRemovesThemAgain)
     EXPECT_EQ(MouseWheelProcessing(), nullptr);
     EXPECT_EQ(KeyboardShortcuts(), nullptr);
     EXPECT_FALSE(HasPaletteEntryPicker());
+    EXPECT_EQ(WindowLayoutManager(), nullptr);
 }
 
 TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)
