@@ -18,14 +18,6 @@ void FillNoSource(TTransformationMapEntry* entries, int32_t count)
         std::fill_n(entries, count, TTransFormationMap::noSource());
 }
 
-// A position checked to lie in [0, size) in double precision, kept there in
-// single precision (a value just below size may round up to it): limit is
-// the largest float below size.
-float BelowSize(double position, float limit)
-{
-    return static_cast<float>(std::min(position, static_cast<double>(limit)));
-}
-
 // Rows of a large map are independent: they are computed in bands on a few
 // threads of their own (the calling one included), so that a big quad is
 // ready within a frame of the live preview. A thread that cannot be started
@@ -106,7 +98,10 @@ void TFourPointTransformationProcessor::transform(const TFourPointTransformation
             FillNoSource(mapRow + written, targetMap.width() - written);
         }
     };
-    RunInRowBands(targetMap.height(), targetMap.width(), processRows);
+    if (FRowBandRunner)
+        FRowBandRunner(targetMap.height(), targetMap.width(), processRows);
+    else
+        RunInRowBands(targetMap.height(), targetMap.width(), processRows);
 }
 
 // --- Linear ---------------------------------------------------------------------------------
@@ -170,6 +165,14 @@ void TFourPointTransformationLinearProcessor::prepare(const TFourPointTransforma
     }
 }
 
+// The division of the spans below vectorises only when the compiler may
+// evaluate it for every pixel, which IEEE arithmetic allows (a zero gives an
+// infinity or NaN that the select then drops); trapping maths would forbid it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math")
+#endif
+
 void TFourPointTransformationLinearProcessor::mapSpan(int32_t y, int32_t xFrom, int32_t xTo,
                                                      TTransformationMapEntry* mapEntries) const
 {
@@ -177,28 +180,47 @@ void TFourPointTransformationLinearProcessor::mapSpan(int32_t y, int32_t xFrom, 
     const double height = FSourceHeight;
     const double lastColumn = FSourceWidth - 1;
     const double lastRow = FSourceHeight - 1;
-    const float widthF = std::nextafter(static_cast<float>(FSourceWidth), 0.0F);
-    const float heightF = std::nextafter(static_cast<float>(FSourceHeight), 0.0F);
+    const double widthLimit = std::nextafter(static_cast<float>(FSourceWidth), 0.0F);
+    const double heightLimit = std::nextafter(static_cast<float>(FSourceHeight), 0.0F);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const double yAB = FyPrecalcDab[y];
     const double yBC = FyPrecalcDbc[y];
     const double yCD = FyPrecalcDcd[y];
     const double yDA = FyPrecalcCda[y];
-    for (int32_t x = xFrom; x <= xTo; ++x) {
-        const double dAB = std::fabs(FxPrecalcDab[x] - yAB);
-        const double dBC = std::fabs(FxPrecalcDbc[x] - yBC);
-        const double dCD = std::fabs(FxPrecalcDcd[x] - yCD);
-        const double dDA = std::fabs(FxPrecalcCda[x] - yDA);
+    // Restricted: the compiler cannot tell that the map and the tables are
+    // apart, and checking that at run time for each pair costs too much.
+    const double* __restrict xAB = FxPrecalcDab.data() + xFrom;
+    const double* __restrict xBC = FxPrecalcDbc.data() + xFrom;
+    const double* __restrict xCD = FxPrecalcDcd.data() + xFrom;
+    const double* __restrict xDA = FxPrecalcCda.data() + xFrom;
+    TTransformationMapEntry* __restrict entries = mapEntries;
+    // Without branches, so that the compiler can vectorise it: both
+    // quotients are computed for every pixel and the zero sums selected away.
+    const int32_t count = xTo - xFrom + 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const double dAB = std::fabs(xAB[i] - yAB);
+        const double dBC = std::fabs(xBC[i] - yBC);
+        const double dCD = std::fabs(xCD[i] - yCD);
+        const double dDA = std::fabs(xDA[i] - yDA);
         const double horizontalSum = dDA + dBC;
         const double verticalSum = dAB + dCD;
-        const double u = horizontalSum != 0 ? lastColumn * dDA / horizontalSum : 0;
-        const double v = verticalSum != 0 ? lastRow * dAB / verticalSum : 0;
-        TTransformationMapEntry& entry = mapEntries[x - xFrom];
-        if (u >= 0 && u < width && v >= 0 && v < height)
-            entry = {BelowSize(u, widthF), BelowSize(v, heightF)};
-        else
-            entry = TTransFormationMap::noSource();
+        const double uQuotient = lastColumn * dDA / horizontalSum;
+        const double vQuotient = lastRow * dAB / verticalSum;
+        const double u = horizontalSum != 0 ? uQuotient : 0;
+        const double v = verticalSum != 0 ? vQuotient : 0;
+        // Never negative: the distances are absolute.
+        const bool inside = (u < width) & (v < height);
+        // Checked in double, kept below the size in single precision (a
+        // value just below the size may round up to it). Selected in double:
+        // a mask of doubles cannot choose between floats.
+        entries[i].x = static_cast<float>(inside ? (widthLimit < u ? widthLimit : u) : nan);
+        entries[i].y = static_cast<float>(inside ? (heightLimit < v ? heightLimit : v) : nan);
     }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 // --- Perspective ----------------------------------------------------------------------------
 
@@ -234,9 +256,6 @@ void TFourPointTransformationPerspectiveProcessor::prepare(
     FI = a * e - b * d;
 }
 
-// The division of the span below vectorises only when the compiler may
-// evaluate it for every pixel, which IEEE arithmetic allows (a zero gives an
-// infinity that the select then drops); trapping maths would forbid it.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("no-trapping-math")
@@ -265,7 +284,7 @@ void TFourPointTransformationPerspectiveProcessor::mapSpan(int32_t y, int32_t xF
         const double u = lastColumn * (FA * x + uRow) * factor;
         const double v = lastRow * (FD * x + vRow) * factor;
         const bool inside = (u >= 0) & (u < width) & (v >= 0) & (v < height);
-        // As BelowSize, written out: no helper is inlined under other options.
+        // Kept below the size in single precision, as in the linear span.
         mapEntries[i].x = inside ? static_cast<float>(widthLimit < u ? widthLimit : u) : nan;
         mapEntries[i].y = inside ? static_cast<float>(heightLimit < v ? heightLimit : v) : nan;
     }

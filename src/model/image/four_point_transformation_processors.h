@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/float_point.h"
@@ -38,6 +39,14 @@ public:
     void transform(const TFourPointTransformation& fourPointTransformation, TTransFormationMap& targetMap,
                    const TRectangle& targetAreaLimit);
 
+    // Runs processRows(firstRow, endRow) over map rows 0 .. rows - 1, in
+    // bands on other threads if it likes, and returns when all are done.
+    using TRowBandRunner = std::function<void(int32_t rows, int32_t columns,
+                                              const std::function<void(int32_t, int32_t)>& processRows)>;
+    // A runner with threads that are kept (a live preview rebuilds the map
+    // on every move). Without one, large maps get threads of their own.
+    void setRowBandRunner(TRowBandRunner runner) { FRowBandRunner = std::move(runner); }
+
 protected:
     // Set up for the quad and its box size once per transform.
     virtual void prepare(const TFourPointTransformation& fourPointTransformation, int32_t boxWidth,
@@ -47,6 +56,7 @@ protected:
     // outside the source become "no source".
     virtual void mapSpan(int32_t y, int32_t xFrom, int32_t xTo, TTransformationMapEntry* mapEntries) const = 0;
 
+    TRowBandRunner FRowBandRunner;
     // Source width and height of the current transform.
     int32_t FSourceWidth = 0;
     int32_t FSourceHeight = 0;

@@ -8,7 +8,7 @@
 
 #include "base/rounding.h"
 #include "model/image/frame.h"
-#include "model/render/multi_threading_utils.h"
+#include "model/selection/row_bands.h"
 
 namespace {
 
@@ -25,9 +25,17 @@ struct TMappingFrames
     bool processAlpha() const { return sourceAlpha != nullptr; }
 };
 
-// Target cleared to transparent; a processed target alpha takes the source
-// alpha's table.
-TMappingFrames PrepareFrames(IFrameProvider& source, TFramePlanes& target, int32_t targetFrameIndex)
+void ClearTarget(const TMappingFrames& frames)
+{
+    frames.targetColor->fill(static_cast<uint8_t>(std::max(frames.transparentColor, 0)));
+    if (frames.processAlpha())
+        frames.targetAlpha->fill(0);
+}
+
+// Target cleared to transparent unless the caller writes every pixel itself;
+// a processed target alpha takes the source alpha's table.
+TMappingFrames PrepareFrames(IFrameProvider& source, TFramePlanes& target, int32_t targetFrameIndex,
+                             bool clearTarget = true)
 {
     TMappingFrames frames;
     frames.sourceColor = source.getFrame(fctIndexedColor);
@@ -41,9 +49,9 @@ TMappingFrames PrepareFrames(IFrameProvider& source, TFramePlanes& target, int32
         frames.sourceAlpha = sourceAlpha;
         frames.targetAlpha = targetAlpha;
     }
-    frames.targetColor->fill(static_cast<uint8_t>(std::max(frames.transparentColor, 0)));
+    if (clearTarget)
+        ClearTarget(frames);
     if (frames.processAlpha()) {
-        frames.targetAlpha->fill(0);
         frames.targetAlpha->setPalette(*frames.sourceAlpha->getRgbTablePtr(), fpsOnlyWriteCurrent);
     }
     return frames;
@@ -74,30 +82,96 @@ uint8_t RoundToByte(float value)
     return static_cast<uint8_t>(std::clamp<int64_t>(RoundHalfAwayFromZero(value), 0, 255));
 }
 
-// Large maps are mapped in bands of rows on the render workers: the rows
-// are independent, and reading the source at scattered positions leaves a
-// single core waiting on memory. Inside a render task (an overlay drawing
-// its stripe) the work stays on the calling thread, as the workers must
-// never wait for one another.
-template <class F>
-void RunInRowBands(int32_t rows, int32_t columns, const F& mapRows)
+// Nearest-neighbour reads of one map row. The byte stores could alias
+// anything reached through a pointer, so what the loops read is first copied
+// to locals, else it would be reloaded at every pixel. The source indexes of
+// a chunk of entries are computed first, without branches so that the
+// compiler can vectorise it, and the bytes are then copied; entries without
+// a source are skipped or written transparent.
+class TNearestRowMapper
 {
-    constexpr int64_t MinPixelsPerBand = 128 * 1024;
-    const int64_t pixels = static_cast<int64_t>(rows) * std::max(columns, 0);
-    const auto bands = static_cast<int32_t>(
-        std::min<int64_t>(TMultiThreadingUtils::getNumCpuCores(), pixels / MinPixelsPerBand));
-    if (bands <= 1 || TMultiThreadingUtils::isInsideTask()) {
-        mapRows(0, rows);
-        return;
+public:
+    TNearestRowMapper(const uint8_t* sourceColor, const uint8_t* sourceAlpha, int64_t sourceStride,
+                      int32_t lastColumn, int32_t lastRow)
+        : FSourceColor(sourceColor), FSourceAlpha(sourceAlpha), FSourceStride(sourceStride),
+          FLastColumn(lastColumn), FLastRow(lastRow)
+    {
     }
-    std::vector<std::function<void()>> tasks;
-    for (int32_t band = 0; band < bands; ++band) {
-        const int32_t first = static_cast<int32_t>(static_cast<int64_t>(rows) * band / bands);
-        const int32_t end = static_cast<int32_t>(static_cast<int64_t>(rows) * (band + 1) / bands);
-        tasks.emplace_back([&mapRows, first, end] { mapRows(first, end); });
+
+    // Pixels without a source are then written with this index (alpha 0)
+    // instead of being left as they are.
+    void writeTransparentPixels(uint8_t transparentColor) { FTransparentColor = transparentColor; }
+
+    // targetAlpha null: colour only.
+    void mapRow(const TTransformationMapEntry* entries, int32_t columns, uint8_t* targetColor,
+                uint8_t* targetAlpha)
+    {
+        const uint8_t* sourceColor = FSourceColor;
+        const uint8_t* sourceAlpha = FSourceAlpha;
+        const int64_t stride = FSourceStride;
+        const int32_t* sourceColumns = FColumns.data();
+        const int32_t* sourceRows = FRows.data();
+        auto offset = [=](int32_t i) { return sourceRows[i] * stride + sourceColumns[i]; };
+        for (int32_t chunkStart = 0; chunkStart < columns; chunkStart += ChunkSize) {
+            const int32_t count = std::min(ChunkSize, columns - chunkStart);
+            const TTransformationMapEntry* chunk = entries + chunkStart;
+            computeIndexes(chunk, count);
+            uint8_t* color = targetColor + chunkStart;
+            if (FTransparentColor >= 0) {
+                // No prior clearing: every pixel is written, those without a
+                // source transparent (their index 0 is a valid read).
+                const auto transparent = static_cast<uint8_t>(FTransparentColor);
+                for (int32_t i = 0; i < count; ++i) {
+                    const bool hasSource = chunk[i].hasSource();
+                    const int64_t sourceOffset = offset(i);
+                    color[i] = hasSource ? sourceColor[sourceOffset] : transparent;
+                    if (targetAlpha != nullptr)
+                        targetAlpha[chunkStart + i] = hasSource ? sourceAlpha[sourceOffset] : 0;
+                }
+                continue;
+            }
+            if (targetAlpha == nullptr) {
+                for (int32_t i = 0; i < count; ++i)
+                    if (chunk[i].hasSource())
+                        color[i] = sourceColor[offset(i)];
+                continue;
+            }
+            uint8_t* alpha = targetAlpha + chunkStart;
+            for (int32_t i = 0; i < count; ++i) {
+                if (!chunk[i].hasSource())
+                    continue;
+                const int64_t sourceOffset = offset(i);
+                color[i] = sourceColor[sourceOffset];
+                alpha[i] = sourceAlpha[sourceOffset];
+            }
+        }
     }
-    TMultiThreadingUtils::runAndWait(tasks);
-}
+
+private:
+    static constexpr int32_t ChunkSize = 256;
+
+    // TTransFormationMap::nearestSourceIndex, written out for whole chunks.
+    void computeIndexes(const TTransformationMapEntry* chunk, int32_t count)
+    {
+        const double lastColumn = FLastColumn;
+        const double lastRow = FLastRow;
+        for (int32_t i = 0; i < count; ++i) {
+            const double x = std::max(0.0, static_cast<double>(chunk[i].x) + 0.5);
+            const double y = std::max(0.0, static_cast<double>(chunk[i].y) + 0.5);
+            FColumns[i] = static_cast<int32_t>(std::min(x, lastColumn));
+            FRows[i] = static_cast<int32_t>(std::min(y, lastRow));
+        }
+    }
+
+    const uint8_t* FSourceColor;
+    const uint8_t* FSourceAlpha;
+    int64_t FSourceStride;
+    int32_t FLastColumn;
+    int32_t FLastRow;
+    int32_t FTransparentColor = -1;
+    std::array<int32_t, ChunkSize> FColumns{};
+    std::array<int32_t, ChunkSize> FRows{};
+};
 
 } // namespace
 
@@ -106,12 +180,23 @@ void RunInRowBands(int32_t rows, int32_t columns, const F& mapRows)
 void TNearestNeighbourTransformationMapper::transform(const ITransformationProvider& provider, IFrameProvider& source,
                                                       TFramePlanes& target, int32_t targetFrameIndex)
 {
-    const TMappingFrames frames = PrepareFrames(source, target, targetFrameIndex);
+    const TMappingFrames frames = PrepareFrames(source, target, targetFrameIndex, false);
     if (!frames.valid())
         return;
     frames.targetColor->setPalette(*frames.sourceColor->getRgbTablePtr(), fpsOnlyWriteCurrent);
 
     const TTransFormationMap* map = provider.getTransFormationMap();
+    // A map of the target's size writes every target pixel in the bands, so
+    // the target needs no clearing first.
+    const TFrame& targetColorFrame = *frames.targetColor;
+    const bool mapFillsTarget =
+        HasMap(map) && !frames.sourceColor->getRectangle().isEmpty() && map->width() == targetColorFrame.width()
+        && map->height() == targetColorFrame.height()
+        && (!frames.processAlpha()
+            || (frames.targetAlpha->width() == targetColorFrame.width()
+                && frames.targetAlpha->height() == targetColorFrame.height()));
+    if (!mapFillsTarget)
+        ClearTarget(frames);
     if (!HasMap(map)) {
         const TRectangle limit = provider.getTargetLimit();
         if (limit.isEmpty()) {
@@ -133,31 +218,17 @@ void TNearestNeighbourTransformationMapper::transform(const ITransformationProvi
     const uint8_t* sourceColor = PixelRow(*frames.sourceColor, 0);
     const uint8_t* sourceAlpha = frames.processAlpha() ? PixelRow(*frames.sourceAlpha, 0) : nullptr;
     const int64_t sourceStride = frames.sourceColor->width();
-    auto sourceOffset = [&](const TTransformationMapEntry& entry) {
-        return TTransFormationMap::nearestSourceIndex(entry.y, lastRow) * sourceStride
-               + TTransFormationMap::nearestSourceIndex(entry.x, lastColumn);
-    };
     auto mapRows = [&](int32_t firstRow, int32_t endRow) {
-        for (int32_t y = firstRow; y < endRow; ++y) {
-            const TTransformationMapEntry* entries = map->row(y);
-            uint8_t* targetColor = PixelRow(*frames.targetColor, y);
-            if (sourceAlpha == nullptr) {
-                for (int32_t x = 0; x < columns; ++x)
-                    if (entries[x].hasSource())
-                        targetColor[x] = sourceColor[sourceOffset(entries[x])];
-                continue;
-            }
-            uint8_t* targetAlpha = PixelRow(*frames.targetAlpha, y);
-            for (int32_t x = 0; x < columns; ++x) {
-                if (!entries[x].hasSource())
-                    continue;
-                const int64_t offset = sourceOffset(entries[x]);
-                targetColor[x] = sourceColor[offset];
-                targetAlpha[x] = sourceAlpha[offset];
-            }
-        }
+        TNearestRowMapper rowMapper(sourceColor, sourceAlpha, sourceStride, lastColumn, lastRow);
+        if (mapFillsTarget)
+            rowMapper.writeTransparentPixels(static_cast<uint8_t>(std::max(frames.transparentColor, 0)));
+        for (int32_t y = firstRow; y < endRow; ++y)
+            rowMapper.mapRow(map->row(y), columns, PixelRow(*frames.targetColor, y),
+                             sourceAlpha != nullptr ? PixelRow(*frames.targetAlpha, y) : nullptr);
     };
-    RunInRowBands(rows, columns, mapRows);
+    // Reading the source at scattered positions leaves a single core
+    // waiting on memory: large maps are mapped in bands.
+    RunInRenderRowBands(rows, columns, mapRows);
 }
 
 // --- Bilinear -------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "base/crc32.h"
 #include "base/rounding.h"
+#include "model/selection/row_bands.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ TBaseFourPointTransformationProvider::TBaseFourPointTransformationProvider(
     : FFourPointTransformationProcessor(std::move(processor)), FFourPointTransformation(fourPointTransformation),
       FPreviousFourPointTransformation(std::make_unique<TFourPointTransformation>())
 {
+    if (FFourPointTransformationProcessor)
+        FFourPointTransformationProcessor->setRowBandRunner(RunInRenderRowBands);
 }
 
 TBaseFourPointTransformationProvider::~TBaseFourPointTransformationProvider() = default;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "model/image/four_point_transformation.h"
+#include "model/image/polygon2d.h"
 #include "model/image/transformation_map.h"
 
 namespace {
@@ -256,4 +260,118 @@ TEST(FourPointTransformationProcessors, TheLinearProcessorReusesItsTablesForSmal
     MapWholeBox(processor, quad, map);
     EXPECT_NEAR(map.getEntry(3, 2).x, 3, 1e-4);
     EXPECT_NEAR(map.getEntry(3, 2).y, 2, 1e-4);
+}
+
+namespace {
+
+// The linear mapping written plainly, pixel by pixel, from the floored
+// corners: the oracle for the processor's branch-free spans.
+TTransformationMapEntry PlainLinearEntry(const TFourPointTransformation& quad, int32_t x, int32_t y)
+{
+    std::unique_ptr<TPolygon2d> polygon = quad.getRectanglePolygon();
+    polygon->makeDiscrete(false);
+    const TRectangle box = polygon->getOverallArea();
+    polygon->shift(TPoint{-box.left, -box.top});
+    auto distance = [&](int32_t from, int32_t to) {
+        const TFloatPoint a = polygon->getDot(from);
+        const TFloatPoint b = polygon->getDot(to);
+        const double length = std::sqrt((b.Fx - a.Fx) * (b.Fx - a.Fx) + (b.Fy - a.Fy) * (b.Fy - a.Fy));
+        const double nx = length > 0 ? (b.Fx - a.Fx) / length : 0;
+        const double ny = length > 0 ? (b.Fy - a.Fy) / length : 0;
+        return std::fabs((x - a.Fx) * ny - nx * (y - a.Fy));
+    };
+    const double dAB = distance(0, 1), dBC = distance(1, 2), dCD = distance(2, 3), dDA = distance(3, 0);
+    const TPoint size = quad.getSourceSize();
+    const double u = dDA + dBC != 0 ? (size.x - 1) * dDA / (dDA + dBC) : 0;
+    const double v = dAB + dCD != 0 ? (size.y - 1) * dAB / (dAB + dCD) : 0;
+    if (!(u >= 0 && u < size.x && v >= 0 && v < size.y))
+        return TTransFormationMap::noSource();
+    const float widthLimit = std::nextafter(static_cast<float>(size.x), 0.0F);
+    const float heightLimit = std::nextafter(static_cast<float>(size.y), 0.0F);
+    return {static_cast<float>(std::min(u, static_cast<double>(widthLimit))),
+            static_cast<float>(std::min(v, static_cast<double>(heightLimit)))};
+}
+
+bool SameEntry(const TTransformationMapEntry& a, const TTransformationMapEntry& b)
+{
+    if (!a.hasSource() || !b.hasSource())
+        return a.hasSource() == b.hasSource();
+    return a.x == b.x && a.y == b.y;
+}
+
+// Quads of every kind the live preview meets: turned, sheared, bent,
+// collapsed to a line and with corners on one another.
+std::vector<std::unique_ptr<TFourPointTransformation>> AssortedQuads()
+{
+    std::vector<std::unique_ptr<TFourPointTransformation>> quads;
+    auto add = [&](TPoint source, TFloatPoint a, TFloatPoint b, TFloatPoint c, TFloatPoint d) {
+        auto quad = std::make_unique<TFourPointTransformation>();
+        quad->setSourceSize(source);
+        SetCorners(*quad, a, b, c, d);
+        quads.push_back(std::move(quad));
+    };
+    auto turned = std::make_unique<TFourPointTransformation>();
+    turned->initialize(TFloatPoint::from(3.5, 2.25), TPoint{64, 48}, TPoint{64, 48});
+    turned->rotate(30.25);
+    quads.push_back(std::move(turned));
+    add({40, 40}, {5.5, 0}, {60.25, 10}, {50, 55.75}, {0, 40});
+    add({16, 9}, {0, 0}, {70, 4}, {30, 30}, {12, 60});
+    add({8, 8}, {0, 0}, {0, 0}, {20, 20}, {0.5, 0.7});
+    add({8, 8}, {0, 0}, {10, 0}, {20, 0}, {5, 0});
+    add({1, 1}, {0, 0}, {9, 0}, {9, 9}, {0, 9});
+    add({5, 5}, {3, 3}, {3, 3}, {3, 3}, {3, 3});
+    return quads;
+}
+
+// Splits the rows into bands of one row, run last row first.
+void RowByRowBackwards(int32_t rows, int32_t /*columns*/, const std::function<void(int32_t, int32_t)>& processRows)
+{
+    for (int32_t row = rows - 1; row >= 0; --row)
+        processRows(row, row + 1);
+}
+
+} // namespace
+
+TEST(FourPointTransformationProcessors, LinearSpansMatchThePlainDistanceRatioPerPixel)
+{
+    for (const auto& quadPointer : AssortedQuads()) {
+        const TFourPointTransformation& quad = *quadPointer;
+        TFourPointTransformationLinearProcessor processor;
+        TTransFormationMap map;
+        MapWholeBox(processor, quad, map);
+        int32_t mismatches = 0;
+        for (int32_t y = 0; y < map.height(); ++y)
+            for (int32_t x = 0; x < map.width(); ++x) {
+                const TTransformationMapEntry entry = map.getEntry(x, y);
+                // Pixels outside the quad have no source in either.
+                if (entry.hasSource() && !SameEntry(entry, PlainLinearEntry(quad, x, y)))
+                    ++mismatches;
+            }
+        EXPECT_EQ(mismatches, 0) << map.width() << " x " << map.height();
+    }
+}
+
+TEST(FourPointTransformationProcessors, ARowBandRunnerGivesTheSameMapAsOnePiece)
+{
+    for (const ProcessorKind& kind : Kinds) {
+        SCOPED_TRACE(kind.name);
+        for (const auto& quadPointer : AssortedQuads()) {
+            const TFourPointTransformation& quad = *quadPointer;
+            TTransFormationMap whole, banded;
+            MapWholeBox(*kind.create(), quad, whole);
+            std::unique_ptr<TFourPointTransformationProcessor> processor = kind.create();
+            int32_t calls = 0;
+            processor->setRowBandRunner([&calls](int32_t rows, int32_t columns, const auto& processRows) {
+                ++calls;
+                RowByRowBackwards(rows, columns, processRows);
+            });
+            MapWholeBox(*processor, quad, banded);
+            EXPECT_EQ(calls, 1);
+            ASSERT_EQ(banded.width(), whole.width());
+            ASSERT_EQ(banded.height(), whole.height());
+            for (int32_t y = 0; y < whole.height(); ++y)
+                for (int32_t x = 0; x < whole.width(); ++x)
+                    ASSERT_TRUE(SameEntry(banded.getEntry(x, y), whole.getEntry(x, y))) << x << ", " << y;
+        }
+    }
 }

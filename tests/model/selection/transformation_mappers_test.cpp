@@ -151,6 +151,38 @@ TEST_F(NearestNeighbourMapperTest, ALargeMapIsMappedRowForRowWhateverBandsItIsSp
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(NearestNeighbourMapperTest, EveryTargetPixelOutsideTheSourcedOnesTakesTheTransparentIndex)
+{
+    // A transparent index other than 0, over a target full of 77s.
+    makeSource(2, 1, {5, 6}, {50, 60});
+    source->setTransparentColorIndex(9);
+    source->refresh();
+    const float nan = std::nanf("");
+    TNearestNeighbourTransformationMapper mapper;
+    struct Case
+    {
+        const char* name;
+        int32_t mapWidth;
+        int32_t mapHeight;
+        std::vector<uint8_t> colors;
+        std::vector<uint8_t> alphas;
+    };
+    const Case cases[] = {
+        {"map of the target's size", 3, 2, {6, 9, 5, 9, 9, 9}, {60, 0, 50, 0, 0, 0}},
+        {"map smaller than the target", 2, 1, {6, 9, 9, 9, 9, 9}, {60, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeTarget(3, 2);
+        provider.fill(c.mapWidth, c.mapHeight, [&](int32_t x, int32_t y) {
+            return y == 0 && x != 1 ? At(1.0F - static_cast<float>(x) / 2, 0) : At(nan, nan);
+        });
+        mapper.transform(provider, *source, *target, 1);
+        EXPECT_EQ(PixelsOf(targetColor()), c.colors);
+        EXPECT_EQ(PixelsOf(targetAlpha()), c.alphas);
+    }
+}
+
 class BilinearMapperTest : public MapperFixture
 {
 };
