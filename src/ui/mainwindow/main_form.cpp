@@ -248,6 +248,8 @@ void TMainForm::connectCommands()
     connectEditCommands();
     connectAnimationCommands();
     connectLayerSelectionProcessingCommands();
+    connectBrushCommands();
+    connectColorsCommands();
     // Items of dialogs not filled in stay disabled.
     applyDialogSlotStates();
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());

@@ -33,8 +33,10 @@ enum class TPlaybackRequest;
 // refresh on bus events (main_form_refresh.cpp); playback
 // (main_form_playback.cpp); the tool palette and the shortcut windows
 // (main_form_tools.cpp); the Frame menu (main_form_frame_menu.cpp); the
-// Edit menu (main_form_edit_menu.cpp); the Animation menu's frame and
-// new-animation commands (main_form_animation_menu.cpp); the Layers,
+// Edit menu (main_form_edit_menu.cpp); the Brush menu
+// (main_form_brush_menu.cpp); the Colors menu (main_form_colors_menu.cpp);
+// the Animation menu's frame and new-animation commands
+// (main_form_animation_menu.cpp); the Layers,
 // Selection and Processing menus (main_form_layer_selection_menus.cpp); the
 // items that wait for dialogs of other windows (main_form_dialog_slots.cpp);
 // the zoom grid (main_form_grid.cpp); the status-bar panels and the
@@ -228,6 +230,20 @@ private:
     void createFromHistoryCommand();
     // Sets each slot-bound item from its slot.
     void applyDialogSlotStates();
+    // The Brush menu.
+    void connectBrushCommands();
+    // Checks the Handle submenu's item of the brush's handle type.
+    void updateBrushHandleMenu();
+    void loadBrushCommand();
+    void loadAnimBrushCommand();
+    void saveBrushCommand();
+    void saveAnimBrushCommand();
+    // The Colors menu.
+    void connectColorsCommands();
+    void loadPaletteFromImageCommand();
+    void loadPaletteFromLibraryCommand();
+    void countColorsCommand();
+    void savePaletteCommand();
     // The Layers, Selection and Processing menus.
     void connectLayerSelectionProcessingCommands();
     void selectAllCommand();

@@ -31,6 +31,14 @@ const TSlotItem SlotItems[] = {
     {"miInsertFrames", [](const TMainFormDialogSlots& s) { return bool(s.insertFrames); }},
     {"miCreate3dAnimation", [](const TMainFormDialogSlots& s) { return bool(s.create3dAnimation); }},
     {"miCreateSpriteSheet", [](const TMainFormDialogSlots& s) { return bool(s.createSpriteSheet); }},
+    {"miAnimBrushSettings", [](const TMainFormDialogSlots& s) { return bool(s.animBrushSettings); }},
+    {"miChangeBrushTransparentColor", [](const TMainFormDialogSlots& s) { return bool(s.brushTransparentColor); }},
+    {"miCountColorsUsed", [](const TMainFormDialogSlots& s) { return bool(s.frameRange); }},
+    {"miReplaceSwapColors", [](const TMainFormDialogSlots& s) { return bool(s.replaceSwapColors); }},
+    {"miChangeColorChannelBits", [](const TMainFormDialogSlots& s) { return bool(s.changeColorChannelBits); }},
+    {"miGenerateColorPalette", [](const TMainFormDialogSlots& s) { return bool(s.generateColorPalette); }},
+    {"miColorConstraintSettings", [](const TMainFormDialogSlots& s) { return bool(s.colorConstraintSettings); }},
+    {"miLoadColorPaletteFromPaletteFile", [](const TMainFormDialogSlots& s) { return bool(s.paletteLibrary); }},
 };
 
 } // namespace

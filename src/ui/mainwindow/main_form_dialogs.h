@@ -7,9 +7,13 @@
 #include <optional>
 
 #include "base/enumerations.h"
+#include "base/pixel_types.h"
 
+class TColorConstraintSettings;
+class TFrame;
 class TProject;
 class TProjectLayer;
+struct TColorQuantizationPresets;
 
 // A range of frames a dialog answered with, 1-based and inclusive, and the
 // layers it applies to.
@@ -73,4 +77,24 @@ struct TMainFormDialogSlots
     std::function<void(TProject&)> create3dAnimation;
     // A new project holding the frames laid out as one sheet; null when none.
     std::function<TProject*(TProject&)> createSpriteSheet;
+
+    // --- Brush ---
+    std::function<void()> animBrushSettings;
+    // The brush's new transparent index, chosen over the brush's frame.
+    std::function<std::optional<int32_t>(int32_t colorIndex, const TFrame& brushFrame)> brushTransparentColor;
+    // Asked before a true-colour file becomes the brush; edits the presets
+    // and answers OK. Unset, the stored presets count as confirmed.
+    std::function<bool(TColorQuantizationPresets&)> colorQuantization;
+
+    // --- Colors ---
+    // The dialog replaces or swaps the pixels itself; true on OK.
+    std::function<bool(TProject&)> replaceSwapColors;
+    // The dialog changes the channel depths itself.
+    std::function<void(TProject&)> changeColorChannelBits;
+    // The dialog sets the palette itself; true on OK.
+    std::function<bool(TProject&)> generateColorPalette;
+    // Edits the settings shown over the palette; true on OK.
+    std::function<bool(TColorConstraintSettings&, const TRGBTable8& palette)> colorConstraintSettings;
+    // The palette library: the chosen palette file; nothing on cancel.
+    std::function<std::optional<QString>(TProject&)> paletteLibrary;
 };
