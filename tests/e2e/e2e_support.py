@@ -187,6 +187,17 @@ def choose_tool(program, window, caption):
     time.sleep(0.5)
 
 
+def open_view_menu(program, window):
+    """Opens the View menu by a click on its title and highlights its first
+    item (Alt+V is also a brush-handle key until the program's own key
+    dispatch settles doubled keys)."""
+    left, top, _, _ = window_geometry(program, window)
+    program.xdotool('mousemove', str(left + 96), str(top + 9))
+    program.xdotool('click', '1')
+    time.sleep(0.5)
+    program.xdotool('key', 'Down')
+
+
 def find_blocks(image, colour):
     """Bounding boxes (left, top, right, bottom; exclusive) of the 4-connected
     areas of exactly this colour, largest first."""

@@ -44,14 +44,9 @@ def test(arguments, workspace):
         area = work_area(program.settled_screenshot(os.path.join(workspace, 'start.png')))
         program.xdotool('mousemove', str(area[0] - 20), str(area[1] - 20))
 
-        # The View menu's third item; the menu opens by a click on its title
-        # (Alt+V is also a brush-handle key until the key dispatch settles
-        # doubled keys).
-        left, top, _, _ = e2e.window_geometry(program, window)
-        program.xdotool('mousemove', str(left + 96), str(top + 9))
-        program.xdotool('click', '1')
-        time.sleep(0.5)
-        program.xdotool('key', 'Down', 'Down', 'Down', 'Return')
+        # The View menu's third item.
+        e2e.open_view_menu(program, window)
+        program.xdotool('key', 'Down', 'Down', 'Return')
         e2e.wait_until(lambda: e2e.visible_windows(program, 'Drawing Grid Settings'), 20,
                        'the drawing-grid dialog did not open', program)
         dialog = e2e.visible_windows(program, 'Drawing Grid Settings')[0]

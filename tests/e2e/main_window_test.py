@@ -50,9 +50,7 @@ def test(arguments, workspace):
                    program)
 
         # The Home tab: View > Show Home Screen (the menu's first item).
-        program.xdotool('windowfocus', '--sync', window)
-        program.xdotool('key', 'alt+v')
-        time.sleep(0.5)
+        e2e.open_view_menu(program, window)
         program.xdotool('key', 'Return')
         time.sleep(0.5)
         keep_screenshot(program.settled_screenshot(os.path.join(workspace, 'home.png')),
@@ -60,8 +58,7 @@ def test(arguments, workspace):
 
         # Closing the Home tab makes the first project current; change it and
         # Ctrl+W asks before closing.
-        program.xdotool('key', 'alt+v')
-        time.sleep(0.5)
+        e2e.open_view_menu(program, window)
         program.xdotool('key', 'Return')
         e2e.wait_until(lambda: e2e.visible_windows(program, 'a.tsr'), 30, 'closing the Home tab did not show a.tsr',
                    program)
