@@ -1,10 +1,14 @@
 #include "tools/framework/brush_transformation_preview.h"
 
+#include "core/app_event_queue.h"
+#include "core/ui_events.h"
 #include "model/image/frame_planes.h"
 #include "model/paint/bitmap_brush.h"
 #include "model/project/project.h"
+#include "model/project/project_events.h"
 #include "model/selection/single_layer_data_provider.h"
 #include "model/selection/transformation_mappers.h"
+#include "tools/framework/tool_manager.h"
 
 bool TBrushTransformationPreview::setUp(TProject& project, TBitmapBrush& brush, TTransformationProviderRef provider)
 {
@@ -87,4 +91,19 @@ bool TBrushTransformationPreview::applyToBrush()
         return false;
     FBrushFrameProvider->refresh();
     return true;
+}
+
+void PostBrushToolEvent(std::unique_ptr<TAppEvent> event)
+{
+    if (TAppEventQueue* queue = AppEventQueue())
+        queue->process(std::move(event));
+}
+
+void FinishBrushTransformation()
+{
+    PostBrushToolEvent(std::make_unique<TObjectStartEndInfoEvent>());
+    PostBrushToolEvent(std::make_unique<TObjectSizeInfoEvent>());
+    PostBrushToolEvent(std::make_unique<TBrushModificationEvent>(CurrentBitmapBrush, true));
+    if (TToolManager* manager = ToolManager())
+        manager->gotoLastBrushDrawTool(false);
 }

@@ -10,8 +10,15 @@
 #include "model/image/frame_provider.h"
 #include "model/selection/floating_pixels_overlay.h"
 
+class TAppEvent;
 class TBitmapBrush;
 class TProject;
+
+// Sends an event of the brush tools synchronously over the bus.
+void PostBrushToolEvent(std::unique_ptr<TAppEvent> event);
+// After a resize or bend was stored: the coordinate displays are cleared, the
+// brush is announced as modified and the last brush drawing tool comes back.
+void FinishBrushTransformation();
 
 class TBrushTransformationPreview
 {

@@ -16,12 +16,6 @@
 
 namespace {
 
-void PostBendEvent(std::unique_ptr<TAppEvent> event)
-{
-    if (TAppEventQueue* queue = AppEventQueue())
-        queue->process(std::move(event));
-}
-
 int BendSign(double value)
 {
     return (value > 0) - (value < 0);
@@ -87,13 +81,13 @@ void TBrushBendTool::continueStroke(const TFloatPoint& projectPos)
     if (brush == nullptr || !FTransformationProvider)
         return;
     const TFloatPoint start = strokeStartPosition();
-    PostBendEvent(std::make_unique<TCursorPositionInfoEvent>(projectPos, false));
+    PostBrushToolEvent(std::make_unique<TCursorPositionInfoEvent>(projectPos, false));
     if (start.isEmpty()) {
-        PostBendEvent(std::make_unique<TObjectStartEndInfoEvent>());
-        PostBendEvent(std::make_unique<TObjectSizeInfoEvent>(brush->getArea(projectPos)));
+        PostBrushToolEvent(std::make_unique<TObjectStartEndInfoEvent>());
+        PostBrushToolEvent(std::make_unique<TObjectSizeInfoEvent>(brush->getArea(projectPos)));
     } else {
-        PostBendEvent(std::make_unique<TObjectStartEndInfoEvent>(start, projectPos));
-        PostBendEvent(std::make_unique<TObjectSizeInfoEvent>(FBentBrushSize));
+        PostBrushToolEvent(std::make_unique<TObjectStartEndInfoEvent>(start, projectPos));
+        PostBrushToolEvent(std::make_unique<TObjectSizeInfoEvent>(FBentBrushSize));
     }
 
     const bool dragging = activeDrawAction() != cdaNone;
@@ -110,7 +104,7 @@ void TBrushBendTool::continueStroke(const TFloatPoint& projectPos)
         // Hovering: the brush unchanged at the cursor.
         FTransformationProvider->setSourceSize(brush->getSizeAsPoint());
         FTransformationProvider->setTargetPosition(brush->getOrigin(projectPos, true));
-        PostBendEvent(std::make_unique<TCursorPositionInfoEvent>(projectPos, false));
+        PostBrushToolEvent(std::make_unique<TCursorPositionInfoEvent>(projectPos, false));
     } else {
         FBendDelta = TFloatPoint::from(projectPos.Fx - start.Fx, projectPos.Fy - start.Fy).intPoint(false);
         FBentBrushSize = brush->getSizeAsPoint();
@@ -192,11 +186,7 @@ void TBrushBendTool::finish()
     }
     postProcessAndStoreChanges();
     reset();
-    PostBendEvent(std::make_unique<TObjectStartEndInfoEvent>());
-    PostBendEvent(std::make_unique<TObjectSizeInfoEvent>());
-    PostBendEvent(std::make_unique<TBrushModificationEvent>(CurrentBitmapBrush, true));
-    if (TToolManager* manager = ToolManager())
-        manager->gotoLastBrushDrawTool(false);
+    FinishBrushTransformation();
     drawingFramework().processPendingViewUpdates();
 }
 

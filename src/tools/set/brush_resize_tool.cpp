@@ -13,12 +13,6 @@
 
 namespace {
 
-void PostResizeEvent(std::unique_ptr<TAppEvent> event)
-{
-    if (TAppEventQueue* queue = AppEventQueue())
-        queue->process(std::move(event));
-}
-
 int ResizeSign(double value)
 {
     return (value > 0) - (value < 0);
@@ -105,14 +99,14 @@ void TBrushResizeTool::continueStroke(const TFloatPoint& projectPos)
     FBoundingRectangleDefinition.setAspectRatio(FKeepAspectRatio ? FInitialBrushSize : TPoint{0, 0});
     FBoundingRectangleDefinition.updateBoundingRectangle(strokeStartPosition(), projectPos);
     const TRectangle band = FBoundingRectangleDefinition.topLeftAlignedRectangle();
-    PostResizeEvent(std::make_unique<TCursorPositionInfoEvent>(projectPos, false));
+    PostBrushToolEvent(std::make_unique<TCursorPositionInfoEvent>(projectPos, false));
     if (band.isEmpty()) {
-        PostResizeEvent(std::make_unique<TObjectStartEndInfoEvent>());
-        PostResizeEvent(std::make_unique<TObjectSizeInfoEvent>(brush->getArea(projectPos)));
+        PostBrushToolEvent(std::make_unique<TObjectStartEndInfoEvent>());
+        PostBrushToolEvent(std::make_unique<TObjectSizeInfoEvent>(brush->getArea(projectPos)));
     } else {
-        PostResizeEvent(std::make_unique<TObjectStartEndInfoEvent>(FBoundingRectangleDefinition.strokeStartPosition(),
+        PostBrushToolEvent(std::make_unique<TObjectStartEndInfoEvent>(FBoundingRectangleDefinition.strokeStartPosition(),
                                                                   FBoundingRectangleDefinition.strokeEndPosition()));
-        PostResizeEvent(std::make_unique<TObjectSizeInfoEvent>(band));
+        PostBrushToolEvent(std::make_unique<TObjectSizeInfoEvent>(band));
     }
 
     const bool dragging = activeDrawAction() != cdaNone;
@@ -136,7 +130,7 @@ void TBrushResizeTool::continueStroke(const TFloatPoint& projectPos)
         } else if (null != nullptr) {
             null->setTargetArea(area);
         }
-        PostResizeEvent(std::make_unique<TCursorPositionInfoEvent>(projectPos, false));
+        PostBrushToolEvent(std::make_unique<TCursorPositionInfoEvent>(projectPos, false));
     } else {
         if (scale != nullptr) {
             scale->setSourceSize(brush->getSizeAsPoint());
@@ -247,11 +241,7 @@ void TBrushResizeTool::finish()
     }
     postProcessAndStoreChanges();
     reset();
-    PostResizeEvent(std::make_unique<TObjectStartEndInfoEvent>());
-    PostResizeEvent(std::make_unique<TObjectSizeInfoEvent>());
-    PostResizeEvent(std::make_unique<TBrushModificationEvent>(CurrentBitmapBrush, true));
-    if (TToolManager* manager = ToolManager())
-        manager->gotoLastBrushDrawTool(false);
+    FinishBrushTransformation();
     drawingFramework().processPendingViewUpdates();
 }
 
