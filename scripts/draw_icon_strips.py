@@ -12,7 +12,7 @@ The PNGs are committed, so a build needs no run of this script.
 """
 
 import os
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFilter
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
@@ -23,6 +23,9 @@ GREY = (150, 150, 150, 255)
 HOT_BACK = (205, 225, 250, 255)
 PRESSED_BACK = (160, 190, 230, 255)
 WARN = (230, 170, 20, 255)
+# A light rim around every glyph keeps the dark ink readable on dark styles;
+# on light backs it vanishes into the back.
+HALO = (250, 250, 250, 200)
 
 # Runs of the 32 x 32 strip by their first cell.
 TOOL_RUNS = {
@@ -158,9 +161,18 @@ def cell(size, kind, index, state):
     layer = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     ink, accent, fill = (GREY, GREY, (210, 210, 210, 255)) if state == 2 else (INK, ACCENT, FILL)
     glyph(ImageDraw.Draw(layer), kind, size / 32, ink, accent, fill, index)
+    layer = with_halo(layer)
     offset = (1, 1) if state == 3 else (0, 0)
     image.alpha_composite(layer, dest=offset, source=(0, 0, size - offset[0], size - offset[1]))
     return image
+
+
+def with_halo(layer):
+    rim = layer.getchannel("A").filter(ImageFilter.MaxFilter(3)).point(lambda a: HALO[3] if a else 0)
+    halo = Image.new("RGBA", layer.size, HALO[:3] + (0,))
+    halo.putalpha(rim)
+    halo.alpha_composite(layer)
+    return halo
 
 
 def multi_strip(size, runs, run_count):
