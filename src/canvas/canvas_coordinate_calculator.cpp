@@ -79,21 +79,29 @@ TPoint TCanvasCoordinateCalculator::projectToCanvas(const TFloatPoint& position,
 TRectangle TCanvasCoordinateCalculator::projectToCanvas(const TRectangle& projectArea) const
 {
     const TPoint topLeft = projectToCanvas(TPoint{projectArea.left, projectArea.top});
-    TPoint bottomRight;
+    // 64 bits: an area reaching far outside the view saturates its corners,
+    // and the sides between them must not overflow.
+    int64_t right = 0;
+    int64_t bottom = 0;
     if (FScale <= 1)
     {
-        bottomRight = projectToCanvas(TPoint{projectArea.getRight(), projectArea.getBottom()});
-        bottomRight.x += FPixelSize.x - 1;
-        bottomRight.y += FPixelSize.y - 1;
+        const TPoint corner = projectToCanvas(TPoint{projectArea.getRight(), projectArea.getBottom()});
+        right = int64_t(corner.x) + FPixelSize.x - 1;
+        bottom = int64_t(corner.y) + FPixelSize.y - 1;
     }
     else
     {
         // The canvas position where the next project pixel begins, one canvas pixel back.
-        bottomRight = projectToCanvas(TPoint{projectArea.left + projectArea.width, projectArea.top + projectArea.height});
-        bottomRight.x -= 1;
-        bottomRight.y -= 1;
+        const TPoint corner = projectToCanvas(
+            TPoint{Saturate(double(projectArea.left) + projectArea.width), Saturate(double(projectArea.top) + projectArea.height)});
+        right = int64_t(corner.x) - 1;
+        bottom = int64_t(corner.y) - 1;
     }
-    return TRectangle::fromValues(topLeft.x, topLeft.y, bottomRight.x - topLeft.x + 1, bottomRight.y - topLeft.y + 1);
+    auto side = [](int64_t from, int64_t to) {
+        return static_cast<int32_t>(std::clamp<int64_t>(to - from + 1, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+    };
+    return TRectangle::fromValues(topLeft.x, topLeft.y, side(topLeft.x, right), side(topLeft.y, bottom));
 }
 
 int32_t TCanvasCoordinateCalculator::projectToCanvas(int32_t projectPixelCount,

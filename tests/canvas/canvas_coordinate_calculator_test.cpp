@@ -37,6 +37,18 @@ TEST(CanvasCoordinateCalculatorTest, ProjectRectanglesCoverTheirPixelsOnCanvas)
             << "scale " << c.scale << " pixel " << c.pixelSize.x << "x" << c.pixelSize.y;
 }
 
+// A view asked to draw an area reaching far past its canvas (a whole-project
+// refresh of a view scrolled away) gets saturated sides, not an overflow.
+TEST(CanvasCoordinateCalculatorTest, HugeAreasSaturateInsteadOfOverflowing)
+{
+    const TCalc calculator = TCalc::build(TRectangle::fromValues(-32, -32, 100, 100),
+                                          TRectangle::fromValues(0, 0, 100, 100), 8, {1, 1});
+    const TRectangle canvas = calculator.projectToCanvas(TRectangle::fromValues(-100, -100, 2147483000, 2147483000));
+    EXPECT_LT(canvas.left, -32);
+    EXPECT_GT(int64_t(canvas.left) + canvas.width, 100);
+    EXPECT_GT(canvas.width, 0);
+}
+
 TEST(CanvasCoordinateCalculatorTest, FloatingPointsRoundHalfAwayFromZeroOrTruncate)
 {
     const TCalc calc = AtScale(1);
