@@ -31,6 +31,14 @@ int32_t RoundToCanvas(double value)
     return Saturate(static_cast<double>(RoundHalfAwayFromZero(std::clamp(value, -4e18, 4e18))));
 }
 
+// The side from one edge to another, both inclusive, in 64 bits: saturated
+// corners far apart would overflow.
+int32_t Side(int64_t from, int64_t to)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(to - from + 1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 } // namespace
 
 TCanvasCoordinateCalculator TCanvasCoordinateCalculator::build(const TRectangle& viewPortCanvas,
@@ -97,11 +105,7 @@ TRectangle TCanvasCoordinateCalculator::projectToCanvas(const TRectangle& projec
         right = int64_t(corner.x) - 1;
         bottom = int64_t(corner.y) - 1;
     }
-    auto side = [](int64_t from, int64_t to) {
-        return static_cast<int32_t>(std::clamp<int64_t>(to - from + 1, std::numeric_limits<int32_t>::min(),
-                                                        std::numeric_limits<int32_t>::max()));
-    };
-    return TRectangle::fromValues(topLeft.x, topLeft.y, side(topLeft.x, right), side(topLeft.y, bottom));
+    return TRectangle::fromValues(topLeft.x, topLeft.y, Side(topLeft.x, right), Side(topLeft.y, bottom));
 }
 
 int32_t TCanvasCoordinateCalculator::projectToCanvas(int32_t projectPixelCount,
@@ -130,7 +134,7 @@ TRectangle TCanvasCoordinateCalculator::canvasToProject(const TRectangle& canvas
     const TPoint topLeft = canvasToProject(TPoint{canvasArea.left, canvasArea.top}).intPoint(false);
     const TPoint bottomRight =
         canvasToProject(TPoint{canvasArea.getRight(), canvasArea.getBottom()}).intPoint(false);
-    return TRectangle::fromValues(topLeft.x, topLeft.y, bottomRight.x - topLeft.x + 1, bottomRight.y - topLeft.y + 1);
+    return TRectangle::fromValues(topLeft.x, topLeft.y, Side(topLeft.x, bottomRight.x), Side(topLeft.y, bottomRight.y));
 }
 
 int32_t TCanvasCoordinateCalculator::canvasToProject(int32_t canvasPixelCount,

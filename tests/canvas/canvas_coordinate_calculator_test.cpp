@@ -47,6 +47,10 @@ TEST(CanvasCoordinateCalculatorTest, HugeAreasSaturateInsteadOfOverflowing)
     EXPECT_LT(canvas.left, -32);
     EXPECT_GT(int64_t(canvas.left) + canvas.width, 100);
     EXPECT_GT(canvas.width, 0);
+
+    const TRectangle project =
+        AtScale(0.5).canvasToProject(TRectangle::fromValues(-2147483000, 0, 2147483000, 10));
+    EXPECT_GT(project.width, 0);
 }
 
 TEST(CanvasCoordinateCalculatorTest, FloatingPointsRoundHalfAwayFromZeroOrTruncate)
