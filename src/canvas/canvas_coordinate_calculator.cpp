@@ -39,6 +39,15 @@ int32_t Side(int64_t from, int64_t to)
         std::clamp<int64_t>(to - from + 1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// Project positions of a canvas far outside the project stay at the ends of
+// the 32-bit range instead of wrapping round.
+TPoint SaturatedFloor(const TFloatPoint& position)
+{
+    constexpr double low = std::numeric_limits<int32_t>::min();
+    constexpr double high = std::numeric_limits<int32_t>::max();
+    return TFloatPoint::from(std::clamp(position.Fx, low, high), std::clamp(position.Fy, low, high)).intPoint(false);
+}
+
 } // namespace
 
 TCanvasCoordinateCalculator TCanvasCoordinateCalculator::build(const TRectangle& viewPortCanvas,
@@ -131,9 +140,8 @@ TFloatPoint TCanvasCoordinateCalculator::canvasToProject(const TPoint& position)
 
 TRectangle TCanvasCoordinateCalculator::canvasToProject(const TRectangle& canvasArea) const
 {
-    const TPoint topLeft = canvasToProject(TPoint{canvasArea.left, canvasArea.top}).intPoint(false);
-    const TPoint bottomRight =
-        canvasToProject(TPoint{canvasArea.getRight(), canvasArea.getBottom()}).intPoint(false);
+    const TPoint topLeft = SaturatedFloor(canvasToProject(TPoint{canvasArea.left, canvasArea.top}));
+    const TPoint bottomRight = SaturatedFloor(canvasToProject(TPoint{canvasArea.getRight(), canvasArea.getBottom()}));
     return TRectangle::fromValues(topLeft.x, topLeft.y, Side(topLeft.x, bottomRight.x), Side(topLeft.y, bottomRight.y));
 }
 
