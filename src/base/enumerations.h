@@ -72,6 +72,11 @@ inline constexpr int32_t TFrameLayerSelectionCount = 6;
 enum TColorPaletteSelectionMode : int32_t { cpsCurrent, cpsIndividualOptimized, cpsSingleOptimized };
 inline constexpr int32_t TColorPaletteSelectionModeCount = 3;
 
+// How removed palette colours go: blackened in place, or the kept ones moved to the front.
+enum TColorRemovalMethod : int32_t { crmBlacken, crmCompact };
+// Which palette colours are removed.
+enum TColorRemovalDetection : int32_t { crdUnused, crdDuplicates };
+
 enum TSprayType : int32_t { stAirBrush, stDots };
 inline constexpr int32_t TSprayTypeCount = 2;
 

@@ -257,6 +257,7 @@ struct TToolPresets
     int32_t brushPickupTransparencyMode = 0;
     int32_t animBrushFramesToGrab = 0;
     bool pickAnimBrush = false;
+    bool filledShapeExtendedEditMode = false;
 };
 
 struct TExternalPresets

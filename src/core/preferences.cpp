@@ -256,6 +256,7 @@ void ExchangePaintModeAndTools(TValueExchange& io, const QString& defaultPattern
     io.integer(s, QStringLiteral("brushPickup.brushPickupTransparencyMode"), t.brushPickupTransparencyMode, 1);
     io.integer(s, QStringLiteral("brushPickup.animBrushFramesToGrab"), t.animBrushFramesToGrab, 10);
     io.flag(s, QStringLiteral("brushPickup.pickAnimBrush"), t.pickAnimBrush, true);
+    io.flag(s, QStringLiteral("filledShape.extendedEditMode"), t.filledShapeExtendedEditMode, false);
 }
 
 void ExchangePressureSetting(TValueExchange& io, const QString& storedName, TPenPressureSetting& setting,

@@ -205,10 +205,17 @@ TEST_F(StartupTest, NewUserHasBrushColouredPaletteFolderDialogClipboardAndBusyCu
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr)
             return;
-        poll.stop();
         dialogTitle = dialog->windowTitle();
-        dialog->setDirectory(picked.path());
-        dialog->selectFile(picked.path());
+        // The dialog's folder model loads on its own time: accept once the
+        // pick has taken hold, not before.
+        const QString wanted = QDir(picked.path()).canonicalPath();
+        const QStringList selected = dialog->selectedFiles();
+        if (selected.size() != 1 || QDir(selected.first()).canonicalPath() != wanted) {
+            dialog->setDirectory(picked.path());
+            dialog->selectFile(picked.path());
+            return;
+        }
+        poll.stop();
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, with its checks
     });
     poll.start(10);

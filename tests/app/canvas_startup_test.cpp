@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDockWidget>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +33,10 @@
 #include "model/render/render_services.h"
 #include "platform/gui/cursor_table.h"
 #include "tools/framework/drawing_framework.h"
+#include "ui/common/tooling_form.h"
+#include "ui/mainwindow/menu_shortcut_dispatcher.h"
+#include "ui/panels/preview_window.h"
+#include "ui/panels/work_window.h"
 #include "tools/framework/math_lib.h"
 #include "tools/framework/mouse_wheel_processing.h"
 #include "tools/framework/paint_mode_settings.h"
@@ -153,7 +156,17 @@ TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)
         ASSERT_EQ(CurrentProject, project);
         EXPECT_EQ(window->workView()->getCanvasId(), QStringLiteral("workWindow"));
         EXPECT_EQ(window->previewView()->getCanvasId(), QStringLiteral("previewWindow"));
-        EXPECT_NE(qobject_cast<QDockWidget*>(window->previewView()->parentWidget()), nullptr);
+        // Each view lives in its tool window; the tool windows exist in creation order.
+        ASSERT_NE(window->workWindow(), nullptr);
+        ASSERT_NE(window->previewWindow(), nullptr);
+        EXPECT_TRUE(window->workWindow()->isAncestorOf(window->workView()));
+        EXPECT_TRUE(window->previewWindow()->isAncestorOf(window->previewView()));
+        const QList<TToolingForm*> forms = ToolingForms();
+        EXPECT_LT(forms.indexOf(window->workWindow()), forms.indexOf(window->previewWindow()));
+        EXPECT_GE(forms.indexOf(window->workWindow()), 0);
+        // Keys go through the menu's own dispatch; the upper panel carries the drawing state.
+        EXPECT_NE(TMenuShortcutDispatcher::of(window.get()), nullptr);
+        EXPECT_NE(window->upperPanel(), nullptr);
         EXPECT_EQ(DrawingFramework()->magnifyFrame(), window->workView());
         EXPECT_EQ(DrawingFramework()->animationFrame(), window->previewView());
         // The window's menu keys are the table's defaults; the cursors are registered.

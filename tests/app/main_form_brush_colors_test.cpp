@@ -24,7 +24,10 @@
 #include "fileformats/animation_file_accessor.h"
 #include "fileformats/file_accessor_manager.h"
 #include "fileformats/palette_file_accessor.h"
+#include "model/color/color_processing.h"
 #include "model/color/default_palette.h"
+#include "model/imaging/bitmap_statistics.h"
+#include "model/project/project_settings.h"
 #include "model/history/operation_history.h"
 #include "model/paint/color_constraints.h"
 #include "model/image/frame.h"
@@ -604,6 +607,125 @@ TEST_F(MainFormColorsMenuTest, DialogItemsWaitForTheirSlotsThenCountConstrainAnd
         trigger("miReplaceSwapColors");
         EXPECT_FALSE(history->isCombinedOperationOpen()) << confirm;
     }
+}
+
+TEST_F(MainFormColorsMenuTest, ImportColorsFromBrushOffersItsColorsAndUseAndRemapsTheBrushOnlyWhenAsked)
+{
+    TProject* project = openProject(4, 2, 1);
+    EXPECT_FALSE(item("miImportColorsfromBrush")->isEnabled());
+    ASSERT_TRUE(brush->createRectangle(4, 2));
+    TFrame* brushFrame = brush->getCurrentFrame(fctIndexedColor);
+    brush->setTransparentColor(0);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            brushFrame->setPixel(x, y, 0);
+    brushFrame->setPixel(0, 0, 5);
+    brushFrame->setPixel(1, 0, 5);
+    brushFrame->setPixel(2, 0, 9);
+    project->projectSettings()->setChannels(TChannelBitDepthSettings{4, 4, 4, 8});
+
+    TRGBTable8 offered{};
+    TIntArray8 counts{};
+    std::optional<TColorImportAnswer> answer;
+    TMainFormDialogSlots fakes;
+    fakes.importColors = [&](TProject&, const TRGBTable8& colors, const TBitmapStatistics& usage) {
+        offered = colors;
+        counts = usage.colorCounts();
+        return answer;
+    };
+    form->setDialogSlots(std::move(fakes));
+
+    // Cancelled: the brush stays as it was.
+    trigger("miImportColorsfromBrush");
+    TRGBTable8 reduced = *brushFrame->getRgbTablePtr();
+    TColorProcessing::rebitTableChannels(reduced, TChannelBitDepthSettings{4, 4, 4, 8});
+    EXPECT_EQ(offered, reduced);
+    EXPECT_EQ(counts[5], 2);
+    EXPECT_EQ(counts[9], 1);
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_EQ(brushFrame->getPixel(0, 0), 5);
+    EXPECT_EQ(modifications, 0);
+
+    TColorImportAnswer remap;
+    remap.importToProjectColorMap.fill(-1);
+    remap.importToProjectColorMap[5] = 7;
+    remap.importToProjectColorMap[9] = 8;
+    remap.finalRgbTable = *project->getSelectedFramePlane(fctIndexedColor)->getRgbTablePtr();
+    for (const bool remapSource : {false, true}) {
+        remap.remapSource = remapSource;
+        answer = remap;
+        trigger("miImportColorsfromBrush");
+        EXPECT_EQ(brushFrame->getPixel(0, 0), remapSource ? 7 : 5) << remapSource;
+        EXPECT_EQ(brushFrame->getPixel(2, 0), remapSource ? 8 : 9) << remapSource;
+    }
+    EXPECT_EQ(modifications, 2);
+}
+
+TEST_F(MainFormColorsMenuTest, RemapReduceAndRemoveItemsHandTheirChoiceToTheirSlots)
+{
+    TProject* project = openProject(4, 2, 1);
+    struct TRemapCall
+    {
+        bool resample;
+        const TGradient* gradient;
+    };
+    std::vector<TRemapCall> remaps;
+    std::vector<TReduceColorsRequest> reductions;
+    std::vector<std::pair<TColorRemovalMethod, TColorRemovalDetection>> removals;
+    TMainFormDialogSlots fakes;
+    fakes.remapColors = [&remaps](TProject&, bool resample, const TGradient* gradient) {
+        remaps.push_back({resample, gradient});
+    };
+    fakes.reduceColors = [&reductions](TProject&, const TReduceColorsRequest& request) {
+        reductions.push_back(request);
+    };
+    fakes.removeColors = [&removals](TProject&, TColorRemovalMethod method, TColorRemovalDetection detection) {
+        removals.emplace_back(method, detection);
+    };
+    form->setDialogSlots(std::move(fakes));
+
+    trigger("miRemapFrameRangeColors");
+    trigger("miResampleFrameColors");
+    trigger("miRemapFramesToGradient");
+    const TGradient* gradient = project->getGradients()->selectedGradient();
+    ASSERT_EQ(remaps.size(), gradient != nullptr ? 3U : 2U);
+    EXPECT_FALSE(remaps[0].resample);
+    EXPECT_EQ(remaps[0].gradient, nullptr);
+    EXPECT_TRUE(remaps[1].resample);
+    if (gradient != nullptr) {
+        EXPECT_FALSE(remaps[2].resample);
+        EXPECT_EQ(remaps[2].gradient, gradient);
+    }
+
+    trigger("miReduceColors");
+    ASSERT_EQ(reductions.size(), 1U);
+    EXPECT_EQ(reductions[0].layerSelection, flsAll);
+    EXPECT_EQ(reductions[0].firstFrame, 0);
+    EXPECT_EQ(reductions[0].lastFrame, 0);
+    EXPECT_TRUE(reductions[0].allowLayerSelectionChange && reductions[0].allowFrameRangeChange
+                && reductions[0].allowIndividualPalettes);
+
+    project->setUnsavedChanges(false);
+    for (const char* name : {"miRemoveDuplicateColorsByBlacken", "miRemoveDuplicateColorsByCompacting",
+                             "miRemoveUnusedColorsByBlacken", "miRemoveUnusedColorsByCompact"})
+        trigger(name);
+    using TRemoval = std::pair<TColorRemovalMethod, TColorRemovalDetection>;
+    EXPECT_EQ(removals, (std::vector<TRemoval>{{crmBlacken, crdDuplicates},
+                                               {crmCompact, crdDuplicates},
+                                               {crmBlacken, crdUnused},
+                                               {crmCompact, crdUnused}}));
+    EXPECT_TRUE(project->unsavedChanges());
+
+    // Resampling and reducing would break a tile-map project's tiles.
+    project->projectType = ptTileMap;
+    ASSERT_TRUE(project->initTileMappingEnine(2, 2));
+    remaps.clear();
+    trigger("miResampleFrameColors");
+    trigger("miReduceColors");
+    trigger("miRemapFrameRangeColors");
+    ASSERT_EQ(remaps.size(), 1U);
+    EXPECT_FALSE(remaps[0].resample);
+    EXPECT_EQ(reductions.size(), 1U);
 }
 
 } // namespace

@@ -167,10 +167,7 @@ TEST_F(MainFormMenusTest, WithoutAProjectNothingIsUsableAndWithOneOnlyTheWaiting
         QStringLiteral("miPatternDrawSettings"), QStringLiteral("miStereoDrawSettings"),
         // Items that need a selection.
         QStringLiteral("miCropToSelection"), QStringLiteral("miSelectNone"), QStringLiteral("miInvertSelection"),
-        QStringLiteral("miShowMaskSelection"), QStringLiteral("miSaveSelection"),
-        // The file commands of the Animation menu and the hidden tile-map item.
-        QStringLiteral("miAnimationImportExport"), QStringLiteral("miLoadAnimationAsSingleImages"), QStringLiteral("miAppedAnimationFile"),
-        QStringLiteral("miRenderTileMap")};
+        QStringLiteral("miShowMaskSelection"), QStringLiteral("miSaveSelection")};
     expected.sort();
     EXPECT_EQ(disabled.join(u' ').toStdString(), expected.join(u' ').toStdString());
 }

@@ -58,7 +58,8 @@ def test(arguments, workspace):
     try:
         window = program.wait_for_window()
         before = program.settled_screenshot(os.path.join(workspace, 'before.png'))
-        blocks = e2e.find_blocks(before, RED)
+        # The views show the red square; the upper panel's thin gradient marks are no squares.
+        blocks = [box for box in e2e.find_blocks(before, RED) if box[2] - box[0] == box[3] - box[1]]
         if len(blocks) != 2:
             raise e2e.E2eFailure(f'expected a red block in each view, found {blocks}\n{program.output()}')
         work, preview = blocks

@@ -165,6 +165,16 @@ def wait_until(condition, timeout, what, program):
     raise E2eFailure(f'{what}\n{program.output()}')
 
 
+def work_window(program, timeout=30):
+    """The work window: the tool window with the canvas ("Canvas : ...") or
+    the home screen ("Home"). A click in the canvas makes it the active
+    window, so keys typed while drawing belong to it."""
+    found = []
+    wait_until(lambda: found.extend(visible_windows(program, '^(Canvas : |Home$)')) or found, timeout,
+               'no work window appeared', program)
+    return found[0]
+
+
 def window_geometry(program, window):
     """The window's left, top, width and height on the screen."""
     values = {}
@@ -196,6 +206,19 @@ def open_view_menu(program, window):
     program.xdotool('click', '1')
     time.sleep(0.5)
     program.xdotool('key', 'Down')
+
+
+def open_menu(program, window, steps_right):
+    """Opens a menu of the bar by the keyboard from the File menu: a click on
+    File's title, then Right `steps_right` times (Alt letters may belong to
+    commands). The menu opened by the keys shows its first item highlighted."""
+    left, top, _, _ = window_geometry(program, window)
+    program.xdotool('mousemove', str(left + 16), str(top + 9))
+    program.xdotool('click', '1')
+    time.sleep(0.5)
+    for _ in range(steps_right):
+        program.xdotool('key', 'Right')
+    time.sleep(0.3)
 
 
 def find_blocks(image, colour):

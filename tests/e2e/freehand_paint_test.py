@@ -85,7 +85,7 @@ def test(arguments, workspace):
 
         # A second drag cancelled with Esc before the button comes up leaves nothing.
         drag(program, work, (10, 40), (50, 40))
-        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('windowfocus', '--sync', e2e.work_window(program))
         program.xdotool('key', 'Escape')
         time.sleep(0.3)
         program.xdotool('mouseup', '1')

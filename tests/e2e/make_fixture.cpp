@@ -17,10 +17,14 @@
 //                to (27, 27) and a 4 x 4 red block at (40, 8); zoom 8 and 1.
 //   frames-3     64 x 48 in three frames of red, green and blue, 400 ms each;
 //                zoom 8 and 1.
+//   tilemap-16   16 x 8 tile-map project of two 8 x 8 tiles, white and red;
+//                zoom 8 and 1.
 //
 // read-delays loads a project file as the program does and prints the delay
 // of each frame in milliseconds, frame 1 first, separated by spaces;
-// read-size prints its width and height, separated by a space.
+// read-size prints its width and height, separated by a space;
+// read-tile-indices prints the tile index display mode of a tile-map project
+// (0 none, 1 all, 2 duplicates, 3 brush tiles, 4 mirrored tiles).
 
 #include <QCoreApplication>
 #include <QImage>
@@ -35,6 +39,7 @@
 #include "model/project/project_layer_stack.h"
 #include "model/project/project_settings.h"
 #include "model/render/layer_effect_stack.h"
+#include "model/tilemap/tile_map_engine.h"
 #include "model/tilemap/tile_map_operation_broker.h"
 #include "projectio/brush_container.h"
 #include "projectio/project_file_formats.h"
@@ -53,6 +58,7 @@ struct TPaintedProject
     float workZoom = 1.0f;
     float previewZoom = 1.0f;
     bool storeThumbnail = false; // the preview in front of the file
+    int32_t tileSize = 0;        // a tile-map project of square tiles this wide
 };
 
 TPaintedProject RedSquare()
@@ -147,6 +153,23 @@ TPaintedProject ThreeFrames()
     return painted;
 }
 
+// Two tiles side by side, white and red.
+TPaintedProject TileMap16()
+{
+    TPaintedProject painted;
+    painted.width = 16;
+    painted.height = 8;
+    painted.palette = {TRGBTableEntry{255, 255, 255, 0}, TRGBTableEntry{255, 0, 0, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 8; x < 16; ++x)
+            painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)] = 1;
+    painted.tileSize = 8;
+    painted.workZoom = 8.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
 bool WriteProject(const TPaintedProject& painted, const QString& fileName, QString& error)
 {
     QTemporaryDir backups;
@@ -184,6 +207,15 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
     project->zoomCenter = TFloatPoint(painted.width / 2.0, painted.height / 2.0);
     if (painted.storeThumbnail)
         project->projectSettings()->setStoreThumbnail(true);
+    if (painted.tileSize > 0) {
+        project->projectType = ptTileMap;
+        if (!project->initTileMappingEnine(painted.tileSize, painted.tileSize)) {
+            error = QStringLiteral("could not make the project a tile-map project");
+            TearDownTileMapOperationBroker();
+            return false;
+        }
+        TTileMapEngine::of(*project)->rebuildMaps(false, nullptr, nullptr);
+    }
     error = manager.save(*project, fileName, true);
     TearDownTileMapOperationBroker();
     return error.isEmpty();
@@ -191,7 +223,7 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
 
 // The frame delays of a saved project (or its size, with `size`), or an empty
 // text with the error set.
-QString ReadProject(const QString& fileName, bool size, QString& error)
+QString ReadProject(const QString& fileName, bool size, bool tileIndices, QString& error)
 {
     QTemporaryDir backups;
     TProjectManager manager;
@@ -199,9 +231,12 @@ QString ReadProject(const QString& fileName, bool size, QString& error)
     InitializeTileMapOperationBroker(&manager);
     QStringList delays;
     if (const TProject* project = manager.load(fileName, false)) {
-        if (size)
+        const TTileMapEngine* engine = TTileMapEngine::of(*project);
+        if (tileIndices)
+            delays << QString::number(engine != nullptr ? engine->showTileIndexesOnCanvas() : -1);
+        else if (size)
             delays << QString::number(project->getWidth()) << QString::number(project->getHeight());
-        for (int32_t frame = 1; !size && frame <= project->getFrameCount(); ++frame)
+        for (int32_t frame = 1; !size && !tileIndices && frame <= project->getFrameCount(); ++frame)
             delays << QString::number(project->delays[static_cast<size_t>(frame)]);
     } else {
         error = QStringLiteral("could not load the project");
@@ -235,12 +270,15 @@ int main(int argc, char** argv)
     const bool outlined = arguments.size() == 4 && arguments[1] == QStringLiteral("outlined-64");
     const bool threeFrames = arguments.size() == 4 && arguments[1] == QStringLiteral("frames-3");
     const bool readSize = arguments.size() == 3 && arguments[1] == QStringLiteral("read-size");
-    const bool readDelays = readSize || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
-    if (!redSquare && !white200 && !banded && !empty && !outlined && !threeFrames && !readDelays) {
+    const bool tileMap = arguments.size() == 4 && arguments[1] == QStringLiteral("tilemap-16");
+    const bool readTileIndices = arguments.size() == 3 && arguments[1] == QStringLiteral("read-tile-indices");
+    const bool readDelays = readSize || readTileIndices
+                            || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
+    if (!redSquare && !white200 && !banded && !empty && !outlined && !threeFrames && !tileMap && !readDelays) {
         std::fprintf(stderr,
-                     "usage: e2e_make_fixture red-square|white-200|banded-640x400|empty-64|outlined-64|frames-3 "
+                     "usage: e2e_make_fixture red-square|white-200|banded-640x400|empty-64|outlined-64|frames-3|tilemap-16 "
                      "<project.tsr> <pixels.png>\n"
-                     "       e2e_make_fixture read-delays|read-size <project.tsr>\n");
+                     "       e2e_make_fixture read-delays|read-size|read-tile-indices <project.tsr>\n");
         return 2;
     }
     const TPaintedProject painted = redSquare ? RedSquare()
@@ -248,6 +286,7 @@ int main(int argc, char** argv)
         : empty                               ? Empty64()
         : outlined                            ? Outlined64()
         : threeFrames                         ? ThreeFrames()
+        : tileMap                             ? TileMap16()
                                               : WhiteOnGreenPalette();
 
     InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
@@ -257,7 +296,7 @@ int main(int argc, char** argv)
     SetProjectFilePngLibraryFolder(QStringLiteral(TESSARY_PNGIO_DIR));
     QString error;
     if (readDelays) {
-        const QString delays = ReadProject(arguments[2], readSize, error);
+        const QString delays = ReadProject(arguments[2], readSize, readTileIndices, error);
         SetLayerEffectStackFactory({});
         TearDownAppEventQueue();
         TearDownTextResources();

@@ -40,10 +40,9 @@ def test(arguments, workspace):
         if shown_colour(program, centre, os.path.join(workspace, 'first.png')) != 'red':
             raise e2e.E2eFailure('the project does not open on its red first frame')
 
-        # Animation > Loop Forward, the fourth item, by the keyboard.
-        program.xdotool('windowfocus', '--sync', window)
-        program.xdotool('key', 'alt+a')
-        time.sleep(0.5)
+        # Animation > Loop Forward, the fourth item, by the keyboard
+        # (Animation is the seventh title; Alt+A is a command's key).
+        e2e.open_menu(program, window, 6)
         program.xdotool('key', 'Down', 'Down', 'Down', 'Return')
         seen = []
         deadline = time.time() + 6

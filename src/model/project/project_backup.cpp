@@ -300,7 +300,8 @@ void TProject::clearFrame(const TProjectLayer* layer, int32_t index, int32_t col
             restoreNotInPixelSelection(layer, index, getSizeAsRectangle());
         return;
     }
-    const TBooleanMap* mask = floatingActive ? nullptr : FPixelSelection->map();
+    // A switched-off selection keeps its map but limits nothing.
+    const TBooleanMap* mask = floatingActive || !FPixelSelection->active() ? nullptr : FPixelSelection->map();
     if (color != -1)
         if (TFrame* frame = layer->framePlanes()->getFrame(fctIndexedColor, index))
             frame->fillArea(static_cast<uint8_t>(color), frame->getRectangle(), mask);

@@ -89,7 +89,7 @@ bool TKeyStateTracker::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const uint16_t virtualKey = VirtualKeyFromQtKey(key->key(), key->modifiers());
+        const uint16_t virtualKey = VirtualKeyFromKeyEvent(key->key(), key->modifiers(), key->nativeScanCode());
         if (!IsModifierKey(virtualKey))
             followModifiers(key->modifiers());
         setHeld(virtualKey, true);
@@ -99,7 +99,7 @@ bool TKeyStateTracker::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->isAutoRepeat())
             break;
-        const uint16_t virtualKey = VirtualKeyFromQtKey(key->key(), key->modifiers());
+        const uint16_t virtualKey = VirtualKeyFromKeyEvent(key->key(), key->modifiers(), key->nativeScanCode());
         if (!IsModifierKey(virtualKey))
             followModifiers(key->modifiers());
         setHeld(virtualKey, false);

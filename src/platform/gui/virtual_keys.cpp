@@ -20,6 +20,7 @@ constexpr std::pair<int, uint16_t> NamedKeys[] = {
     {Qt::Key_Down, VirtualKeyDown},       {Qt::Key_Print, 44},
     {Qt::Key_Insert, 45},                 {Qt::Key_Delete, 46},
     {Qt::Key_Meta, 91},                   {Qt::Key_Menu, 93},
+    {Qt::Key_Super_L, 91},                {Qt::Key_Super_R, 92},
     {Qt::Key_NumLock, 144},               {Qt::Key_ScrollLock, 145},
     {Qt::Key_Semicolon, 186},             {Qt::Key_Colon, 186},
     {Qt::Key_Equal, 187},                 {Qt::Key_Plus, 187},
@@ -48,7 +49,41 @@ uint16_t KeypadVirtualKey(int qtKey)
     }
 }
 
+// The X11 key codes (evdev + 8) of the keys whose symbols depend on Shift or
+// on the layout, with the code of the unshifted key of a US keyboard.
+constexpr std::pair<uint32_t, uint16_t> KeysByPlace[] = {
+    {10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'}, {15, '6'}, {16, '7'}, {17, '8'}, {18, '9'},
+    {19, '0'}, {20, 189}, {21, 187}, {34, 219}, {35, 221}, {47, 186}, {48, 222}, {49, 192}, {51, 220},
+    {59, 188}, {60, 190}, {61, 191}, {94, 226}, {133, 91}, {134, 92}, {135, 93},
+    {191, 124}, {192, 125}, {193, 126}, {194, 127}, {195, 128}, {196, 129}, // F13..F18
+    {197, 130}, {198, 131}, {199, 132}, {200, 133}, {201, 134}, {202, 135}, // F19..F24
+};
+
+// Symbols that name different keys with and without Shift or on other layouts.
+bool IsAmbiguousSymbol(int qtKey)
+{
+    return qtKey == Qt::Key_Less || qtKey == Qt::Key_Greater || qtKey == Qt::Key_Bar || qtKey == Qt::Key_brokenbar
+           || qtKey == Qt::Key_Asterisk;
+}
+
+uint16_t VirtualKeyByPlace(uint32_t nativeScanCode)
+{
+    for (const auto& [place, virtualKey] : KeysByPlace)
+        if (place == nativeScanCode)
+            return virtualKey;
+    return 0;
+}
+
 } // namespace
+
+uint16_t VirtualKeyFromKeyEvent(int qtKey, Qt::KeyboardModifiers modifiers, uint32_t nativeScanCode)
+{
+    const uint16_t byName = VirtualKeyFromQtKey(qtKey, modifiers);
+    if (modifiers.testFlag(Qt::KeypadModifier) || (byName != 0 && !IsAmbiguousSymbol(qtKey)))
+        return byName;
+    const uint16_t byPlace = VirtualKeyByPlace(nativeScanCode);
+    return byPlace != 0 ? byPlace : byName;
+}
 
 uint16_t VirtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers)
 {

@@ -36,6 +36,13 @@ inline constexpr uint8_t KeyFlagCtrl = 4;
 // 0 for a key without a virtual-key code. The keypad modifier tells the
 // keypad's digits and operators from the main keyboard's.
 uint16_t VirtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers);
+// The code of a key event. A shifted symbol ("!", "{", "*" above 8) has no
+// code of its own, and "<" is on two keys: these are known by the key's place
+// (the X11 key code in nativeScanCode, 0 when unknown) and get the code of
+// the unshifted key, so Shift+1 is '1' with Shift and the key left of Z on
+// international keyboards is 226. F13..F24, whose keys X11 often names
+// otherwise, are known by their place too.
+uint16_t VirtualKeyFromKeyEvent(int qtKey, Qt::KeyboardModifiers modifiers, uint32_t nativeScanCode);
 // The Qt key of a virtual-key code (Qt::Key_unknown when there is none); keypad
 // is set for the keys of the numeric keypad.
 int QtKeyFromVirtualKey(uint16_t virtualKey, bool& keypad);

@@ -83,6 +83,9 @@ public:
     // True once for a key whose press keyDown saw: a release belongs to the
     // canvas only then.
     bool takeKeyPress(uint16_t key) { return FKeysPressed.erase(key) > 0; }
+    // A key whose press a menu command took to call a temporary tool in: its
+    // release still reaches the canvas, which lets the tool go.
+    void noteKeyPress(uint16_t key) { FKeysPressed.insert(key); }
     void KeyUp(uint16_t& key, TShiftState extraKeys) override;
     // Asked by the main window before it runs a menu shortcut.
     bool isShortCutUsed(TShortCut shortCut) const;

@@ -52,6 +52,7 @@ void TToolSettingsPresets::collectPresets(TExternalPresets& presets)
     t.brushPickupTransparencyMode = s.brushPickup.transparencyMode;
     t.animBrushFramesToGrab = s.brushPickup.animBrushFramesToGrab;
     t.pickAnimBrush = s.brushPickup.pickAnimBrush;
+    t.filledShapeExtendedEditMode = s.filledShape.extendedEditMode;
 
     if (const TShapeFillModeSettings* fill = GlobalShapeFillModeSettings.get()) {
         TFillPresets& f = presets.fill;
@@ -92,6 +93,7 @@ void TToolSettingsPresets::applyPresets(const TExternalPresets& presets)
         StoredOrdinal(t.brushPickupTransparencyMode, BrushPickupTransparencyModeCount, bptLayer);
     s.brushPickup.animBrushFramesToGrab = t.animBrushFramesToGrab;
     s.brushPickup.pickAnimBrush = t.pickAnimBrush;
+    s.filledShape.extendedEditMode = t.filledShapeExtendedEditMode;
 
     if (TShapeFillModeSettings* fill = GlobalShapeFillModeSettings.get()) {
         const TFillPresets& f = presets.fill;

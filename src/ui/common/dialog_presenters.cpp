@@ -27,7 +27,10 @@ std::optional<QString> ShowPlatformFileDialog(QWidget* parent, const TFileDialog
     const bool save = request.kind == TFileDialogRequest::fdSave;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(FileDialogNameFilters(request.filter));
+    const QStringList nameFilters = FileDialogNameFilters(request.filter);
+    dialog.setNameFilters(nameFilters);
+    if (request.filterIndex > 0 && request.filterIndex <= nameFilters.size())
+        dialog.selectNameFilter(nameFilters[request.filterIndex - 1]);
     dialog.setDefaultSuffix(request.defaultSuffix);
     // Overwriting is asked by the caller, in the program's own words.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);

@@ -26,6 +26,8 @@ struct TFileDialogRequest
     QString filter;
     // Added to a chosen name without extension when saving.
     QString defaultSuffix;
+    // The 1-based pair of the filter shown first; 0 the first.
+    int32_t filterIndex = 0;
 };
 
 // The chosen file's full path; nothing when the dialog was cancelled.

@@ -1,12 +1,14 @@
 #include "ui/common/key_sequence_shortcut.h"
 
+#include <QKeyEvent>
+
 #include "base/shortcut_text.h"
 #include "platform/gui/virtual_keys.h"
 
-uint16_t ShortCutFromKeyCombination(QKeyCombination combination)
+namespace {
+
+uint16_t ShortCutOfKey(uint16_t key, Qt::KeyboardModifiers modifiers)
 {
-    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
-    const uint16_t key = VirtualKeyFromQtKey(combination.key(), modifiers);
     if (key == 0 || key > 0xFF)
         return 0;
     uint16_t shortCut = key;
@@ -17,6 +19,20 @@ uint16_t ShortCutFromKeyCombination(QKeyCombination combination)
     if (modifiers.testFlag(Qt::AltModifier))
         shortCut |= ShortCutAltBit;
     return shortCut;
+}
+
+} // namespace
+
+uint16_t ShortCutFromKeyCombination(QKeyCombination combination)
+{
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    return ShortCutOfKey(VirtualKeyFromQtKey(combination.key(), modifiers), modifiers);
+}
+
+uint16_t ShortCutFromKeyEvent(const QKeyEvent& event)
+{
+    return ShortCutOfKey(VirtualKeyFromKeyEvent(event.key(), event.modifiers(), event.nativeScanCode()),
+                         event.modifiers());
 }
 
 uint16_t ShortCutFromKeySequence(const QKeySequence& sequence)

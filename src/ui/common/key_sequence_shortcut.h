@@ -3,6 +3,8 @@
 #include <QKeyCombination>
 #include <QKeySequence>
 
+class QKeyEvent;
+
 #include <cstdint>
 
 // The 16-bit shortcut values of the shortcut table (base/shortcut_text.h) for
@@ -11,6 +13,9 @@
 
 // 0 for a key without a virtual-key code.
 uint16_t ShortCutFromKeyCombination(QKeyCombination combination);
+// A pressed key: shifted symbols count as their key with Shift ("!" is
+// Shift+1), as platform/gui/virtual_keys.h tells them by the key's place.
+uint16_t ShortCutFromKeyEvent(const QKeyEvent& event);
 // The first key of the sequence; 0 for an empty sequence.
 uint16_t ShortCutFromKeySequence(const QKeySequence& sequence);
 // The empty sequence for 0 and for a key Qt has no name for.

@@ -108,7 +108,7 @@ void TDlgEditKeyboardShortcut::showEvent(QShowEvent* event)
 
 void TDlgEditKeyboardShortcut::captureKey(const QKeyEvent& event)
 {
-    uint16_t shortCut = ShortCutFromKeyCombination(event.keyCombination());
+    uint16_t shortCut = ShortCutFromKeyEvent(event);
     if (shortCut == 0)
         return; // a key without a code
     // A modifier pressed alone does not always report itself as held.

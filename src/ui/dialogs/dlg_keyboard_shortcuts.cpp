@@ -170,7 +170,7 @@ bool TDlgKeyboardShortCuts::assignKey(const QKeyEvent& event)
     if (!IsAssignableKey(event.key()))
         return false;
     const TKeyboardShortcut command = selectedCommand();
-    const TShortCut shortCut = ShortCutFromKeyCombination(event.keyCombination());
+    const TShortCut shortCut = ShortCutFromKeyEvent(event);
     if (!command.found() || shortCut == 0)
         return false;
     if (shortCut != command.shortCut && confirmTakeOver(command, shortCut)) {

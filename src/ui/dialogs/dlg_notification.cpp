@@ -1,5 +1,7 @@
 #include "ui/dialogs/dlg_notification.h"
 
+#include <QApplication>
+
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -225,6 +227,10 @@ void InitializeNotifications()
 
 void TearDownNotifications()
 {
+    // A notification still showing would outlive the services it reads.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* notification = dynamic_cast<TDlgNotification*>(widget))
+            delete notification;
     if (Handler != nullptr && AppEventQueue() != nullptr)
         AppEventQueue()->removeHandler(Handler);
     Handler = nullptr;

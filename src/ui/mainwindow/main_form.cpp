@@ -36,18 +36,12 @@
 #include "ui/mainwindow/main_form_event_handler.h"
 #include "ui/mainwindow/main_menu_table.h"
 #include "ui/mainwindow/menu_state_controller.h"
+#include "ui/mainwindow/workspace_controller.h"
+#include "ui/mainwindow/menu_shortcut_dispatcher.h"
 
 namespace {
 
 bool ApplicationInitializedFlag = false;
-
-TDrawingAreaFrame* CreateView(QWidget* parent, const QString& canvasId)
-{
-    auto* view = new TDrawingAreaFrame(parent, canvasId);
-    view->applyStandardConfiguration();
-    view->initialize();
-    return view;
-}
 
 } // namespace
 
@@ -73,9 +67,12 @@ TMainForm::TMainForm(const QStringList& arguments)
 
     FMainMenu = std::make_unique<TMainMenu>(menuBar(), this);
     createWorkSpace();
+    createUpperControls();
     connectCommands();
     // The menu's own keys are the defaults the user's keys are applied over.
     LoadDefaultKeyboardShortcuts(menuBar());
+    // Keys run the menu commands through this, not through the actions' own shortcuts.
+    InstallMenuShortcutDispatcher(this, menuBar());
 
     if (TAppEventQueue* queue = AppEventQueue())
         FAppEventHandler = queue->addHandler(std::make_unique<TMainFormAppEventHandler>(*this));
@@ -143,24 +140,18 @@ TMainForm::~TMainForm()
 void TMainForm::createWorkSpace()
 {
     auto* workSpace = new QWidget(this);
-    workSpace->setObjectName(QStringLiteral("panelAppWorkSpace"));
+    workSpace->setObjectName(QStringLiteral("panelMainClientArea"));
     auto* layout = new QVBoxLayout(workSpace);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    FWorkView = CreateView(workSpace, TDrawingAreaFrame::WorkWindowId);
-    FWorkView->setObjectName(TDrawingAreaFrame::WorkWindowId);
-    layout->addWidget(FWorkView, 1);
+    // The free space above the lower panel, where the tool windows float.
+    auto* workArea = new QWidget(workSpace);
+    workArea->setObjectName(QStringLiteral("panelAppWorkSpace"));
+    layout->addWidget(workArea, 1);
+    createWorkWindow(workArea);
     FLowerPanel = new TLowerControlPanel(workSpace);
     layout->addWidget(FLowerPanel);
     setCentralWidget(workSpace);
-
-    auto* dock = new QDockWidget(this);
-    dock->setObjectName(QStringLiteral("previewDock"));
-    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    FPreviewView = CreateView(dock, TDrawingAreaFrame::PreviewWindowId);
-    FPreviewView->setMinimumSize(220, 200);
-    dock->setWidget(FPreviewView);
-    addDockWidget(Qt::RightDockWidgetArea, dock);
 
     FStatusLabel = new QLabel(this);
     FStatusLabel->setObjectName(QStringLiteral("statusLabel"));
@@ -175,6 +166,8 @@ void TMainForm::createWorkSpace()
     new TDlgVisualResources(QCoreApplication::applicationDirPath(),
                             VisualResourceScaling(Preferences.dpiAwareness, this), Preferences.doubleCoursorSize, this);
     createToolPalette();
+    // After the visual resources: its title-bar buttons take their icons.
+    createPreviewWindow();
 
     if (TDrawingFramework* framework = DrawingFramework()) {
         framework->setMainWindow(this);
@@ -250,6 +243,13 @@ void TMainForm::connectCommands()
     connectLayerSelectionProcessingCommands();
     connectBrushCommands();
     connectColorsCommands();
+    connectImportExportCommands();
+    connectTileMappingCommands();
+    connectOtherWindowKeys();
+    connectPaintModeCommands();
+    connectToolShortcutCommands();
+    connectViewFrameKeyCommands();
+    connectViewMenuCommands();
     // Items of dialogs not filled in stay disabled.
     applyDialogSlotStates();
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());
@@ -303,6 +303,10 @@ void TMainForm::executeStartupStep()
 {
     // One step per tick; the steps of windows and tables built later join here.
     FStartupTimer.stop();
+    if (FWorkspaces != nullptr && FWorkspaces->runStartupStep()) {
+        FStartupTimer.start();
+        return;
+    }
     if (!FUserShortcutsApplied) {
         FUserShortcutsApplied = true;
         applyUserShortcuts();
@@ -389,7 +393,7 @@ namespace {
 template <typename THandler>
 void ForwardKey(QKeyEvent* event, THandler handler)
 {
-    uint16_t key = VirtualKeyFromQtKey(event->key(), event->modifiers());
+    uint16_t key = VirtualKeyFromKeyEvent(event->key(), event->modifiers(), event->nativeScanCode());
     if (key == 0) {
         event->ignore();
         return;

@@ -10,6 +10,7 @@
 #include "core/ui_events.h"
 #include "ui/common/base_main_window.h"
 #include "ui/mainwindow/main_form_dialogs.h"
+#include "ui/mainwindow/paint_mode_choice.h"
 
 class QAction;
 class QLabel;
@@ -20,11 +21,17 @@ class QTabBar;
 class TAppEventHandler;
 class TDrawingAreaFrame;
 class TLowerControlPanel;
+class TUpperControlPanel;
 class TMainMenu;
 class TMenuStateController;
 class TProject;
 class TToolbox;
+class TmagnifyWindow;
+class TAnimationWindow;
+class TWorkspaceController;
+class TUpperPanelControls;
 enum class TPlaybackRequest;
+enum TTileIndexDisplayMode : int32_t;
 
 // The program's main window. Its operations are spread over one file per
 // area: creation, idle processing, deferred start-up and closing
@@ -60,8 +67,20 @@ public:
     QAction* menuAction(const QString& objectName) const;
     QMenu* menu(const QString& objectName) const;
     TLowerControlPanel* lowerPanel() const { return FLowerPanel; }
+    TUpperControlPanel* upperPanel() const { return FUpperPanel; }
     TDrawingAreaFrame* workView() const { return FWorkView; }
+    // The tool window of the work view and the home screen (main_form_work_window.cpp).
+    TmagnifyWindow* workWindow() const { return FWorkWindow; }
+    // The full-screen command: closes an open full-screen window, else opens one.
+    void toggleFullScreen();
+    // The work and full-screen windows follow the see-through setting.
+    void updateWorkWindowTransparency();
     TDrawingAreaFrame* previewView() const { return FPreviewView; }
+    // The preview tool window and the window layouts (main_form_view_menu.cpp).
+    TAnimationWindow* previewWindow() const { return FPreviewWindow; }
+    TWorkspaceController* workspaces() const { return FWorkspaces; }
+    // Other windows snap to lines along the inside of the work space.
+    TRectangle getSnapToArea(TFormSide formSide) const override;
     bool isClosing() const { return FClosing; }
     bool postStartUpActionsDone() const { return FPostStartUpActionsDone; }
 
@@ -130,6 +149,37 @@ public:
     void setDialogSlots(TMainFormDialogSlots dialogSlots);
     const TMainFormDialogSlots& dialogSlots() const { return FDialogs; }
 
+    // --- Paint mode (main_form_paint_mode_menu.cpp) --------------------------------------------
+
+    // Chooses the drawing framework's paint mode; with the preference
+    // "paintModeSelectionToggles" the current mode chosen again switches back.
+    void setPaintMode(TPaintMode mode);
+    // The Mode menu's item of the mode, null for a mode without one; for
+    // colour cycling it also restarts the cycle at the selected gradient's first slot.
+    QAction* getPaintModeMenuItem(TPaintMode mode);
+    // The upper panel's paint-mode controls follow the current mode.
+    void setPaintModeOptions();
+    void updatePaintModeValueDisplay();
+    void updateOpacityControlsVisibility();
+    // The events of the paint-mode value box and the "Mix" check box.
+    void spinEditPaintModeScaleChange(int32_t value);
+    void checkBoxMixPaintWhenAlphaClick(bool checked);
+    // The upper control panel's controls; null: none.
+    void setUpperPanelControls(TUpperPanelControls* controls);
+
+    // --- Image and animation files (main_form_import_menu.cpp, main_form_export_menu.cpp) ---
+
+    // Without prompt the given file is read. True when it was loaded.
+    bool LoadImage(bool prompt, bool newProject, const QString& fileName = QString());
+    bool LoadAnimation(bool prompt, const QString& fileName = QString());
+    // The files the single-images dialog chooses as frames after the last
+    // one, or as a new project.
+    void loadAsSingleImages(bool append);
+    // Without prompt the stored file and type are reused while the type has a
+    // writer. True when the file was written.
+    bool saveFrameImage(TProject& project, bool prompt);
+    bool saveAnimationFile(TProject& project, bool prompt);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -142,6 +192,13 @@ protected:
 
 private:
     void createWorkSpace();
+    // The upper control panel at the top (main_form_upper_controls.cpp).
+    void createUpperControls();
+    void createWorkWindow(QWidget* workArea);
+    void createPreviewWindow();
+    void connectViewMenuCommands();
+    // The work window shows the project, or the home screen for none.
+    void applyWorkWindowProject(TProject* project);
     void connectCommands();
     void connect(const char* objectName, void (TMainForm::*handler)());
     void executeStartupStep();
@@ -230,6 +287,12 @@ private:
     void createFromHistoryCommand();
     // Sets each slot-bound item from its slot.
     void applyDialogSlotStates();
+    // The image and animation import and export commands.
+    void connectImportExportCommands();
+    void importImageCommand();
+    void appendAnimationCommand();
+    void saveAsSingleImagesCommand();
+    bool ensureFrameExportSettings(TProject& project, bool prompt, int32_t frameIndex);
     // The Brush menu.
     void connectBrushCommands();
     // Checks the Handle submenu's item of the brush's handle type.
@@ -244,6 +307,16 @@ private:
     void loadPaletteFromLibraryCommand();
     void countColorsCommand();
     void savePaletteCommand();
+    // The Tile Mapping menu (main_form_tile_mapping_menu.cpp).
+    void connectTileMappingCommands();
+    // Choosing the mode in force switches the index display off.
+    void setTileIndexDisplay(TTileIndexDisplayMode mode);
+    void showTileSetCommand();
+    void turnProjectIntoTileMapsCommand();
+    void turnIntoOrdinaryProjectCommand();
+    void importTilesCommand();
+    // The hidden menu's keys of other windows (main_form_other_window_keys.cpp).
+    void connectOtherWindowKeys();
     // The Layers, Selection and Processing menus.
     void connectLayerSelectionProcessingCommands();
     void selectAllCommand();
@@ -274,14 +347,28 @@ private:
     void showZoomGridState();
     void playAnimation(TPlaybackRequest request);
     void stopAnimation();
+    // The Mode menu (main_form_paint_mode_menu.cpp).
+    void connectPaintModeCommands();
+    // Checks the current mode's item, none for a mode without one.
+    void showPaintModeCheck();
+    // The hidden menu's tool, brush and colour keys (main_form_tool_shortcuts.cpp).
+    void connectToolShortcutCommands();
+    // The hidden menu's view, frame, layer and tile-mapping keys (main_form_view_frame_keys.cpp).
+    void connectViewFrameKeyCommands();
 
     std::unique_ptr<TMainMenu> FMainMenu;
     TMainFormDialogSlots FDialogs;
     std::unique_ptr<TMenuStateController> FMainMenuStateController;
     TAppEventHandler* FAppEventHandler = nullptr;
     TLowerControlPanel* FLowerPanel = nullptr;
+    TUpperControlPanel* FUpperPanel = nullptr;
     TDrawingAreaFrame* FWorkView = nullptr;
+    TmagnifyWindow* FWorkWindow = nullptr;
+    // The main window's empty work area the work window covers at first.
+    QWidget* FWorkArea = nullptr;
     TDrawingAreaFrame* FPreviewView = nullptr;
+    TAnimationWindow* FPreviewWindow = nullptr;
+    TWorkspaceController* FWorkspaces = nullptr;
     QLabel* FBusyPanel = nullptr;
     QLabel* FStatusLabel = nullptr;
     QLabel* FMemoryPanel = nullptr;
@@ -311,6 +398,8 @@ private:
     bool FHomeShown = false;
     bool FRebuildingTabs = false;
     bool FSavingConnectedProjects = false;
+    TPaintModeChoice FPaintModeChoice;
+    TUpperPanelControls* FUpperPanelControls = nullptr;
 };
 
 // The memory panel's text ("1234 MB free", decimal megabytes) and whether

@@ -17,7 +17,10 @@
 #include "fileformats/file_accessor_manager.h"
 #include "fileformats/image_file_accessor.h"
 #include "fileformats/palette_file_accessor.h"
+#include "model/color/color_processing.h"
 #include "model/color/default_palette.h"
+#include "model/imaging/bitmap_statistics.h"
+#include "model/image/frame_planes.h"
 #include "model/image/frame.h"
 #include "model/paint/bitmap_brush.h"
 #include "model/paint/color_constraints.h"
@@ -27,6 +30,7 @@
 #include "model/project/project_events.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
+#include "model/project/project_settings.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "model/selection/operation_util.h"
 #include "tools/framework/drawing_framework.h"
@@ -130,6 +134,36 @@ std::optional<bool> ReadImagePalette(TFileAccessorManager& manager, TProject& pr
     }
     palette = *reader->getColorPalette();
     return true;
+}
+
+// After frames were remapped onto the palette or a gradient.
+void AfterFramesRemapped()
+{
+    PostUiUpdate(TUiUpdateElementsSet{ueActiveFramePixelDisplay, ueTileLibrary});
+    RefreshViewCursor();
+}
+
+const TGradient* SelectedGradient(const TProject& project)
+{
+    const TGradientCollection* gradients = project.getGradients();
+    return gradients != nullptr ? gradients->selectedGradient() : nullptr;
+}
+
+// The brush's colours as the project can hold them, and how often each is used.
+TRGBTable8 BrushColorsForProject(const TProject& project, const TFrame& brushFrame)
+{
+    TRGBTable8 colors = *brushFrame.getRgbTablePtr();
+    const TProjectSettings* settings = project.projectSettings();
+    if (settings != nullptr && !settings->channels().isDefault())
+        TColorProcessing::rebitTableChannels(colors, settings->channels());
+    return colors;
+}
+
+TBitmapStatistics BrushColorUse(const TBitmapBrush& brush)
+{
+    TBitmapStatistics usage(brush.transparentColor());
+    usage.update(brush.framePlanes().getPlane(fctIndexedColor));
+    return usage;
 }
 
 TPaletteFileAccessor* PaletteWriterFor(const std::vector<TPaletteFileAccessor*>& writers, const QString& fileName)
@@ -249,6 +283,58 @@ void TMainForm::connectColorsCommands()
             engine->forwardColorConstraints();
     });
     command("miLoadColorPaletteFromPaletteFile", [this] { loadPaletteFromLibraryCommand(); });
+    command("miImportColorsfromBrush", [this] {
+        TProject* project = CurrentProject;
+        TBitmapBrush* brush = CurrentBitmapBrush;
+        const TFrame* brushFrame = brush != nullptr ? brush->getCurrentFrame(fctIndexedColor) : nullptr;
+        if (project == nullptr || brushFrame == nullptr || PaletteLayer(*project) == nullptr || !FDialogs.importColors)
+            return;
+        TProcessingUtil::cancelAnyTooling(project, false, false, false);
+        const TRGBTable8 colors = BrushColorsForProject(*project, *brushFrame);
+        const std::optional<TColorImportAnswer> answer = FDialogs.importColors(*project, colors, BrushColorUse(*brush));
+        if (!answer)
+            return;
+        if (answer->remapSource)
+            brush->remapColors(answer->importToProjectColorMap, answer->finalRgbTable);
+        project->backupActiveFrameData();
+        NotifyBrushRemapped(*brush);
+        PostUiUpdate(TUiUpdateElementsSet{ueActiveFramePixelDisplay, ueColorPalettes});
+    });
+    // Resampling and reducing would break the tiles of a tile-map project.
+    const auto remapFrames = [this](bool resample, bool toGradient) {
+        TProject* project = CurrentProject;
+        if (project == nullptr || !FDialogs.remapColors || (resample && project->isTileMappingEnabled()))
+            return;
+        const TGradient* gradient = toGradient ? SelectedGradient(*project) : nullptr;
+        if (toGradient && gradient == nullptr)
+            return;
+        FDialogs.remapColors(*project, resample, gradient);
+        AfterFramesRemapped();
+    };
+    command("miRemapFrameRangeColors", [remapFrames] { remapFrames(false, false); });
+    command("miRemapFramesToGradient", [remapFrames] { remapFrames(false, true); });
+    command("miResampleFrameColors", [remapFrames] { remapFrames(true, false); });
+    command("miReduceColors", [this] {
+        TProject* project = CurrentProject;
+        if (project == nullptr || !FDialogs.reduceColors || project->isTileMappingEnabled())
+            return;
+        FDialogs.reduceColors(*project, TReduceColorsRequest{});
+        PostUiUpdate(TUiUpdateElementsSet{ueActiveFramePixelDisplay, ueQuickSigns, ueColorPalettes});
+        RefreshViewCursor();
+    });
+    const auto removeColors = [this](TColorRemovalMethod method, TColorRemovalDetection detection) {
+        TProject* project = CurrentProject;
+        if (project == nullptr || !FDialogs.removeColors)
+            return;
+        TProcessingUtil::cancelAnyTooling(project, false, false, false);
+        FDialogs.removeColors(*project, method, detection);
+        project->setUnsavedChanges(true);
+        PostUiUpdate(PaletteRefresh);
+    };
+    command("miRemoveDuplicateColorsByBlacken", [removeColors] { removeColors(crmBlacken, crdDuplicates); });
+    command("miRemoveDuplicateColorsByCompacting", [removeColors] { removeColors(crmCompact, crdDuplicates); });
+    command("miRemoveUnusedColorsByBlacken", [removeColors] { removeColors(crmBlacken, crdUnused); });
+    command("miRemoveUnusedColorsByCompact", [removeColors] { removeColors(crmCompact, crdUnused); });
     command("miLoadColorPaletteFromImageFile", [this] { loadPaletteFromImageCommand(); });
     command("miSaveColorPalette", [this] { savePaletteCommand(); });
 }

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "base/enumerations.h"
+#include "base/numeric.h"
 #include "base/pixel_types.h"
 
+class TBitmapStatistics;
 class TColorConstraintSettings;
 class TFrame;
+class TGradient;
 class TProject;
 class TProjectLayer;
 struct TColorQuantizationPresets;
@@ -40,6 +44,37 @@ struct TInsertFramesAnswer
 {
     int32_t count = 0;
     bool copyPrevious = false;
+};
+
+// The image files the single-images dialog chose, in list order, from one
+// folder, and where each image's top-left corner goes in its frame.
+struct TSingleImagesAnswer
+{
+    QString folder;
+    QStringList fileNames;
+    int32_t alignX = 0;
+    int32_t alignY = 0;
+};
+
+// What the colour-reduction dialog starts with and may change.
+struct TReduceColorsRequest
+{
+    TFrameLayerSelection layerSelection = flsAll;
+    // 0, 0: no range given.
+    int32_t firstFrame = 0;
+    int32_t lastFrame = 0;
+    bool allowLayerSelectionChange = true;
+    bool allowFrameRangeChange = true;
+    bool allowIndividualPalettes = true;
+};
+
+// The colour import's answer: the project's palette is already the final
+// one (undoable); the source may follow it through the map (-1: unmapped).
+struct TColorImportAnswer
+{
+    bool remapSource = false;
+    TIntArray8 importToProjectColorMap{};
+    TRGBTable8 finalRgbTable{};
 };
 
 // The dialogs and commands of other windows that the menus call. Each is a
@@ -97,4 +132,49 @@ struct TMainFormDialogSlots
     std::function<bool(TColorConstraintSettings&, const TRGBTable8& palette)> colorConstraintSettings;
     // The palette library: the chosen palette file; nothing on cancel.
     std::function<std::optional<QString>(TProject&)> paletteLibrary;
+    // Remaps the chosen frames (all tiles of a tile-map project) from their
+    // former palette, onto the gradient when given, dithered when
+    // resampling; one undo step.
+    std::function<void(TProject&, bool resample, const TGradient* gradient)> remapColors;
+    std::function<void(TProject&, const TReduceColorsRequest&)> reduceColors;
+    // Removes the colours over the whole project as one undo step.
+    std::function<void(TProject&, TColorRemovalMethod, TColorRemovalDetection)> removeColors;
+    // Places the colours, with their use, into the project's palette.
+    std::function<std::optional<TColorImportAnswer>(TProject&, const TRGBTable8& colors,
+                                                    const TBitmapStatistics& usage)>
+        importColors;
+    // The palette window's switch between its select and edit areas.
+    std::function<void()> toggleColorSelectEditArea;
+
+    // --- Tile Mapping ---
+    // The tile set window takes the project (a project without tile mapping
+    // only that); shown, it places itself beside the canvas the first time.
+    std::function<void(TProject&, bool show)> showTileSet;
+    // Converts the project or changes its tile-mapping settings; true on OK.
+    std::function<bool(TProject&)> tileMappingSettings;
+    std::function<void(TProject&)> connectedTileMapProjects;
+    // Imports the tile sheet file into the library; true on OK.
+    std::function<bool(TProject&, const QString& fileName)> importTiles;
+    std::function<void(TProject&)> exportTiles;
+    std::function<void(TProject&)> exportTileMappingData;
+
+    // --- Image and animation files ---
+    // Edits the project's frame export settings (frame -1: an animation,
+    // whose range may change); true on OK. Unset, the stored settings count
+    // as confirmed.
+    std::function<bool(TProject&, int32_t singleFrameIndex)> frameExportSettings;
+    // Edits the project's image-series settings; the chosen image writer's
+    // type id, nothing on cancel.
+    std::function<std::optional<QString>(TProject&)> saveAsSingleImages;
+    // The files to load as consecutive frames (of the project, or of a new
+    // one for none); nothing on cancel.
+    std::function<std::optional<TSingleImagesAnswer>(TProject*)> loadSingleImages;
+
+    // --- Keyboard-only commands ---
+    // The speed/delay dialog of the project's frames; true on OK.
+    std::function<bool(TProject&)> animationSpeed;
+    // The light-table settings of the project, shown modally.
+    std::function<void(TProject&)> lightTableSettings;
+    // The layer-effects editor of the layer; true on OK.
+    std::function<bool(TProject&, TProjectLayer&)> layerEffects;
 };

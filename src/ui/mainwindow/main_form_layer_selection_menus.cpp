@@ -39,6 +39,7 @@
 #include "ui/dialogs/dlg_selection_border_modification.h"
 #include "ui/mainwindow/combined_step_guard.h"
 #include "ui/mainwindow/main_form.h"
+#include "ui/panels/preview_window.h"
 #include "ui/mainwindow/main_menu_table.h"
 #include "ui/mainwindow/menu_command_support.h"
 
@@ -476,6 +477,8 @@ void TMainForm::set3dDisplayMode(int32_t mode, bool toggle, bool updateViews)
     TStereoDrawSettings& settings = project->stereoDrawProcessor()->settings();
     const auto wanted = static_cast<TStereoDraw3dDisplayMode>(mode);
     settings.displayMode = toggle && wanted != tddNone && settings.displayMode == wanted ? tddNone : wanted;
+    if (FPreviewWindow != nullptr)
+        FPreviewWindow->toggle3dDisplayActions(settings.displayMode == tdd3dDisplay);
     showStereoDrawState();
     if (updateViews)
         SendStereoSettingsChanged();

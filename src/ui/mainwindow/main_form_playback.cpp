@@ -17,6 +17,7 @@
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_menu_table.h"
+#include "ui/panels/preview_window.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ void TMainForm::playAnimation(TPlaybackRequest request)
         return;
     if (!playback->isAnimationRunning()) {
         FLowerPanel->showPlaying(&request);
+        if (FPreviewWindow != nullptr)
+            FPreviewWindow->startPlayBackView();
         switch (request) {
         case TPlaybackRequest::LoopBackward:
             playback->loopBackward();
@@ -67,6 +70,8 @@ void TMainForm::playAnimation(TPlaybackRequest request)
     }
     FLowerPanel->showPlaying(nullptr);
     stopAnimation();
+    if (FPreviewWindow != nullptr)
+        FPreviewWindow->stopPlayBackView();
     FLowerPanel->UpdateAnimationControls();
     if (TDrawingFramework* framework = DrawingFramework())
         framework->cursorRefresh(false);

@@ -111,6 +111,7 @@ void TMainForm::switchProject(TProject* project, bool force)
         if (framework != nullptr)
             framework->setActiveDrawingArea(nullptr);
         enableProjectUserInterface(false);
+        applyWorkWindowProject(nullptr);
         rebuildProjectTabs();
         FLowerPanel->UpdateAnimationControls();
         showZoomGridState();
@@ -119,6 +120,7 @@ void TMainForm::switchProject(TProject* project, bool force)
         FPreviewView->update();
         return;
     }
+    applyWorkWindowProject(project);
     SendEvent(TProjectEvent(TProjectEventElementsSet{peProjectChanged}, project));
     rebuildProjectTabs();
     updateApplicationTitle();

@@ -14,6 +14,8 @@
 #include "model/project/project.h"
 #include "model/project/project_events.h"
 #include "ui/mainwindow/lower_control_panel.h"
+#include "ui/mainwindow/upper_control_panel.h"
+#include "ui/panels/preview_window.h"
 #include "ui/panels/toolbox.h"
 #include "ui/mainwindow/main_menu_table.h"
 #include "ui/mainwindow/main_form_event_handler.h"
@@ -117,6 +119,8 @@ void TMainForm::lockProjectSpecificMenuEntries()
         if (QAction* action = menuAction(QString::fromLatin1(name)))
             action->setEnabled(false);
     FLowerPanel->animationRow()->setEnabled(false);
+    if (FUpperPanel != nullptr)
+        FUpperPanel->setEnabled(false);
 }
 
 void TMainForm::unlockProjectSpecificMenuEntries()
@@ -131,12 +135,16 @@ void TMainForm::unlockProjectSpecificMenuEntries()
         if (QAction* action = menuAction(QString::fromLatin1(name)))
             action->setEnabled(action->property(HasCommandProperty).toBool());
     FLowerPanel->animationRow()->setEnabled(true);
+    if (FUpperPanel != nullptr)
+        FUpperPanel->setEnabled(true);
 }
 
 void TMainForm::enableProjectUserInterface(bool enable)
 {
     if (FToolbox != nullptr)
         FToolbox->setEnabled(enable);
+    if (FPreviewWindow != nullptr)
+        FPreviewWindow->enableForUse(enable);
     if (enable)
         unlockProjectSpecificMenuEntries();
     else

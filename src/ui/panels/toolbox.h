@@ -87,6 +87,8 @@ public:
     // The keyboard command flips the button first (toggleSnapGrid).
     void btnSnapGridClick();
     void toggleSnapGrid();
+    // The selection on/off button (also the keyboard command).
+    void btnSelectionStateClick();
 
     // The group's remembered tool.
     TToolIdentifier rememberedTool(TToolGroupKind group) const;
@@ -137,7 +139,6 @@ private:
 
     void btnSymmetryClick();
     void btnFixBackgroundClick();
-    void btnSelectionStateClick();
     void btnAntiAliasingClick();
     void showError(const QString& textKey) const;
 

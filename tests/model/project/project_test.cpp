@@ -402,6 +402,11 @@ TEST_F(ProjectTest, ClearingRespectsPlanesSelectionAndFloatingPixels)
     project->clearFrame(1, 6, 0);
     EXPECT_EQ(CountOf(*color(1), 6), 16);
     EXPECT_EQ(CountOf(*alpha, 0), 16);
+
+    // Switched off, the selection keeps its map but no longer limits the clearing.
+    project->enablePixelSelection(false);
+    project->clearFrame(1, 7, -1);
+    EXPECT_EQ(CountOf(*color(1), 7), 16 * 16);
 }
 
 TEST_F(ProjectTest, FixedBackgroundReplacesClearing)

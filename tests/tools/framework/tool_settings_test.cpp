@@ -164,6 +164,20 @@ TEST_F(ToolSettingsTest, SavedValuesComeBackAfterARestart)
     EXPECT_TRUE(f.autoClose);
 }
 
+TEST_F(ToolSettingsTest, OnlyTheFilledShapesKeepTheirExtendedEditModeOverARestart)
+{
+    LoadPreferences(nullptr);
+    EXPECT_FALSE(ToolSettings().filledShape.extendedEditMode);
+    ToolSettings().filledShape.extendedEditMode = true;
+    ToolSettings().selectionShape.extendedEditMode = true;
+    SavePreferences();
+    EXPECT_EQ(stored("filledShape.extendedEditMode"), "1");
+
+    restartAndLoad();
+    EXPECT_TRUE(ToolSettings().filledShape.extendedEditMode);
+    EXPECT_FALSE(ToolSettings().selectionShape.extendedEditMode) << "the selection shapes' mode is not stored";
+}
+
 TEST_F(ToolSettingsTest, StoredValuesOutsideTheirChoicesFallBack)
 {
     store(QStringLiteral("pipette.layerSelection"), QStringLiteral("7"));

@@ -1,0 +1,327 @@
+// The commands that write a project out through the image and animation
+// formats: Save Image (as), Save Animation (as) and Save as single Images.
+// The unsaved mark is cleared only when the written file holds the whole
+// project, so that nothing is lost when the project is closed afterwards.
+
+#include <QAction>
+#include <QFileInfo>
+
+#include <memory>
+
+#include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "core/file_utils.h"
+#include "core/preferences.h"
+#include "core/recent_files.h"
+#include "core/text_table.h"
+#include "fileformats/animation_file_accessor.h"
+#include "fileformats/file_accessor_manager.h"
+#include "fileformats/image_file_accessor.h"
+#include "model/project/project.h"
+#include "model/project/project_events.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "model/project/project_settings.h"
+#include "model/project/time_line.h"
+#include "tools/framework/drawing_framework.h"
+#include "tools/framework/processing_util.h"
+#include "ui/mainwindow/busy_cursor.h"
+#include "ui/mainwindow/export_frame_range.h"
+#include "ui/mainwindow/file_type_positions.h"
+#include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/menu_command_support.h"
+
+namespace {
+
+const TPlaneTypeSet ColorAndAlpha{fctIndexedColor, fctAlpha};
+
+void RefreshViewCursor()
+{
+    if (TDrawingFramework* framework = DrawingFramework())
+        framework->cursorRefresh(false);
+}
+
+void PostFileNamingChanged(TProject& project)
+{
+    if (TAppEventQueue* queue = AppEventQueue())
+        queue->enqueue(std::make_unique<TProjectEvent>(TProjectEventElementsSet{peProjectFileNamingChanged}, &project));
+}
+
+bool HasFolder(const QString& fileName)
+{
+    return fileName.contains(u'/');
+}
+
+int32_t LayersWithPixels(const TProject& project, TFrameLayerSelection selection)
+{
+    return project.layerStack()->getLayerCount(selection, {TProjectLayer::ltMultiFrame, TProjectLayer::ltSingleFrame},
+                                               {});
+}
+
+// Whether a file written with the export settings holds the whole project:
+// one layer without effects, the alpha plane in the same file, no tile maps.
+bool ExportHoldsAllLayers(const TProject& project, bool alphaInSideFile)
+{
+    const TProjectLayerStack& stack = *project.layerStack();
+    return stack.count() == 1 && LayersWithPixels(project, flsAll) == 1 && !stack.hasEffectsToBeRendered()
+           && !(project.isAlphaEnabled() && alphaInSideFile) && !project.isTileMappingEnabled();
+}
+
+// Switches pattern drawing off while the writer runs.
+class TPatternDrawingPause
+{
+public:
+    explicit TPatternDrawingPause(TProject& project) : FProject(project), FWasOn(project.isPatternDrawingEnabled())
+    {
+        if (FWasOn)
+            FProject.enablePatternDrawing(false);
+    }
+    ~TPatternDrawingPause()
+    {
+        if (FWasOn)
+            FProject.enablePatternDrawing(true);
+    }
+    TPatternDrawingPause(const TPatternDrawingPause&) = delete;
+    TPatternDrawingPause& operator=(const TPatternDrawingPause&) = delete;
+
+private:
+    TProject& FProject;
+    bool FWasOn;
+};
+
+bool ConfirmAlphaInSeparateFile()
+{
+    return ExecuteMessage(GetText(QStringLiteral("STRING_CONST.general.confirmation.alphaNotSupportedByFileType")),
+                          mtConfirmation, {mbYes, mbNo})
+           == mrYes;
+}
+
+// The save dialog; the chosen path, nothing on cancel.
+std::optional<QString> AskForFileToSave(QWidget* parent, const char* title, const QString& folder,
+                                        const QString& fileName, const QString& filter, int32_t position,
+                                        const QString& extension)
+{
+    TFileDialogRequest request;
+    request.kind = TFileDialogRequest::fdSave;
+    request.title = QString::fromLatin1(title);
+    request.folder = folder;
+    request.fileName = fileName;
+    request.filter = filter;
+    request.filterIndex = position;
+    request.defaultSuffix = extension;
+    return ExecuteFileDialog(parent, request);
+}
+
+QString FolderOf(const QString& fileName, const QString& fallback)
+{
+    return HasFolder(fileName) ? QFileInfo(fileName).absolutePath() : fallback;
+}
+
+} // namespace
+
+bool TMainForm::ensureFrameExportSettings(TProject& project, bool prompt, int32_t frameIndex)
+{
+    TFrameExportSettings& settings = project.frameExportSettings;
+    if (project.layerStack()->backGroundMode == lbmTransparencyPattern)
+        settings.flattenToBackgroundColor = false;
+    if (project.projectSettings()->pixelSize() == TPoint(1, 1) && !project.layerStack()->hasEffectsToBeRendered()
+        && project.layerStack()->count() == 1)
+        settings.defined = true;
+    if (!prompt && settings.defined)
+        return true;
+    // Without the dialog the stored settings count as confirmed.
+    if (FDialogs.frameExportSettings && !FDialogs.frameExportSettings(project, frameIndex))
+        return false;
+    settings.defined = true;
+    return true;
+}
+
+bool TMainForm::saveFrameImage(TProject& project, bool prompt)
+{
+    TFileAccessorManager* manager = FileAccessorManager();
+    TFrameSettings* frame = project.getActiveFrameSettings();
+    if (manager == nullptr || frame == nullptr)
+        return false;
+    RefreshViewCursor();
+    const TFileAccessorManager::TImageList& writers = manager->imageWriteFileAccessors();
+    const bool hasImageFile = frame->hasImageFile();
+    const int32_t storedPosition = hasImageFile ? FileTypePosition(writers, frame->imageFileType) : 0;
+    const bool withDialog = prompt || !hasImageFile || storedPosition == 0;
+    QString file = frame->imageFileName;
+    TImageFileAccessor* writer = WriterAtPosition(writers, storedPosition);
+    if (withDialog) {
+        const int32_t position = PreselectedTypePosition(writers, hasImageFile ? frame->imageFileType : QString(),
+                                                         AppPresets.defaultImageFileType);
+        const QString proposed = QFileInfo(hasImageFile ? frame->imageFileName : project.fileName()).completeBaseName();
+        TImageFileAccessor* preselected = WriterAtPosition(writers, position);
+        const std::optional<QString> chosen =
+            AskForFileToSave(this, "Save Image", FolderOf(frame->imageFileName, AppPresets.imageSaveFolder), proposed,
+                             manager->imageWriteFileFilter(), position,
+                             preselected != nullptr ? preselected->getFileExtension() : QString());
+        if (!chosen)
+            return false;
+        file = *chosen;
+        writer = WriterForChosenFile(writers, file, position);
+    }
+    AppPresets.imageSaveFolder = QFileInfo(file).absolutePath();
+    if (writer == nullptr)
+        return false;
+    const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
+    if (withDialog && project.isAlphaEnabled() && alphaInSideFile && !ConfirmAlphaInSeparateFile())
+        return false;
+    const int32_t frameIndex = project.getActiveFrameIndex();
+    if (!ensureFrameExportSettings(project, prompt, frameIndex))
+        return false;
+    file = ReplaceFileExtension(file, writer->getFileExtension());
+    writer->setProject(&project);
+    writer->reset();
+    writer->setFilename(file);
+    AppPresets.defaultImageFileType = writer->getFileTypeId();
+    if (withDialog && !ConfirmOverwrite(file))
+        return false;
+    const TFrameExportSettings& settings = project.frameExportSettings;
+    writer->setTransparentColor(project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
+    QString error;
+    {
+        const TPatternDrawingPause pause(project);
+        TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+        const TBusyCursorScope hourglass;
+        error = writer->writeImage(frameIndex, settings);
+    }
+    if (!error.isEmpty()) {
+        ShowErrorMessage(error);
+        return false;
+    }
+    if (settings.flattenLayers || LayersWithPixels(project, settings.layerSelection) == 1)
+        AddRecentFile(file);
+    rebuildRecentFilesMenu();
+    frame->imageFileName = file;
+    frame->imageFileType = writer->getFileTypeId();
+    PostFileNamingChanged(project);
+    if (project.getFrameCount() == 1 && !project.hasProjectFile() && ExportHoldsAllLayers(project, alphaInSideFile))
+        project.setUnsavedChanges(false);
+    return true;
+}
+
+bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
+{
+    TFileAccessorManager* manager = FileAccessorManager();
+    if (manager == nullptr)
+        return false;
+    const TFileAccessorManager::TAnimationList& writers = manager->animationWriteFileAccessors();
+    const int32_t storedPosition =
+        project.animationFileType.isEmpty() ? 0 : FileTypePosition(writers, project.animationFileType);
+    const bool withDialog = prompt || project.animationFileName.isEmpty() || storedPosition == 0;
+    QString file = project.animationFileName;
+    TAnimationFileAccessor* writer = WriterAtPosition(writers, storedPosition);
+    if (withDialog) {
+        const int32_t position =
+            PreselectedTypePosition(writers, project.animationFileType, AppPresets.defaultAnimationFileType);
+        const QString proposed =
+            QFileInfo(HasFolder(project.animationFileName) ? project.animationFileName : project.fileName())
+                .completeBaseName();
+        TAnimationFileAccessor* preselected = WriterAtPosition(writers, position);
+        const std::optional<QString> chosen =
+            AskForFileToSave(this, "Save Animation", FolderOf(project.animationFileName, AppPresets.animationSaveFolder),
+                             proposed, manager->animationWriteFileFilter(), position,
+                             preselected != nullptr ? preselected->getFileExtension() : QString());
+        if (!chosen)
+            return false;
+        project.AviCompressOptionsDefined = false;
+        file = *chosen;
+        writer = WriterForChosenFile(writers, file, position);
+    }
+    AppPresets.animationSaveFolder = QFileInfo(file).absolutePath();
+    if (writer == nullptr)
+        return false;
+    file = ReplaceFileExtension(file, writer->getFileExtension());
+    writer->reset();
+    writer->setFilename(file);
+    writer->setProject(&project);
+    AppPresets.defaultAnimationFileType = writer->getFileTypeId();
+    if (withDialog) {
+        project.spriteSheetRows = 0;
+        if (!ConfirmOverwrite(file))
+            return false;
+    }
+    const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
+    if (withDialog && project.isAlphaEnabled() && alphaInSideFile && !ConfirmAlphaInSeparateFile())
+        return false;
+    if (!ensureFrameExportSettings(project, prompt, -1))
+        return false;
+    const int32_t frameCount = project.getFrameCount();
+    if (project.spriteSheetRows != 0 && frameCount % project.spriteSheetRows != 0)
+        project.spriteSheetRows = 0;
+    const TFrameExportSettings& settings = project.frameExportSettings;
+    writer->setTransparentColor(project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
+    const TExportFrameRange range = ExportFrameRange(settings, frameCount);
+    writer->setFirstFrame(range.firstFrame);
+    writer->setFramesToProcess(range.framesToProcess);
+    QString error;
+    {
+        const TPatternDrawingPause pause(project);
+        TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+        const TBusyCursorScope hourglass;
+        error = writer->writeAnimation();
+    }
+    if (!error.isEmpty()) {
+        ShowErrorMessage(error);
+        return false;
+    }
+    project.animationFileName = file;
+    project.animationFileType = writer->getFileTypeId();
+    PostFileNamingChanged(project);
+    if (settings.flattenLayers || LayersWithPixels(project, settings.layerSelection) == 1)
+        AddRecentFile(file);
+    rebuildRecentFilesMenu();
+    const bool wholeRange = range.framesToProcess == 0 || range.framesToProcess == frameCount;
+    if (!HasFolder(project.fileName()) && wholeRange && ExportHoldsAllLayers(project, alphaInSideFile))
+        project.setUnsavedChanges(false);
+    return true;
+}
+
+void TMainForm::saveAsSingleImagesCommand()
+{
+    TProject* project = CurrentProject;
+    TFileAccessorManager* manager = FileAccessorManager();
+    if (project == nullptr || manager == nullptr || !FDialogs.saveAsSingleImages)
+        return;
+    RefreshViewCursor();
+    const TFrameExportSettings before = project->frameExportSettings;
+    const std::optional<QString> typeId = FDialogs.saveAsSingleImages(*project);
+    TImageFileAccessor* writer =
+        typeId ? WriterAtPosition(manager->imageWriteFileAccessors(),
+                                  FileTypePosition(manager->imageWriteFileAccessors(), *typeId))
+               : nullptr;
+    if (writer != nullptr) {
+        const TFrameExportSettings& settings = project->frameExportSettings;
+        if (!settings.equals(before))
+            project->setUnsavedChanges(true);
+        TProcessingUtil::cancelAnyTooling(project, false, false, false);
+        TImageSeriesNumbering number(settings.imageSeriesFileNameStartIndex);
+        const TImageSeriesFrames frames = ImageSeriesFrames(settings, project->getFrameCount());
+        const TBusyCursorScope hourglass;
+        for (int32_t frame = frames.first; frame <= frames.last; ++frame, number.advance()) {
+            const QString file =
+                CombinePath(settings.imageSeriesExportFolder,
+                            settings.imageSeriesFileNamePrefix + number.current() + u'.' + writer->getFileExtension());
+            writer->setProject(project);
+            writer->reset();
+            writer->setFilename(file);
+            writer->setTransparentColor(
+                project->layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
+            if (frame == frames.first && !ConfirmOverwrite(file))
+                break;
+            const QString error = writer->writeImage(frame, settings);
+            if (!error.isEmpty()) {
+                ShowErrorMessage(error);
+                break;
+            }
+            if (TFrameSettings* frameSettings = project->timeLine()->getFrameSettings(frame)) {
+                frameSettings->imageFileName = file;
+                frameSettings->imageFileType = writer->getFileTypeId();
+            }
+        }
+    }
+    PostFileNamingChanged(*project);
+}

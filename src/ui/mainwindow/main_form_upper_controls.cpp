@@ -1,0 +1,58 @@
+#include "ui/mainwindow/main_form.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+
+#include "ui/mainwindow/upper_control_panel.h"
+
+void TMainForm::createUpperControls()
+{
+    // A tool bar row of its own across the top: the windows placed over the
+    // work space stay below it. The bar comes after the tool bars the start-up
+    // adds to this window (hence the zero timer), so that they keep the rows
+    // above it and are found first.
+    // Until then a hidden holder keeps it (a tool bar's widget must not be hidden itself).
+    auto* holder = new QWidget(this);
+    holder->hide();
+    FUpperPanel = new TUpperControlPanel(holder);
+    QTimer::singleShot(0, this, [this, holder] {
+        auto* bar = new QToolBar(this);
+        bar->setObjectName(QStringLiteral("upperControlsBar"));
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->toggleViewAction()->setVisible(false);
+        bar->addWidget(FUpperPanel);
+        delete holder;
+        addToolBarBreak(Qt::TopToolBarArea);
+        addToolBar(Qt::TopToolBarArea, bar);
+        FUpperPanel->updatePaintModeLabel();
+    });
+
+    FUpperPanel->onSetSecondColorAsBrushTransparent = [this] {
+        if (QAction* item = menuAction(QStringLiteral("miCurrentBackgroundColorAsBrushTransparentColor"));
+            item != nullptr && item->isEnabled())
+            item->trigger();
+    };
+    FUpperPanel->onEditGradients = [this] {
+        if (FDialogs.editGradients)
+            FDialogs.editGradients();
+    };
+    QObject::connect(FUpperPanel->paintModeScaleBox(), &QSpinBox::valueChanged, this,
+                     [this](int value) { spinEditPaintModeScaleChange(value); });
+    QObject::connect(FUpperPanel->mixPaintWhenAlphaBox(), &QCheckBox::clicked, this,
+                     [this](bool checked) { checkBoxMixPaintWhenAlphaClick(checked); });
+    setUpperPanelControls(FUpperPanel);
+    FUpperPanel->onBrushHandleChanged = [this] { updateBrushHandleMenu(); };
+    // The checked item of the Mode menu names the paint mode in force.
+    FUpperPanel->paintModeCaption = [this] {
+        if (QMenu* modes = menu(QStringLiteral("miMode")))
+            for (QAction* item : modes->actions())
+                if (item->isCheckable() && item->isChecked())
+                    return item->text();
+        return QString();
+    };
+}

@@ -1,0 +1,505 @@
+#include "ui/mainwindow/workspace_controller.h"
+
+#include "core/current_project.h"
+#include "core/keyboard_shortcuts.h"
+#include "core/message_dialog_types.h"
+#include "core/preferences.h"
+#include "core/reg_ini_file.h"
+#include "core/text_table.h"
+#include "model/project/project.h"
+#include "tools/framework/drawing_framework.h"
+#include "ui/common/base_main_window.h"
+#include "ui/common/dialog_presenters.h"
+#include "ui/common/key_sequence_shortcut.h"
+#include "ui/common/menu_shortcuts.h"
+#include "ui/common/tooling_form.h"
+#include "ui/common/window_arranger.h"
+#include "ui/mainwindow/main_menu_table.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolButton>
+
+#include <utility>
+
+namespace {
+
+using TLayoutWindow = TAppWindowPositions::TWindow;
+
+// The class of the tool window standing in each layout entry.
+constexpr std::pair<TLayoutWindow, const char*> ToolWindowClasses[] = {
+    {TAppWindowPositions::magnify, "TmagnifyWindow"},
+    {TAppWindowPositions::preview, "TAnimationWindow"},
+    {TAppWindowPositions::floatingPalette, "TDlgFloatingPalette"},
+    {TAppWindowPositions::layers, "TDlgLayers"},
+    {TAppWindowPositions::brushContainer, "TDlgBrushContainer"},
+    {TAppWindowPositions::toolOptions, "TDlgToolOptions"},
+    {TAppWindowPositions::tilePalette, "TDlgTilePalette"},
+};
+
+// The order layouts are applied in: the main window first, the work window
+// before the windows placed around it.
+constexpr TLayoutWindow ApplyOrder[] = {TAppWindowPositions::main,        TAppWindowPositions::magnify,
+                                        TAppWindowPositions::preview,     TAppWindowPositions::brushContainer,
+                                        TAppWindowPositions::toolOptions, TAppWindowPositions::floatingPalette,
+                                        TAppWindowPositions::layers,      TAppWindowPositions::tilePalette};
+
+// The View menu's show-window items.
+constexpr std::pair<TLayoutWindow, const char*> ShowWindowItems[] = {
+    {TAppWindowPositions::preview, "miShowAnimationWindow"},
+    {TAppWindowPositions::layers, "miShowLayerWindow"},
+    {TAppWindowPositions::floatingPalette, "miShowPaletteWindow"},
+    {TAppWindowPositions::brushContainer, "miShowBrushContainer"},
+    {TAppWindowPositions::toolOptions, "miShowToolOptions"},
+};
+
+const QString MiscSection = QStringLiteral("Misc");
+const QString AppStateVersionValue = QStringLiteral("appStateVersion");
+const QString WorkspacesButtonCaption = QStringLiteral("Workspaces");
+
+IArrangeableWindow* ArrangeableWindowOf(TBaseForm* form)
+{
+    return dynamic_cast<TToolingForm*>(form);
+}
+
+QString WorkspaceItemName(const char* prefix, int32_t index)
+{
+    return QString::fromLatin1(prefix) + QString::number(index + 1);
+}
+
+void ConnectWorkspaceCommand(QAction* action, QObject* receiver, const std::function<void()>& command)
+{
+    if (action == nullptr)
+        return;
+    action->setEnabled(true);
+    action->setProperty(HasCommandProperty, true);
+    QObject::connect(action, &QAction::triggered, receiver, command);
+}
+
+} // namespace
+
+TLayoutWindows FindLayoutWindows(TBaseMainWindow* mainWindow)
+{
+    TLayoutWindows windows{};
+    windows[TAppWindowPositions::main] = mainWindow;
+    for (TToolingForm* form : ToolingForms()) {
+        const QLatin1StringView className(form->metaObject()->className());
+        for (const auto& [window, name] : ToolWindowClasses) {
+            if (className == QLatin1StringView(name) && windows[window] == nullptr)
+                windows[window] = form;
+        }
+    }
+    return windows;
+}
+
+QRect WorkSpaceScreenRect(const QMainWindow& mainWindow)
+{
+    const QWidget* area = mainWindow.findChild<QWidget*>(QStringLiteral("panelAppWorkSpace"));
+    if (area == nullptr)
+        area = mainWindow.centralWidget();
+    if (area == nullptr)
+        return {};
+    return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+}
+
+TWorkspaceController::TWorkspaceController(TBaseMainWindow& mainWindow, TActionLookup action)
+    : QObject(&mainWindow), FMainWindow(mainWindow), FAction(std::move(action))
+{
+    setObjectName(QStringLiteral("workspaceController"));
+    createPanel();
+    connectMenu();
+    FTimer.setInterval(ChangeIndicatorIntervalMs);
+    connect(&FTimer, &QTimer::timeout, this, &TWorkspaceController::updateChangeIndicator);
+    FTimer.start();
+    mainWindow.installEventFilter(this);
+    updateWorkspaceMenus();
+}
+
+TWorkspaceController::~TWorkspaceController() = default;
+
+TLayoutWindows TWorkspaceController::windows() const
+{
+    return FWindows ? FWindows() : FindLayoutWindows(&FMainWindow);
+}
+
+void TWorkspaceController::createPanel()
+{
+    FPanel = new QWidget(&FMainWindow);
+    FPanel->setObjectName(QStringLiteral("panelWorkspaces"));
+    auto* layout = new QHBoxLayout(FPanel);
+    layout->setContentsMargins(0, 0, 4, 0);
+    FButton = new QToolButton(FPanel);
+    FButton->setObjectName(QStringLiteral("btnWorkspaces"));
+    FButton->setText(WorkspacesButtonCaption);
+    FButton->setFocusPolicy(Qt::NoFocus);
+    FButton->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(FButton);
+
+    FPopupMenu = new QMenu(FButton);
+    FPopupMenu->setObjectName(QStringLiteral("popupMenuWorkspaceButtons"));
+    const auto add = [this](const char* name, const char* caption) {
+        QAction* item = FPopupMenu->addAction(QString::fromLatin1(caption));
+        item->setObjectName(QString::fromLatin1(name));
+        return item;
+    };
+    ConnectWorkspaceCommand(add("miReloadWorkspacePM", "Reload Workspace"), this, [this] { reloadWorkspace(); });
+    ConnectWorkspaceCommand(add("miSaveWorkspacePM", "Save Workspace"), this, [this] { saveWorkspace(); });
+    // Their dialogs come later.
+    add("miSaveWorkspaceAsPM", "Save Workspace as...")->setEnabled(false);
+    add("miManageWorkspacesPM", "Manage Workspaces...")->setEnabled(false);
+    QAction* assign = add("miAssignWorkspaceToProjectPM", "Assign to Project");
+    assign->setCheckable(true);
+    ConnectWorkspaceCommand(assign, this, [this] { assignToProject(); });
+    FPopupMenu->addSeparator();
+    for (int32_t i = 0; i < WorkspaceItemCount; ++i) {
+        QAction* item = FPopupMenu->addAction(QString());
+        item->setObjectName(WorkspaceItemName("miWorkspacesButtonUseWindowLayout", i));
+        item->setCheckable(true);
+        ConnectWorkspaceCommand(item, this, [this, item] { useWorkspaceItem(item); });
+        FButtonItems[static_cast<size_t>(i)] = item;
+    }
+
+    const auto popUp = [this] { FPopupMenu->popup(FButton->mapToGlobal(FButton->rect().bottomLeft())); };
+    connect(FButton, &QToolButton::clicked, this, popUp);
+    connect(FButton, &QWidget::customContextMenuRequested, this, popUp);
+    FPanel->hide();
+    FMainWindow.menuBar()->setCornerWidget(FPanel, Qt::TopRightCorner);
+}
+
+void TWorkspaceController::connectMenu()
+{
+    const auto item = [this](const char* name) { return FAction(QString::fromLatin1(name)); };
+    ConnectWorkspaceCommand(item("miReloadWorkspace"), this, [this] { reloadWorkspace(); });
+    ConnectWorkspaceCommand(item("miSaveWindowLayout"), this, [this] { saveWorkspace(); });
+    ConnectWorkspaceCommand(item("miSetDefaultWindowLayout"), this, [this] { setDefaultLayoutCommand(); });
+    for (int32_t i = 0; i < WorkspaceItemCount; ++i) {
+        if (QAction* layoutItem = FAction(WorkspaceItemName("miUseWindowLayout", i))) {
+            layoutItem->setCheckable(true);
+            ConnectWorkspaceCommand(layoutItem, this, [this, layoutItem] { useWorkspaceItem(layoutItem); });
+        }
+    }
+    for (const auto& [window, name] : ShowWindowItems) {
+        if (QAction* showItem = item(name)) {
+            showItem->setCheckable(true);
+            ConnectWorkspaceCommand(showItem, this, [this, window] { toggleWindow(window); });
+        }
+    }
+    if (QAction* viewMenu = item("miOptions"); viewMenu != nullptr && viewMenu->menu() != nullptr)
+        connect(viewMenu->menu(), &QMenu::aboutToShow, this, &TWorkspaceController::updateWindowItemChecks);
+    updateWindowItemChecks();
+}
+
+void TWorkspaceController::updateWindowItemChecks()
+{
+    const TLayoutWindows current = windows();
+    for (const auto& [window, name] : ShowWindowItems) {
+        QAction* showItem = FAction(QString::fromLatin1(name));
+        if (showItem == nullptr)
+            continue;
+        // The windows of later issues: their items wait for them.
+        const TBaseForm* form = current[window];
+        showItem->setEnabled(form != nullptr);
+        showItem->setChecked(form != nullptr && form->formWidget().isVisible());
+    }
+}
+
+QAction* TWorkspaceController::popupAction(const QString& objectName) const
+{
+    return FPopupMenu->findChild<QAction*>(objectName);
+}
+
+TRectangle TWorkspaceController::workSpaceArea() const
+{
+    const QRect area = WorkSpaceScreenRect(FMainWindow);
+    if (area.isEmpty())
+        return {};
+    return TRectangle::fromValues(area.x() + 1, area.y() + 1, area.width() - 2, area.height() - 2);
+}
+
+TAppWindowPositions TWorkspaceController::collectWindowPositions() const
+{
+    return CaptureWindowPositions(windows());
+}
+
+void TWorkspaceController::applyWindowPositions(const TAppWindowPositions& positions)
+{
+    if (!positions.isValid())
+        return;
+    const TLayoutWindows current = windows();
+    const TProject* project = CurrentProject;
+    for (const TLayoutWindow window : ApplyOrder) {
+        TBaseForm* form = current[window];
+        if (form == nullptr)
+            continue;
+        TWindowPositionSettings entry = positions[window];
+        if (window == TAppWindowPositions::tilePalette)
+            entry.visible = project != nullptr && project->isTileMappingEnabled()
+                            && (entry.visible || AppPresets.showTileLibraryWindow);
+        if (window == TAppWindowPositions::main || entry.isValid())
+            ApplyWindowPosition(*form, entry, window == TAppWindowPositions::main);
+        else
+            form->formWidget().setVisible(entry.visible);
+    }
+    if (TBaseForm* work = current[TAppWindowPositions::magnify]; work != nullptr && work->formWidget().isVisible())
+        work->formWidget().raise();
+}
+
+void TWorkspaceController::applyWindowLayout(const QString& name, bool projectFlag)
+{
+    TWindowLayoutManager* manager = WindowLayoutManager();
+    if (manager == nullptr || !manager->exists(name))
+        return;
+    if (!projectFlag || manager->selectedLayoutName() != name) {
+        applyWindowPositions(manager->get(name).windowPositions);
+        manager->setSelectedLayoutName(name);
+    }
+    updateWorkspaceMenus();
+}
+
+void TWorkspaceController::setDefaultWindowPositions(bool maximise)
+{
+    if (maximise && FMainWindow.windowState() == Qt::WindowNoState) {
+        const QScreen* screen =
+            FMainWindow.screen() != nullptr ? FMainWindow.screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            const QRect monitor = screen->geometry();
+            FMainWindow.setPosition(TRectangle::fromValues(monitor.x() + 50, monitor.y() + 50, monitor.width() - 100,
+                                                           monitor.height() - 100));
+        }
+        FMainWindow.setWindowState(Qt::WindowMaximized);
+    }
+    const TLayoutWindows current = windows();
+    for (const TLayoutWindow window :
+         {TAppWindowPositions::preview, TAppWindowPositions::floatingPalette, TAppWindowPositions::layers,
+          TAppWindowPositions::brushContainer, TAppWindowPositions::toolOptions, TAppWindowPositions::magnify}) {
+        auto* form = dynamic_cast<TToolingForm*>(current[window]);
+        if (form == nullptr)
+            continue;
+        form->setPinnedWindow(false);
+        const bool shown = window != TAppWindowPositions::magnify || CurrentProject != nullptr
+                           || (FWorkWindowWanted && FWorkWindowWanted());
+        form->setVisible(shown);
+    }
+    resetToolWindowArrangement(true, false);
+    if (auto* tileSet = dynamic_cast<TToolingForm*>(current[TAppWindowPositions::tilePalette]))
+        tileSet->setPinnedWindow(true);
+}
+
+void TWorkspaceController::resetToolWindowArrangement(bool threeColumns, bool ignorePinned)
+{
+    const TLayoutWindows current = windows();
+    IArrangeableWindow* work = ArrangeableWindowOf(current[TAppWindowPositions::magnify]);
+    if (work == nullptr)
+        return;
+    const auto list = [&current](std::initializer_list<TLayoutWindow> entries) {
+        TWindowArranger::TWindows result;
+        for (const TLayoutWindow window : entries)
+            if (IArrangeableWindow* arrangeable = ArrangeableWindowOf(current[window]))
+                result.push_back(arrangeable);
+        return result;
+    };
+    TWindowArranger arranger;
+    if (threeColumns)
+        arranger.registerWindows(
+            list({TAppWindowPositions::layers, TAppWindowPositions::toolOptions, TAppWindowPositions::brushContainer}),
+            {work}, list({TAppWindowPositions::preview, TAppWindowPositions::floatingPalette}), ignorePinned);
+    else
+        arranger.registerWindows(
+            list({TAppWindowPositions::magnify, TAppWindowPositions::preview, TAppWindowPositions::tilePalette,
+                  TAppWindowPositions::floatingPalette, TAppWindowPositions::layers, TAppWindowPositions::toolOptions,
+                  TAppWindowPositions::brushContainer}),
+            ignorePinned);
+    arranger.arrangeWindows(workSpaceArea());
+}
+
+void TWorkspaceController::storeCurrentPositionsAsDefaultLayout()
+{
+    TWindowLayoutManager* manager = WindowLayoutManager();
+    if (manager == nullptr)
+        return;
+    manager->setDefaultLayout(collectWindowPositions());
+    manager->save(TWindowLayoutManager::getDefaultLayoutName());
+}
+
+void TWorkspaceController::updateWorkspaceMenus()
+{
+    const TWindowLayoutManager* manager = WindowLayoutManager();
+    static const std::vector<TWindowLayout> NoLayouts;
+    const std::vector<TWindowLayout>& layouts = manager != nullptr ? manager->layouts() : NoLayouts;
+    const QString selected = manager != nullptr ? manager->selectedLayoutName() : QString();
+    for (int32_t i = 0; i < 2 * WorkspaceItemCount; ++i) {
+        const int32_t index = i % WorkspaceItemCount;
+        QAction* item = i < WorkspaceItemCount ? FAction(WorkspaceItemName("miUseWindowLayout", index))
+                                               : FButtonItems[static_cast<size_t>(index)];
+        if (item == nullptr)
+            continue;
+        if (static_cast<size_t>(index) < layouts.size()) {
+            const TWindowLayout& layout = layouts[static_cast<size_t>(index)];
+            item->setText(layout.name);
+            item->setShortcut(KeySequenceFromShortCut(layout.shortCut));
+            item->setVisible(true);
+            if (TKeyboardShortcuts* table = KeyboardShortcuts(); table != nullptr && i < WorkspaceItemCount)
+                TMenuShortcuts::addFromMenuItem(*table, item, true);
+        } else {
+            item->setText(QString());
+            item->setShortcut(QKeySequence());
+            item->setVisible(false);
+        }
+        item->setChecked(!item->text().isEmpty() && item->text() == selected);
+    }
+    if (manager != nullptr)
+        showButtonState(!collectWindowPositions().equals(manager->getSelectedLayout().windowPositions));
+    if (QAction* assign = popupAction(QStringLiteral("miAssignWorkspaceToProjectPM"))) {
+        const TProject* project = CurrentProject;
+        assign->setChecked(project != nullptr && !selected.isEmpty() && project->windowLayoutName() == selected);
+    }
+    FPanel->setVisible(layouts.size() > 1);
+}
+
+void TWorkspaceController::showButtonState(bool changed)
+{
+    const TWindowLayoutManager* manager = WindowLayoutManager();
+    const QString name = manager != nullptr ? manager->getSelectedLayout().name : QString();
+    QString caption = FButton->text();
+    if (changed) {
+        FButton->setToolTip(name + GetText(QStringLiteral("STRING_CONST.workSpace.button.hint.needs.save")));
+        if (!caption.endsWith(u'*'))
+            FButton->setText(caption + u'*');
+    } else {
+        FButton->setToolTip(name);
+        if (caption.endsWith(u'*')) {
+            caption.chop(1);
+            FButton->setText(caption);
+        }
+    }
+}
+
+void TWorkspaceController::updateChangeIndicator()
+{
+    const TWindowLayoutManager* manager = WindowLayoutManager();
+    if (manager == nullptr)
+        return;
+    showButtonState(!collectWindowPositions().equals(manager->getSelectedLayout().windowPositions));
+}
+
+bool TWorkspaceController::runStartupStep()
+{
+    if (!FStartupAppStateMigrationDone) {
+        FStartupAppStateMigrationDone = true;
+        TRegIniFile root(GetRegistryRootKey());
+        if (root.ReadInteger(MiscSection, AppStateVersionValue, 0) <= 0) {
+            resetToolWindowArrangement(true, true);
+            storeCurrentPositionsAsDefaultLayout();
+        }
+        root.WriteInteger(MiscSection, AppStateVersionValue, 1);
+        return true;
+    }
+    if (AppPresets.windowRearrangeRequired) {
+        resetToolWindowArrangement(false, false);
+        storeCurrentPositionsAsDefaultLayout();
+        AppPresets.windowRearrangeRequired = false;
+        return true;
+    }
+    return false;
+}
+
+void TWorkspaceController::applyInitialWindowLayout()
+{
+    if (FInitialLayoutApplied)
+        return;
+    FInitialLayoutApplied = true;
+    TWindowLayoutManager* manager = WindowLayoutManager();
+    if (manager == nullptr)
+        return;
+    if (manager->isEmpty()) {
+        setDefaultWindowPositions(true);
+        storeCurrentPositionsAsDefaultLayout();
+    }
+    applyWindowLayout(TWindowLayoutManager::getDefaultLayoutName(), false);
+}
+
+bool TWorkspaceController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &FMainWindow && event->type() == QEvent::Show && !FInitialLayoutApplied)
+        applyInitialWindowLayout();
+    return QObject::eventFilter(watched, event);
+}
+
+void TWorkspaceController::reloadWorkspace()
+{
+    if (const TWindowLayoutManager* manager = WindowLayoutManager())
+        applyWindowPositions(manager->getSelectedLayout().windowPositions);
+    updateWorkspaceMenus();
+}
+
+void TWorkspaceController::saveWorkspace()
+{
+    TWindowLayoutManager* manager = WindowLayoutManager();
+    if (manager == nullptr)
+        return;
+    QString name = manager->selectedLayoutName();
+    if (name.isEmpty())
+        name = TWindowLayoutManager::getDefaultLayoutName();
+    manager->add(name, collectWindowPositions());
+    manager->save(name);
+    updateWorkspaceMenus();
+}
+
+void TWorkspaceController::useWorkspaceItem(QAction* item)
+{
+    TWindowLayoutManager* manager = WindowLayoutManager();
+    const QString name = QString(item->text()).remove(u'&');
+    if (manager == nullptr || name.isEmpty() || !manager->exists(name)) {
+        updateWorkspaceMenus();
+        return;
+    }
+    applyWindowPositions(manager->get(name).windowPositions);
+    manager->setSelectedLayoutName(name);
+    updateWorkspaceMenus();
+}
+
+void TWorkspaceController::setDefaultLayoutCommand()
+{
+    if (ExecuteMessage(GetText(QStringLiteral("STRING_CONST.general.confirm.resetWindowLayout")), mtConfirmation,
+                       {mbYes, mbNo})
+        != mrYes)
+        return;
+    setDefaultWindowPositions(false);
+    TWindowLayoutManager* manager = WindowLayoutManager();
+    if (manager != nullptr && manager->isDefaultActive()) {
+        const QString name = TWindowLayoutManager::getDefaultLayoutName();
+        manager->add(name, collectWindowPositions());
+        manager->save(name);
+    }
+    updateWorkspaceMenus();
+}
+
+void TWorkspaceController::assignToProject()
+{
+    TProject* project = CurrentProject;
+    const TWindowLayoutManager* manager = WindowLayoutManager();
+    if (project == nullptr || manager == nullptr) {
+        updateWorkspaceMenus();
+        return;
+    }
+    const QString selected = manager->selectedLayoutName();
+    project->setWindowLayoutName(project->windowLayoutName() == selected ? QString() : selected);
+    project->setUnsavedChanges(true);
+    updateWorkspaceMenus();
+}
+
+void TWorkspaceController::toggleWindow(TAppWindowPositions::TWindow window)
+{
+    TBaseForm* form = windows()[window];
+    if (form != nullptr)
+        form->formWidget().setVisible(!form->formWidget().isVisible());
+    updateWindowItemChecks();
+    if (TDrawingFramework* framework = DrawingFramework())
+        framework->cursorRefresh(false);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "base/rectangle.h"
+#include "ui/common/window_layout_windows.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QToolButton;
+class QWidget;
+class TBaseMainWindow;
+class TProject;
+
+// The layout windows of the program: the main window and the tool windows
+// found by their class; a tool window the program does not have is null.
+TLayoutWindows FindLayoutWindows(TBaseMainWindow* mainWindow);
+
+// The main window's area the tool windows are arranged over: the room the
+// work window has below the control panels, in screen coordinates.
+QRect WorkSpaceScreenRect(const QMainWindow& mainWindow);
+
+// The main window's side of the window layouts ("Workspaces"): collecting
+// and applying window places, the default arrangement, the View menu's
+// workspace and show-window items, and the Workspaces button with its menu
+// and its change mark. Layouts themselves live in the layout manager.
+class TWorkspaceController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TActionLookup = std::function<QAction*(const QString&)>;
+    using TWindowsLookup = std::function<TLayoutWindows()>;
+    static constexpr int32_t WorkspaceItemCount = 10;
+    static constexpr int32_t ChangeIndicatorIntervalMs = 1000;
+
+    // action finds the View menu's items by name; the panel with the
+    // Workspaces button goes beside the menu bar.
+    TWorkspaceController(TBaseMainWindow& mainWindow, TActionLookup action);
+    ~TWorkspaceController() override;
+
+    // Tests give windows of their own.
+    void setWindowsLookup(TWindowsLookup windows) { FWindows = std::move(windows); }
+    TLayoutWindows windows() const;
+    // Whether the default arrangement shows the work window without a
+    // current project (while the home screen shows there).
+    void setWorkWindowWanted(std::function<bool()> wanted) { FWorkWindowWanted = std::move(wanted); }
+
+    TAppWindowPositions collectWindowPositions() const;
+    void applyWindowPositions(const TAppWindowPositions& positions);
+    void applyWindowLayout(const QString& name, bool projectFlag);
+    void setDefaultWindowPositions(bool maximise);
+    void resetToolWindowArrangement(bool threeColumns, bool ignorePinned);
+    void storeCurrentPositionsAsDefaultLayout();
+    void updateWorkspaceMenus();
+    // The timer's tick: "*" on the button while the windows differ from the
+    // selected layout.
+    void updateChangeIndicator();
+
+    // The first deferred start-up steps: the first start arranges the windows
+    // in three columns, a changed display scale in one. True when a step ran.
+    bool runStartupStep();
+    // At the first show: the default layout, made first when none is stored.
+    void applyInitialWindowLayout();
+
+    // Commands.
+    void reloadWorkspace();
+    void saveWorkspace();
+    void useWorkspaceItem(QAction* item);
+    void setDefaultLayoutCommand();
+    void assignToProject();
+    void toggleWindow(TAppWindowPositions::TWindow window);
+
+    QWidget* panel() const { return FPanel; }
+    QToolButton* button() const { return FButton; }
+    QMenu* popupMenu() const { return FPopupMenu; }
+    QAction* popupAction(const QString& objectName) const;
+    QTimer& changeIndicatorTimer() { return FTimer; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createPanel();
+    void connectMenu();
+    // The work-space panel on the screen, from client point (1, 1), 2 pixels
+    // smaller.
+    TRectangle workSpaceArea() const;
+    void updateWindowItemChecks();
+    void showButtonState(bool changed);
+
+    TBaseMainWindow& FMainWindow;
+    TActionLookup FAction;
+    TWindowsLookup FWindows;
+    std::function<bool()> FWorkWindowWanted;
+    QWidget* FPanel = nullptr;
+    QToolButton* FButton = nullptr;
+    QMenu* FPopupMenu = nullptr;
+    std::array<QAction*, WorkspaceItemCount> FButtonItems{};
+    QTimer FTimer;
+    bool FInitialLayoutApplied = false;
+    bool FStartupAppStateMigrationDone = false;
+};

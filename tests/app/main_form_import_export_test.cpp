@@ -1,0 +1,506 @@
+// The File menu's image and animation commands on the program's real
+// services and formats: what loading, importing and appending put into the
+// projects and their histories, what the exports write, and how failures of
+// the undo data, of damaged files and of unwritable folders end.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <set>
+
+#include "app/application_services.h"
+#include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "core/preferences.h"
+#include "core/settings_store.h"
+#include "fileformats/animation_file_accessor.h"
+#include "fileformats/file_accessor_manager.h"
+#include "fileformats/image_file_accessor.h"
+#include "model/history/operation_history.h"
+#include "model/history/undo_data_files.h"
+#include "model/image/frame.h"
+#include "model/image/frame_planes.h"
+#include "model/project/project.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "model/project/time_line.h"
+#include "platform/known_folders.h"
+#include "platform/pngio_binding.h"
+#include "projectio/project_manager.h"
+#include "support/fake_ui_services.h"
+#include "ui/common/dialog_presenters.h"
+#include "ui/mainwindow/main_form.h"
+
+namespace {
+
+const QStringList PlainStart{QStringLiteral("tessary")};
+
+// The program binds the PNG codec from its own folder, as the installed one does.
+void PlacePngCodecBesideTheProgram()
+{
+    const QString name = TPngioLibrary::libraryFileName();
+    const QString target = QCoreApplication::applicationDirPath() + u'/' + name;
+    if (!QFileInfo::exists(target))
+        QFile::copy(QStringLiteral(TESSARY_PNGIO_DIR "/") + name, target);
+}
+
+class MainFormImportExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configRoot.isValid() && documents.isValid() && files.isValid());
+        PlacePngCodecBesideTheProgram();
+        TSettingsStore::setRootFolder(configRoot.path());
+        SetDocumentsFolderOverride(documents.path());
+        services = std::make_unique<TApplicationServices>(PlainStart);
+        ui = std::make_unique<TFakeUiServices>();
+        ui->messageAnswer = mrYes;
+        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
+            messages << text;
+            return int32_t{mrYes};
+        });
+        SetFileDialogPresenter([this](QWidget*, const TFileDialogRequest& request) -> std::optional<QString> {
+            requests.push_back(request);
+            if (chosenFiles.isEmpty())
+                return std::nullopt;
+            return chosenFiles.takeFirst();
+        });
+        Preferences.NewOnStartup = false;
+        AppPresets.colorQuantizationPresets = {cqmNearestColor, pbmOptimized, 256, true};
+        form = std::make_unique<TMainForm>(PlainStart);
+    }
+    void TearDown() override
+    {
+        UndoDataFiles::setWriterFactory(nullptr);
+        form.reset();
+        SetFileDialogPresenter({});
+        SetMessagePresenter({});
+        ui.reset();
+        services.reset();
+        TSettingsStore::setRootFolder(QString());
+        SetDocumentsFolderOverride(QString());
+    }
+
+    QString path(const QString& name) const { return files.filePath(name); }
+    QAction* item(const char* name) const { return form->menuAction(QString::fromLatin1(name)); }
+    void trigger(const char* name) const
+    {
+        item(name)->trigger();
+        AppEventQueue()->processQueuedEvents();
+    }
+    // The command runs with the file the dialog answers.
+    void triggerWithFile(const char* name, const QString& file)
+    {
+        chosenFiles = {file};
+        trigger(name);
+    }
+
+    // A project whose frame k shows colour k at (k - 1, 0) (wrapping) over colour 1.
+    TProject* openProject(int32_t width, int32_t height, int32_t frames)
+    {
+        TProject* project = ProjectManager()->createNewProject(width, height, frames, false, false);
+        TProjectLayer* layer = project->layerStack()->activeLayer();
+        for (int32_t frame = 1; frame <= frames; ++frame) {
+            TFrame* color = layer->framePlanes()->getFrame(fctIndexedColor, frame);
+            color->fillArea(1, color->getRectangle());
+            color->setPixel((frame - 1) % width, 0, static_cast<uint8_t>(frame + 1));
+            project->delays[static_cast<size_t>(frame)] = static_cast<uint16_t>(10 * frame);
+        }
+        form->switchProject(project, false);
+        project->backupActiveFrameData();
+        return project;
+    }
+    // Written through Save Animation as; the project stays open.
+    QString writeAnimation(int32_t width, int32_t height, int32_t frames, const QString& name)
+    {
+        TProject* source = openProject(width, height, frames);
+        triggerWithFile("miSaveAnimationAs", path(name));
+        EXPECT_EQ(source->animationFileName, path(name));
+        return path(name);
+    }
+    static TRGBTableEntry rgbAt(const TProject& project, int32_t frame, int32_t x, int32_t y)
+    {
+        const TFrame* color = project.layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, frame);
+        return color->getRgbTableEntry(color->getPixel(x, y));
+    }
+    static TOperationHistory& history(const TProject& project) { return *TOperationHistory::of(project); }
+    // What message boxes showed, through the presenter or the window-system answers.
+    QStringList shown() const
+    {
+        QStringList all = messages;
+        for (const TFakeUiServices::TShownMessage& message : ui->shownMessages)
+            all << message.text;
+        return all;
+    }
+    TAnimationFileAccessor& gif() const
+    {
+        return *FileAccessorManager()->getAnimationFileAccessor(QStringLiteral("gif"), true, true);
+    }
+    int32_t framesIn(const QString& file) const
+    {
+        TAnimationFileAccessor& reader = gif();
+        reader.reset();
+        reader.setFilename(file);
+        return reader.getFileInfo().isEmpty() ? reader.numberOfFrames() : -1;
+    }
+
+    QTemporaryDir configRoot;
+    QTemporaryDir documents;
+    QTemporaryDir files;
+    std::unique_ptr<TApplicationServices> services;
+    std::unique_ptr<TFakeUiServices> ui;
+    std::unique_ptr<TMainForm> form;
+    QStringList messages;
+    QStringList chosenFiles;
+    std::vector<TFileDialogRequest> requests;
+};
+
+// --- Loading and importing ------------------------------------------------------------------------
+
+TEST_F(MainFormImportExportTest, WithoutAProjectOnlyTheLoadCommandsAskForAFile)
+{
+    for (const char* name : {"miImportImage", "miAppedAnimationFile", "miSaveImage", "miSaveImageAs",
+                             "miSaveAnimation", "miSaveAnimationAs", "miLoadAnimationAsSingleImages"}) {
+        trigger(name);
+        EXPECT_TRUE(requests.empty()) << name;
+    }
+    trigger("miLoadImage");
+    trigger("miLoadAnimation");
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_EQ(ProjectManager()->getCount(), 0);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+}
+
+TEST_F(MainFormImportExportTest, ATrueColorPngWithAlphaBecomesANewProjectReducedTo255Colors)
+{
+    QImage image(40, 20, QImage::Format_ARGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, x < 2 ? qRgba(0, 0, 0, 0) : qRgba(x * 6, y * 12, (x * y) % 256, 255));
+    ASSERT_TRUE(image.save(path(QStringLiteral("true.png"))));
+    const int32_t projects = ProjectManager()->getCount();
+
+    triggerWithFile("miLoadImage", path(QStringLiteral("true.png")));
+
+    ASSERT_EQ(ProjectManager()->getCount(), projects + 1) << messages.join(u'\n').toStdString();
+    TProject* project = CurrentProject;
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->getWidth(), 40);
+    EXPECT_EQ(project->getHeight(), 20);
+    QString error;
+    TImageFileAccessor* png = FileAccessorManager()->getMatchingImageFileAccessor(path(QStringLiteral("true.png")), error);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->quantizeColorCount(), 255);
+    // The transparent pixels share the colour the project takes as transparent.
+    const int32_t transparent = project->transparentColorIndex();
+    ASSERT_NE(transparent, -1);
+    EXPECT_EQ(project->getSelectedFramePlane(fctIndexedColor)->getPixel(0, 0), transparent);
+    EXPECT_EQ(project->getActiveFrameSettings()->imageFileName, path(QStringLiteral("true.png")));
+    EXPECT_EQ(requests.front().title, QStringLiteral("Open Image"));
+    EXPECT_EQ(requests.front().filterIndex, 2);
+    EXPECT_EQ(AppPresets.imageLoadFolder, files.path());
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+}
+
+TEST_F(MainFormImportExportTest, ImportedImagesOfAnotherSizeLandClippedAtTheTopLeftAsOneStep)
+{
+    QImage image(6, 2, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0)});
+    image.fill(1);
+    image.setPixel(2, 1, 2);
+    ASSERT_TRUE(image.save(path(QStringLiteral("wide.png"))));
+    TProject* project = openProject(4, 4, 2);
+    const TRGBTableEntry below = rgbAt(*project, 1, 1, 3);
+    const int32_t steps = history(*project).getCount();
+
+    triggerWithFile("miImportImage", path(QStringLiteral("wide.png")));
+
+    EXPECT_EQ(project->getWidth(), 4);
+    EXPECT_EQ(rgbAt(*project, 1, 0, 0), (TRGBTableEntry{255, 0, 0, 0}));
+    EXPECT_EQ(rgbAt(*project, 1, 2, 1), (TRGBTableEntry{0, 255, 0, 0}));
+    EXPECT_EQ(rgbAt(*project, 1, 3, 1), (TRGBTableEntry{255, 0, 0, 0}));
+    // Below the image the frame is cleared, not left as it was.
+    EXPECT_EQ(project->getSelectedFramePlane(fctIndexedColor)->getPixel(1, 3), 0);
+    EXPECT_EQ(history(*project).getCount(), steps + 1);
+    trigger("miUndo");
+    EXPECT_EQ(rgbAt(*project, 1, 1, 3), below);
+}
+
+TEST_F(MainFormImportExportTest, LoadAnimationOpensANewProjectThatSavesBackToItsFileUnasked)
+{
+    const QString file = writeAnimation(5, 3, 4, QStringLiteral("walk.gif"));
+    triggerWithFile("miLoadAnimation", file);
+    TProject* project = CurrentProject;
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->getFrameCount(), 4);
+    EXPECT_EQ(project->animationFileName, file);
+    EXPECT_EQ(project->animationFileType, QStringLiteral("gif"));
+    EXPECT_EQ(project->delays[3], 30);
+
+    const size_t asked = requests.size();
+    trigger("miSaveAnimation");
+    EXPECT_EQ(requests.size(), asked);
+    EXPECT_EQ(framesIn(file), 4);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+}
+
+TEST_F(MainFormImportExportTest, AppendingFiveGifFramesToTenGivesFifteenInOneStepThatOneUndoTakesBack)
+{
+    const QString file = writeAnimation(4, 2, 5, QStringLiteral("five.gif"));
+    TProject* project = openProject(4, 2, 10);
+    const int32_t steps = history(*project).getCount();
+    const TRGBTableEntry firstFrameColor = rgbAt(*project, 1, 0, 0);
+
+    triggerWithFile("miAppedAnimationFile", file);
+
+    ASSERT_EQ(project->getFrameCount(), 15);
+    EXPECT_EQ(history(*project).getCount(), steps + 1);
+    EXPECT_FALSE(history(*project).isCombinedOperationOpen());
+    // Source frame k is frame 10 + k, with its delay; the old frames keep theirs.
+    for (int32_t k = 1; k <= 5; ++k) {
+        EXPECT_EQ(rgbAt(*project, 10 + k, (k - 1) % 4, 0), rgbAt(*project, k, (k - 1) % 4, 0)) << k;
+        EXPECT_EQ(project->delays[static_cast<size_t>(10 + k)], 10 * k) << k;
+    }
+    EXPECT_EQ(project->delays[1], 10);
+    EXPECT_EQ(rgbAt(*project, 1, 0, 0), firstFrameColor);
+    EXPECT_EQ(AppPresets.defaultAnimationFileType, QStringLiteral("gif"));
+
+    trigger("miUndo");
+    EXPECT_EQ(project->getFrameCount(), 10);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+}
+
+TEST_F(MainFormImportExportTest, AnAppendedAnimationOfAnotherSizeLandsClippedAtTheTopLeft)
+{
+    const QString file = writeAnimation(6, 1, 5, QStringLiteral("wide.gif"));
+    const TProject* source = CurrentProject;
+    TProject* project = openProject(4, 3, 2);
+    triggerWithFile("miAppedAnimationFile", file);
+    ASSERT_EQ(project->getFrameCount(), 7);
+    // Source frame 3 has its mark at (2, 0), frame 5 its at (4, 0): cut off.
+    for (int32_t x = 0; x < 4; ++x) {
+        EXPECT_EQ(rgbAt(*project, 5, x, 0), rgbAt(*source, 3, x, 0)) << x;
+        EXPECT_EQ(rgbAt(*project, 7, x, 0), rgbAt(*source, 5, x, 0)) << x;
+    }
+    EXPECT_EQ(project->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, 5)->getPixel(0, 2), 0);
+    EXPECT_EQ(rgbAt(*project, 7, 3, 0), rgbAt(*source, 1, 3, 0));
+}
+
+TEST_F(MainFormImportExportTest, AppendSingleImagesGivesOneFramePerImageWithoutAlphaSideFilesInOneStep)
+{
+    const auto writeImage = [this](const char* name, int width, QRgb colour) {
+        QImage image(width, 2, QImage::Format_Indexed8);
+        image.setColorTable({qRgb(0, 0, 0), colour});
+        image.fill(1);
+        ASSERT_TRUE(image.save(path(QString::fromLatin1(name))));
+    };
+    writeImage("a.png", 3, qRgb(255, 0, 0));
+    writeImage("a.alpha.png", 3, qRgb(255, 255, 255));
+    writeImage("b.png", 5, qRgb(0, 255, 0));
+    TProject* project = openProject(4, 4, 2);
+    const int32_t steps = history(*project).getCount();
+    TMainFormDialogSlots dialogs = form->dialogSlots();
+    dialogs.loadSingleImages = [this](TProject* target) -> std::optional<TSingleImagesAnswer> {
+        EXPECT_EQ(target, CurrentProject);
+        return TSingleImagesAnswer{files.path(), {"a.png", "a.alpha.png", "b.png"}, 1, 1};
+    };
+    form->setDialogSlots(dialogs);
+
+    trigger("miLoadAnimationAsSingleImages");
+
+    ASSERT_EQ(project->getFrameCount(), 4);
+    EXPECT_EQ(rgbAt(*project, 3, 1, 1), (TRGBTableEntry{255, 0, 0, 0}));
+    EXPECT_EQ(rgbAt(*project, 4, 3, 2), (TRGBTableEntry{0, 255, 0, 0}));
+    // Outside the placed image the frame is cleared; a wider one is clipped.
+    const TFramePlanes& planes = *project->layerStack()->activeLayer()->framePlanes();
+    EXPECT_EQ(planes.getFrame(fctIndexedColor, 3)->getPixel(0, 0), 0);
+    EXPECT_EQ(planes.getFrame(fctIndexedColor, 3)->getPixel(1, 3), 0);
+    EXPECT_EQ(project->timeLine()->getFrameSettings(4)->imageFileName, path(QStringLiteral("b.png")));
+    EXPECT_EQ(history(*project).getCount(), steps + 1);
+    trigger("miUndo");
+    EXPECT_EQ(project->getFrameCount(), 2);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+}
+
+// --- Failures while appending ------------------------------------------------------------------------
+
+TEST_F(MainFormImportExportTest, AppendWhoseUndoDataCannotBeWrittenTakesTheFramesAwayAndRecordsNothing)
+{
+    const QString file = writeAnimation(4, 2, 5, QStringLiteral("five.gif"));
+    TProject* project = openProject(4, 2, 10);
+    const int32_t steps = history(*project).getCount();
+    UndoDataFiles::setWriterFactory([](int32_t blockSize) -> std::unique_ptr<TFileWriter> {
+        struct TFull : TCompressedFileWriter
+        {
+            using TCompressedFileWriter::TCompressedFileWriter;
+            bool write(const void*, int32_t) override { return false; }
+            QString getLatestErrorMessage() override { return QStringLiteral("disk full"); }
+        };
+        return std::make_unique<TFull>(blockSize);
+    });
+    messages.clear();
+    ui->shownMessages.clear();
+
+    triggerWithFile("miAppedAnimationFile", file);
+
+    EXPECT_EQ(project->getFrameCount(), 10);
+    EXPECT_EQ(history(*project).getCount(), steps);
+    EXPECT_FALSE(history(*project).isCombinedOperationOpen());
+    EXPECT_EQ(shown().size(), 1);
+}
+
+TEST_F(MainFormImportExportTest, ATruncatedGifReportsItsErrorAndOneUndoRemovesTheFramesItAdded)
+{
+    const QString file = writeAnimation(8, 8, 5, QStringLiteral("cut.gif"));
+    QFile cut(file);
+    // The last image loses its end and the trailer.
+    ASSERT_TRUE(cut.resize(cut.size() - 12));
+    TProject* project = openProject(8, 8, 3);
+    const int32_t steps = history(*project).getCount();
+    messages.clear();
+    ui->shownMessages.clear();
+
+    triggerWithFile("miAppedAnimationFile", file);
+
+    EXPECT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+    EXPECT_GT(project->getFrameCount(), 3);
+    EXPECT_EQ(history(*project).getCount(), steps + 1);
+    trigger("miUndo");
+    EXPECT_EQ(project->getFrameCount(), 3);
+}
+
+// --- Exports ---------------------------------------------------------------------------------------
+
+struct RangeCase
+{
+    int32_t first;
+    int32_t last;
+    int32_t firstFrame;
+    int32_t count;
+};
+
+TEST_F(MainFormImportExportTest, AnimationExportRangesAreClampedToTheProject)
+{
+    const RangeCase cases[] = {{3, 5, 2, 3}, {20, 25, 9, 1}, {5, 2, 4, 6}, {-1, -1, 0, 0}};
+    TProject* project = openProject(4, 2, 10);
+    for (const RangeCase& c : cases) {
+        project->frameExportSettings.firstFrame = c.first;
+        project->frameExportSettings.lastFrame = c.last;
+        const QString file = path(QStringLiteral("range%1-%2.gif").arg(c.first).arg(c.last));
+        triggerWithFile("miSaveAnimationAs", file);
+        EXPECT_EQ(gif().firstFrame(), c.firstFrame) << c.first << "-" << c.last;
+        EXPECT_EQ(gif().framesToProcess(), c.count) << c.first << "-" << c.last;
+        EXPECT_EQ(framesIn(file), c.count == 0 ? 10 : c.count) << c.first << "-" << c.last;
+    }
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+}
+
+TEST_F(MainFormImportExportTest, AnExportClearsTheUnsavedMarkOnlyWhenTheFileHoldsTheWholeProject)
+{
+    TProject* project = openProject(4, 2, 6);
+    project->setUnsavedChanges(true);
+    project->frameExportSettings.firstFrame = 2;
+    project->frameExportSettings.lastFrame = 3;
+    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("part.gif")));
+    EXPECT_TRUE(project->unsavedChanges());
+
+    project->frameExportSettings.firstFrame = -1;
+    project->frameExportSettings.lastFrame = -1;
+    ASSERT_NE(project->layerStack()->appendLayer(TProjectLayer::ltMultiFrame), nullptr);
+    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("layers.gif")));
+    EXPECT_TRUE(project->unsavedChanges());
+
+    TProject* single = openProject(4, 2, 6);
+    single->setUnsavedChanges(true);
+    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("all.gif")));
+    EXPECT_FALSE(single->unsavedChanges());
+}
+
+TEST_F(MainFormImportExportTest, AnUnwritableExportFolderKeepsNamesTypesAndTheUnsavedMark)
+{
+    TProject* project = openProject(4, 2, 3);
+    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("kept.gif")));
+    project->setUnsavedChanges(true);
+    // A file where the folder should be: nothing can be written below it.
+    QFile blocker(path(QStringLiteral("folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    messages.clear();
+    ui->shownMessages.clear();
+
+    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("folder/new.gif")));
+    chosenFiles = {path(QStringLiteral("folder/new.png"))};
+    trigger("miSaveImageAs");
+
+    EXPECT_EQ(shown().size(), 2) << shown().join(u'\n').toStdString();
+    EXPECT_EQ(project->animationFileName, path(QStringLiteral("kept.gif")));
+    EXPECT_EQ(project->animationFileType, QStringLiteral("gif"));
+    EXPECT_FALSE(project->getActiveFrameSettings()->hasImageFile());
+    EXPECT_TRUE(project->unsavedChanges());
+}
+
+TEST_F(MainFormImportExportTest, SaveImageAsksOnlyWithoutAStoredFileAndTakesTheTypeFromTheExtension)
+{
+    TProject* project = openProject(4, 2, 1);
+    trigger("miSaveImage");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.back().title, QStringLiteral("Save Image"));
+
+    triggerWithFile("miSaveImage", path(QStringLiteral("frame.png")));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("frame.png"))));
+    EXPECT_EQ(project->getActiveFrameSettings()->imageFileType, QStringLiteral("png"));
+    EXPECT_EQ(AppPresets.defaultImageFileType, QStringLiteral("png"));
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("frame.png"))));
+
+    const size_t asked = requests.size();
+    trigger("miSaveImage");
+    EXPECT_EQ(requests.size(), asked);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("frame.png"))));
+}
+
+struct SeriesCase
+{
+    const char* startIndex;
+    QStringList expected;
+};
+
+TEST_F(MainFormImportExportTest, ImageSeriesNumbersArePaddedToTheStartText)
+{
+    TProject* project = openProject(4, 2, 12);
+    const SeriesCase cases[] = {
+        {"007", {"s007.png", "s008.png", "s009.png", "s010.png", "s011.png", "s012.png", "s013.png", "s014.png",
+                 "s015.png", "s016.png", "s017.png", "s018.png"}},
+        {"ab", {"s00.png", "s01.png", "s02.png", "s03.png", "s04.png", "s05.png", "s06.png", "s07.png", "s08.png",
+                "s09.png", "s10.png", "s11.png"}},
+    };
+    for (const SeriesCase& c : cases) {
+        const QString folder = path(QString::fromLatin1(c.startIndex));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        TMainFormDialogSlots dialogs = form->dialogSlots();
+        dialogs.saveAsSingleImages = [&](TProject& target) -> std::optional<QString> {
+            target.frameExportSettings.imageSeriesExportFolder = folder;
+            target.frameExportSettings.imageSeriesFileNamePrefix = QStringLiteral("s");
+            target.frameExportSettings.imageSeriesFileNameStartIndex = QString::fromLatin1(c.startIndex);
+            return QStringLiteral("png");
+        };
+        form->setDialogSlots(dialogs);
+        ASSERT_TRUE(item("miSaveAnimationAsSingleImages")->isEnabled());
+
+        trigger("miSaveAnimationAsSingleImages");
+
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), c.expected) << c.startIndex;
+        EXPECT_EQ(project->timeLine()->getFrameSettings(12)->imageFileName, folder + u'/' + c.expected.last());
+    }
+    EXPECT_TRUE(project->unsavedChanges());
+}
+
+} // namespace

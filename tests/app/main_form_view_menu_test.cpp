@@ -1,0 +1,285 @@
+// The View menu's windows and workspaces on the real main window: the first
+// start's arrangement, saving and reloading a layout, the change mark of
+// the Workspaces button and the project's own layout.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/application_services.h"
+#include "core/current_project.h"
+#include "core/preferences.h"
+#include "core/reg_ini_file.h"
+#include "core/settings_store.h"
+#include "model/project/project.h"
+#include "platform/known_folders.h"
+#include "projectio/project_manager.h"
+#include "ui/common/dialog_presenters.h"
+#include "ui/common/window_layout_manager.h"
+#include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/workspace_controller.h"
+#include "ui/panels/preview_window.h"
+#include "ui/panels/work_window.h"
+
+namespace {
+
+class MainFormViewMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configRoot.isValid() && documents.isValid());
+        TSettingsStore::setRootFolder(configRoot.path());
+        SetDocumentsFolderOverride(documents.path());
+        services = std::make_unique<TApplicationServices>(QStringList{QStringLiteral("tessary")});
+        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
+            messages << text;
+            return int32_t{answer};
+        });
+        Preferences.NewOnStartup = false;
+        form = std::make_unique<TMainForm>();
+        form->resize(1024, 768);
+        form->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        SetMessagePresenter({});
+        services.reset();
+        TSettingsStore::setRootFolder(QString());
+        SetDocumentsFolderOverride(QString());
+    }
+
+    void runStartUp()
+    {
+        form->appOnIdle();
+        QElapsedTimer clock;
+        clock.start();
+        while (!form->postStartUpActionsDone() && clock.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(form->postStartUpActionsDone());
+    }
+
+    TWorkspaceController& workspaces() const { return *form->workspaces(); }
+    TAnimationWindow& preview() const { return *form->previewWindow(); }
+
+    QTemporaryDir configRoot;
+    QTemporaryDir documents;
+    std::unique_ptr<TApplicationServices> services;
+    std::unique_ptr<TMainForm> form;
+    QStringList messages;
+    TModalResult answer = mrNo;
+};
+
+} // namespace
+
+TEST_F(MainFormViewMenuTest, FirstStartStoresTheDefaultLayoutArrangesThreeColumnsAndWritesTheStateVersion)
+{
+    const TWindowLayoutManager& manager = *WindowLayoutManager();
+    ASSERT_EQ(manager.layouts().size(), 1u);
+    EXPECT_EQ(manager.layouts()[0].name, TWindowLayoutManager::getDefaultLayoutName());
+    EXPECT_TRUE(preview().isVisible());
+
+    runStartUp();
+    TRegIniFile root(GetRegistryRootKey());
+    EXPECT_EQ(root.ReadInteger(QStringLiteral("Misc"), QStringLiteral("appStateVersion"), 0), 1);
+    // The work window in the middle column, the preview in the right one.
+    ASSERT_NE(form->workWindow(), nullptr);
+    const TRectangle work = form->workWindow()->getPosition();
+    const TRectangle shown = preview().getPosition();
+    EXPECT_GE(shown.left, work.left + work.width);
+    // The stored default layout is what the windows show now.
+    EXPECT_TRUE(workspaces().collectWindowPositions().equals(manager.getDefaultLayout().windowPositions));
+}
+
+TEST_F(MainFormViewMenuTest, SavedWorkspaceKeepsAMovedWindowAndReloadPutsItBack)
+{
+    runStartUp();
+    // Leftwards: the arrangement puts the preview at the screen's right edge.
+    const TRectangle start = preview().getPosition();
+    preview().move(start.left - 100, start.top);
+    form->menuAction(QStringLiteral("miSaveWindowLayout"))->trigger();
+    const TWindowLayoutManager& manager = *WindowLayoutManager();
+    EXPECT_EQ(manager.getSelectedLayout().windowPositions[TAppWindowPositions::preview].left, start.left - 100);
+
+    // Saved to the settings: a fresh manager reads the same place.
+    TWindowLayoutManager reloaded;
+    reloaded.load();
+    EXPECT_EQ(reloaded.getDefaultLayout().windowPositions[TAppWindowPositions::preview].left, start.left - 100);
+
+    preview().move(start.left, start.top);
+    form->menuAction(QStringLiteral("miReloadWorkspace"))->trigger();
+    EXPECT_EQ(preview().getPosition().left, start.left - 100);
+}
+
+TEST_F(MainFormViewMenuTest, ButtonShowsWithTwoLayoutsAndMarksMovedWindows)
+{
+    runStartUp();
+    // The offscreen platform keeps no normal place for a maximised window.
+    form->setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    form->menuAction(QStringLiteral("miSaveWindowLayout"))->trigger();
+    EXPECT_FALSE(workspaces().panel()->isVisible());
+    TWindowLayoutManager& manager = *WindowLayoutManager();
+    manager.add(QStringLiteral("Painting"), workspaces().collectWindowPositions());
+    workspaces().updateWorkspaceMenus();
+    EXPECT_TRUE(workspaces().panel()->isVisible());
+    QAction* second = form->menuAction(QStringLiteral("miUseWindowLayout2"));
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->text(), QStringLiteral("Painting"));
+    EXPECT_FALSE(form->menuAction(QStringLiteral("miUseWindowLayout3"))->isVisible());
+    EXPECT_TRUE(form->menuAction(QStringLiteral("miUseWindowLayout1"))->isChecked());
+
+    QToolButton* button = workspaces().button();
+    workspaces().updateChangeIndicator();
+    EXPECT_EQ(button->text(), QStringLiteral("Workspaces"));
+    preview().move(preview().x() - 100, preview().y());
+    workspaces().updateChangeIndicator();
+    EXPECT_EQ(button->text(), QStringLiteral("Workspaces*"));
+    EXPECT_TRUE(button->toolTip().endsWith(QStringLiteral("Use right Click and Save to update.")));
+    workspaces().updateChangeIndicator();
+    EXPECT_EQ(button->text(), QStringLiteral("Workspaces*"));
+
+    workspaces().popupAction(QStringLiteral("miReloadWorkspacePM"))->trigger();
+    QApplication::processEvents();
+    workspaces().updateChangeIndicator();
+    EXPECT_EQ(button->text(), QStringLiteral("Workspaces"));
+    EXPECT_EQ(button->toolTip(), TWindowLayoutManager::getDefaultLayoutName());
+    EXPECT_EQ(workspaces().changeIndicatorTimer().interval(), 1000);
+    EXPECT_TRUE(workspaces().changeIndicatorTimer().isActive());
+}
+
+TEST_F(MainFormViewMenuTest, ChoosingAWorkspaceAppliesAndSelectsIt)
+{
+    runStartUp();
+    TWindowLayoutManager& manager = *WindowLayoutManager();
+    TAppWindowPositions painting = workspaces().collectWindowPositions();
+    painting[TAppWindowPositions::preview].left += 40;
+    painting[TAppWindowPositions::preview].visible = false;
+    manager.add(QStringLiteral("Painting"), painting);
+    workspaces().updateWorkspaceMenus();
+
+    workspaces().popupAction(QStringLiteral("miWorkspacesButtonUseWindowLayout2"))->trigger();
+    EXPECT_EQ(manager.selectedLayoutName(), QStringLiteral("Painting"));
+    EXPECT_FALSE(preview().isVisible());
+    EXPECT_TRUE(form->menuAction(QStringLiteral("miUseWindowLayout2"))->isChecked());
+    EXPECT_FALSE(form->menuAction(QStringLiteral("miUseWindowLayout1"))->isChecked());
+
+    form->menuAction(QStringLiteral("miUseWindowLayout1"))->trigger();
+    EXPECT_TRUE(preview().isVisible());
+    EXPECT_TRUE(manager.isDefaultActive());
+}
+
+TEST_F(MainFormViewMenuTest, AssignToProjectTwiceRemovesTheAssignmentAndMarksTheProjectBothTimes)
+{
+    runStartUp();
+    TProject* project = ProjectManager()->createNewProject(32, 32, 1, false, false);
+    form->switchProject(project, false);
+    QAction* assign = workspaces().popupAction(QStringLiteral("miAssignWorkspaceToProjectPM"));
+
+    project->setUnsavedChanges(false);
+    assign->trigger();
+    EXPECT_EQ(project->windowLayoutName(), TWindowLayoutManager::getDefaultLayoutName());
+    EXPECT_TRUE(assign->isChecked());
+    EXPECT_TRUE(project->unsavedChanges());
+
+    project->setUnsavedChanges(false);
+    assign->trigger();
+    EXPECT_TRUE(project->windowLayoutName().isEmpty());
+    EXPECT_FALSE(assign->isChecked());
+    EXPECT_TRUE(project->unsavedChanges());
+}
+
+TEST_F(MainFormViewMenuTest, ShowWindowItemsFollowTheWindowsAndLaterWindowsWait)
+{
+    QAction* showPreview = form->menuAction(QStringLiteral("miShowAnimationWindow"));
+    ASSERT_TRUE(preview().isVisible());
+    showPreview->trigger();
+    EXPECT_FALSE(preview().isVisible());
+    EXPECT_FALSE(showPreview->isChecked());
+    showPreview->trigger();
+    EXPECT_TRUE(preview().isVisible());
+    EXPECT_TRUE(showPreview->isChecked());
+
+    for (const char* name : {"miShowLayerWindow", "miShowPaletteWindow", "miShowBrushContainer", "miShowToolOptions",
+                             "miSaveWindowLayoutAs", "miWindowLayoutSettings"})
+        EXPECT_FALSE(form->menuAction(QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_FALSE(workspaces().popupAction(QStringLiteral("miSaveWorkspaceAsPM"))->isEnabled());
+    EXPECT_FALSE(workspaces().popupAction(QStringLiteral("miManageWorkspacesPM"))->isEnabled());
+}
+
+TEST_F(MainFormViewMenuTest, SetDefaultLayoutAsksFirstAndStoresTheArrangementOnYes)
+{
+    runStartUp();
+    const TRectangle arranged = preview().getPosition();
+    preview().move(arranged.left - 60, arranged.top + 30);
+    QAction* reset = form->menuAction(QStringLiteral("miSetDefaultWindowLayout"));
+
+    answer = mrNo;
+    reset->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("If you continue then all the Windows will be repositioned")));
+    EXPECT_EQ(preview().getPosition().left, arranged.left - 60);
+
+    answer = mrYes;
+    reset->trigger();
+    EXPECT_EQ(preview().getPosition().left, arranged.left);
+    EXPECT_EQ(WindowLayoutManager()->getDefaultLayout().windowPositions[TAppWindowPositions::preview].left,
+              arranged.left);
+}
+
+TEST_F(MainFormViewMenuTest, ATileSetInTheLayoutStaysHiddenWithoutATileMapProject)
+{
+    runStartUp();
+    TToolingForm tileSet(form.get());
+    workspaces().setWindowsLookup([this, &tileSet] {
+        TLayoutWindows windows = FindLayoutWindows(form.get());
+        windows[TAppWindowPositions::tilePalette] = &tileSet;
+        return windows;
+    });
+    TAppWindowPositions positions = workspaces().collectWindowPositions();
+    positions[TAppWindowPositions::tilePalette] =
+        TWindowPositionSettings{TWindowState::wsNormal, 100, 100, 200, 200, false, true};
+    workspaces().applyWindowPositions(positions);
+    EXPECT_FALSE(tileSet.isVisible());
+
+    TProject* project = ProjectManager()->createNewProject(32, 32, 1, false, false);
+    project->projectType = ptTileMap;
+    form->switchProject(project, false);
+    workspaces().applyWindowPositions(positions);
+    EXPECT_TRUE(tileSet.isVisible());
+    workspaces().setWindowsLookup({});
+}
+
+TEST_F(MainFormViewMenuTest, MainWindowOffersLinesInsideItsWorkSpaceForSnapping)
+{
+    const QRect area = WorkSpaceScreenRect(*form);
+    ASSERT_FALSE(area.isEmpty());
+    struct TCase
+    {
+        TBaseForm::TFormSide side;
+        TRectangle expected;
+    };
+    const TCase cases[] = {
+        {TBaseForm::fsTop, TRectangle::fromValues(area.left(), area.bottom() - 1, form->width(), 1)},
+        {TBaseForm::fsBottom, TRectangle::fromValues(area.left(), area.top() + 1, form->width(), 1)},
+        {TBaseForm::fsLeft, TRectangle::fromValues(area.right() - 1, area.top(), 1, form->height())},
+        {TBaseForm::fsRight, TRectangle::fromValues(area.left() + 1, area.top(), 1, form->height())},
+    };
+    for (const TCase& entry : cases) {
+        const TRectangle line = form->getSnapToArea(entry.side);
+        EXPECT_EQ(line.left, entry.expected.left) << entry.side;
+        EXPECT_EQ(line.top, entry.expected.top) << entry.side;
+        EXPECT_EQ(line.width, entry.expected.width) << entry.side;
+        EXPECT_EQ(line.height, entry.expected.height) << entry.side;
+    }
+    form->hide();
+    EXPECT_TRUE(form->getSnapToArea(TBaseForm::fsTop).isEmpty());
+}
