@@ -2,7 +2,8 @@
 // the marching ants, the canvas elements of every project and the named
 // shortcuts, the paint tools' services (post-processing, pen pressure, paint
 // modes, formulas, tool settings, brush preview), and the shut-down removes
-// them again. The main window shows a project in the work view and the preview.
+// them again. The main window shows a project in the work view and the preview,
+// with the tool palette and the upper panel as its only tool bar.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QApplication>
 #include <QWheelEvent>
 
@@ -35,6 +37,7 @@
 #include "tools/framework/drawing_framework.h"
 #include "ui/common/tooling_form.h"
 #include "ui/mainwindow/menu_shortcut_dispatcher.h"
+#include "ui/mainwindow/upper_control_panel.h"
 #include "ui/panels/preview_window.h"
 #include "ui/panels/work_window.h"
 #include "tools/framework/math_lib.h"
@@ -174,8 +177,18 @@ TEST_F(CanvasStartupTest, TheMainWindowShowsAProjectInBothViewsAndMovesItByKey)
         EXPECT_EQ(NamedShortcuts()->shortCutOf(QStringLiteral("shortCutTemporaryRelativeZoomTool")),
                   KeyboardShortcuts()->findByName(QStringLiteral("shortCutTemporaryRelativeZoomTool")).shortCut);
         EXPECT_EQ(RegisteredProgramCursorCount(), 59);
-        // The tool palette stands beside the views.
+        // The tool palette stands beside the views; the only tool bar is the upper panel's row.
         EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("toolbox")), nullptr);
+        const QList<QToolBar*> bars = window->findChildren<QToolBar*>();
+        ASSERT_EQ(bars.size(), 1);
+        EXPECT_EQ(bars.first()->objectName(), QStringLiteral("upperControlsBar"));
+        EXPECT_TRUE(bars.first()->isAncestorOf(window->upperPanel()));
+        // The palette's bus handler is installed: a tool chosen elsewhere shows on its group button.
+        ToolManager()->setActiveTool(tlOvalSelection);
+        QApplication::processEvents();
+        const QWidget* selectionButton = window->findChild<QWidget*>(QStringLiteral("btnSelectionTools"));
+        ASSERT_NE(selectionButton, nullptr);
+        EXPECT_EQ(selectionButton->property("iconIndex").toInt(), 140);
         EXPECT_TRUE(window->menuAction(QStringLiteral("miKeyboradShortCuts"))->isEnabled());
 
         // Zoomed in far enough that the view shows less than the project, the

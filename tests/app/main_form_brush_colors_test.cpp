@@ -486,6 +486,21 @@ TEST_F(MainFormBrushMenuTest, ASavedAnimBrushLoadsBackWithItsFrames)
             EXPECT_EQ(planes->getPixel(x, 0) != planes->getPixel(0, 1), x == frame - 1) << frame << ":" << x;
     }
     EXPECT_EQ(redefinitions, 1);
+
+    // A file cut off in its second frame leaves the brush as it was.
+    QFile whole(*chosenFile);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile damaged(path("damaged.gif"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes.left(bytes.size() * 3 / 5));
+    damaged.close();
+    chosenFile = damaged.fileName();
+    trigger("miLoadAnimBrush");
+    EXPECT_FALSE(shown().isEmpty());
+    EXPECT_EQ(brush->getFrameCount(), 3);
+    EXPECT_EQ(brush->width(), 3);
+    EXPECT_EQ(redefinitions, 1);
 }
 
 // --- Colors menu -------------------------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 #include <set>
@@ -501,6 +503,44 @@ TEST_F(MainFormImportExportTest, ImageSeriesNumbersArePaddedToTheStartText)
         EXPECT_EQ(project->timeLine()->getFrameSettings(12)->imageFileName, folder + u'/' + c.expected.last());
     }
     EXPECT_TRUE(project->unsavedChanges());
+}
+
+// --- Dropped and handed-over files -------------------------------------------------------------------
+
+TEST_F(MainFormImportExportTest, DroppedImagesAndAnimationsOpenAsUntitledProjectsThatSaveBackToTheirFiles)
+{
+    const QString animation = writeAnimation(5, 3, 4, QStringLiteral("walk.gif"));
+    QImage image(6, 2, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
+    image.fill(1);
+    const QString picture = path(QStringLiteral("tile.png"));
+    ASSERT_TRUE(image.save(picture));
+    const int32_t projects = ProjectManager()->getCount();
+    const size_t asked = requests.size();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(animation)});
+    form->filesDropped(data);
+    form->openPendingFiles();
+
+    ASSERT_EQ(ProjectManager()->getCount(), projects + 2) << shown().join(u'\n').toStdString();
+    EXPECT_EQ(requests.size(), asked);
+    // Named like any imported file, never after the file itself: a project
+    // saved under that name would overwrite the picture.
+    const TProject* still = ProjectManager()->getProject(projects);
+    EXPECT_TRUE(still->fileName().startsWith(QStringLiteral("Untitled "))) << still->fileName().toStdString();
+    EXPECT_EQ(still->getActiveFrameSettings()->imageFileName, picture);
+    TProject* moving = CurrentProject;
+    ASSERT_EQ(moving, ProjectManager()->getProject(projects + 1));
+    EXPECT_TRUE(moving->fileName().startsWith(QStringLiteral("Untitled "))) << moving->fileName().toStdString();
+    EXPECT_EQ(moving->animationFileName, animation);
+    EXPECT_EQ(moving->getFrameCount(), 4);
+
+    // Save Animation writes the dropped file back without asking.
+    trigger("miSaveAnimation");
+    EXPECT_EQ(requests.size(), asked);
+    EXPECT_EQ(framesIn(animation), 4);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <functional>
+#include <type_traits>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -159,7 +160,7 @@ TEST_F(MainFormMenusTest, WithoutAProjectNothingIsUsableAndWithOneOnlyTheWaiting
     disabled.sort();
     QStringList expected{
         // Dialogs of other windows.
-        QStringLiteral("miEditGradients"), QStringLiteral("miClearFrameRanges"), QStringLiteral("miResizeFrame"),
+        QStringLiteral("miClearFrameRanges"), QStringLiteral("miResizeFrame"),
         QStringLiteral("miEnableSpareFrame"), QStringLiteral("miFrameSwapSpareFrame"),
         QStringLiteral("miNumberOfFrames"), QStringLiteral("miInsertFrames"), QStringLiteral("miDeleteFrames"),
         QStringLiteral("miRevertFrames"), QStringLiteral("miCreate3dAnimation"), QStringLiteral("miCreateSpriteSheet"),
@@ -170,6 +171,156 @@ TEST_F(MainFormMenusTest, WithoutAProjectNothingIsUsableAndWithOneOnlyTheWaiting
         QStringLiteral("miShowMaskSelection"), QStringLiteral("miSaveSelection")};
     expected.sort();
     EXPECT_EQ(disabled.join(u' ').toStdString(), expected.join(u' ').toStdString());
+}
+
+TEST_F(MainFormMenusTest, InTheBrushColorsAndFileAnimationMenusOnlyTheWaitingItemsAreDisabled)
+{
+    openProject(4, 2, 1);
+    AppEventQueue()->processQueuedEvents();
+    QStringList disabled;
+    std::function<void(QMenu*)> collect = [&disabled, &collect](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            if (!action->isEnabled())
+                disabled << action->objectName();
+            if (action->menu() != nullptr)
+                collect(action->menu());
+        }
+    };
+    for (const char* name : {"miBrush", "miColors", "miAnimationImportExport"}) {
+        openMenu(name);
+        collect(form->menu(QString::fromLatin1(name)));
+        closeMenu(name);
+    }
+    disabled.sort();
+    QStringList expected{
+        QStringLiteral("miAnimBrushSettings"), QStringLiteral("miChangeBrushTransparentColor"),
+        QStringLiteral("miEditGradients"), QStringLiteral("miCountColorsUsed"),
+        QStringLiteral("miImportColorsfromBrush"), QStringLiteral("miRemapFrameRangeColors"),
+        QStringLiteral("miRemapFramesToGradient"), QStringLiteral("miResampleFrameColors"),
+        QStringLiteral("miReplaceSwapColors"), QStringLiteral("miColorConstraintSettings"),
+        QStringLiteral("miGenerateColorPalette"), QStringLiteral("miChangeColorChannelBits"),
+        QStringLiteral("miReduceColors"), QStringLiteral("miRemoveDuplicateColorsByBlacken"),
+        QStringLiteral("miRemoveDuplicateColorsByCompacting"), QStringLiteral("miRemoveUnusedColorsByBlacken"),
+        QStringLiteral("miRemoveUnusedColorsByCompact"), QStringLiteral("miLoadColorPaletteFromPaletteFile"),
+        QStringLiteral("miLoadAnimationAsSingleImages"), QStringLiteral("miSaveAnimationAsSingleImages")};
+    expected.sort();
+    EXPECT_EQ(disabled.join(u' ').toStdString(), expected.join(u' ').toStdString());
+}
+
+// A slot that notes its call and answers "cancelled".
+template <typename R, typename... A>
+void FakeSlot(std::function<R(A...)>& slot, QStringList& calls, const char* name)
+{
+    slot = [&calls, name](A...) -> R {
+        calls << QString::fromLatin1(name);
+        if constexpr (!std::is_void_v<R>)
+            return R{};
+    };
+}
+
+// Every slot filled, so that no item is disabled only for lack of its dialog.
+TMainFormDialogSlots RecordingSlots(QStringList& calls)
+{
+    TMainFormDialogSlots dialogs;
+    FakeSlot(dialogs.editGradients, calls, "editGradients");
+    FakeSlot(dialogs.frameRange, calls, "frameRange");
+    FakeSlot(dialogs.resizeCanvas, calls, "resizeCanvas");
+    FakeSlot(dialogs.copyFrameToSpareFrame, calls, "copyFrameToSpareFrame");
+    FakeSlot(dialogs.swapWithSpareFrame, calls, "swapWithSpareFrame");
+    FakeSlot(dialogs.editLayerProperties, calls, "editLayerProperties");
+    FakeSlot(dialogs.toggleAlphaPlane, calls, "toggleAlphaPlane");
+    FakeSlot(dialogs.modifySelectionBorder, calls, "modifySelectionBorder");
+    FakeSlot(dialogs.patternDrawSettings, calls, "patternDrawSettings");
+    FakeSlot(dialogs.stereoDrawSettings, calls, "stereoDrawSettings");
+    FakeSlot(dialogs.frameCount, calls, "frameCount");
+    FakeSlot(dialogs.insertFrames, calls, "insertFrames");
+    FakeSlot(dialogs.create3dAnimation, calls, "create3dAnimation");
+    FakeSlot(dialogs.createSpriteSheet, calls, "createSpriteSheet");
+    FakeSlot(dialogs.animBrushSettings, calls, "animBrushSettings");
+    FakeSlot(dialogs.brushTransparentColor, calls, "brushTransparentColor");
+    FakeSlot(dialogs.colorQuantization, calls, "colorQuantization");
+    FakeSlot(dialogs.replaceSwapColors, calls, "replaceSwapColors");
+    FakeSlot(dialogs.changeColorChannelBits, calls, "changeColorChannelBits");
+    FakeSlot(dialogs.generateColorPalette, calls, "generateColorPalette");
+    FakeSlot(dialogs.colorConstraintSettings, calls, "colorConstraintSettings");
+    FakeSlot(dialogs.paletteLibrary, calls, "paletteLibrary");
+    FakeSlot(dialogs.remapColors, calls, "remapColors");
+    FakeSlot(dialogs.reduceColors, calls, "reduceColors");
+    FakeSlot(dialogs.removeColors, calls, "removeColors");
+    FakeSlot(dialogs.importColors, calls, "importColors");
+    FakeSlot(dialogs.toggleColorSelectEditArea, calls, "toggleColorSelectEditArea");
+    FakeSlot(dialogs.showTileSet, calls, "showTileSet");
+    FakeSlot(dialogs.tileMappingSettings, calls, "tileMappingSettings");
+    FakeSlot(dialogs.connectedTileMapProjects, calls, "connectedTileMapProjects");
+    FakeSlot(dialogs.importTiles, calls, "importTiles");
+    FakeSlot(dialogs.exportTiles, calls, "exportTiles");
+    FakeSlot(dialogs.exportTileMappingData, calls, "exportTileMappingData");
+    FakeSlot(dialogs.frameExportSettings, calls, "frameExportSettings");
+    FakeSlot(dialogs.saveAsSingleImages, calls, "saveAsSingleImages");
+    FakeSlot(dialogs.loadSingleImages, calls, "loadSingleImages");
+    FakeSlot(dialogs.animationSpeed, calls, "animationSpeed");
+    FakeSlot(dialogs.lightTableSettings, calls, "lightTableSettings");
+    FakeSlot(dialogs.layerEffects, calls, "layerEffects");
+    return dialogs;
+}
+
+TEST_F(MainFormMenusTest, WithoutAProjectNoItemOfTheMenusOrOfTheViewAndWindowKeyGroupsActs)
+{
+    QStringList slotCalls;
+    form->setDialogSlots(RecordingSlots(slotCalls));
+    QStringList fileDialogs;
+    SetFileDialogPresenter([&fileDialogs](QWidget*, const TFileDialogRequest& request) -> std::optional<QString> {
+        fileDialogs << request.title;
+        return std::nullopt;
+    });
+    QList<QAction*> items = MenuItems(*form);
+    std::function<void(QMenu*)> collect = [&items, &collect](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            items << action;
+            if (action->menu() != nullptr)
+                collect(action->menu());
+        }
+    };
+    for (const char* name : {"miBrush", "miColors", "miTileMapping", "miAnimationImportExport"})
+        collect(form->menu(QString::fromLatin1(name)));
+    for (const char* name : {"miLoadImage", "miSaveImage", "miSaveImageAs", "miLoadAnimation", "miSaveAnimation",
+                             "miSaveAnimationAs"})
+        items << item(name);
+    // The view, frame, layer and tile keys and those of the other windows.
+    bool keyGroups = false;
+    for (QAction* group : form->menu(QStringLiteral("miOtherShortcuts"))->actions()) {
+        keyGroups = keyGroups || group->objectName() == QStringLiteral("shortCutsAnimationControl");
+        if (keyGroups && group->menu() != nullptr)
+            collect(group->menu());
+    }
+    ASSERT_TRUE(keyGroups);
+
+    // Opening a file is what these items may do without a project; two more
+    // work on a window and on a program option.
+    const QStringList loads{QStringLiteral("miLoadImage"), QStringLiteral("miLoadAnimation"),
+                            QStringLiteral("shortCutToggleSelectEditColorArea"),
+                            QStringLiteral("miDebugCheckTileMapConsistency")};
+    // Hidden keys and some items stay enabled and check for themselves; even
+    // those disabled are reached here past that state: no handler makes or
+    // touches a project, calls a dialog or asks for a file.
+    for (QAction* action : items) {
+        if (action->menu() != nullptr || loads.contains(action->objectName()))
+            continue;
+        SCOPED_TRACE(action->objectName().toStdString());
+        action->setEnabled(true);
+        action->trigger();
+        AppEventQueue()->processQueuedEvents();
+        EXPECT_EQ(ProjectManager()->getCount(), 0);
+        EXPECT_EQ(CurrentProject, nullptr);
+    }
+    SetFileDialogPresenter({});
+    EXPECT_EQ(slotCalls.join(u' ').toStdString(), "");
+    EXPECT_EQ(fileDialogs.join(u' ').toStdString(), "");
+    EXPECT_EQ(messages.join(u' ').toStdString(), "");
 }
 
 // --- Edit -------------------------------------------------------------------------------------------
@@ -478,20 +629,34 @@ TEST_F(MainFormMenusTest, FrameCountAndFrameRangeDeletionEachRecordOneStep)
     dialogs.frameCount = [&count](TProject&) { return count; };
     form->setDialogSlots(dialogs);
 
+    // Each frame carries its number, so the survivors show which frames went.
+    for (int32_t frame = 1; frame <= 10; ++frame)
+        colorFrame(*project, frame)->setPixel(0, 0, static_cast<uint8_t>(frame));
     struct TCase
     {
-        int32_t first, last, framesLeft;
+        int32_t first, last;
+        std::vector<int32_t> kept;
     };
     // The whole range keeps the last frame; a range past the end is cut there.
-    for (const TCase& deletion : {TCase{1, 10, 1}, TCase{3, 3, 9}, TCase{8, 25, 7}}) {
+    const TCase cases[] = {
+        {1, 10, {10}},
+        {3, 3, {1, 2, 4, 5, 6, 7, 8, 9, 10}},
+        {8, 25, {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const TCase& deletion : cases) {
+        SCOPED_TRACE(testing::Message() << deletion.first << "-" << deletion.last);
         const int32_t position = history->getPosition();
         range = TFrameRangeAnswer{deletion.first, deletion.last, flsAll};
         trigger("miDeleteFrames");
-        EXPECT_EQ(project->getFrameCount(), deletion.framesLeft) << deletion.first << "-" << deletion.last;
+        std::vector<int32_t> kept;
+        for (int32_t frame = 1; frame <= project->getFrameCount(); ++frame)
+            kept.push_back(colorFrame(*project, frame)->getPixel(0, 0));
+        EXPECT_EQ(kept, deletion.kept);
         EXPECT_EQ(history->getPosition(), position + 1);
         EXPECT_FALSE(history->isCombinedOperationOpen());
         trigger("miUndo");
         EXPECT_EQ(project->getFrameCount(), 10);
+        EXPECT_EQ(colorFrame(*project, 1)->getPixel(0, 0), 1);
     }
     EXPECT_EQ(classifiers.first(), QStringLiteral("deleteFrames"));
     range = TFrameRangeAnswer{11, 12, flsAll};

@@ -507,6 +507,22 @@ TEST_F(MainFormTest, TabMenuSelectsItsTabAndItsCloseOthersKeepsThatProject)
     ASSERT_TRUE(waitFor([menu] { return menu->isVisible(); }));
     for (const char* name : {"ptmiSaveProject", "ptmiSaveProjectAs", "ptmiCloseProject"})
         EXPECT_TRUE(menu->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
+    // The close items show the File menu's keys, also a key given since the last opening.
+    const std::pair<const char*, const char*> closeKeys[] = {{"ptmiCloseProject", "miCloseProject"},
+                                                             {"ptmiCloseAllOthers", "miCloseOtherProjects"},
+                                                             {"ptmiCloseallProjects", "miCloseAllProjects"}};
+    for (const auto& [item, fileItem] : closeKeys)
+        EXPECT_EQ(menu->findChild<QAction*>(QString::fromLatin1(item))->shortcut(),
+                  window.menuAction(QString::fromLatin1(fileItem))->shortcut())
+            << item;
+    EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("ptmiCloseProject"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_W));
+    menu->hide();
+    window.menuAction(QStringLiteral("miCloseAllProjects"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+    QApplication::sendEvent(tabs, &request);
+    ASSERT_TRUE(waitFor([menu] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("ptmiCloseallProjects"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_F9));
     menu->findChild<QAction*>(QStringLiteral("ptmiCloseAllOthers"))->trigger();
     menu->hide();
     ASSERT_EQ(ProjectManager()->getCount(), 1);

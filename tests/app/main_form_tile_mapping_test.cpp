@@ -211,6 +211,27 @@ TEST_F(MainFormTileMappingTest, ChoosingTheShownIndexModeAgainSwitchesTheDisplay
     EXPECT_EQ(engineOf(*project).showTileIndexesOnCanvas(), tidmNone);
 }
 
+TEST_F(MainFormTileMappingTest, TheSyncAndDuplicateKeysClickTheUpperPanelsBoxes)
+{
+    TProject* project = openProject(true);
+    TTileMapEngine& engine = engineOf(*project);
+    AppEventQueue()->processQueuedEvents();
+    ASSERT_TRUE(engine.syncModeEnabled());
+    ASSERT_FALSE(engine.duplicateModeEnabled());
+    // The window comes alive at its first idle moment.
+    form->setEnabled(true);
+    // Duplicates are made only while tiles are placed.
+    if (engine.updateMode() != tmumPlaceTiles)
+        trigger("shortCutToggleTileMappingEditMode");
+    ASSERT_EQ(engine.updateMode(), tmumPlaceTiles);
+    trigger("shortCutTileMappingDuplicateMode");
+    EXPECT_TRUE(engine.duplicateModeEnabled());
+    trigger("shortCutTileMappingSyncMode");
+    EXPECT_FALSE(engine.syncModeEnabled());
+    trigger("shortCutTileMappingSyncMode");
+    EXPECT_TRUE(engine.syncModeEnabled());
+}
+
 TEST_F(MainFormTileMappingTest, TurnIntoOrdinaryProjectAsksAndRemovesTheEngineOfEveryConnectedProject)
 {
     TProject* other = openProject(true);

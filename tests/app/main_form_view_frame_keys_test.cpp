@@ -35,6 +35,7 @@
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_menu_table.h"
+#include "ui/panels/full_screen_window.h"
 
 namespace {
 
@@ -111,6 +112,18 @@ protected:
     QStringList messages;
     QStringList notifications;
 };
+
+TEST_F(MainFormViewFrameKeysTest, TheWindowClosesWithTheFullScreenWindowOpenOverASeeThroughCanvas)
+{
+    openProject(4, 2, 1);
+    AppPresets.semiTransparentCanvas = true;
+    trigger("shortCutToggleFullScreen");
+    ASSERT_NE(FullScreenMagnifyWindow(), nullptr);
+    // The full-screen window tells the main window of the canvas as it goes.
+    form.reset();
+    EXPECT_EQ(FullScreenMagnifyWindow(), nullptr);
+    AppPresets.semiTransparentCanvas = false;
+}
 
 TEST_F(MainFormViewFrameKeysTest, ItemsCarryTheirKeysAndOnlyThoseWithoutACommandStayDisabled)
 {

@@ -1,6 +1,6 @@
 // The View menu's windows and workspaces on the real main window: the first
 // start's arrangement, saving and reloading a layout, the change mark of
-// the Workspaces button and the project's own layout.
+// the Workspaces button, the project's own layout and the see-through canvas.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "ui/common/window_layout_manager.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/workspace_controller.h"
+#include "ui/panels/full_screen_window.h"
 #include "ui/panels/preview_window.h"
 #include "ui/panels/work_window.h"
 
@@ -282,4 +283,102 @@ TEST_F(MainFormViewMenuTest, MainWindowOffersLinesInsideItsWorkSpaceForSnapping)
     }
     form->hide();
     EXPECT_TRUE(form->getSnapToArea(TBaseForm::fsTop).isEmpty());
+}
+
+TEST(ProjectLayoutNameTest, OwnLayoutFirstThenTheProjectTypesThenTheSelected)
+{
+    TWindowLayoutManager manager;
+    manager.add(QStringLiteral("Own"), TAppWindowPositions());
+    manager.add(QStringLiteral("Tiles"), TAppWindowPositions());
+    manager.add(QStringLiteral("Font"), TAppWindowPositions());
+    manager.setSelectedLayoutName(QStringLiteral("Font"));
+    struct TCase
+    {
+        const char* own;
+        TProjectType type;
+        const char* tileMapLayout;
+        const char* fontLayout;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {"Own", ptTileMap, "Tiles", "Font", "Own"},
+        {"Gone", ptTileMap, "Tiles", "", "Tiles"},
+        {"", ptBitmapFont, "Tiles", "Own", "Own"},
+        // A type's layout that no longer exists, or the other type's: the selected one.
+        {"", ptTileMap, "Gone", "Own", "Font"},
+        {"", ptUnspecified, "Tiles", "Own", "Font"},
+    };
+    for (const TCase& entry : cases) {
+        TProject project;
+        project.setWindowLayoutName(QString::fromLatin1(entry.own));
+        project.projectType = entry.type;
+        manager.setTileMapProjectLayoutName(QString::fromLatin1(entry.tileMapLayout));
+        manager.setFontProjectLayoutName(QString::fromLatin1(entry.fontLayout));
+        EXPECT_EQ(ProjectLayoutName(manager, project), QString::fromLatin1(entry.expected)) << entry.own;
+    }
+}
+
+TEST_F(MainFormViewMenuTest, SwitchingToAProjectWithItsOwnLayoutAppliesIt)
+{
+    runStartUp();
+    TWindowLayoutManager& manager = *WindowLayoutManager();
+    TAppWindowPositions painting = workspaces().collectWindowPositions();
+    painting[TAppWindowPositions::preview].visible = false;
+    manager.add(QStringLiteral("Painting"), painting);
+    TProject* plain = ProjectManager()->createNewProject(32, 32, 1, false, false);
+    TProject* own = ProjectManager()->createNewProject(32, 32, 1, false, false);
+    own->setWindowLayoutName(QStringLiteral("Painting"));
+
+    form->switchProject(plain, false);
+    EXPECT_TRUE(manager.isDefaultActive());
+    EXPECT_TRUE(preview().isVisible());
+    form->switchProject(own, false);
+    EXPECT_EQ(manager.selectedLayoutName(), QStringLiteral("Painting"));
+    EXPECT_FALSE(preview().isVisible());
+    EXPECT_TRUE(form->menuAction(QStringLiteral("miUseWindowLayout2"))->isChecked());
+
+    // Back to a project without a layout of its own: the selected one stays as the user left it.
+    preview().show();
+    form->switchProject(plain, false);
+    EXPECT_EQ(manager.selectedLayoutName(), QStringLiteral("Painting"));
+    EXPECT_TRUE(preview().isVisible());
+    // A forced refresh of the same project keeps the windows where they are.
+    preview().hide();
+    plain->setWindowLayoutName(TWindowLayoutManager::getDefaultLayoutName());
+    form->switchProject(plain, true);
+    EXPECT_FALSE(preview().isVisible());
+}
+
+TEST_F(MainFormViewMenuTest, SeeThroughCanvasKeysTheWorkSpaceOrHidesTheWindowsBehindTheFullScreen)
+{
+    const bool stored = AppPresets.semiTransparentCanvas;
+    AppPresets.semiTransparentCanvas = false;
+    TProject* project = ProjectManager()->createNewProject(32, 32, 1, false, false);
+    form->switchProject(project, false);
+    EXPECT_FALSE(form->testAttribute(Qt::WA_TranslucentBackground));
+
+    form->menuAction(QStringLiteral("shortCutToggleCanvasWindowTransparency"))->trigger();
+    ASSERT_TRUE(AppPresets.semiTransparentCanvas);
+    EXPECT_TRUE(form->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_LT(form->workWindow()->windowOpacity(), 1.0);
+    EXPECT_FALSE(form->isFullyTransparent());
+
+    // The full-screen window shows the canvas: the work space is no longer
+    // keyed, and the main and tool windows vanish until it closes.
+    form->toggleFullScreen();
+    ASSERT_NE(FullScreenMagnifyWindow(), nullptr);
+    EXPECT_FALSE(form->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(form->isFullyTransparent());
+    EXPECT_TRUE(preview().isFullyTransparent());
+    EXPECT_TRUE(form->workWindow()->isFullyTransparent());
+    form->toggleFullScreen();
+    ASSERT_EQ(FullScreenMagnifyWindow(), nullptr);
+    EXPECT_TRUE(form->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(form->isFullyTransparent());
+    EXPECT_FALSE(preview().isFullyTransparent());
+
+    // Without a current project nothing shows through.
+    form->switchProject(nullptr, false);
+    EXPECT_FALSE(form->testAttribute(Qt::WA_TranslucentBackground));
+    AppPresets.semiTransparentCanvas = stored;
 }

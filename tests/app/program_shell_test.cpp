@@ -172,6 +172,27 @@ TEST_F(ProgramShellTest, CopiesFactoryDataByAgeAndExclusion)
     EXPECT_EQ(ReadFile(TProjectConfigurations::userPresetsFileName()), "[.info]\nversion=1\n");
 }
 
+// Only a newer shipped list is merged and written; an equal or older one
+// leaves the user's file as it is.
+TEST_F(ProgramShellTest, MergesOnlyANewerFactoryPresetList)
+{
+    QTemporaryDir program;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString user = TProjectConfigurations::userPresetsFileName();
+    for (const char* shipped : {"[.info]\nversion=2\n", "[.info]\nversion=3\n"}) {
+        SCOPED_TRACE(shipped);
+        WriteFile(program.path() + QStringLiteral("/") + ProjectPresetsFileName, shipped, now);
+        WriteFile(user, "[.info]\n  version = 3\n", now);
+        MergeProjectPresets(program.path());
+        EXPECT_EQ(ReadFile(user), "[.info]\n  version = 3\n");
+    }
+    WriteFile(program.path() + QStringLiteral("/") + ProjectPresetsFileName, "[.info]\nversion=4\n", now);
+    MergeProjectPresets(program.path());
+    TProjectConfigurations merged;
+    merged.loadPresets();
+    EXPECT_EQ(merged.fileVersion(), 4);
+}
+
 TEST_F(ProgramShellTest, FirstRunOkClearsTheAnimPaintingPreferences)
 {
     AppPresets.initialAppBehaviorDefined = false;

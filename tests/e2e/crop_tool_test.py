@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The crop tool picked in the tool bar: a drag over 20 x 10 pixels of the
+"""The crop tool picked by its key: a drag over 20 x 10 pixels of the
 64 x 48 project and Return crop the canvas, which Ctrl+S saves; one Ctrl+Z
 brings the whole canvas back, which the next Ctrl+S saves."""
 import os
@@ -33,6 +33,7 @@ def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
+    e2e.store_tool_keys(home)
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window()
@@ -45,7 +46,7 @@ def test(arguments, workspace):
         def point(x, y):
             return str(left + x * ZOOM + ZOOM // 2), str(top + y * ZOOM + ZOOM // 2)
 
-        e2e.choose_tool(program, window, 'Select Area to crop')
+        e2e.choose_tool(program, window, 'miCrop')
         program.xdotool('mousemove', *point(10, 10))
         program.xdotool('mousedown', '1')
         for step in range(1, 11):

@@ -184,17 +184,47 @@ def window_geometry(program, window):
     return values['X'], values['Y'], values['WIDTH'], values['HEIGHT']
 
 
-def choose_tool(program, window, caption):
-    """Picks a tool in the stand-in tool bar: opens its tool list (the first
-    box of the bar under the menu), types the start of the tool's caption and
-    takes it with Return."""
-    left, top, _, _ = window_geometry(program, window)
-    program.xdotool('mousemove', str(left + 150), str(top + 34))
-    program.xdotool('click', '1')
-    time.sleep(0.7)
-    program.xdotool('type', '--delay', '20', caption)
-    program.xdotool('key', 'Return')
-    time.sleep(0.5)
+# The keys a user of these tests gave the tool commands (the hidden "Other
+# Shortcuts" menu's items and Edit's transformation): Ctrl+Alt+Shift and a
+# letter, which no command has by default, so no key is shared and none asks
+# which command keeps it.
+TOOL_KEYS = {
+    'miCrop': 'Q',
+    'shortCutPipetteTool': 'W',
+    'shortCutFloodFill': 'E',
+    'shortCutDrawFilledPolygon': 'R',
+    'shortCutZoomTool': 'T',
+    'shortCutRectangularSelection': 'Y',
+    'shortCutMovePixelSelection': 'U',
+    'miFreeTransformSelection': 'I',
+    'shortCutDrawRectangle': 'O',
+    'shortCutDrawFilledOval': 'P',
+    'shortCutDrawLine': 'A',
+    'shortCutPickBrushRectangleSelection': 'S',
+    'shortCutAirBrush': 'D',
+}
+SHIFT_CTRL_ALT = 0x2000 | 0x4000 | 0x8000
+
+
+def store_tool_keys(home):
+    """Stores TOOL_KEYS as the user's own keys (settings.ini's "ShortCuts",
+    a letter's key code with the modifier bits); before the program starts."""
+    answer_first_run_questions(home)
+    settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
+    with open(settings, 'a') as handle:
+        handle.write('\n[ShortCuts]\n')
+        for command, letter in TOOL_KEYS.items():
+            handle.write(f'{command}={SHIFT_CTRL_ALT | ord(letter)}\n')
+
+
+def choose_tool(program, window, command):
+    """Picks a tool as a user does by the keyboard: the key stored for its
+    command (store_tool_keys) pressed in the main window."""
+    if command not in TOOL_KEYS:
+        raise E2eFailure(f'no key stored for {command}')
+    program.xdotool('windowfocus', '--sync', window)
+    program.xdotool('key', 'ctrl+alt+shift+' + TOOL_KEYS[command].lower())
+    time.sleep(0.3)
 
 
 def open_view_menu(program, window):

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Tools picked in the tool bar, on a white project with a navy outline and a
+"""Tools picked by their keys, on a white project with a navy outline and a
 red block: the pipette takes the red, the fill tool fills the outline with it,
 the filled polygon tool fills a clicked triangle, Ctrl+Z takes each fill back;
 the magnifier zooms out with a right click and the wheel zooms back in."""
@@ -95,6 +95,7 @@ def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
+    e2e.store_tool_keys(home)
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window()
@@ -103,9 +104,9 @@ def test(arguments, workspace):
             raise e2e.E2eFailure(f'the work view shows zoom {session.view.zoom}, not the stored 8')
         untouched = {(15, 15): WHITE, (9, 9): WHITE, (8, 8): NAVY, (47, 36): WHITE, (41, 9): RED}
 
-        e2e.choose_tool(program, window, 'Acquire')
+        e2e.choose_tool(program, window, 'shortCutPipetteTool')
         session.click(41, 9)
-        e2e.choose_tool(program, window, 'Fill Area')
+        e2e.choose_tool(program, window, 'shortCutFloodFill')
         session.click(15, 15)
         session.expect('the outline filled with the picked red',
                        {(15, 15): RED, (9, 9): RED, (26, 26): RED, (8, 8): NAVY, (27, 20): NAVY, (30, 30): WHITE,
@@ -113,7 +114,7 @@ def test(arguments, workspace):
         session.undo()
         session.expect('Ctrl+Z after the fill', untouched)
 
-        e2e.choose_tool(program, window, 'Draw a Freeform')
+        e2e.choose_tool(program, window, 'shortCutDrawFilledPolygon')
         for x, y in ((34, 30), (60, 30), (47, 45), (34, 30)):
             session.click(x, y)
         session.expect('the clicked triangle filled',
@@ -121,7 +122,7 @@ def test(arguments, workspace):
         session.undo()
         session.expect('Ctrl+Z after the polygon', untouched)
 
-        e2e.choose_tool(program, window, 'Click and drag to zoom')
+        e2e.choose_tool(program, window, 'shortCutZoomTool')
         session.click(32, 24, button='3')
         session.rest_mouse()
         zoomed_out = WorkView(session.screenshot())

@@ -21,16 +21,22 @@ def stored_delays(arguments, project):
     return result.stdout.strip() if result.returncode == 0 else None
 
 
-def find_delay_field(program, window, workspace):
+def find_delay_field(program, window, workspace, timeout=20):
     """The centre of the delay field: the only input box of the bottom strip
-    of the window."""
-    left, top, width, height = e2e.window_geometry(program, window)
-    shot = program.settled_screenshot(os.path.join(workspace, 'window.png'))
-    strip = shot.crop((left, top + height - 120, left + width, top + height))
-    fields = [box for box in e2e.find_blocks(strip, FIELD_BASE)
-              if 30 <= box[2] - box[0] <= 200 and 12 <= box[3] - box[1] <= 40]
-    if len(fields) != 1:
-        raise e2e.E2eFailure(f'expected one delay field in the bottom strip, found {fields}')
+    of the window. The tool windows settle into their places during the
+    deferred start-up, so the strip is looked at until it shows the field."""
+    deadline = time.time() + timeout
+    while True:
+        left, top, width, height = e2e.window_geometry(program, window)
+        shot = program.settled_screenshot(os.path.join(workspace, 'window.png'))
+        strip = shot.crop((left, top + height - 120, left + width, top + height))
+        fields = [box for box in e2e.find_blocks(strip, FIELD_BASE)
+                  if 30 <= box[2] - box[0] <= 200 and 12 <= box[3] - box[1] <= 40]
+        if len(fields) == 1:
+            break
+        if time.time() > deadline:
+            raise e2e.E2eFailure(f'expected one delay field in the bottom strip, found {fields}')
+        time.sleep(0.5)
     field_left, field_top, field_right, field_bottom = fields[0]
     return left + (field_left + field_right) // 2, top + height - 120 + (field_top + field_bottom) // 2
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Selections, movers and transformations picked in the tool bar, on the white
+"""Selections, movers and transformations picked by their keys, on the white
 project with a navy outline and a red block: a bucket fill inside a dragged
 rectangle selection stays inside it; the layer mover drags the whole layer;
 a selection around the red block, transformed by dragging its bottom-right
@@ -33,16 +33,17 @@ def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
+    e2e.store_tool_keys(home)
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window()
         session = Session(program, window, workspace)
 
-        e2e.choose_tool(program, window, 'Select or deselect rect')
+        e2e.choose_tool(program, window, 'shortCutRectangularSelection')
         drag(session, (10, 10), (20, 20))
-        e2e.choose_tool(program, window, 'Acquire')
+        e2e.choose_tool(program, window, 'shortCutPipetteTool')
         session.click(41, 9)
-        e2e.choose_tool(program, window, 'Fill Area')
+        e2e.choose_tool(program, window, 'shortCutFloodFill')
         session.click(15, 15)
         session.expect('a fill inside the selection',
                        {(10, 10): RED, (15, 15): RED, (20, 20): RED, (9, 9): WHITE, (22, 22): WHITE,
@@ -52,15 +53,15 @@ def test(arguments, workspace):
         # The selection goes with the next Ctrl+Z; the mover then takes the whole layer.
         session.undo()
 
-        e2e.choose_tool(program, window, 'Click on Pixels')
+        e2e.choose_tool(program, window, 'shortCutMovePixelSelection')
         drag(session, (41, 9), (45, 20))
         session.expect('the layer moved by (4, 11)', {(45, 20): RED, (41, 9): WHITE, (12, 19): NAVY})
         session.undo()
         session.expect('Ctrl+Z after the move', {(41, 9): RED, (45, 20): WHITE, (8, 8): NAVY})
 
-        e2e.choose_tool(program, window, 'Select or deselect rect')
+        e2e.choose_tool(program, window, 'shortCutRectangularSelection')
         drag(session, (38, 6), (45, 13))
-        e2e.choose_tool(program, window, 'Transform Selection')
+        e2e.choose_tool(program, window, 'miFreeTransformSelection')
         # The corner handle sits on the selection's bottom-right corner, the
         # edge between pixels (45, 13) and (46, 14).
         zoom = session.view.zoom

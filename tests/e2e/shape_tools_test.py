@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Shape, pickup and spray tools picked in the tool bar, in the red the
+"""Shape, pickup and spray tools picked by their keys, in the red the
 pipette takes from the fixture's red block: a rectangle, a filled oval and a
 line by drag, a brush grabbed from the red block and stamped, a spray
 stroke; one Ctrl+Z takes each back."""
@@ -25,28 +25,29 @@ def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
+    e2e.store_tool_keys(home)
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window()
         session = Session(program, window, workspace)
-        e2e.choose_tool(program, window, 'Acquire')
+        e2e.choose_tool(program, window, 'shortCutPipetteTool')
         session.click(41, 9)
 
-        e2e.choose_tool(program, window, 'Draw a Rectangle')
+        e2e.choose_tool(program, window, 'shortCutDrawRectangle')
         drag(session, (34, 14), (44, 20))
         session.expect('the dragged rectangle', {(34, 14): RED, (44, 20): RED, (39, 14): RED, (34, 17): RED,
                                                  (39, 17): WHITE, (45, 21): WHITE})
         session.undo()
         session.expect('Ctrl+Z after the rectangle', {(34, 14): WHITE, (44, 20): WHITE})
 
-        e2e.choose_tool(program, window, 'Draw a filled Ellipse')
+        e2e.choose_tool(program, window, 'shortCutDrawFilledOval')
         drag(session, (34, 24), (54, 40))
         session.expect('the dragged filled oval', {(44, 32): RED, (38, 32): RED, (44, 26): RED, (34, 24): WHITE,
                                                    (54, 40): WHITE})
         session.undo()
         session.expect('Ctrl+Z after the oval', {(44, 32): WHITE})
 
-        e2e.choose_tool(program, window, 'Draw a straight Line')
+        e2e.choose_tool(program, window, 'shortCutDrawLine')
         drag(session, (30, 44), (60, 44))
         session.expect('the dragged line', {(30, 44): RED, (45, 44): RED, (60, 44): RED, (45, 43): WHITE,
                                             (45, 45): WHITE})
@@ -54,7 +55,7 @@ def test(arguments, workspace):
         session.expect('Ctrl+Z after the line', {(45, 44): WHITE})
 
         # The red block becomes the brush; the tool goes back to drawing, so a click stamps it.
-        e2e.choose_tool(program, window, 'Grab Brush as rectangular')
+        e2e.choose_tool(program, window, 'shortCutPickBrushRectangleSelection')
         drag(session, (40, 8), (43, 11), steps=6)
         session.click(50, 30)
         session.expect('the stamped brush', {(50, 30): RED, (41, 9): RED})
@@ -65,7 +66,7 @@ def test(arguments, workspace):
         session.undo()
         session.expect('Ctrl+Z after the stamp', {(50, 30): WHITE, (41, 9): RED})
 
-        e2e.choose_tool(program, window, 'Spray random')
+        e2e.choose_tool(program, window, 'shortCutAirBrush')
         drag(session, (15, 38), (22, 42), steps=20)
         session.rest_mouse()
         area = (4, 30, 34, 48)

@@ -38,6 +38,7 @@
 #include "ui/mainwindow/menu_state_controller.h"
 #include "ui/mainwindow/workspace_controller.h"
 #include "ui/mainwindow/menu_shortcut_dispatcher.h"
+#include "ui/panels/full_screen_window.h"
 
 namespace {
 
@@ -118,6 +119,10 @@ TMainForm::TMainForm(const QStringList& arguments)
 
 TMainForm::~TMainForm()
 {
+    // An open full-screen window calls back into this window as it goes.
+    TfullScreenMagnifyWindow* fullScreen = FullScreenMagnifyWindow();
+    if (fullScreen != nullptr && fullScreen->parent() == this)
+        delete fullScreen;
     if (FAppEventHandler != nullptr && AppEventQueue() != nullptr)
         AppEventQueue()->removeHandler(FAppEventHandler);
     if (TDrawingFramework* framework = DrawingFramework()) {

@@ -75,6 +75,9 @@ public:
     void toggleFullScreen();
     // The work and full-screen windows follow the see-through setting.
     void updateWorkWindowTransparency();
+    // The see-through canvas: the canvas windows, then the main window and
+    // the tool windows (main_form_view_menu.cpp).
+    void updateCanvasTransparency();
     TDrawingAreaFrame* previewView() const { return FPreviewView; }
     // The preview tool window and the window layouts (main_form_view_menu.cpp).
     TAnimationWindow* previewWindow() const { return FPreviewWindow; }

@@ -15,42 +15,49 @@
 #include "model/project/project_parts.h"
 #include "projectio/project_manager.h"
 #include "ui/common/dialog_presenters.h"
-#include "ui/mainwindow/file_import.h"
 
 namespace {
 
 // Which reader takes a file, in the order they are asked.
 enum class TReaderKind : uint8_t { none, animation, image, project };
 
-struct TReaderChoice
-{
-    TReaderKind kind = TReaderKind::none;
-    TImageFileAccessor* image = nullptr;
-    TAnimationFileAccessor* animation = nullptr;
-};
-
 // A project file is recognised by its extension and content before the image
 // readers are asked: it begins with its thumbnail, which a bitmap reader
 // would take for a picture.
-TReaderChoice ChooseReader(const QString& fileName, QString& error)
+TReaderKind ChooseReader(const QString& fileName, QString& error)
 {
-    TReaderChoice choice;
     if (!TProjectManager::scanType(fileName, error).isEmpty()) {
         error.clear();
-        choice.kind = TReaderKind::project;
-        return choice;
+        return TReaderKind::project;
     }
     TFileAccessorManager* formats = FileAccessorManager();
     if (formats == nullptr)
-        return choice;
-    if ((choice.animation = formats->getMatchingAnimationFileAccessor(fileName, true, error)) != nullptr) {
-        choice.kind = TReaderKind::animation;
-    } else if ((choice.image = formats->getMatchingImageFileAccessor(fileName, error)) != nullptr) {
-        choice.kind = TReaderKind::image;
-    } else if ((choice.animation = formats->getMatchingAnimationFileAccessor(fileName, false, error)) != nullptr) {
-        choice.kind = TReaderKind::animation;
+        return TReaderKind::none;
+    if (formats->getMatchingAnimationFileAccessor(fileName, true, error) != nullptr)
+        return TReaderKind::animation;
+    if (formats->getMatchingImageFileAccessor(fileName, error) != nullptr)
+        return TReaderKind::image;
+    if (formats->getMatchingAnimationFileAccessor(fileName, false, error) != nullptr)
+        return TReaderKind::animation;
+    return TReaderKind::none;
+}
+
+// Images and animations open as from their menu commands without the file
+// dialog: a new "Untitled" project that keeps the file as its image or
+// animation file, so saving writes that file back, never a project over it.
+bool OpenRecognisedFile(TMainForm& form, TReaderKind kind, const QString& fileName)
+{
+    switch (kind) {
+    case TReaderKind::project:
+        return form.loadProject(fileName);
+    case TReaderKind::image:
+        return form.LoadImage(false, true, fileName);
+    case TReaderKind::animation:
+        return form.LoadAnimation(false, fileName);
+    case TReaderKind::none:
+        break;
     }
-    return choice;
+    return false;
 }
 
 QString TypeErrorText(const char* key, const QString& fileName)
@@ -81,23 +88,11 @@ void TMainForm::openPendingFiles()
         const QString fileName = FFilesToLoad.constFirst();
         QString error;
         if (!fileName.isEmpty()) {
-            const TReaderChoice choice = ChooseReader(fileName, error);
-            switch (choice.kind) {
-            case TReaderKind::project:
-                loadProject(fileName);
-                break;
-            case TReaderKind::image:
-                if (TProject* project = ImportImageAsProject(fileName, *choice.image, error))
-                    openImportedProject(project);
-                break;
-            case TReaderKind::animation:
-                if (TProject* project = ImportAnimationAsProject(fileName, *choice.animation, error))
-                    openImportedProject(project);
-                break;
-            case TReaderKind::none:
+            const TReaderKind kind = ChooseReader(fileName, error);
+            if (kind == TReaderKind::none)
                 showError(TypeErrorText("STRING_CONST.01A0", fileName));
-                break;
-            }
+            else
+                OpenRecognisedFile(*this, kind, fileName);
         }
         FFilesToLoad.removeFirst();
         if (!error.isEmpty())
@@ -109,29 +104,12 @@ void TMainForm::openPendingFiles()
 bool TMainForm::loadFile(const QString& fileName)
 {
     QString error;
-    const TReaderChoice choice = ChooseReader(fileName, error);
-    switch (choice.kind) {
-    case TReaderKind::project:
-        return loadProject(fileName);
-    case TReaderKind::image:
-        if (TProject* project = ImportImageAsProject(fileName, *choice.image, error)) {
-            openImportedProject(project);
-            return true;
-        }
-        break;
-    case TReaderKind::animation:
-        if (TProject* project = ImportAnimationAsProject(fileName, *choice.animation, error)) {
-            openImportedProject(project);
-            return true;
-        }
-        break;
-    case TReaderKind::none:
+    const TReaderKind kind = ChooseReader(fileName, error);
+    if (kind == TReaderKind::none) {
         showError(error.isEmpty() ? TypeErrorText("STRING_CONST.017B", fileName) : error);
         return false;
     }
-    if (!error.isEmpty())
-        showError(error);
-    return false;
+    return OpenRecognisedFile(*this, kind, fileName);
 }
 
 void TMainForm::openImportedProject(TProject* project)

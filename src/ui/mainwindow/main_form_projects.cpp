@@ -2,10 +2,14 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTabBar>
+
+#include <utility>
 
 #include "canvas/drawing_area_frame.h"
 #include "core/app_event_queue.h"
@@ -36,12 +40,26 @@
 #include "ui/common/dialog_presenters.h"
 #include "ui/common/dialog_util.h"
 #include "ui/mainwindow/lower_control_panel.h"
+#include "ui/mainwindow/workspace_controller.h"
 
 namespace {
 
 constexpr int MaxRecentFileItems = 25;
 constexpr int RecentFileCaptionWidth = 300;
 const QString ProjectFilter = QStringLiteral("Tessary Project (*.tsr)|*.tsr");
+
+// Swallows the shortcut events of the action it filters: its key is shown only.
+class TShownKeyOnly : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::Shortcut || QObject::eventFilter(watched, event);
+    }
+};
 
 void SendEvent(TAppEvent&& event)
 {
@@ -112,6 +130,7 @@ void TMainForm::switchProject(TProject* project, bool force)
             framework->setActiveDrawingArea(nullptr);
         enableProjectUserInterface(false);
         applyWorkWindowProject(nullptr);
+        updateCanvasTransparency();
         rebuildProjectTabs();
         FLowerPanel->UpdateAnimationControls();
         showZoomGridState();
@@ -146,6 +165,9 @@ void TMainForm::switchProject(TProject* project, bool force)
         entry.view->centerDrawingArea(center);
     }
     enableProjectUserInterface(true);
+    updateCanvasTransparency();
+    if (project != previous && FWorkspaces != nullptr)
+        FWorkspaces->applyProjectLayout(*project);
     if (QAction* closeOther = menuAction(QStringLiteral("miCloseOtherProjects")))
         closeOther->setEnabled(ProjectManager() != nullptr && ProjectManager()->getCount() > 1);
     SendEvent(TUiUpdateEvent(TUiUpdateElementsSet{
@@ -262,14 +284,25 @@ void TMainForm::createProjectTabMenu()
     });
     FProjectTabMenu->addSeparator();
     QAction* close = add("ptmiCloseProject", QStringLiteral("Close"), [this] { closeProjectCommand(); });
-    add("ptmiCloseAllOthers", QStringLiteral("Close all others"), [this] { closeOtherProjects(); });
-    add("ptmiCloseallProjects", QStringLiteral("Close all"), [this] { closeAllProjects(); });
+    QAction* closeOthers =
+        add("ptmiCloseAllOthers", QStringLiteral("Close all others"), [this] { closeOtherProjects(); });
+    QAction* closeAll = add("ptmiCloseallProjects", QStringLiteral("Close all"), [this] { closeAllProjects(); });
     FProjectTabMenu->addSeparator();
     add("miTabsCreateNewProject", QStringLiteral("New Project..."), [this] { createProjectCommand(); });
-    QObject::connect(FProjectTabMenu, &QMenu::aboutToShow, this, [this, save, saveAs, close] {
+    // The close items show the keys of their File menu items, which the
+    // key dispatch runs; the items' own keys must not run a second time.
+    const std::pair<QAction*, const char*> closeKeys[] = {
+        {close, "miCloseProject"}, {closeOthers, "miCloseOtherProjects"}, {closeAll, "miCloseAllProjects"}};
+    for (const auto& [action, fileItem] : closeKeys)
+        action->installEventFilter(new TShownKeyOnly(action));
+    QObject::connect(FProjectTabMenu, &QMenu::aboutToShow, this, [this, save, saveAs, close, closeKeys] {
         const bool hasProject = projectOfTab(FLowerPanel->tabBar()->currentIndex()) != nullptr;
         for (QAction* action : {save, saveAs, close})
             action->setEnabled(hasProject);
+        for (const auto& [action, fileItem] : closeKeys) {
+            const QAction* item = menuAction(QString::fromLatin1(fileItem));
+            action->setShortcut(item != nullptr ? item->shortcut() : QKeySequence());
+        }
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -137,6 +138,10 @@ bool TMainForm::event(QEvent* event)
     if (event->type() == QEvent::WindowBlocked && !FClosing)
         if (TToolManager* manager = ToolManager())
             manager->releaseTemporaryTool();
+    // Escape goes to the canvas like any key, cancelling what a tool is
+    // doing; the base window keeps it only to close modal windows.
+    if (event->type() == QEvent::KeyPress && !isModal() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        return QMainWindow::event(event);
     return TBaseMainWindow::event(event);
 }
 

@@ -12,25 +12,17 @@
 void TMainForm::createUpperControls()
 {
     // A tool bar row of its own across the top: the windows placed over the
-    // work space stay below it. The bar comes after the tool bars the start-up
-    // adds to this window (hence the zero timer), so that they keep the rows
-    // above it and are found first.
-    // Until then a hidden holder keeps it (a tool bar's widget must not be hidden itself).
-    auto* holder = new QWidget(this);
-    holder->hide();
-    FUpperPanel = new TUpperControlPanel(holder);
-    QTimer::singleShot(0, this, [this, holder] {
-        auto* bar = new QToolBar(this);
-        bar->setObjectName(QStringLiteral("upperControlsBar"));
-        bar->setMovable(false);
-        bar->setFloatable(false);
-        bar->toggleViewAction()->setVisible(false);
-        bar->addWidget(FUpperPanel);
-        delete holder;
-        addToolBarBreak(Qt::TopToolBarArea);
-        addToolBar(Qt::TopToolBarArea, bar);
-        FUpperPanel->updatePaintModeLabel();
-    });
+    // work space stay below it.
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("upperControlsBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+    FUpperPanel = new TUpperControlPanel(bar);
+    bar->addWidget(FUpperPanel);
+    addToolBar(Qt::TopToolBarArea, bar);
+    // The Mode menu checks its item once the commands are connected.
+    QTimer::singleShot(0, this, [this] { FUpperPanel->updatePaintModeLabel(); });
 
     FUpperPanel->onSetSecondColorAsBrushTransparent = [this] {
         if (QAction* item = menuAction(QStringLiteral("miCurrentBackgroundColorAsBrushTransparentColor"));

@@ -48,6 +48,7 @@
 #include "ui/mainwindow/project_tab_cycling.h"
 #include "ui/mainwindow/tile_edit_mode_keys.h"
 #include "ui/mainwindow/tile_mapping_options.h"
+#include "ui/mainwindow/upper_control_panel.h"
 #include "ui/panels/preview_window.h"
 #include "ui/panels/toolbox.h"
 
@@ -306,7 +307,10 @@ void ConnectTileMappingKeys(const TConnectCommand& command, TMainForm& form)
     const auto clickTileOption = [&form](QCheckBox* (TTileMappingOptions::*box)() const) {
         return [&form, box] {
             TProject* project = CurrentProject;
-            auto* options = form.findChild<TTileMappingOptions*>();
+            // Asked of the panel: without a meta-object of its own a search by
+            // type would take any widget for the options.
+            TUpperControlPanel* panel = form.upperPanel();
+            TTileMappingOptions* options = panel != nullptr ? panel->tileMappingOptions() : nullptr;
             if (project != nullptr && project->isTileMappingEnabled() && options != nullptr)
                 (options->*box)()->click();
         };
@@ -535,7 +539,7 @@ void TMainForm::connectViewFrameKeyCommands()
     });
     command("shortCutToggleCanvasWindowTransparency", [this] {
         AppPresets.semiTransparentCanvas = !AppPresets.semiTransparentCanvas;
-        updateWorkWindowTransparency();
+        updateCanvasTransparency();
     });
 
     // Stereo drawing.

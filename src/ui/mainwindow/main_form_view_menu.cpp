@@ -4,8 +4,11 @@
 
 #include "canvas/drawing_area_frame.h"
 #include "core/current_project.h"
+#include "core/preferences.h"
+#include "ui/mainwindow/canvas_see_through.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/workspace_controller.h"
+#include "ui/panels/full_screen_window.h"
 #include "ui/panels/preview_window.h"
 
 void TMainForm::createPreviewWindow()
@@ -20,6 +23,15 @@ void TMainForm::connectViewMenuCommands()
 {
     FWorkspaces = new TWorkspaceController(*this, [this](const QString& name) { return menuAction(name); });
     FWorkspaces->setWorkWindowWanted([this] { return homeScreenShown(); });
+}
+
+void TMainForm::updateCanvasTransparency()
+{
+    updateWorkWindowTransparency();
+    if (FWorkspaces != nullptr)
+        ApplySeeThroughState(FWorkspaces->windows(),
+                             TSeeThroughState::of(AppPresets.semiTransparentCanvas, CurrentProject != nullptr,
+                                                  FullScreenMagnifyWindow() != nullptr));
 }
 
 TRectangle TMainForm::getSnapToArea(TFormSide formSide) const

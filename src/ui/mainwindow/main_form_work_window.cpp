@@ -96,7 +96,7 @@ void TMainForm::createWorkWindow(QWidget* workArea)
         else
             setHomeScreenShown(false);
     };
-    FWorkWindow->onCanvasTransparencyChanged = [this] { updateWorkWindowTransparency(); };
+    FWorkWindow->onCanvasTransparencyChanged = [this] { updateCanvasTransparency(); };
     THomeScreenActions actions;
     actions.openNewProjectDialog = [this] { openNewProjectDialog(); };
     actions.openLoadProjectDialog = [this] { openLoadProjectDialog(); };
@@ -130,7 +130,7 @@ void TMainForm::toggleFullScreen()
         return;
     }
     auto* fullScreen = new TfullScreenMagnifyWindow(this, FWorkView);
-    fullScreen->onCanvasTransparencyChanged = [this] { updateWorkWindowTransparency(); };
+    fullScreen->onCanvasTransparencyChanged = [this] { updateCanvasTransparency(); };
     fullScreen->show();
 }
 

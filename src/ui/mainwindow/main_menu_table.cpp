@@ -80,7 +80,6 @@ const TMainMenuRow Rows[] = {
     {2, "miScrollFrameUp", "Up", "Ctrl+Alt+3"},
     {2, "miScrollFrameDown", "Down", "Ctrl+Alt+4"},
     {1, "miEditSeparator4", "-"},
-    {1, "miEditGradients", "Edit Gradients..."},
     {1, "miEmptyClipboard", "Empty Clipboard"},
 
     {0, "miOptions", "&View"},
@@ -275,6 +274,7 @@ const TMainMenuRow Rows[] = {
     {1, "miAlphaLayerEnabled", "Alpha Plane"},
 
     {0, "miColors", "&Colors"},
+    {1, "miEditGradients", "Gradients...", "Q"},
     {1, "miResetColorPaletteToDefault", "Reset to default Palette"},
     {1, "miCountColorsUsed", "Count Colors used"},
     {1, "miGetColorPalettefromBrush", "Get Palette from Brush"},

@@ -262,6 +262,24 @@ void TWorkspaceController::applyWindowLayout(const QString& name, bool projectFl
     updateWorkspaceMenus();
 }
 
+QString ProjectLayoutName(const TWindowLayoutManager& manager, const TProject& project)
+{
+    const auto existing = [&manager](const QString& name) { return !name.isEmpty() && manager.exists(name); };
+    if (existing(project.windowLayoutName()))
+        return project.windowLayoutName();
+    if (project.projectType == ptTileMap && existing(manager.tileMapProjectLayoutName()))
+        return manager.tileMapProjectLayoutName();
+    if (project.projectType == ptBitmapFont && existing(manager.fontProjectLayoutName()))
+        return manager.fontProjectLayoutName();
+    return manager.selectedLayoutName();
+}
+
+void TWorkspaceController::applyProjectLayout(const TProject& project)
+{
+    if (const TWindowLayoutManager* manager = WindowLayoutManager())
+        applyWindowLayout(ProjectLayoutName(*manager, project), true);
+}
+
 void TWorkspaceController::setDefaultWindowPositions(bool maximise)
 {
     if (maximise && FMainWindow.windowState() == Qt::WindowNoState) {

@@ -29,6 +29,10 @@ TLayoutWindows FindLayoutWindows(TBaseMainWindow* mainWindow);
 // work window has below the control panels, in screen coordinates.
 QRect WorkSpaceScreenRect(const QMainWindow& mainWindow);
 
+// The layout a project wants: its own when it exists, else the one of its
+// type (tile map, bitmap font) when set and existing, else the selected one.
+QString ProjectLayoutName(const TWindowLayoutManager& manager, const TProject& project);
+
 // The main window's side of the window layouts ("Workspaces"): collecting
 // and applying window places, the default arrangement, the View menu's
 // workspace and show-window items, and the Workspaces button with its menu
@@ -58,6 +62,8 @@ public:
     TAppWindowPositions collectWindowPositions() const;
     void applyWindowPositions(const TAppWindowPositions& positions);
     void applyWindowLayout(const QString& name, bool projectFlag);
+    // A project made current brings its layout along (ProjectLayoutName).
+    void applyProjectLayout(const TProject& project);
     void setDefaultWindowPositions(bool maximise);
     void resetToolWindowArrangement(bool threeColumns, bool ignorePinned);
     void storeCurrentPositionsAsDefaultLayout();

@@ -29,3 +29,8 @@ void ForwardCanvasKeyRelease(QKeyEvent* event)
     framework->KeyUp(key, ShiftStateOf(event->modifiers(), Qt::NoButton));
     event->setAccepted(key == 0);
 }
+
+bool IsEscapePress(const QEvent* event)
+{
+    return event->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}

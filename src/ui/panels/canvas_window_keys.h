@@ -1,5 +1,6 @@
 #pragma once
 
+class QEvent;
 class QKeyEvent;
 
 // The canvas windows hand their keys to the drawing framework. A key the
@@ -8,3 +9,8 @@ class QKeyEvent;
 // (Return that closed a list, say) must not finish the tool it just chose.
 void ForwardCanvasKeyPress(QKeyEvent* event);
 void ForwardCanvasKeyRelease(QKeyEvent* event);
+
+// An Escape press: the base window keeps those to close modal windows, a
+// canvas window hands them to the canvas like any key so that Escape
+// cancels what a tool is doing.
+bool IsEscapePress(const QEvent* event);

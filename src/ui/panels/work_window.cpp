@@ -279,6 +279,15 @@ void TmagnifyWindow::closeEvent(QCloseEvent* event)
         onCloseProject(project);
 }
 
+bool TmagnifyWindow::event(QEvent* event)
+{
+    if (IsEscapePress(event)) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return TToolingForm::event(event);
+}
+
 void TmagnifyWindow::keyPressEvent(QKeyEvent* event)
 {
     ForwardCanvasKeyPress(event);

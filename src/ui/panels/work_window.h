@@ -57,6 +57,7 @@ public:
     std::function<void()> onCanvasTransparencyChanged;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

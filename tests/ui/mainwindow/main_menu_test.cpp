@@ -28,6 +28,38 @@ TEST(MainMenu, BuildsEveryRowWithItsShortcutGroupAndTag)
     EXPECT_TRUE(menu.menu(QStringLiteral("miFile"))->actions().contains(menu.menu(QStringLiteral("miNewProject"))->menuAction()));
 }
 
+TEST(MainMenu, ItemsSitInTheirMenusWithTheirCaptionsAndKeysDoubledKeysIncluded)
+{
+    QWidget window;
+    QMenuBar bar;
+    const TMainMenu menu(&bar, &window);
+    struct TCase
+    {
+        const char* menu;
+        const char* item;
+        const char* caption;
+        const char* key;
+    };
+    const TCase cases[] = {
+        {"miColors", "miEditGradients", "Gradients...", "Q"},
+        {"miEdit", "miCopyMerged", "Copy merged", "Ctrl+Shift+C"},
+        {"miEdit", "miCopyBrush", "Copy Brush", "Ctrl+Shift+C"},
+        {"miFlipFrames", "miFlipFramesHorizontal", "Horizontal", "Shift+X"},
+        {"miDoubleBrush", "miDoubleBrushSizeX", "X", "Shift+X"},
+        {"miAnimationImportExport", "miLoadAnimationAsSingleImages", "Append single Images...", "Shift+L"},
+        {"miRotateCanvas", "miRotateCanvas90Cw", "90\u00b0 CW", ""},
+        {"miEnableStereoDrawing", "miEnableStereoDrawingCopy", "Copy", "Ctrl+Alt+U"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* action = menu.action(QString::fromLatin1(c.item));
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(menu.menu(QString::fromLatin1(c.menu))->actions().contains(action));
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.key)));
+    }
+}
+
 TEST(MainMenu, OtherShortcutsIsHiddenButItsKeysBelongToTheWindow)
 {
     QWidget window;

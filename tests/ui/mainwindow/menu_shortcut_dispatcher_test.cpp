@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
@@ -327,11 +328,15 @@ TEST_F(MenuShortcutDispatchTest, TheTemporaryKeyRunsTheCommandAndIsGoneASecondLa
 {
     focus(canvas);
     const int32_t index = KeyboardShortcuts()->findByName(QStringLiteral("shortCutFindMe")).index;
+    QElapsedTimer clock;
+    clock.start();
     dispatcher->runWithTemporaryShortCut(index);
     EXPECT_EQ(current("shortCutFindMe"), TMenuShortcutDispatcher::TemporaryShortCut);
     ASSERT_TRUE(QTest::qWaitFor([this] { return runs.value("shortCutFindMe") == 1; }, 500));
     EXPECT_EQ(current("shortCutFindMe"), TMenuShortcutDispatcher::TemporaryShortCut);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return current("shortCutFindMe") == 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return current("shortCutFindMe") == 0; }, 3000));
+    // A timer may fire a little early, never much.
+    EXPECT_GE(clock.elapsed(), 950);
     EXPECT_TRUE(action("shortCutFindMe")->shortcut().isEmpty());
     EXPECT_EQ(runs.value("shortCutFindMe"), 1);
 }

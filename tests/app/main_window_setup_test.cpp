@@ -1,0 +1,170 @@
+// The main window the program starts with: its tool palette and commands
+// reach every tool the user picks, and its first brush paints at once, a
+// stroke that Ctrl+Z and Ctrl+Y take back and repeat.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <set>
+
+#include "app/application_services.h"
+#include "app/main_window_setup.h"
+#include "canvas/drawing_area_frame.h"
+#include "core/current_project.h"
+#include "core/settings_store.h"
+#include "core/shared_drawing_state.h"
+#include "model/paint/bitmap_brush.h"
+#include "model/project/project.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "platform/known_folders.h"
+#include "projectio/project_manager.h"
+#include "tools/framework/canvas_tool.h"
+#include "tools/framework/tool_manager.h"
+#include "ui/mainwindow/main_form.h"
+
+namespace {
+
+const QStringList PlainStart{QStringLiteral("tessary")};
+
+TToolIdentifier ActiveTool()
+{
+    const TCanvasTool* tool = ToolManager()->getActiveTool(true);
+    return tool != nullptr ? tool->getId() : tlUndefined;
+}
+
+class MainWindowSetupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configRoot.isValid() && documents.isValid());
+        TSettingsStore::setRootFolder(configRoot.path());
+        SetDocumentsFolderOverride(documents.path());
+        services = std::make_unique<TApplicationServices>(PlainStart);
+        window = CreateMainWindow(PlainStart);
+        window->show();
+        window->layout()->activate();
+        TProject* project = ProjectManager()->createNewProject(64, 64, 1, false, false);
+        ASSERT_NE(project, nullptr);
+        window->switchProject(project, true);
+        ASSERT_EQ(CurrentProject, project);
+        // The window takes input from its first idle moment on.
+        window->appOnIdle();
+        ASSERT_TRUE(window->isEnabled());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        CurrentProject = nullptr;
+        services.reset();
+        TSettingsStore::setRootFolder(QString());
+        SetDocumentsFolderOverride(QString());
+    }
+
+    uint8_t pixel(int32_t x, int32_t y) const
+    {
+        return CurrentProject->layerStack()->layer(0)->framePlanes()->getFrame(fctIndexedColor, 1)->getPixel(x, y);
+    }
+    void send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, const TFloatPoint& projectPos)
+    {
+        QWidget* box = window->workView()->paintBox();
+        const TPoint at = window->workView()->projectToCanvas(projectPos);
+        const QPointF local(at.x, at.y);
+        QMouseEvent event(type, local, box->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &event);
+    }
+
+    QTemporaryDir configRoot;
+    QTemporaryDir documents;
+    std::unique_ptr<TApplicationServices> services;
+    std::unique_ptr<TMainForm> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowSetupTest, ThePaletteAndTheToolCommandsReachEveryToolTheUserPicks)
+{
+    std::set<TToolIdentifier> reached;
+    const auto note = [&reached] {
+        reached.insert(ActiveTool());
+        ToolManager()->setActiveTool(tlPaintContinuous);
+    };
+    QWidget* palette = window->findChild<QWidget*>(QStringLiteral("toolbox"));
+    ASSERT_NE(palette, nullptr);
+    for (QAbstractButton* button : palette->findChildren<QAbstractButton*>()) {
+        const QString name = button->objectName();
+        if (!name.endsWith(QStringLiteral("Tool")) && !name.endsWith(QStringLiteral("Tools")))
+            continue;
+        button->click();
+        note();
+    }
+    // Each group's popup offers its tools.
+    for (const QMenu* popup : palette->findChildren<QMenu*>())
+        for (QAction* item : popup->actions()) {
+            item->trigger();
+            note();
+        }
+    // The commands of the hidden menu, the Edit menu's transformations (on a
+    // selection) and the Brush menu's brush tools.
+    window->menuAction(QStringLiteral("miSelectAll"))->trigger();
+    for (const char* name :
+         {"shortCutQuickSelectionTool", "shortCutPickStencilFromCanvas", "shortCutPickLayerTool",
+          "shortCutSetSymmetryCenterTool", "shortCutTileSelectionTool", "miFreeTransformSelection",
+          "miRotateSelection", "miScaleSelection", "miSkewSelection", "miResizeBrush", "miBrushFreeTransform",
+          "miSkewBrush", "miRotateBrushFree", "miBendBrushVertical", "miBendBrushHorizontal",
+          "miSetBrushHandlePosition"}) {
+        QAction* command = window->menuAction(QString::fromLatin1(name));
+        ASSERT_NE(command, nullptr) << name;
+        command->trigger();
+        note();
+    }
+
+    // Only the helpers other tools hand their work to are not picked by hand.
+    const std::set<TToolIdentifier> helpers{tlPreparedShapeFill, tlMoveSelection};
+    for (const auto& tool : ToolManager()->tools()) {
+        SCOPED_TRACE(tool->getId());
+        EXPECT_NE(reached.count(tool->getId()) + helpers.count(tool->getId()), 0u);
+    }
+}
+
+TEST_F(MainWindowSetupTest, TheFirstBrushPaintsAtOnceAndTheKeysUndoAndRedoTheStroke)
+{
+    // The round one-pixel tip of the upper panel, in the foreground colour.
+    ASSERT_NE(CurrentBitmapBrush, nullptr);
+    EXPECT_EQ(CurrentBitmapBrush->brushType(), BtOval);
+    EXPECT_EQ(CurrentBitmapBrush->width(), 1);
+    EXPECT_EQ(CurrentBitmapBrush->height(), 1);
+    EXPECT_EQ(ActiveTool(), tlPaintContinuous);
+    const uint8_t before = pixel(20, 20);
+    // The next colour of the palette, as its key picks it.
+    window->menuAction(QStringLiteral("shortCutSelectNextColor"))->trigger();
+    const auto colour = static_cast<uint8_t>(SharedGlobalUIValues->foregroundDrawingColor());
+    ASSERT_NE(before, colour);
+    // The cursor comes into the work view first.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(window->workView(), &enter);
+
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, TFloatPoint(20.5, 20.5));
+    send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, TFloatPoint(30.5, 20.5));
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, TFloatPoint(30.5, 20.5));
+    EXPECT_EQ(pixel(20, 20), colour);
+    EXPECT_EQ(pixel(30, 20), colour);
+    EXPECT_EQ(pixel(25, 21), before);
+
+    // The keys go through the window's own key dispatch to the Edit menu,
+    // from the main window as from the canvas.
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(pixel(20, 20), before);
+    EXPECT_EQ(pixel(30, 20), before);
+    QTest::keyClick(window->workView()->paintBox(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(pixel(20, 20), colour);
+    EXPECT_EQ(pixel(30, 20), colour);
+}
