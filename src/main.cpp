@@ -30,9 +30,11 @@ void QuitAtFirstIdle()
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     auto connection = std::make_shared<QMetaObject::Connection>();
+    // exit, not quit: quit asks every window to close, and the work window
+    // stays open until the program ends.
     *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [connection] {
         QObject::disconnect(*connection);
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     });
 }
 

@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     *connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                                    [connection] {
                                        QObject::disconnect(*connection);
-                                       QCoreApplication::quit();
+                                       QCoreApplication::exit(0); // as the editor leaves
                                    });
     return application.exec();
 }

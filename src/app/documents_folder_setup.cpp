@@ -56,7 +56,12 @@ void MergeProjectPresets(const QString& programFolder)
 {
     TProjectConfigurations presets;
     presets.loadPresets();
+    const int32_t versionBefore = presets.fileVersion();
     presets.update(CombinePath(programFolder, ProjectPresetsFileName));
+    // Only a newer shipped list changes the user's; an unchanged one is not
+    // written (and synced to disk) again at every start.
+    if (presets.fileVersion() == versionBefore)
+        return;
     const QString error = presets.savePresets();
     if (!error.isEmpty())
         ShowError(error);

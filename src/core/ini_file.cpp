@@ -438,7 +438,12 @@ void TMemIniFile::WriteString(const QString& section, const QString& ident, cons
     int32_t sectionIndex = findSection(section);
     if (sectionIndex < 0)
         sectionIndex = addSection(section);
-    FSectionLines[static_cast<size_t>(sectionIndex)]->setValue(ident, value);
+    THashedStringList& lines = *FSectionLines[static_cast<size_t>(sectionIndex)];
+    // The same line again leaves the file as it is: nothing to write back.
+    const int32_t index = ident.contains(u'=') ? -1 : lines.indexOfName(ident);
+    if (index >= 0 && lines.at(index) == ident % u'=' % value)
+        return;
+    lines.setValue(ident, value);
     FModified = true;
 }
 

@@ -154,7 +154,7 @@ TEST_F(ProgramShellTest, CopiesFactoryDataByAgeAndExclusion)
     WriteFile(factory + QStringLiteral("/palettes/fresh.pal"), "factory fresh", now);
     WriteFile(factory + QStringLiteral("/palettes/notes.txt"), "not a palette", now);
     WriteFile(factory + QStringLiteral("/samples/sub/sample.tsr"), "sample", now);
-    WriteFile(factory + ProjectPresetsFileName, "[.info]\nversion=9\n", now);
+    WriteFile(factory + QStringLiteral("/") + ProjectPresetsFileName, "[.info]\nversion=9\n", now);
     const QString palettes = GetPalettesFolder();
     WriteFile(palettes + QStringLiteral("newer.pal"), "user newer", now.addDays(-1));
     WriteFile(palettes + QStringLiteral("older.pal"), "user older", now.addDays(-1));

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,6 +230,28 @@ TEST_F(IniFileTest, EraseDeleteAndClearTrackModification)
     ini.Clear();
     ini.ReadSections(sections);
     EXPECT_TRUE(sections.isEmpty());
+}
+
+// Writing the line a section already holds changes nothing to save; another
+// value, another spelling of the name or a new section does.
+TEST_F(IniFileTest, WritingTheStoredLineAgainLeavesTheFileUnmodified)
+{
+    struct TCase
+    {
+        const char* section;
+        const char* ident;
+        const char* value;
+        bool modified;
+    };
+    for (const TCase& c : {TCase{"a", "x", "1", false}, TCase{"a", "x", "2", true}, TCase{"a", "X", "1", true},
+                           TCase{"a", "y", "1", true}, TCase{"b", "x", "1", true}}) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.ident + "=" + c.value);
+        writeBytes("[a]\nx=1\n");
+        TMemIniFile ini(path());
+        ini.WriteString(c.section, c.ident, c.value);
+        EXPECT_EQ(ini.isModified(), c.modified);
+        EXPECT_EQ(ini.ReadString(c.section, c.ident, ""), c.value);
+    }
 }
 
 TEST_F(IniFileTest, MissingFileIsEmptyAndUnwritableTargetReportsError)

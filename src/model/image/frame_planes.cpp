@@ -147,6 +147,20 @@ bool TFramePlanes::setFrameCount(int32_t frameCount)
     return setDimensions(FEnabledPlaneTypes, FWidth, FHeight, frameCount);
 }
 
+bool TFramePlanes::setFrameCount(int32_t frameCount, int32_t transparentColorEntry)
+{
+    const int32_t oldCount = FFrameCount;
+    if (!setFrameCount(frameCount))
+        return false;
+    // Added frames start with every pixel 0: only another colour index is written.
+    const uint8_t clearIndex = ClearIndex(transparentColorEntry);
+    if (clearIndex != 0 && !FSingleFrameInstance)
+        for (int32_t i = oldCount + 1; i <= frameCount; ++i)
+            if (TFrame* colors = getFrame(fctIndexedColor, i))
+                colors->fill(clearIndex);
+    return true;
+}
+
 bool TFramePlanes::assign(const TFramePlanes& otherPlanes)
 {
     if (&otherPlanes == this)

@@ -57,6 +57,9 @@ public:
     // False, with everything unchanged, when the memory cannot be had.
     bool setDimensions(TPlaneTypeSet enabledPlaneTypes, int32_t width, int32_t height, int32_t frameCount);
     bool setFrameCount(int32_t frameCount);
+    // The added frames take the transparent colour (index 0 for -1) and
+    // alpha 0; frames that stay keep their pixels.
+    bool setFrameCount(int32_t frameCount, int32_t transparentColorEntry);
     // Becomes a copy of the other planes; false (unchanged) without memory.
     bool assign(const TFramePlanes& otherPlanes);
     std::unique_ptr<TFramePlanes> clone() const;

@@ -449,14 +449,12 @@ bool TProjectLayerStack::setFrameCount(int32_t newFrameCount)
     bool result = true;
     for (size_t i = 0; i < targets.size(); ++i) {
         TFramePlanes* planes = targets[i]->framePlanes();
-        if (!planes->setFrameCount(newFrameCount)) {
+        if (!planes->setFrameCount(newFrameCount, targets[i]->transparentColor())) {
             for (size_t done = 0; done < i; ++done)
                 targets[done]->framePlanes()->setFrameCount(oldCount);
             result = false;
             break;
         }
-        if (newFrameCount > oldCount && !planes->singleFrameInstance())
-            planes->clearFrames(oldCount + 1, newFrameCount, targets[i]->transparentColor());
     }
     if (FProject != nullptr && FProject->timeLine() != nullptr) {
         TTimeLine* timeLine = FProject->timeLine();

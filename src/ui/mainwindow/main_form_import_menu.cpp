@@ -246,9 +246,11 @@ QString AppendAnimationFrames(TProject& project, TProjectLayer& layer, TAnimatio
     if ((!direct && scratch == nullptr) || !project.setFrameCount(oldCount + added))
         return GetText(QStringLiteral("STRING_CONST.000D"));
     const TDelays delaysBefore = project.delays;
-    // Every layer's new frames take its transparent colour.
-    for (int32_t frame = oldCount + 1; frame <= oldCount + added; ++frame)
-        project.layerStack()->clearFrame(frame, true);
+    // Lengthening gave every layer's new frames its transparent colour; the
+    // one shared picture of a single-image layer is cleared as well.
+    for (TProjectLayer* each : project.layerStack()->layers())
+        if (each->hasFrames() && each->layerType() == TProjectLayer::ltSingleFrame)
+            each->framePlanes()->clearFrame(oldCount + 1, each->transparentColor());
     std::unique_ptr<TAppendedFramesRecord> record = TAppendedFramesRecord::take(
         project, layer, oldCount + 1, added, TRectangle::fromValues(0, 0, reader.getWidth(), reader.getHeight()));
     if (record == nullptr) {

@@ -86,6 +86,26 @@ TEST(FramePlanesTest, NewFramesContinueTheLastPalette)
     EXPECT_EQ(planes->getRootRGBTablePtr(), planes->getFrame(fctIndexedColor, 1)->getRgbTablePtr());
 }
 
+// Frames added with a transparent colour hold it with alpha 0; -1 clears to
+// index 0; frames kept, and a shorter count, change no pixel.
+TEST(FramePlanesTest, AddedFramesTakeTheTransparentColor)
+{
+    struct TCase
+    {
+        int32_t transparent;
+        uint8_t expected;
+    };
+    for (const TCase& c : {TCase{9, 9}, TCase{0, 0}, TCase{-1, 0}}) {
+        SCOPED_TRACE(c.transparent);
+        auto planes = NumberedPlanes(2);
+        ASSERT_TRUE(planes->setFrameCount(4, c.transparent));
+        EXPECT_EQ(ColorNumbers(*planes), (Bytes{1, 2, c.expected, c.expected}));
+        EXPECT_EQ(AlphaNumbers(*planes), (Bytes{101, 102, 0, 0}));
+        ASSERT_TRUE(planes->setFrameCount(3, c.transparent));
+        EXPECT_EQ(ColorNumbers(*planes), (Bytes{1, 2, c.expected}));
+    }
+}
+
 TEST(FramePlanesTest, DroppingAPlaneTypeRemovesItsContainer)
 {
     auto planes = NumberedPlanes(2);
