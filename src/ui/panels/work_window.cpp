@@ -264,8 +264,11 @@ void TmagnifyWindow::updateIndicatorLayer()
 
 void TmagnifyWindow::closeEvent(QCloseEvent* event)
 {
-    // The window itself stays; the program's end takes it down.
-    if (QCoreApplication::closingDown()) {
+    // The window itself stays; the program's end takes it down. Once the
+    // main window has closed, the application asks its windows to close on
+    // the way out: the work window must not hold the program open then.
+    const QWidget* mainWindow = parentWidget();
+    if (QCoreApplication::closingDown() || (mainWindow != nullptr && !mainWindow->isVisible())) {
         TToolingForm::closeEvent(event);
         return;
     }

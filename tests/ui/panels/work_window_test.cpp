@@ -154,6 +154,24 @@ TEST_F(WorkWindowTest, CloseButtonClosesTheProjectButNeverTheWindow)
     EXPECT_TRUE(window->isVisible());
 }
 
+// Once its main window has closed, the program asks every window to close
+// on the way out: the work window then closes and leaves the project alone.
+TEST_F(WorkWindowTest, ClosesOnceItsMainWindowHasClosed)
+{
+    QWidget mainWindow;
+    auto* owned = new TmagnifyWindow(&mainWindow);
+    owned->onCloseProject = [this](TProject* closing) { closed.push_back(closing); };
+    mainWindow.show();
+    owned->show();
+    makeCurrent(project);
+    EXPECT_FALSE(owned->close());
+    EXPECT_EQ(closed.size(), 1u);
+
+    mainWindow.hide();
+    EXPECT_TRUE(owned->close());
+    EXPECT_EQ(closed.size(), 1u);
+}
+
 TEST_F(WorkWindowTest, OptionsStoreTheirSettingsAndReachTheView)
 {
     makeCurrent(project);
