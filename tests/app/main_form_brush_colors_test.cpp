@@ -46,57 +46,36 @@
 #include "ui/common/dialog_presenters.h"
 #include "ui/mainwindow/main_form.h"
 
+#include "main_form_test_support.h"
+
 namespace {
 
-const QStringList PlainStart{QStringLiteral("tessary")};
-
-class MainFormBrushMenuTest : public ::testing::Test
+class MainFormBrushMenuTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(configRoot.isValid() && documents.isValid() && files.isValid());
-        TSettingsStore::setRootFolder(configRoot.path());
-        SetDocumentsFolderOverride(documents.path());
-        services = std::make_unique<TApplicationServices>(PlainStart);
-        ui = std::make_unique<TFakeUiServices>();
-        ui->messageAnswer = mrOk;
-        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return int32_t{mrYes};
-        });
-        SetFileDialogPresenter([this](QWidget*, const TFileDialogRequest& request) -> std::optional<QString> {
-            dialogTitles << request.title;
-            return chosenFile;
-        });
-        Preferences.NewOnStartup = false;
-        form = std::make_unique<TMainForm>(PlainStart);
-        auto recorder = std::make_unique<TEmbeddedAppEventHandler>();
-        recorder->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
-            return dynamic_cast<const TBrushEvent*>(&event) != nullptr;
-        };
-        recorder->onEmbeddedAppEventProcess = [this](TAppEvent& event) {
-            if (dynamic_cast<const TBrushRedefinitionEvent*>(&event) != nullptr)
-                ++redefinitions;
-            else if (dynamic_cast<const TBrushModificationEvent*>(&event) != nullptr)
-                ++modifications;
-            else if (dynamic_cast<const TBrushActiveFrameChangedEvent*>(&event) != nullptr)
-                ++frameChanges;
-        };
-        eventRecorder = AppEventQueue()->addHandler(std::move(recorder));
+        ASSERT_TRUE(files.isValid());
+        MainFormFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         brush = CurrentBitmapBrush;
         ASSERT_NE(brush, nullptr);
     }
-    void TearDown() override
+    void beforeFormCreated() override
     {
-        AppEventQueue()->removeHandler(eventRecorder);
-        form.reset();
-        SetMessagePresenter({});
-        SetFileDialogPresenter({});
-        ui.reset();
-        services.reset();
-        TSettingsStore::setRootFolder(QString());
-        SetDocumentsFolderOverride(QString());
+        ui->messageAnswer = mrOk;
+        messageAnswer = mrYes;
+    }
+    bool records(const TAppEvent& event) const override { return dynamic_cast<const TBrushEvent*>(&event) != nullptr; }
+    void record(TAppEvent& event) override
+    {
+        if (dynamic_cast<const TBrushRedefinitionEvent*>(&event) != nullptr)
+            ++redefinitions;
+        else if (dynamic_cast<const TBrushModificationEvent*>(&event) != nullptr)
+            ++modifications;
+        else if (dynamic_cast<const TBrushActiveFrameChangedEvent*>(&event) != nullptr)
+            ++frameChanges;
     }
 
     TProject* openProject(int32_t width = 8, int32_t height = 8, int32_t frames = 1)
@@ -122,17 +101,8 @@ protected:
         return all;
     }
 
-    QTemporaryDir configRoot;
-    QTemporaryDir documents;
     QTemporaryDir files;
-    std::unique_ptr<TApplicationServices> services;
-    std::unique_ptr<TFakeUiServices> ui;
-    std::unique_ptr<TMainForm> form;
-    TAppEventHandler* eventRecorder = nullptr;
     TBitmapBrush* brush = nullptr;
-    QStringList messages;
-    QStringList dialogTitles;
-    std::optional<QString> chosenFile;
     int32_t redefinitions = 0;
     int32_t modifications = 0;
     int32_t frameChanges = 0;

@@ -41,9 +41,9 @@
 #include "ui/common/dialog_presenters.h"
 #include "ui/mainwindow/main_form.h"
 
-namespace {
+#include "main_form_test_support.h"
 
-const QStringList PlainStart{QStringLiteral("tessary")};
+namespace {
 
 // The program binds the PNG codec from its own folder, as the installed one does.
 void PlacePngCodecBesideTheProgram()
@@ -54,44 +54,26 @@ void PlacePngCodecBesideTheProgram()
         QFile::copy(QStringLiteral(TESSARY_PNGIO_DIR "/") + name, target);
 }
 
-class MainFormImportExportTest : public ::testing::Test
+class MainFormImportExportTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(configRoot.isValid() && documents.isValid() && files.isValid());
+        ASSERT_TRUE(files.isValid());
         PlacePngCodecBesideTheProgram();
-        TSettingsStore::setRootFolder(configRoot.path());
-        SetDocumentsFolderOverride(documents.path());
-        services = std::make_unique<TApplicationServices>(PlainStart);
-        ui = std::make_unique<TFakeUiServices>();
+        MainFormFixture::SetUp();
+    }
+    void beforeFormCreated() override
+    {
         ui->messageAnswer = mrYes;
-        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return int32_t{mrYes};
-        });
-        SetFileDialogPresenter([this](QWidget*, const TFileDialogRequest& request) -> std::optional<QString> {
-            requests.push_back(request);
-            if (chosenFiles.isEmpty())
-                return std::nullopt;
-            return chosenFiles.takeFirst();
-        });
-        Preferences.NewOnStartup = false;
+        messageAnswer = mrYes;
         AppPresets.colorQuantizationPresets = {cqmNearestColor, pbmOptimized, 256, true};
-        form = std::make_unique<TMainForm>(PlainStart);
     }
     void TearDown() override
     {
         UndoDataFiles::setWriterFactory(nullptr);
-        form.reset();
-        SetFileDialogPresenter({});
-        SetMessagePresenter({});
-        ui.reset();
-        services.reset();
-        TSettingsStore::setRootFolder(QString());
-        SetDocumentsFolderOverride(QString());
+        MainFormFixture::TearDown();
     }
-
     QString path(const QString& name) const { return files.filePath(name); }
     QAction* item(const char* name) const { return form->menuAction(QString::fromLatin1(name)); }
     void trigger(const char* name) const
@@ -155,15 +137,7 @@ protected:
         return reader.getFileInfo().isEmpty() ? reader.numberOfFrames() : -1;
     }
 
-    QTemporaryDir configRoot;
-    QTemporaryDir documents;
     QTemporaryDir files;
-    std::unique_ptr<TApplicationServices> services;
-    std::unique_ptr<TFakeUiServices> ui;
-    std::unique_ptr<TMainForm> form;
-    QStringList messages;
-    QStringList chosenFiles;
-    std::vector<TFileDialogRequest> requests;
 };
 
 // --- Loading and importing ------------------------------------------------------------------------

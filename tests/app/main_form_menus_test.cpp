@@ -46,54 +46,25 @@
 #include "ui/common/dialog_presenters.h"
 #include "ui/mainwindow/main_form.h"
 
+#include "main_form_test_support.h"
+
 namespace {
 
-const QStringList PlainStart{QStringLiteral("tessary")};
-
-class MainFormMenusTest : public ::testing::Test
+class MainFormMenusTest : public MainFormFixture
 {
 protected:
-    void SetUp() override
+    void beforeFormCreated() override { ui->messageAnswer = mrOk; }
+    // Notifications and brush redefinitions the commands send.
+    bool records(const TAppEvent& event) const override
     {
-        ASSERT_TRUE(configRoot.isValid() && documents.isValid());
-        TSettingsStore::setRootFolder(configRoot.path());
-        SetDocumentsFolderOverride(documents.path());
-        services = std::make_unique<TApplicationServices>(PlainStart);
-        ui = std::make_unique<TFakeUiServices>();
-        ui->messageAnswer = mrOk;
-        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return answers.isEmpty() ? int32_t{mrNo} : answers.takeFirst();
-        });
-        Preferences.NewOnStartup = false;
-        form = std::make_unique<TMainForm>(PlainStart);
-        // Notifications and brush redefinitions the commands send.
-        auto recorder = std::make_unique<TEmbeddedAppEventHandler>();
-        recorder->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
-            return dynamic_cast<const TNotificationDisplayEvent*>(&event) != nullptr
-                   || dynamic_cast<const TBrushRedefinitionEvent*>(&event) != nullptr;
-        };
-        recorder->onEmbeddedAppEventProcess = [this](TAppEvent& event) {
-            if (const auto* notification = dynamic_cast<const TNotificationDisplayEvent*>(&event))
-                notifications << notification->text();
-            else
-                ++brushRedefinitions;
-        };
-        eventRecorder = AppEventQueue()->addHandler(std::move(recorder));
+        return MainFormFixture::records(event) || dynamic_cast<const TBrushRedefinitionEvent*>(&event) != nullptr;
     }
-    void TearDown() override
+    void record(TAppEvent& event) override
     {
-        AppEventQueue()->removeHandler(eventRecorder);
-        // Notifications the commands showed do not outlive the test.
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->inherits("TDlgNotification"))
-                window->hide();
-        form.reset();
-        SetMessagePresenter({});
-        ui.reset();
-        services.reset();
-        TSettingsStore::setRootFolder(QString());
-        SetDocumentsFolderOverride(QString());
+        if (MainFormFixture::records(event))
+            MainFormFixture::record(event);
+        else
+            ++brushRedefinitions;
     }
 
     TProject* openProject(int32_t width, int32_t height, int32_t frames)
@@ -116,15 +87,6 @@ protected:
     void openMenu(const char* name) const { Q_EMIT form->menu(QString::fromLatin1(name))->aboutToShow(); }
     void closeMenu(const char* name) const { Q_EMIT form->menu(QString::fromLatin1(name))->aboutToHide(); }
 
-    QTemporaryDir configRoot;
-    QTemporaryDir documents;
-    std::unique_ptr<TApplicationServices> services;
-    std::unique_ptr<TFakeUiServices> ui;
-    std::unique_ptr<TMainForm> form;
-    TAppEventHandler* eventRecorder = nullptr;
-    QStringList messages;
-    QList<int32_t> answers;
-    QStringList notifications;
     int32_t brushRedefinitions = 0;
 };
 

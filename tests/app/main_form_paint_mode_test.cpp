@@ -29,9 +29,9 @@
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/upper_panel_controls.h"
 
-namespace {
+#include "main_form_test_support.h"
 
-const QStringList PlainStart{QStringLiteral("tessary")};
+namespace {
 
 // What the main window last asked of the upper panel.
 class TRecordingPanelControls final : public TUpperPanelControls
@@ -61,34 +61,21 @@ public:
     QStringList tipItems;
 };
 
-class MainFormPaintModeTest : public ::testing::Test
+class MainFormPaintModeTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(configRoot.isValid() && documents.isValid());
-        TSettingsStore::setRootFolder(configRoot.path());
-        SetDocumentsFolderOverride(documents.path());
-        services = std::make_unique<TApplicationServices>(PlainStart);
-        ui = std::make_unique<TFakeUiServices>();
-        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return int32_t{mrOk};
-        });
-        Preferences.NewOnStartup = false;
-        Preferences.paintModeSelectionToggles = true;
-        form = std::make_unique<TMainForm>(PlainStart);
+        MainFormFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // The commands, not the views, are under test: nothing renders.
         DrawingFramework()->setIgnoreViewUpdates(true);
     }
-    void TearDown() override
+    void beforeFormCreated() override
     {
-        form.reset();
-        SetMessagePresenter({});
-        ui.reset();
-        services.reset();
-        TSettingsStore::setRootFolder(QString());
-        SetDocumentsFolderOverride(QString());
+        messageAnswer = mrOk;
+        Preferences.paintModeSelectionToggles = true;
     }
 
     TProject* openProject(bool alpha = false)
@@ -105,13 +92,6 @@ protected:
         AppEventQueue()->processQueuedEvents();
     }
     static TPaintMode mode() { return DrawingFramework()->paintMode(); }
-
-    QTemporaryDir configRoot;
-    QTemporaryDir documents;
-    std::unique_ptr<TApplicationServices> services;
-    std::unique_ptr<TFakeUiServices> ui;
-    std::unique_ptr<TMainForm> form;
-    QStringList messages;
 };
 
 } // namespace

@@ -46,47 +46,26 @@
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
 
+#include "main_form_test_support.h"
+
 namespace {
 
-const QStringList PlainStart{QStringLiteral("tessary")};
-
-class MainFormTest : public ::testing::Test
+class MainFormTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(configRoot.isValid() && documents.isValid() && work.isValid());
-        TSettingsStore::setRootFolder(configRoot.path());
-        SetDocumentsFolderOverride(documents.path());
-        services = std::make_unique<TApplicationServices>(PlainStart);
-        // Messages of the model and of the window are recorded and answered here.
-        ui = std::make_unique<TFakeUiServices>();
-        ui->messageAnswer = mrOk;
-        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return answers.isEmpty() ? int32_t{mrNo} : answers.takeFirst();
-        });
-        SetFileDialogPresenter([this](QWidget*, const TFileDialogRequest& request) -> std::optional<QString> {
-            dialogTitles << request.title;
-            if (chosenFiles.isEmpty())
-                return std::nullopt;
-            return chosenFiles.takeFirst();
-        });
-        ProjectManager()->setEmergencyBackupFolder(documents.path());
-        Preferences.NewOnStartup = false;
+        ASSERT_TRUE(work.isValid());
+        MainFormFixture::SetUp();
     }
-    void TearDown() override
+    void beforeFormCreated() override
     {
-        form.reset();
-        SetMessagePresenter({});
-        SetFileDialogPresenter({});
-        ui.reset();
-        services.reset();
-        TSettingsStore::setRootFolder(QString());
-        SetDocumentsFolderOverride(QString());
+        ui->messageAnswer = mrOk;
+        ProjectManager()->setEmergencyBackupFolder(documents.path());
     }
-
-    TMainForm& createForm(const QStringList& arguments = PlainStart)
+    // Each test builds the window with the arguments it starts with.
+    bool createsFormInSetUp() const override { return false; }
+    TMainForm& createForm(const QStringList& arguments = plainStart())
     {
         form = std::make_unique<TMainForm>(arguments);
         return *form;
@@ -121,16 +100,7 @@ protected:
         ASSERT_TRUE(waitFor([this] { return form->postStartUpActionsDone(); }));
     }
 
-    QTemporaryDir configRoot;
-    QTemporaryDir documents;
     QTemporaryDir work;
-    std::unique_ptr<TApplicationServices> services;
-    std::unique_ptr<TFakeUiServices> ui;
-    std::unique_ptr<TMainForm> form;
-    QStringList messages;
-    QList<int32_t> answers;
-    QStringList dialogTitles;
-    QStringList chosenFiles;
 };
 
 } // namespace

@@ -35,54 +35,17 @@
 #include "ui/common/window_layout_manager.h"
 #include "ui/mainwindow/main_form.h"
 
+#include "main_form_test_support.h"
+
 namespace {
 
-const QStringList PlainStart{QStringLiteral("tessary")};
-
-class MainFormTileMappingTest : public ::testing::Test
+class MainFormTileMappingTest : public MainFormFixture
 {
 protected:
-    void SetUp() override
+    void beforeFormCreated() override
     {
-        ASSERT_TRUE(configRoot.isValid() && documents.isValid());
-        TSettingsStore::setRootFolder(configRoot.path());
-        SetDocumentsFolderOverride(documents.path());
-        services = std::make_unique<TApplicationServices>(PlainStart);
-        ui = std::make_unique<TFakeUiServices>();
         ui->messageAnswer = mrOk;
-        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return answers.isEmpty() ? int32_t{mrNo} : answers.takeFirst();
-        });
-        SetFileDialogPresenter([this](QWidget*, const TFileDialogRequest& request) -> std::optional<QString> {
-            dialogTitles << request.title;
-            return chosenFile;
-        });
-        Preferences.NewOnStartup = false;
         AppPresets.debugCheckTileMapConsistency = false;
-        form = std::make_unique<TMainForm>(PlainStart);
-        auto recorder = std::make_unique<TEmbeddedAppEventHandler>();
-        recorder->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
-            return dynamic_cast<const TNotificationDisplayEvent*>(&event) != nullptr;
-        };
-        recorder->onEmbeddedAppEventProcess = [this](TAppEvent& event) {
-            notifications << static_cast<const TNotificationDisplayEvent&>(event).text();
-        };
-        eventRecorder = AppEventQueue()->addHandler(std::move(recorder));
-    }
-    void TearDown() override
-    {
-        AppEventQueue()->removeHandler(eventRecorder);
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->inherits("TDlgNotification"))
-                window->hide();
-        form.reset();
-        SetMessagePresenter({});
-        SetFileDialogPresenter({});
-        ui.reset();
-        services.reset();
-        TSettingsStore::setRootFolder(QString());
-        SetDocumentsFolderOverride(QString());
     }
 
     TProject* openProject(bool tileMap)
@@ -120,18 +83,6 @@ protected:
         return all;
     }
     static QString text(const char* key) { return GetText(QString::fromLatin1(key)); }
-
-    QTemporaryDir configRoot;
-    QTemporaryDir documents;
-    std::unique_ptr<TApplicationServices> services;
-    std::unique_ptr<TFakeUiServices> ui;
-    std::unique_ptr<TMainForm> form;
-    TAppEventHandler* eventRecorder = nullptr;
-    QStringList messages;
-    QList<int32_t> answers;
-    QStringList notifications;
-    QStringList dialogTitles;
-    std::optional<QString> chosenFile;
 };
 
 const char* const DialogItems[] = {"miShowTilePaletteWindow", "miTurnProjectIntoTileMaps", "miTileMapingSettings",

@@ -33,9 +33,9 @@
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/upper_panel_controls.h"
 
-namespace {
+#include "main_form_test_support.h"
 
-const QStringList PlainStart{QStringLiteral("tessary")};
+namespace {
 
 class TOpacityBox final : public TUpperPanelControls
 {
@@ -59,19 +59,14 @@ public:
     QStringList tipItems;
 };
 
-class MainFormToolShortcutsTest : public ::testing::Test
+class MainFormToolShortcutsTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(configRoot.isValid() && documents.isValid());
-        TSettingsStore::setRootFolder(configRoot.path());
-        SetDocumentsFolderOverride(documents.path());
-        services = std::make_unique<TApplicationServices>(PlainStart);
-        ui = std::make_unique<TFakeUiServices>();
-        SetMessagePresenter([](const QString&, TMsgDlgType, TMsgDlgButtons) { return int32_t{mrOk}; });
-        Preferences.NewOnStartup = false;
-        form = std::make_unique<TMainForm>(PlainStart);
+        MainFormFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // The commands, not the views, are under test: nothing renders.
         DrawingFramework()->setIgnoreViewUpdates(true);
         // The menu's keys in force, as after the deferred start-up.
@@ -82,15 +77,7 @@ protected:
         form->switchProject(project, false);
         AppEventQueue()->processQueuedEvents();
     }
-    void TearDown() override
-    {
-        form.reset();
-        SetMessagePresenter({});
-        ui.reset();
-        services.reset();
-        TSettingsStore::setRootFolder(QString());
-        SetDocumentsFolderOverride(QString());
-    }
+    void beforeFormCreated() override { messageAnswer = mrOk; }
 
     void trigger(const char* name) const
     {
@@ -106,11 +93,6 @@ protected:
         return tool != nullptr ? tool->getId() : tlUndefined;
     }
 
-    QTemporaryDir configRoot;
-    QTemporaryDir documents;
-    std::unique_ptr<TApplicationServices> services;
-    std::unique_ptr<TFakeUiServices> ui;
-    std::unique_ptr<TMainForm> form;
     TProject* project = nullptr;
 };
 

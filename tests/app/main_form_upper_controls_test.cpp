@@ -44,49 +44,27 @@
 #include "ui/mainwindow/tile_mapping_options.h"
 #include "ui/mainwindow/upper_control_panel.h"
 
+#include "main_form_test_support.h"
+
 namespace {
 
-const QStringList PlainStart{QStringLiteral("tessary")};
-
-class MainFormUpperControlsTest : public ::testing::Test
+class MainFormUpperControlsTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(configRoot.isValid() && documents.isValid());
-        TSettingsStore::setRootFolder(configRoot.path());
-        SetDocumentsFolderOverride(documents.path());
-        services = std::make_unique<TApplicationServices>(PlainStart);
-        ui = std::make_unique<TFakeUiServices>();
-        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return int32_t{mrNo};
-        });
-        Preferences.NewOnStartup = false;
-        form = std::make_unique<TMainForm>(PlainStart);
+        MainFormFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         panel = form->upperPanel();
         ASSERT_NE(panel, nullptr);
-        auto recorder = std::make_unique<TEmbeddedAppEventHandler>();
-        recorder->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
-            return dynamic_cast<const TNotificationDisplayEvent*>(&event) != nullptr;
-        };
-        recorder->onEmbeddedAppEventProcess = [this](TAppEvent& event) {
-            const auto& notification = static_cast<const TNotificationDisplayEvent&>(event);
-            notifications << notification.regId() + u'|' + notification.text();
-        };
-        eventRecorder = AppEventQueue()->addHandler(std::move(recorder));
         brush = CurrentBitmapBrush;
         ASSERT_NE(brush, nullptr);
     }
-    void TearDown() override
+    void record(TAppEvent& event) override
     {
-        AppEventQueue()->removeHandler(eventRecorder);
-        form.reset();
-        SetMessagePresenter({});
-        ui.reset();
-        services.reset();
-        TSettingsStore::setRootFolder(QString());
-        SetDocumentsFolderOverride(QString());
+        const auto& notification = static_cast<const TNotificationDisplayEvent&>(event);
+        notifications << notification.regId() + u'|' + notification.text();
     }
 
     TProject* openProject(bool tileMap = false)
@@ -122,16 +100,8 @@ protected:
         return box->pixmap().toImage().pixelColor(box->width() / 2, box->height() / 2);
     }
 
-    QTemporaryDir configRoot;
-    QTemporaryDir documents;
-    std::unique_ptr<TApplicationServices> services;
-    std::unique_ptr<TFakeUiServices> ui;
-    std::unique_ptr<TMainForm> form;
     TUpperControlPanel* panel = nullptr;
-    TAppEventHandler* eventRecorder = nullptr;
     TBitmapBrush* brush = nullptr;
-    QStringList messages;
-    QStringList notifications;
 };
 
 } // namespace

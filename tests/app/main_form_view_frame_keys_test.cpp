@@ -37,53 +37,23 @@
 #include "ui/mainwindow/main_menu_table.h"
 #include "ui/panels/full_screen_window.h"
 
+#include "main_form_test_support.h"
+
 namespace {
 
-const QStringList PlainStart{QStringLiteral("tessary")};
-
-class MainFormViewFrameKeysTest : public ::testing::Test
+class MainFormViewFrameKeysTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(configRoot.isValid() && documents.isValid());
-        TSettingsStore::setRootFolder(configRoot.path());
-        SetDocumentsFolderOverride(documents.path());
-        services = std::make_unique<TApplicationServices>(PlainStart);
-        ui = std::make_unique<TFakeUiServices>();
-        SetUiServices(ui.get());
-        SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
-            messages << text;
-            return int32_t{mrOk};
-        });
-        Preferences.NewOnStartup = false;
-        form = std::make_unique<TMainForm>(PlainStart);
+        MainFormFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // The views sit in tool windows never shown here: give them a size.
         form->workView()->resize(400, 300);
         form->previewView()->resize(200, 150);
-        auto recorder = std::make_unique<TEmbeddedAppEventHandler>();
-        recorder->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
-            return dynamic_cast<const TNotificationDisplayEvent*>(&event) != nullptr;
-        };
-        recorder->onEmbeddedAppEventProcess = [this](TAppEvent& event) {
-            notifications << static_cast<TNotificationDisplayEvent&>(event).text();
-        };
-        eventRecorder = AppEventQueue()->addHandler(std::move(recorder));
     }
-    void TearDown() override
-    {
-        AppEventQueue()->removeHandler(eventRecorder);
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->inherits("TDlgNotification"))
-                window->hide();
-        form.reset();
-        SetMessagePresenter({});
-        SetUiServices(nullptr);
-        ui.reset();
-        services.reset();
-        TSettingsStore::setRootFolder(QString());
-        SetDocumentsFolderOverride(QString());
-    }
+    void beforeFormCreated() override { messageAnswer = mrOk; }
 
     TProject* openProject(int32_t width, int32_t height, int32_t frames)
     {
@@ -102,15 +72,6 @@ protected:
         AppEventQueue()->processQueuedEvents();
     }
     static int32_t position(TProject& project) { return TOperationHistory::of(project)->getPosition(); }
-
-    QTemporaryDir configRoot;
-    QTemporaryDir documents;
-    std::unique_ptr<TApplicationServices> services;
-    std::unique_ptr<TFakeUiServices> ui;
-    std::unique_ptr<TMainForm> form;
-    TAppEventHandler* eventRecorder = nullptr;
-    QStringList messages;
-    QStringList notifications;
 };
 
 TEST_F(MainFormViewFrameKeysTest, TheWindowClosesWithTheFullScreenWindowOpenOverASeeThroughCanvas)
