@@ -11,6 +11,13 @@ uint16_t ShortCutOfKey(uint16_t key, Qt::KeyboardModifiers modifiers)
 {
     if (key == 0 || key > 0xFF)
         return 0;
+    return ShortCutWithModifiers(key, modifiers);
+}
+
+} // namespace
+
+uint16_t ShortCutWithModifiers(uint16_t key, Qt::KeyboardModifiers modifiers)
+{
     uint16_t shortCut = key;
     if (modifiers.testFlag(Qt::ShiftModifier))
         shortCut |= ShortCutShiftBit;
@@ -20,8 +27,6 @@ uint16_t ShortCutOfKey(uint16_t key, Qt::KeyboardModifiers modifiers)
         shortCut |= ShortCutAltBit;
     return shortCut;
 }
-
-} // namespace
 
 uint16_t ShortCutFromKeyCombination(QKeyCombination combination)
 {

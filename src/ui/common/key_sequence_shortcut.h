@@ -11,6 +11,9 @@ class QKeyEvent;
 // Qt's key combinations, and back. Shift, Ctrl and Alt carry over; Meta and
 // the keypad flag do not.
 
+// A virtual-key code with the Shift, Ctrl and Alt bits of the modifiers; a
+// key of 0 gives the modifier bits alone.
+uint16_t ShortCutWithModifiers(uint16_t key, Qt::KeyboardModifiers modifiers);
 // 0 for a key without a virtual-key code.
 uint16_t ShortCutFromKeyCombination(QKeyCombination combination);
 // A pressed key: shifted symbols count as their key with Shift ("!" is

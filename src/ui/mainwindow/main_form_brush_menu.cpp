@@ -38,6 +38,7 @@
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/processing_util.h"
 #include "tools/framework/tool_manager.h"
+#include "ui/mainwindow/true_color_reduction.h"
 #include "ui/mainwindow/busy_cursor.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_menu_table.h"
@@ -203,30 +204,6 @@ void StepBrushFrame(TBitmapBrush& brush, bool forward)
             SetBrushFrame(brush, current == 1 ? count : current - 1);
     }
     RefreshViewCursor();
-}
-
-// Asks how a true-colour file is brought to the palette and tells the reader.
-// False when the user cancelled.
-template <typename TReader>
-bool PrepareQuantization(TReader& reader, const TMainFormDialogSlots& dialogs)
-{
-    TColorQuantizationPresets presets = AppPresets.colorQuantizationPresets;
-    if (dialogs.colorQuantization) {
-        if (!dialogs.colorQuantization(presets))
-            return false;
-        AppPresets.colorQuantizationPresets = presets;
-    }
-    reader.setQuantizeDither(presets.method == cqmFloidSteinberg);
-    const bool useColorTable = presets.paletteBuildMode == pbmCustom;
-    reader.setQuantizeUseColorTable(useColorTable);
-    const TColorTable* active = GetActiveColorTable();
-    if (useColorTable && active != nullptr) {
-        reader.setQuantizeColorTable(active->rgbTable());
-        reader.setQuantizeColorCount(256);
-    } else {
-        reader.setQuantizeColorCount(presets.reduceNumColors);
-    }
-    return true;
 }
 
 // Zero alpha takes the transparent colour; the alpha plane stays only when asked for.
@@ -518,7 +495,7 @@ void TMainForm::loadBrushCommand()
     reader->setFilename(*chosen);
     error = reader->getFileInfo();
     if (error.isEmpty() && reader->getColorBitDepth() > 8 && !reader->separatePaletteFileExists()
-        && !PrepareQuantization(*reader, FDialogs))
+        && !PrepareTrueColorReduction(*reader, FDialogs, true, false))
         return;
     std::unique_ptr<TBitmapBrush> scratch = brush->clone();
     if (error.isEmpty()) {
@@ -576,7 +553,7 @@ void TMainForm::loadAnimBrushCommand()
     error = reader->getFileInfo();
     AppPresets.defaultAnimationFileType = reader->getFileTypeId();
     if (error.isEmpty()) {
-        if (reader->getColorBitDepth() > 8 && !PrepareQuantization(*reader, FDialogs)) {
+        if (reader->getColorBitDepth() > 8 && !PrepareTrueColorReduction(*reader, FDialogs, true, false)) {
             RefreshViewCursor();
             return;
         }

@@ -41,6 +41,7 @@
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_menu_table.h"
 #include "ui/mainwindow/menu_command_support.h"
+#include "ui/mainwindow/true_color_reduction.h"
 
 namespace {
 
@@ -60,35 +61,6 @@ std::optional<QString> AskForFileToOpen(QWidget* parent, const char* title, QStr
     if (chosen && folder != nullptr)
         *folder = QFileInfo(*chosen).absolutePath();
     return chosen;
-}
-
-// Asks how a true-colour file is reduced and tells the reader; false when
-// the user cancelled. Colours count down to 255 for a file with alpha when
-// asked, leaving one for its transparent pixels.
-template <typename TReader>
-bool PrepareTrueColor(TReader& reader, const TMainFormDialogSlots& dialogs, bool fullTableWithActivePalette,
-                      bool capForAlpha)
-{
-    TColorQuantizationPresets presets = AppPresets.colorQuantizationPresets;
-    if (dialogs.colorQuantization) {
-        if (!dialogs.colorQuantization(presets))
-            return false;
-        AppPresets.colorQuantizationPresets = presets;
-    }
-    reader.setQuantizeDither(presets.method == cqmFloidSteinberg);
-    const bool useColorTable = presets.paletteBuildMode == pbmCustom;
-    reader.setQuantizeUseColorTable(useColorTable);
-    int32_t colorCount = presets.reduceNumColors;
-    if (useColorTable) {
-        if (const TColorTable* active = GetActiveColorTable())
-            reader.setQuantizeColorTable(active->rgbTable());
-        if (fullTableWithActivePalette)
-            colorCount = 256;
-    }
-    if (capForAlpha && reader.isAlphaEnabled() && colorCount > 255)
-        colorCount = 255;
-    reader.setQuantizeColorCount(colorCount);
-    return true;
 }
 
 // The file's transparent colour becomes the project's, and the background shows it.
@@ -174,6 +146,21 @@ std::unique_ptr<TFramePlanes> ScratchPlanes(const TProject& project, int32_t wid
     if (!planes->setDimensions(types, width, height, frames))
         return nullptr;
     return planes;
+}
+
+// Reads an image into one scratch frame of the file's size, its alpha opaque
+// where the file gives none; null with the error set when it fails.
+std::unique_ptr<TFramePlanes> ReadImageIntoScratch(TImageFileAccessor& reader, const TProject& project, QString& error)
+{
+    std::unique_ptr<TFramePlanes> scratch = ScratchPlanes(project, reader.getWidth(), reader.getHeight(), 1);
+    if (scratch == nullptr) {
+        error = GetText(QStringLiteral("STRING_CONST.000D"));
+        return nullptr;
+    }
+    if (scratch->contains(fctAlpha))
+        scratch->getFrame(fctAlpha, 1)->fill(OpaqueAlphaLevel(&project));
+    error = reader.loadImage(scratch->getFrame(fctIndexedColor, 1), scratch->getFrame(fctAlpha, 1));
+    return scratch;
 }
 
 // Copies scratch frame `from` over frame `to` of the layer at (0, 0), clipped.
@@ -396,7 +383,7 @@ bool TMainForm::LoadImage(bool prompt, bool newProject, const QString& fileName)
     reader->setFilename(file);
     error = reader->getFileInfo();
     if (error.isEmpty() && reader->getColorBitDepth() > 8 && !reader->separatePaletteFileExists()
-        && !PrepareTrueColor(*reader, FDialogs, false, newProject))
+        && !PrepareTrueColorReduction(*reader, FDialogs, false, newProject))
         return false;
 
     TProject* project = newProject ? nullptr : current;
@@ -426,17 +413,12 @@ bool TMainForm::LoadImage(bool prompt, bool newProject, const QString& fileName)
                                       layer->framePlanes()->getFrame(fctAlpha, frame));
         } else {
             project->backupActiveFrameData();
-            std::unique_ptr<TFramePlanes> scratch =
-                ScratchPlanes(*project, reader->getWidth(), reader->getHeight(), 1);
-            if (scratch == nullptr) {
-                error = GetText(QStringLiteral("STRING_CONST.000D"));
-            } else {
-                if (scratch->contains(fctAlpha))
-                    scratch->getFrame(fctAlpha, 1)->fill(OpaqueAlphaLevel(project));
-                {
-                    const TBusyCursorScope hourglass;
-                    error = reader->loadImage(scratch->getFrame(fctIndexedColor, 1), scratch->getFrame(fctAlpha, 1));
-                }
+            std::unique_ptr<TFramePlanes> scratch;
+            {
+                const TBusyCursorScope hourglass;
+                scratch = ReadImageIntoScratch(*reader, *project, error);
+            }
+            if (scratch != nullptr) {
                 project->clearFrame(layer, frame, 0, 255);
                 CopyScratchFrame(*scratch, 1, *layer->framePlanes(), frame);
                 if (!TOperationUtil::saveFrameData(*project, QString(), frame, true)) {
@@ -532,7 +514,7 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
         ShowErrorMessage(error);
         return false;
     }
-    if (reader->getColorBitDepth() > 8 && !PrepareTrueColor(*reader, FDialogs, true, true))
+    if (reader->getColorBitDepth() > 8 && !PrepareTrueColorReduction(*reader, FDialogs, true, true))
         return false;
     // Made with one frame, then lengthened: new frames start empty and the
     // reader fills them all, so they are not cleared once more.
@@ -610,7 +592,7 @@ void TMainForm::appendAnimationCommand()
     error = reader->getFileInfo();
     AppPresets.defaultAnimationFileType = reader->getFileTypeId();
     if (error.isEmpty()) {
-        if (reader->getColorBitDepth() > 8 && !PrepareTrueColor(*reader, FDialogs, true, false))
+        if (reader->getColorBitDepth() > 8 && !PrepareTrueColorReduction(*reader, FDialogs, true, false))
             return;
         const int32_t stepsBefore = TOperationHistory::of(*project) != nullptr
                                         ? TOperationHistory::of(*project)->getCount()
@@ -737,20 +719,13 @@ void TMainForm::loadAsSingleImages(bool append)
             reader->setFilename(path);
             error = reader->getFileInfo();
             if (error.isEmpty() && reader->getColorBitDepth() > 8 && !reader->separatePaletteFileExists())
-                PrepareTrueColor(*reader, TMainFormDialogSlots{}, true, true);
+                PrepareTrueColorReduction(*reader, TMainFormDialogSlots{}, true, true);
         }
         if (error.isEmpty() && reader != nullptr && layer != nullptr) {
             TFramePlanes& planes = *layer->framePlanes();
             if (!append)
                 planes.clearFrame(frame, layer->transparentColor());
-            std::unique_ptr<TFramePlanes> scratch =
-                ScratchPlanes(*project, reader->getWidth(), reader->getHeight(), 1);
-            if (scratch == nullptr) {
-                error = GetText(QStringLiteral("STRING_CONST.000D"));
-            } else {
-                if (scratch->contains(fctAlpha))
-                    scratch->getFrame(fctAlpha, 1)->fill(OpaqueAlphaLevel(project));
-                error = reader->loadImage(scratch->getFrame(fctIndexedColor, 1), scratch->getFrame(fctAlpha, 1));
+            if (std::unique_ptr<TFramePlanes> scratch = ReadImageIntoScratch(*reader, *project, error)) {
                 for (TFrameContainerType plane : {fctIndexedColor, fctAlpha})
                     if (const TFrame* source = scratch->getFrame(plane, 1))
                         source->copyTo(planes.getFrame(plane, frame), answer->alignX, answer->alignY);

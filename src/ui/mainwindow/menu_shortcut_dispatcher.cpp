@@ -55,18 +55,6 @@ constexpr char MenuShortcutDispatcherName[] = "menuShortcutDispatcher";
 // "miUseWindowLayout1" to "miUseWindowLayout10".
 constexpr int WindowLayoutItemCount = 10;
 
-TShortCut ShortCutOfPressedKey(uint16_t key, Qt::KeyboardModifiers modifiers)
-{
-    TShortCut shortCut = key;
-    if (modifiers.testFlag(Qt::ShiftModifier))
-        shortCut |= ShortCutShiftBit;
-    if (modifiers.testFlag(Qt::ControlModifier))
-        shortCut |= ShortCutCtrlBit;
-    if (modifiers.testFlag(Qt::AltModifier))
-        shortCut |= ShortCutAltBit;
-    return shortCut;
-}
-
 bool IsEditFieldControl(const QWidget* widget)
 {
     if (const auto* combo = qobject_cast<const QComboBox*>(widget))
@@ -172,7 +160,7 @@ bool TMenuShortcutDispatcher::isShortCut(uint16_t key, Qt::KeyboardModifiers mod
     // Holding a modifier must not run its commands by repetition.
     if (autoRepeat && IsShiftCtrlOrAlt(key))
         return false;
-    const TShortCut shortCut = ShortCutOfPressedKey(key, modifiers);
+    const TShortCut shortCut = ShortCutWithModifiers(key, modifiers);
     TToolManager* manager = ToolManager();
     if (manager != nullptr && manager->isTemporaryToolActive()) {
         const TCanvasTool* tool = manager->getActiveTool(false);
