@@ -74,9 +74,9 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         program.wait_for_window()
-        e2e.wait_until(lambda: e2e.visible_windows(program, 'a.tsr'), 30, 'a.tsr did not become the current project',
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - a\.tsr'), 30, 'a.tsr did not become the current project',
                    program)
-        window = e2e.visible_windows(program, 'a.tsr')[0]
+        window = e2e.visible_windows(program, r'^Tessary - a\.tsr')[0]
         field = find_delay_field(program, window, workspace)
 
         # Typed and saved while the field still has the focus.
@@ -87,10 +87,10 @@ def test(arguments, workspace):
         # Typed, left with Tab (one undo step, the project marked changed), saved.
         type_delay(program, field, '250')
         program.xdotool('key', 'Tab')
-        e2e.wait_until(lambda: e2e.visible_windows(program, r'a\.tsr\*'), 10, 'leaving the delay field changed nothing',
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - a\.tsr\*'), 10, 'leaving the delay field changed nothing',
                    program)
         program.xdotool('key', 'ctrl+s')
-        e2e.wait_until(lambda: not e2e.visible_windows(program, r'a\.tsr\*'), 30, 'Ctrl+S left a.tsr marked changed',
+        e2e.wait_until(lambda: not e2e.visible_windows(program, r'^Tessary - a\.tsr\*'), 30, 'Ctrl+S left a.tsr marked changed',
                    program)
         expect_stored(arguments, project, '250', program)
     finally:

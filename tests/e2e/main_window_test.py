@@ -34,7 +34,7 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project_a], home)
     try:
         window = program.wait_for_window()
-        e2e.wait_until(lambda: e2e.visible_windows(program, 'a.tsr'), 30, 'a.tsr did not become the current project',
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - a\.tsr'), 30, 'a.tsr did not become the current project',
                    program)
         shot = program.settled_screenshot(os.path.join(workspace, 'a.png.screen.png'))
         if not e2e.find_blocks(shot, RED):
@@ -46,7 +46,7 @@ def test(arguments, workspace):
                                 capture_output=True, text=True, timeout=30)
         if second.returncode != 0:
             raise e2e.E2eFailure(f'the second start ended with {second.returncode}: {second.stderr}')
-        e2e.wait_until(lambda: e2e.visible_windows(program, 'b.tsr'), 30, 'b.tsr did not open in the running window',
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - b\.tsr'), 30, 'b.tsr did not open in the running window',
                    program)
 
         # The Home tab: View > Show Home Screen (the menu's first item).
@@ -60,7 +60,7 @@ def test(arguments, workspace):
         # Ctrl+W asks before closing.
         e2e.open_view_menu(program, window)
         program.xdotool('key', 'Return')
-        e2e.wait_until(lambda: e2e.visible_windows(program, 'a.tsr'), 30, 'closing the Home tab did not show a.tsr',
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - a\.tsr'), 30, 'closing the Home tab did not show a.tsr',
                    program)
         shot = program.settled_screenshot(os.path.join(workspace, 'a-again.png'))
         blocks = e2e.find_blocks(shot, RED)
@@ -70,7 +70,7 @@ def test(arguments, workspace):
         # A click with the freehand tool paints into the white beside the square.
         program.xdotool('mousemove', str(right + 20), str((top + bottom) // 2))
         program.xdotool('click', '1')
-        e2e.wait_until(lambda: e2e.visible_windows(program, r'a\.tsr\*'), 10, 'the click did not change a.tsr', program)
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - a\.tsr\*'), 10, 'the click did not change a.tsr', program)
         # The question is a box titled with the program's name alone.
         if e2e.visible_windows(program, '^Tessary$'):
             raise e2e.E2eFailure('a message box is open before Ctrl+W')
@@ -79,7 +79,7 @@ def test(arguments, workspace):
                    program)
         program.xdotool('key', 'Escape')
         time.sleep(0.5)
-        if not e2e.visible_windows(program, r'a\.tsr\*'):
+        if not e2e.visible_windows(program, r'^Tessary - a\.tsr\*'):
             raise e2e.E2eFailure('cancelling the question closed a.tsr anyway')
     finally:
         program.close()

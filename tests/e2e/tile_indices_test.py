@@ -45,9 +45,9 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         program.wait_for_window()
-        e2e.wait_until(lambda: e2e.visible_windows(program, 'tiles.tsr'), 30,
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - tiles\.tsr'), 30,
                        'tiles.tsr did not become the current project', program)
-        window = e2e.visible_windows(program, 'tiles.tsr')[0]
+        window = e2e.visible_windows(program, r'^Tessary - tiles\.tsr')[0]
         program.xdotool('windowfocus', '--sync', window)
 
         program.xdotool('key', 'alt+d')
