@@ -350,6 +350,7 @@ TMemIniFile::~TMemIniFile() = default;
 void TMemIniFile::load()
 {
     Clear();
+    FStoredBytes.reset();
     if (!FFileName.isEmpty() && QFile::exists(FFileName)) {
         QFile file(FFileName);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -359,6 +360,7 @@ void TMemIniFile::load()
             if (file.error() != QFileDevice::NoError) {
                 FLoadError = file.errorString();
             } else {
+                FStoredBytes = bytes;
                 if (!FEncoding)
                     FEncoding = EncodingFromBom(bytes);
                 // The default decoder flags drop a leading byte-order mark.
@@ -589,8 +591,17 @@ QByteArray TMemIniFile::fileBytes() const
 
 QString TMemIniFile::UpdateFile()
 {
-    const QString error = WriteFileReplacing(FFileName, fileBytes());
-    if (error.isEmpty())
+    QByteArray bytes = fileBytes();
+    // Text that is already in the file is not written again: a program that
+    // changed nothing leaves its settings file alone (and spends no sync on it).
+    if (FStoredBytes && *FStoredBytes == bytes && QFile::exists(FFileName)) {
         FModified = false;
+        return {};
+    }
+    const QString error = WriteFileReplacing(FFileName, bytes);
+    if (error.isEmpty()) {
+        FModified = false;
+        FStoredBytes = std::move(bytes);
+    }
     return error;
 }

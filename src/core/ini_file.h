@@ -2,6 +2,7 @@
 
 #include "core/custom_ini_file.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QMultiHash>
 #include <QStringView>
@@ -144,6 +145,7 @@ public:
     // The file text as `UpdateFile` writes it, byte-order mark included.
     QByteArray fileBytes() const;
     // Empty on success, otherwise the error text; the old file then stays whole.
+    // The file is left untouched when it already holds exactly this text.
     QString UpdateFile();
 
     bool CaseSensitive() const { return FSections.caseRule() == icrCaseSensitive; }
@@ -164,4 +166,6 @@ private:
     std::vector<std::unique_ptr<THashedStringList>> FSectionLines; // parallel to FSections
     TEncoding FEncoding;
     bool FModified = false;
+    // The file's bytes as last read or written; none while the file was not seen.
+    std::optional<QByteArray> FStoredBytes;
 };

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,6 +277,38 @@ TEST_F(IniFileTest, ValuesRoundTripWithoutOuterBlanks)
     ASSERT_TRUE(ini.UpdateFile().isEmpty());
     TMemIniFile again(path(), QStringConverter::Utf8);
     EXPECT_EQ(again.ReadString("s", "k", ""), "padded");
+}
+
+// A text the file already holds is not written again (a rewrite would put a
+// new file in place: another inode); a changed text is, and so is a file that
+// went away meanwhile.
+TEST_F(IniFileTest, UnchangedTextLeavesTheFileInPlace)
+{
+    writeBytes("[s]\r\nk=1\r\n\r\n");
+    const auto inode = [this] {
+        struct stat status{};
+        return ::stat(QFile::encodeName(path()).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const auto before = inode();
+
+    TMemIniFile ini(path());
+    ini.EraseSection("s");
+    ini.WriteString("s", "k", "1");
+    ASSERT_TRUE(ini.isModified());
+    ASSERT_TRUE(ini.UpdateFile().isEmpty());
+    EXPECT_FALSE(ini.isModified());
+    EXPECT_EQ(inode(), before);
+
+    ini.WriteString("s", "k", "2");
+    ASSERT_TRUE(ini.UpdateFile().isEmpty());
+    EXPECT_EQ(readBytes(), "[s]\r\nk=2\r\n\r\n");
+    EXPECT_NE(inode(), before);
+
+    ASSERT_TRUE(QFile::remove(path()));
+    ini.EraseSection("s");
+    ini.WriteString("s", "k", "2");
+    ASSERT_TRUE(ini.UpdateFile().isEmpty());
+    EXPECT_EQ(readBytes(), "[s]\r\nk=2\r\n\r\n");
 }
 
 } // namespace

@@ -300,7 +300,14 @@ void TMathLib::appendBuiltIns()
 void TMathLib::saveData()
 {
     TRegIniFile reg(GetRegistryRootKey());
-    reg.EraseSection(SectionFormulas);
+    // Values are overwritten in place and only the ones left over removed, so
+    // an unchanged library leaves the settings file as it is.
+    QStringList leftOver;
+    reg.ReadSection(SectionFormulas, leftOver);
+    const auto write = [&reg, &leftOver](const QString& name, const QString& value) {
+        reg.WriteString(SectionFormulas, name, value);
+        leftOver.removeAll(name);
+    };
     int32_t written = 0;
     int32_t selected = -1;
     for (size_t position = 0; position < FFormulas.size(); ++position) {
@@ -310,15 +317,17 @@ void TMathLib::saveData()
         if (formula.builtIn)
             continue;
         const QString prefix = QStringLiteral("formula.%1").arg(written++);
-        reg.WriteString(SectionFormulas, prefix + QStringLiteral(".title"), formula.title);
-        reg.WriteInteger(SectionFormulas, prefix + QStringLiteral(".type"), formula.formulaType);
+        write(prefix + QStringLiteral(".title"), formula.title);
+        write(prefix + QStringLiteral(".type"), QString::number(formula.formulaType));
         for (const TFormulaText& text : FormulaTexts)
-            reg.WriteString(SectionFormulas, prefix + QLatin1String(text.key), QString::fromUtf8(formula.*text.field));
-        reg.WriteBool(SectionFormulas, prefix + QStringLiteral(".limitToGradient"), formula.limitToGradient);
-        reg.WriteInteger(SectionFormulas, prefix + QStringLiteral(".ditherType"), formula.ditherType);
+            write(prefix + QLatin1String(text.key), QString::fromUtf8(formula.*text.field));
+        write(prefix + QStringLiteral(".limitToGradient"), formula.limitToGradient ? QStringLiteral("1") : QStringLiteral("0"));
+        write(prefix + QStringLiteral(".ditherType"), QString::number(formula.ditherType));
     }
-    reg.WriteInteger(SectionFormulas, QStringLiteral("selected"), selected);
-    reg.WriteInteger(SectionFormulas, QStringLiteral("count"), written);
+    write(QStringLiteral("selected"), QString::number(selected));
+    write(QStringLiteral("count"), QString::number(written));
+    for (const QString& name : std::as_const(leftOver))
+        reg.DeleteKey(SectionFormulas, name);
     reg.UpdateFile();
 }
 

@@ -216,6 +216,7 @@ TEST_F(MathLibTest, AStoredFormulaWithABuiltInTitleBecomesTheBuiltInAndABadSelec
     const TRegIniFile reg(GetRegistryRootKey());
     EXPECT_EQ(reg.ReadInteger(FormulasSection, QStringLiteral("count"), -1), 1);
     EXPECT_EQ(reg.ReadString(FormulasSection, QStringLiteral("formula.0.title"), QString()), QStringLiteral("Own"));
+    EXPECT_FALSE(reg.ValueExists(FormulasSection, QStringLiteral("formula.2.title"))) << "no formula left over";
 }
 
 } // namespace
