@@ -49,7 +49,8 @@
 #include "projectio/brush_container.h"
 #include "projectio/project_manager.h"
 #include "model/project/project_parts.h"
-#include "platform/gui/media_audio_player.h"
+#include "platform/gui/audio_player.h"
+#include "platform/gui/audio_player_loader.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/math_lib.h"
 #include "tools/framework/modification_processing.h"
@@ -314,8 +315,11 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
     // Every project gets its playback, shown in the work view and the preview.
     step(QStringLiteral("playback"), [this] {
         InstallProjectPlaybackFactory([this]() -> IAudioPlayer* {
-            if (!FAudioPlayer)
-                FAudioPlayer = std::make_unique<TMediaAudioPlayer>();
+            // Loaded once; without its library playback is silent.
+            if (!FAudioPlayerLoaded) {
+                FAudioPlayerLoaded = true;
+                FAudioPlayer = LoadAudioPlayer();
+            }
             return FAudioPlayer.get();
         });
         return true;

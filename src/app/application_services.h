@@ -78,6 +78,7 @@ private:
     std::unique_ptr<TAppToolHost> FToolHost;
     // Made when a playback first needs sound; outlives every project.
     std::unique_ptr<IAudioPlayer> FAudioPlayer;
+    bool FAudioPlayerLoaded = false;
     std::unique_ptr<TSystemCompatibility> FSystemCompatibility;
     std::unique_ptr<TTileExportFileAccessors> FTileExportAccessors;
     std::unique_ptr<TToolCreationTable> FToolCreationTable;

@@ -1,4 +1,4 @@
-#include "platform/gui/media_audio_player.h"
+#include "libs/audio/media_audio_player.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>

@@ -1,9 +1,13 @@
-#include "platform/gui/media_audio_player.h"
+#include "platform/gui/audio_player.h"
+#include "platform/gui/audio_player_loader.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // The FFmpeg libraries keep a few small allocations for the whole run.
 extern "C" const char* __lsan_default_suppressions()
@@ -41,9 +45,12 @@ QByteArray SilentWav(int32_t samples)
     return data;
 }
 
+// The player comes from the library as the program loads it on first use.
 TEST(MediaAudioPlayer, OpensOnlyExistingFilesAndStaysQuietWithoutOne)
 {
-    TMediaAudioPlayer player;
+    const std::unique_ptr<IAudioPlayer> loaded = LoadAudioPlayer(QStringLiteral(TESSARY_AUDIO_DIR));
+    ASSERT_NE(loaded, nullptr);
+    IAudioPlayer& player = *loaded;
     EXPECT_FALSE(player.prepare(QStringLiteral("/nonexistent-folder/track.wav")));
     player.play();
     EXPECT_FALSE(player.isPlaying());
@@ -60,6 +67,19 @@ TEST(MediaAudioPlayer, OpensOnlyExistingFilesAndStaysQuietWithoutOne)
     player.rewind();
     player.stop();
     EXPECT_FALSE(player.isPlaying());
+}
+
+TEST(MediaAudioPlayer, NoPlayerWhereTheLibraryIsMissingOrNotOurs)
+{
+    QTemporaryDir empty;
+    EXPECT_EQ(LoadAudioPlayer(empty.path()), nullptr);
+
+    // A file of that name that is no library at all.
+    QFile fake(QDir(empty.path()).filePath(AudioLibraryFileName()));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("not a library");
+    fake.close();
+    EXPECT_EQ(LoadAudioPlayer(empty.path()), nullptr);
 }
 
 } // namespace
