@@ -65,10 +65,17 @@ TGradient* SelectedGradient(const TProject* project)
 
 } // namespace
 
-TPaintModeDrawHandler::TPaintModeDrawHandler()
-    : FBrushColorRow(MaxRow), FBrushAlphaRow(MaxRow), FMaskRow(MaxRow), FColorRow(MaxRow), FAlphaRow(MaxRow),
-      FLockMask(MaxRow), FSelectionRow(MaxRow)
+TPaintModeDrawHandler::TPaintModeDrawHandler() = default;
+
+// The row buffers are sized on first use, not when the handler is made: every
+// brush tool holds one, and most tools paint nothing in a run.
+void TPaintModeDrawHandler::ensureRows()
 {
+    if (!FMaskRow.empty())
+        return;
+    for (std::vector<uint8_t>* row :
+         {&FBrushColorRow, &FBrushAlphaRow, &FMaskRow, &FColorRow, &FAlphaRow, &FLockMask, &FSelectionRow})
+        row->resize(MaxRow);
 }
 
 TPaintModeDrawHandler::~TPaintModeDrawHandler() = default;
@@ -232,6 +239,7 @@ TRectangle TPaintModeDrawHandler::paintDab(TBitmapBrush& b, const TPoint& p, TPa
     const TLockRule dabLock = lockRuleOf(m);
     FEffectiveModeLock = lockRuleOf(FPaintMode);
 
+    ensureRows();
     uint8_t* brushColor = FBrushColorRow.data();
     uint8_t* brushAlpha = FBrushAlphaRow.data();
     uint8_t* mask = FMaskRow.data();
@@ -706,6 +714,7 @@ void TPaintModeDrawHandler::captureSmearBrush(const TPoint& brushTopLeft)
 
     TFrame* smearColor = FSmearBrush->getCurrentFrame(fctIndexedColor);
     TFrame* smearAlpha = FSmearBrush->getCurrentFrame(fctAlpha);
+    ensureRows();
     uint8_t* color = FColorRow.data();
     uint8_t* alpha = FAlphaRow.data();
     uint8_t* inside = FMaskRow.data();

@@ -111,6 +111,7 @@ public:
     void applyTranslucence(const TDabRow& row);
 
 private:
+    void ensureRows();
     // One dab of brush b at top-left p with dab mode m; the changed area.
     TRectangle paintDab(TBitmapBrush& b, const TPoint& p, TPaintMode m);
     // The current and backup frames and the selection mask, fresh for each dab.
