@@ -66,13 +66,17 @@ bool TBitmapOperation::writeAreas(TFileWriter& writer, TFrame* colorFrame, TFram
         if (!planes.contains(plane) || frame == nullptr)
             continue;
         const TRectangle& area = areaOf(plane);
-        if (area.width > 0)
-            for (int32_t y = area.top; y < area.top + area.height; ++y)
-                if (!writer.write(PixelAt(*frame, area.left, y), area.width)) {
-                    UndoDataFiles::reportError(writer.getLatestErrorMessage());
-                    return false;
-                }
-        if (!writer.flush()) {
+        bool stored = true;
+        if (area.width > 0 && area.height > 0 && area.left == 0 && area.width == frame->width()) {
+            // Whole rows lie one after the other: handed over in one piece.
+            stored = writer.writeAndFlush(PixelAt(*frame, 0, area.top), area.width * area.height);
+        } else {
+            if (area.width > 0)
+                for (int32_t y = area.top; y < area.top + area.height && stored; ++y)
+                    stored = writer.write(PixelAt(*frame, area.left, y), area.width);
+            stored = stored && writer.flush();
+        }
+        if (!stored) {
             UndoDataFiles::reportError(writer.getLatestErrorMessage());
             return false;
         }

@@ -130,8 +130,31 @@ bool TCompressedFileWriter::flush()
 
     const int32_t rawLength = FWriteBufferUsage;
     FWriteBufferUsage = 0;
+    return writeBlock(FWriteBufferMemory.get(), rawLength);
+}
+
+bool TCompressedFileWriter::writeAndFlush(const void* data, int32_t size)
+{
+    if (FWriteBufferUsage != 0 || FDataStream == nullptr || size <= 0)
+        return write(data, size) && flush();
+    // The blocks write and flush would make, without copying the bytes into
+    // the block buffer first: whole blocks, then the rest.
+    FLatestErrorMessage.clear();
+    const auto* source = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const int32_t piece = std::min(size, FBlockSize);
+        if (!writeBlock(source, piece))
+            return false;
+        source += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+bool TCompressedFileWriter::writeBlock(const uint8_t* raw, int32_t rawLength)
+{
     std::unique_ptr<uint8_t[]> packed;
-    const int32_t packedLength = RleCompress(FWriteBufferMemory.get(), rawLength, packed);
+    const int32_t packedLength = RleCompress(raw, rawLength, packed);
 
     uint8_t header[9];
     header[0] = packedLength != 0 ? BlockKindPacked : BlockKindStored;
@@ -140,7 +163,7 @@ bool TCompressedFileWriter::flush()
         PutInt32(header + 5, packedLength);
         return writeToStream(header, 9) && writeToStream(packed.get(), packedLength);
     }
-    return writeToStream(header, BlockHeaderSize) && writeToStream(FWriteBufferMemory.get(), rawLength);
+    return writeToStream(header, BlockHeaderSize) && writeToStream(raw, rawLength);
 }
 
 bool TCompressedFileWriter::seek(int64_t offset)

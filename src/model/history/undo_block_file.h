@@ -27,6 +27,8 @@ public:
     virtual bool openFile(const QString& fileName, bool erase) = 0;
     virtual bool write(const void* data, int32_t size) = 0;
     virtual bool flush() = 0;
+    // Writes the bytes and flushes: the same file as `write` then `flush`.
+    virtual bool writeAndFlush(const void* data, int32_t size) { return write(data, size) && flush(); }
     virtual bool seek(int64_t offset) = 0;
     virtual bool seekToEnd() = 0;
     virtual int64_t getPosition() = 0;
@@ -66,6 +68,9 @@ public:
 
     bool write(const void* data, int32_t size) override;
     bool flush() override;
+    // With no bytes waiting, packs straight from the caller's bytes without
+    // calling `write`: a writer made to fail its writes must fail this too.
+    bool writeAndFlush(const void* data, int32_t size) override;
     // Callers seek only while no bytes are waiting.
     bool seek(int64_t offset) override;
     bool seekToEnd() override;
@@ -76,6 +81,8 @@ public:
 private:
     void releaseStream();
     bool writeToStream(const void* data, int64_t size);
+    // Packs one block of raw bytes and writes it with its header.
+    bool writeBlock(const uint8_t* raw, int32_t rawLength);
 
     QIODevice* FDataStream = nullptr;
     // Set when the writer opened the file itself and so closes it.

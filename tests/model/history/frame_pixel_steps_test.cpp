@@ -172,7 +172,7 @@ TEST_F(FramePixelStepsTest, OnlyAModificationOfOneFrameWithoutTableChangesIsASin
 TEST_F(FramePixelStepsTest, AMultiFrameStepThatCannotBeWrittenIsRefusedAndCanStillRevert)
 {
     const auto before = snapshot();
-    faults.writesBeforeFailure = 2 + 2; // both planes of frame 1, two rows each
+    faults.writesBeforeFailure = 2; // both planes of frame 1, their whole rows in one piece each
     auto step = std::make_unique<TMultiFrameOperation>(history.get(), QString(), mfotCompleteBackup, false);
     step->beginStorage();
     const TRectangle rows = TRectangle::fromValues(0, 0, 40, 2);
@@ -235,7 +235,7 @@ TEST_F(FramePixelStepsTest, AWholeFrameStepRestoresPixelsAndTablesRecordedBefore
 
 TEST_F(FramePixelStepsTest, WholeFrameStepFailuresChangeNothing)
 {
-    faults.writesBeforeFailure = 3;
+    faults.writesBeforeFailure = 1; // the first plane is written, the second is not
     auto refused = std::make_unique<TFrameOperation>(history.get(), QString(), 1, Layer);
     EXPECT_FALSE(refused->store());
     EXPECT_FALSE(history->append(std::move(refused)));

@@ -117,6 +117,8 @@ TEST_F(PlacePixelsTest, AFrameThatCannotBeRecordedTakesBackEveryPlacedFrame)
             {
                 return ++*writes <= 3 && TCompressedFileWriter::write(data, size);
             }
+            // Whole rows handed over in one piece take the same way.
+            bool writeAndFlush(const void* data, int32_t size) override { return write(data, size) && flush(); }
             QString getLatestErrorMessage() override { return QStringLiteral("disk full"); }
             std::shared_ptr<int32_t> writes;
         };
@@ -181,7 +183,7 @@ TEST_F(ClearFramesTest, UndoAndRedoBringBackPixelsAndTables)
 // pixels and tables, and nothing is recorded.
 TEST_F(ClearFramesTest, AFrameThatCannotBeRecordedLeavesEveryFrameAsItWas)
 {
-    // The eight rows of frame 2 go to the file, then the disk is full.
+    // Frame 2 goes to the file (its rows in one piece), then the disk is full.
     auto writes = std::make_shared<int32_t>(0);
     UndoDataFiles::setWriterFactory([writes](int32_t blockSize) -> std::unique_ptr<TFileWriter> {
         struct TFillingUp : TCompressedFileWriter
@@ -189,8 +191,10 @@ TEST_F(ClearFramesTest, AFrameThatCannotBeRecordedLeavesEveryFrameAsItWas)
             TFillingUp(int32_t size, std::shared_ptr<int32_t> count) : TCompressedFileWriter(size), writes(count) {}
             bool write(const void* data, int32_t size) override
             {
-                return ++*writes <= 8 && TCompressedFileWriter::write(data, size);
+                return ++*writes <= 1 && TCompressedFileWriter::write(data, size);
             }
+            // Whole rows handed over in one piece take the same way.
+            bool writeAndFlush(const void* data, int32_t size) override { return write(data, size) && flush(); }
             QString getLatestErrorMessage() override { return QStringLiteral("disk full"); }
             std::shared_ptr<int32_t> writes;
         };

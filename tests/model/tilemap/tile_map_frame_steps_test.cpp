@@ -104,6 +104,8 @@ std::unique_ptr<TFileWriter> MapFileFailure(int32_t blockSize, bool failOpening)
         {
             return !FMapFile && TCompressedFileWriter::write(data, size);
         }
+        // Whole rows handed over in one piece take the same way.
+        bool writeAndFlush(const void* data, int32_t size) override { return write(data, size) && flush(); }
         QString getLatestErrorMessage() override
         {
             return FMapFile ? QStringLiteral("map file failed") : TCompressedFileWriter::getLatestErrorMessage();

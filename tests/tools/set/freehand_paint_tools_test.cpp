@@ -383,6 +383,8 @@ TEST_F(FreehandPaintTest, AStrokeTheHistoryRefusesIsTakenBack)
         {
             using TCompressedFileWriter::TCompressedFileWriter;
             bool write(const void*, int32_t) override { return false; }
+            // Whole rows handed over in one piece take the same way.
+            bool writeAndFlush(const void* data, int32_t size) override { return write(data, size) && flush(); }
             QString getLatestErrorMessage() override { return QStringLiteral("disk full"); }
         };
         return std::make_unique<TFull>(blockSize);
