@@ -138,6 +138,18 @@ TGradientSlot* TGradient::addSlot()
     return insertSlot(-1);
 }
 
+void TGradient::appendKeySlots(const std::vector<int32_t>& paletteIndexes)
+{
+    for (const int32_t paletteIndex : paletteIndexes) {
+        auto slot = std::make_unique<TGradientSlot>();
+        slot->paletteIndex = paletteIndex;
+        slot->isKeyIndex = true;
+        FSlots.push_back(std::move(slot));
+    }
+    updateSlotLinks();
+    FCalculationRequired = true;
+}
+
 TGradientSlot* TGradient::insertSlot(int32_t insertBefore)
 {
     auto slot = std::make_unique<TGradientSlot>();

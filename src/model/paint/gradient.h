@@ -65,6 +65,8 @@ public:
     int32_t indexOfSlot(const TGradientSlot* slot) const;
     // A new automatic slot without index.
     TGradientSlot* addSlot();
+    // Appends a key slot for each palette index; the links are updated once.
+    void appendKeySlots(const std::vector<int32_t>& paletteIndexes);
     // A negative (or too large) position appends.
     TGradientSlot* insertSlot(int32_t insertBefore);
     // Positions outside the list are ignored.

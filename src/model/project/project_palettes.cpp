@@ -62,20 +62,16 @@ void TProject::initAlphaGradients()
     const QString title = GetText(QStringLiteral("STRING_CONST.gradient.alphaTitle"));
     const auto addGradient = [&](int32_t number, bool byBits, bool flipped) {
         TGradient* gradient = collection.addGradient();
-        const auto addKey = [gradient](int32_t paletteIndex) {
-            TGradientSlot* slot = gradient->addSlot();
-            slot->paletteIndex = paletteIndex;
-            slot->isKeyIndex = true;
-        };
+        std::vector<int32_t> keys;
         if (byBits)
             for (int32_t k = 0; k < levels; ++k)
-                addKey(k * 255 / (levels - 1));
+                keys.push_back(k * 255 / (levels - 1));
         else {
             for (int32_t k = 0; k < 16; ++k)
-                addKey(k * 16);
-            addKey(255);
+                keys.push_back(k * 16);
+            keys.push_back(255);
         }
-        gradient->updateSlotLinks();
+        gradient->appendKeySlots(keys);
         if (flipped)
             gradient->flip();
         gradient->title = title + QStringLiteral(" #") + QString::number(number);

@@ -244,8 +244,10 @@ void TLowerControlPanel::UpdateAnimationControls()
     }
     FDelayBtn->setText(UsesFps(*project) ? QStringLiteral("fps") : QStringLiteral("ms"));
     const bool playing = project->playback() != nullptr && project->playback()->isPlaying();
+    // Shown with the next paint of this pass of the event loop: a synchronous
+    // repaint would paint every pending change of the whole window right
+    // here, in the middle of a refresh, and again once the refresh is done.
     FFrameLabel->setText(QString::number(playing ? project->playbackFrame() : project->getActiveFrameIndex()));
-    FFrameLabel->repaint();
 }
 
 void TLowerControlPanel::setPlaybackStartToActiveFrame()

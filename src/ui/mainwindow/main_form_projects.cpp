@@ -170,10 +170,15 @@ void TMainForm::switchProject(TProject* project, bool force)
         FWorkspaces->applyProjectLayout(*project);
     if (QAction* closeOther = menuAction(QStringLiteral("miCloseOtherProjects")))
         closeOther->setEnabled(ProjectManager() != nullptr && ProjectManager()->getCount() > 1);
-    SendEvent(TUiUpdateEvent(TUiUpdateElementsSet{
-        ueActiveFramePixelDisplay, ueForegroundColorSelector, ueBackgroundColorSelector, ueDimensions,
-        ueAnimationSettings, ueOpacitySelector, ueQuickSigns, uePixelSelectionChanged, ueLayers,
-        uePlaneEditModeChanged, ueColorPalettes, ueBrushContainer, ueTileLibrary, ueBrushAttributes}));
+    {
+        // Both views were drawn just now, centred at their zoom: the panels'
+        // refresh need not draw them once more.
+        const TViewUpdatesPause pause(framework);
+        SendEvent(TUiUpdateEvent(TUiUpdateElementsSet{
+            ueActiveFramePixelDisplay, ueForegroundColorSelector, ueBackgroundColorSelector, ueDimensions,
+            ueAnimationSettings, ueOpacitySelector, ueQuickSigns, uePixelSelectionChanged, ueLayers,
+            uePlaneEditModeChanged, ueColorPalettes, ueBrushContainer, ueTileLibrary, ueBrushAttributes}));
+    }
     FLowerPanel->UpdateAnimationControls();
     showZoomGridState();
     menuAction(QStringLiteral("miEnablePatternDrawing"))->setChecked(project->isPatternDrawingEnabled());

@@ -481,8 +481,9 @@ void TAnimationWindow::updateTitle()
     setCaptionHint(title.hint);
     QPalette palette = captionLabel()->palette();
     palette.setColor(QPalette::WindowText, title.singleFrameRange ? QColor(Qt::red) : QColor(Qt::white));
+    // Painted with the window's next paint, not at once: see the frame label
+    // of the lower control panel.
     captionLabel()->setPalette(palette);
-    captionLabel()->repaint();
 }
 
 int32_t TAnimationWindow::getPreferredHeight(int32_t precalculated)
