@@ -49,15 +49,7 @@ public:
     }
     bool flush() override { return FWriter.flush(); }
     // Counted as one write: whole rows handed over in one piece.
-    bool writeAndFlush(const void* data, int32_t size) override
-    {
-        if (TFileLog::spend(FLog.failWrites, FLog.writesBeforeFailure)) {
-            FError = QStringLiteral("disk full");
-            return false;
-        }
-        FLog.rawBytesWritten += size;
-        return FWriter.writeAndFlush(data, size);
-    }
+    bool writeAndFlush(const void* data, int32_t size) override { return write(data, size) && flush(); }
     bool seek(int64_t offset) override { return FWriter.seek(offset); }
     bool seekToEnd() override { return FWriter.seekToEnd(); }
     int64_t getPosition() override { return FWriter.getPosition(); }
