@@ -35,6 +35,38 @@ int32_t GetInt32(const uint8_t* source)
     return static_cast<int32_t>(bits);
 }
 
+// The block buffer of the reader that went last, kept for the next reader of
+// the same block size: a step over many frames reads each frame with a reader
+// of its own, and a fresh megabyte for each would be faulted in page by page.
+struct TSpareReadBuffer
+{
+    std::unique_ptr<uint8_t[]> memory;
+    int32_t size = 0;
+};
+
+TSpareReadBuffer& SpareReadBuffer()
+{
+    thread_local TSpareReadBuffer spare;
+    return spare;
+}
+
+std::unique_ptr<uint8_t[]> TakeReadBuffer(int32_t size)
+{
+    TSpareReadBuffer& spare = SpareReadBuffer();
+    if (spare.memory && spare.size == size)
+        return std::move(spare.memory);
+    return std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
+}
+
+void KeepReadBuffer(std::unique_ptr<uint8_t[]> memory, int32_t size)
+{
+    if (!memory)
+        return;
+    TSpareReadBuffer& spare = SpareReadBuffer();
+    spare.memory = std::move(memory);
+    spare.size = size;
+}
+
 } // namespace
 
 // --- Writer ---------------------------------------------------------------------------
@@ -203,7 +235,10 @@ TCompressedFileReader::TCompressedFileReader(int32_t blockSize)
 {
 }
 
-TCompressedFileReader::~TCompressedFileReader() = default;
+TCompressedFileReader::~TCompressedFileReader()
+{
+    KeepReadBuffer(std::move(FReadBufferMemory), FBlockSize);
+}
 
 void TCompressedFileReader::releaseStream()
 {
@@ -293,7 +328,7 @@ bool TCompressedFileReader::loadNextBlock()
 
     // Not cleared: only the bytes of the block read are handed out.
     if (!FReadBufferMemory)
-        FReadBufferMemory = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(FBlockSize));
+        FReadBufferMemory = TakeReadBuffer(FBlockSize);
     FReadBufferUsage = 0;
     FReadBufferIndex = 0;
 
