@@ -13,9 +13,7 @@ WIDTH, HEIGHT, ZOOM = 64, 48, 8
 
 
 def stored_size(arguments, project):
-    result = subprocess.run([arguments.make_fixture, 'read-size', project], capture_output=True, text=True,
-                            timeout=60)
-    return result.stdout.strip() if result.returncode == 0 else None
+    return e2e.project_reading(arguments, 'read-size', project)
 
 
 def save_and_expect(program, window, arguments, project, expected):

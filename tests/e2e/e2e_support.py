@@ -165,6 +165,26 @@ def wait_until(condition, timeout, what, program):
     raise E2eFailure(f'{what}\n{program.output()}')
 
 
+def project_reading(arguments, command, project):
+    """What a reading command of e2e_make_fixture ("read-delays", "read-size",
+    ...) finds in the project file, or None while it cannot read the file."""
+    result = subprocess.run([arguments.make_fixture, command, project], capture_output=True, text=True, timeout=60)
+    return result.stdout.strip() if result.returncode == 0 else None
+
+
+def wait_for_reading(arguments, command, project, expected, what, program, timeout=30):
+    """Waits for the project file to read `expected` (a save may still be
+    writing it); fails with `what`, the last reading and the program's output."""
+    deadline = time.time() + timeout
+    found = None
+    while time.time() < deadline:
+        found = project_reading(arguments, command, project)
+        if found == expected:
+            return
+        time.sleep(0.2)
+    raise E2eFailure(f'{what} {found!r}, expected {expected!r}\n{program.output()}')
+
+
 def work_window(program, timeout=30):
     """The work window: the tool window with the canvas ("Canvas : ...") or
     the home screen ("Home"). A click in the canvas makes it the active

@@ -16,9 +16,7 @@ FIXTURE_DELAY = '40'
 
 def stored_delays(arguments, project):
     """The frame delays the project reader finds in the file, or None while it cannot read it."""
-    result = subprocess.run([arguments.make_fixture, 'read-delays', project], capture_output=True, text=True,
-                            timeout=60)
-    return result.stdout.strip() if result.returncode == 0 else None
+    return e2e.project_reading(arguments, 'read-delays', project)
 
 
 def find_delay_field(program, window, workspace, timeout=20):
@@ -52,14 +50,7 @@ def type_delay(program, field, text):
 
 def expect_stored(arguments, project, expected, program):
     """Waits for the saved file to hold the delays (the save may still be writing it)."""
-    deadline = time.time() + 30
-    found = None
-    while time.time() < deadline:
-        found = stored_delays(arguments, project)
-        if found == expected:
-            return
-        time.sleep(0.2)
-    raise e2e.E2eFailure(f'a.tsr holds delays {found!r} after Ctrl+S, expected {expected!r}\n{program.output()}')
+    e2e.wait_for_reading(arguments, 'read-delays', project, expected, 'after Ctrl+S a.tsr holds delays', program)
 
 
 def test(arguments, workspace):

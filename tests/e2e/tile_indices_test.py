@@ -4,7 +4,6 @@ every tile index, which the project file keeps on Ctrl+S; pressed again it
 switches the display off."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -15,22 +14,14 @@ ALL = '1'
 
 def stored_mode(arguments, project):
     """The tile index display the project reader finds, or None while it cannot read the file."""
-    result = subprocess.run([arguments.make_fixture, 'read-tile-indices', project], capture_output=True, text=True,
-                            timeout=60)
-    return result.stdout.strip() if result.returncode == 0 else None
+    return e2e.project_reading(arguments, 'read-tile-indices', project)
 
 
 def save_and_expect(arguments, project, expected, program):
     """Saves with Ctrl+S and waits for the file to hold the mode (the save may still be writing it)."""
     program.xdotool('key', 'ctrl+s')
-    deadline = time.time() + 30
-    found = None
-    while time.time() < deadline:
-        found = stored_mode(arguments, project)
-        if found == expected:
-            return
-        time.sleep(0.2)
-    raise e2e.E2eFailure(f'tiles.tsr holds tile index display {found!r}, expected {expected!r}\n{program.output()}')
+    e2e.wait_for_reading(arguments, 'read-tile-indices', project, expected, 'tiles.tsr holds tile index display',
+                         program)
 
 
 def test(arguments, workspace):
