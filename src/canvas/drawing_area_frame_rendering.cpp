@@ -11,6 +11,7 @@
 #include "canvas/canvas_element.h"
 #include "canvas/canvas_element_stack.h"
 #include "canvas/canvas_input.h"
+#include "canvas/canvas_paint_box.h"
 #include "canvas/screen_bitmap.h"
 #include "core/current_project.h"
 #include "core/preferences.h"

@@ -1,6 +1,7 @@
 #include "core/keyboard_shortcuts.h"
 
 #include "base/shortcut_text.h"
+#include "core/ini_file.h"
 #include "core/preferences.h"
 #include "core/reg_ini_file.h"
 #include "core/settings_store.h"

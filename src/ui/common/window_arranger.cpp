@@ -2,6 +2,8 @@
 
 #include "ui/common/base_form.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <initializer_list>
 
