@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <string>
+
 #include "app/application_services.h"
 #include "app/main_window_setup.h"
 #include "app/progress_display.h"
@@ -250,6 +252,20 @@ TEST_F(MainFormTest, OnlySavedFilesEnterTheRecentFiles)
     dialogTitles.clear();
     EXPECT_TRUE(window.saveProjectWithDialog(*project, false, true));
     EXPECT_TRUE(dialogTitles.isEmpty());
+}
+
+TEST_F(MainFormTest, TheTitleMarksUnsavedChangesOnce)
+{
+    TMainForm& window = createForm();
+    ASSERT_TRUE(window.loadProject(savedProjectFile(QStringLiteral("a.tsr"))));
+    const std::string clean = (QCoreApplication::applicationName() + QStringLiteral(" - a.tsr")).toStdString();
+    EXPECT_EQ(window.windowTitle().toStdString(), clean);
+    CurrentProject->setUnsavedChanges(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle().toStdString(), clean + '*');
+    CurrentProject->setUnsavedChanges(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle().toStdString(), clean);
 }
 
 TEST_F(MainFormTest, ClosingAChangedProjectAsksByItsFileName)
