@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -123,11 +124,16 @@ TEST_F(MainFormTest, QueuedFilesOpenByContentAndUnknownOnesAreNamed)
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     ASSERT_EQ(check.read(2), QByteArray("BM"));
 
-    window.filesToLoad() << notes << project;
+    // A folder (as named on the command line) is reported once, by its name.
+    const QString folder = path(QStringLiteral("sprites"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    window.filesToLoad() << notes << folder << project;
     window.openPendingFiles();
     EXPECT_TRUE(window.filesToLoad().isEmpty());
-    ASSERT_EQ(messages.size(), 1);
+    ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
     EXPECT_EQ(messages.front(), QStringLiteral("Unknown File type! (") + notes + u')');
+    EXPECT_TRUE(messages.back().contains(folder)) << messages.back().toStdString();
     ASSERT_EQ(ProjectManager()->getCount(), 1);
     ASSERT_NE(CurrentProject, nullptr);
     EXPECT_EQ(CurrentProject->fileName(), project);
