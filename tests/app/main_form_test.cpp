@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 
 #include <string>
@@ -434,6 +435,28 @@ TEST_F(MainFormTest, LowerRowSetsThePlaybackRangeGivesTheDelayToSelectedFramesAn
     EXPECT_EQ(project->delays[2], 70);
     EXPECT_EQ(panel.delayField()->value(), 70);
     EXPECT_EQ(history->getCount(), stepsNow);
+}
+
+// The work and preview windows keep the keyboard while the user works, so
+// the main window is seldom the active one: its buttons show their hints all
+// the same.
+TEST_F(MainFormTest, TheLowerRowShowsItsHintsWhileAnotherWindowIsActive)
+{
+    TMainForm& window = createForm();
+    window.switchProject(ProjectManager()->createNewProject(8, 8, 2, false, false), false);
+    window.show();
+    QWidget toolWindow;
+    toolWindow.show();
+    toolWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&toolWindow));
+    ASSERT_FALSE(window.isActiveWindow());
+
+    QToolButton* play = window.lowerPanel()->playButton(TPlaybackRequest::PlayForward);
+    QTest::mouseMove(play, play->rect().center() + QPoint(1, 0));
+    QTest::mouseMove(play, play->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Play Animation forward"))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
 
 TEST(MemoryPanel, ShowsDecimalMegabytesAndTurnsRedBelowFivePercent)
