@@ -65,6 +65,9 @@ TMainForm::TMainForm(const QStringList& arguments)
     resize(1024, 768);
     QCoreApplication::setApplicationName(GetText(QStringLiteral("STRING_CONST.100C")));
     setWindowTitle(QCoreApplication::applicationName());
+    // The work and preview windows hold the keyboard most of the time; the
+    // hints of this window's buttons show while one of them is active too.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setMainForm(this);
 
     FMainMenu = std::make_unique<TMainMenu>(menuBar(), this);
@@ -172,6 +175,8 @@ void TMainForm::createWorkSpace()
     new TDlgVisualResources(QCoreApplication::applicationDirPath(),
                             VisualResourceScaling(Preferences.dpiAwareness, this), Preferences.doubleCoursorSize, this);
     createToolPalette();
+    if (const TDlgVisualResources* resources = VisualResources())
+        FLowerPanel->assignIcons(&resources->iconHandlerMulti16x16());
     // After the visual resources: its title-bar buttons take their icons.
     createPreviewWindow();
 

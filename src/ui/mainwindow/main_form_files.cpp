@@ -89,10 +89,12 @@ void TMainForm::openPendingFiles()
         QString error;
         if (!fileName.isEmpty()) {
             const TReaderKind kind = ChooseReader(fileName, error);
-            if (kind == TReaderKind::none)
-                showError(TypeErrorText("STRING_CONST.01A0", fileName));
-            else
+            // One message per file: a reader's own error (a folder, an
+            // unreadable file) says more than the unknown type.
+            if (kind != TReaderKind::none)
                 OpenRecognisedFile(*this, kind, fileName);
+            else if (error.isEmpty())
+                error = TypeErrorText("STRING_CONST.01A0", fileName);
         }
         FFilesToLoad.removeFirst();
         if (!error.isEmpty())

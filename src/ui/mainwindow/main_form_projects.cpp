@@ -493,7 +493,7 @@ void TMainForm::createProjectFromBrushCommand()
     TProjectSettings settings(nullptr);
     settings.assign(*project->projectSettings(), false);
     TProjectPreset preset;
-    preset.title = TProject::GetUntitledProjectName();
+    preset.title = project->untitledName();
     preset.projectType = ptUnspecified;
     preset.canvasWidth = brush->width();
     preset.canvasHeight = brush->height();
@@ -548,7 +548,7 @@ void TMainForm::createProjectFromClipboardCommand()
     }
     project->layerStack()->autoConfigureBackgroundAndTransparency();
     project->setUnsavedChanges(true);
-    project->setFileName(TProject::GetUntitledProjectName());
+    project->setFileName(project->untitledName());
     project->backupActiveFrameData();
     switchProject(project, false);
 }
