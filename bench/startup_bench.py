@@ -8,7 +8,10 @@ turns every round), none of them with a file:
   first top-level window, seen the same way for all three by
   startup_window_timer;
 - start to first idle window: the editor and the bare Qt program run with
-  "--quit-at-idle" and end at their first idle moment;
+  "--quit-at-idle" and say "idle" on their standard output at their first
+  idle moment;
+- processor time of all their threads until then (until the first window for
+  mtPaint): less disturbed by a busy machine than the clock;
 - resident memory (VmRSS) at idle: read two seconds after the first window.
 
 The targets: the editor's start to first idle window within 1.3x mtPaint's start
@@ -27,9 +30,6 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'tests', 'e2e'))
-import e2e_support as e2e  # noqa: E402
-
 TIME_TARGET = 1.3
 MEMORY_TARGET = 1.5
 SETTLE_MS = 2000
@@ -46,7 +46,7 @@ def install_mtpaint():
 
 
 def measure(timer, cpu, mode, command, env):
-    """One start: a dict of map_ms, exit_ms and rss_kb (-1 where not measured)."""
+    """One start: a dict of map_ms, idle_ms, exit_ms, cpu_ms and rss_kb (-1 where not measured)."""
     result = subprocess.run([timer, '--cpu', str(cpu)] + mode + ['--'] + command, env=env, capture_output=True,
                             text=True, timeout=120)
     if result.returncode != 0:
@@ -68,9 +68,44 @@ def report(label, unit, values, scale=1.0):
     return median
 
 
+class Display:
+    """An Xvfb server on a display number it picks itself. It keeps running
+    between clients (-noreset): a server that resets when its last client
+    leaves refuses the next program for a moment."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b''
+        while not number.endswith(b'\n'):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise SystemExit('Xvfb ended before reporting its display')
+            number += chunk
+        os.close(read_end)
+        self.name = ':' + number.decode().strip()
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+
+def answer_first_run_questions(home):
+    """The settings of a user whose first run is behind them: no first-run dialog."""
+    folder = os.path.join(home, '.config', 'Velnara', 'Tessary 8')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, 'settings.ini'), 'w') as handle:
+        handle.write(f'[Directories]\nAppDir={home}\n\n[Presets]\ninitialAppBehaviorDefined=1\n')
+
+
 def isolated_environment(display, home):
-    env = display.environment()
-    env.update({'HOME': home, 'XDG_CONFIG_HOME': os.path.join(home, '.config'),
+    env = dict(os.environ)
+    env.pop('WAYLAND_DISPLAY', None)
+    env.update({'DISPLAY': display.name, 'QT_QPA_PLATFORM': 'xcb', 'QT_SCALE_FACTOR': '1',
+                'QT_AUTO_SCREEN_SCALE_FACTOR': '0', 'HOME': home, 'XDG_CONFIG_HOME': os.path.join(home, '.config'),
                 'XDG_DATA_HOME': os.path.join(home, '.local', 'share'),
                 'XDG_CACHE_HOME': os.path.join(home, '.cache'),
                 'XDG_RUNTIME_DIR': os.path.join(home, 'runtime')})
@@ -103,14 +138,15 @@ def main():
     }
     times = {name: [] for name in starts}
     idle_times = {name: [] for name in starts}
+    cpu_times = {name: [] for name in starts}
     memory = {name: [] for name in idle}
 
-    display = e2e.VirtualDisplay()
+    display = Display()
     try:
         with tempfile.TemporaryDirectory(prefix='tessary-startup-') as workspace:
             home = os.path.join(workspace, 'home')
             env = isolated_environment(display, home)
-            e2e.answer_first_run_questions(home)
+            answer_first_run_questions(home)
             # One of each first: the editor's first start copies its factory data.
             for mode, command in starts.values():
                 measure(timer, options.cpu, mode, command, env)
@@ -121,8 +157,9 @@ def main():
                     mode, command = starts[name]
                     run = measure(timer, options.cpu, mode, command, env)
                     times[name].append(run['map_ms'])
-                    if run['exit_ms'] >= 0:
-                        idle_times[name].append(run['exit_ms'])
+                    cpu_times[name].append(run['cpu_ms'])
+                    if run['idle_ms'] >= 0:
+                        idle_times[name].append(run['idle_ms'])
             for round_number in range(options.memory_runs):
                 for name in names[round_number % len(names):] + names[:round_number % len(names)]:
                     run = measure(timer, options.cpu, ['--rss-after', str(SETTLE_MS)], idle[name], env)
@@ -133,13 +170,16 @@ def main():
     print(f'{options.runs} interleaved runs pinned to core {options.cpu}, no file')
     print('start to first window (MapNotify):')
     first_window = {name: report(name, 'ms', values) for name, values in times.items()}
-    print('start to first idle moment (the program quits there):')
+    print('start to first idle moment:')
     to_idle = {name: report(name, 'ms', values) for name, values in idle_times.items() if values}
+    print('processor time to the idle moment (mtPaint: to its first window):')
+    processor = {name: report(name, 'ms', values) for name, values in cpu_times.items()}
     print(f'resident memory {SETTLE_MS} ms after the first window ({options.memory_runs} runs):')
     resident = {name: report(name, 'MB', values, 1 / 1024) for name, values in memory.items()}
     time_ratio = to_idle['tessary'] / first_window['mtpaint']
     memory_ratio = resident['tessary'] / resident['bare Qt']
     print(f'tessary to idle / mtPaint to first window: {time_ratio:.2f}x (target <= {TIME_TARGET}x)')
+    print(f'  the same in processor time:              {processor["tessary"] / processor["mtpaint"]:.2f}x')
     print(f'tessary memory / bare Qt memory:           {memory_ratio:.2f}x (target <= {MEMORY_TARGET}x)')
     return 0 if time_ratio <= TIME_TARGET and memory_ratio <= MEMORY_TARGET else 1
 

@@ -4,19 +4,25 @@
 //   startup_window_timer [--cpu N] [--until-exit | --rss-after MS] -- program arguments...
 //
 // --cpu N          pins the program to core N (what taskset does), not this watcher
-// --until-exit     waits for the program to end by itself (it quits at its idle moment)
+// --until-exit     waits for the program to end by itself (it quits at its idle
+//                  moment); the first line it writes to its standard output
+//                  ("idle") marks that moment
 // --rss-after MS   MS milliseconds after the first window, reads the program's
 //                  resident memory (VmRSS) and ends it
 // Without either, the program is ended as soon as its first window is mapped.
-// Prints one line: "map_ms=<t> exit_ms=<t> rss_kb=<n>" (-1 where not measured).
+// Prints one line: "map_ms=<t> idle_ms=<t> exit_ms=<t> cpu_ms=<t> rss_kb=<n>"
+// (-1 where not measured); cpu_ms is the processor time of all the program's
+// threads until its idle moment, or until its first window when it has none.
 
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
@@ -83,7 +89,28 @@ long ResidentKb(pid_t pid)
     return -1;
 }
 
-pid_t Start(const TOptions& options)
+// The program's standard output goes to outputFd.
+// The time all threads of the process have run, from the scheduler's counts.
+double CpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (folder == nullptr)
+        return -1;
+    double totalNs = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        double runNs = 0;
+        if (schedstat >> runNs)
+            totalNs += runNs;
+    }
+    closedir(folder);
+    return totalNs / 1.0e6;
+}
+
+pid_t Start(const TOptions& options, int outputFd)
 {
     const pid_t pid = fork();
     if (pid != 0)
@@ -96,7 +123,7 @@ pid_t Start(const TOptions& options)
             _exit(126);
     }
     const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDOUT_FILENO);
+    dup2(outputFd, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     execvp(options.command[0], options.command.data());
     _exit(127);
@@ -138,18 +165,29 @@ int main(int argc, char** argv)
     // A round trip: the server watches the root before the program starts.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0)
+        return 2;
     const double started = NowMs();
-    const pid_t pid = Start(*options);
+    const pid_t pid = Start(*options, output[1]);
+    close(output[1]);
     const int pidFd = int(syscall(SYS_pidfd_open, pid, 0));
     double mapped = -1;
+    double idle = -1;
+    double cpu = -1;
     double ended = -1;
     long residentKb = -1;
     int status = 0;
     bool running = true;
     while (running) {
-        pollfd watched[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {pidFd, POLLIN, 0}};
-        if (poll(watched, 2, 60000) <= 0) {
-            std::fprintf(stderr, "no window within 60 s\n");
+        pollfd watched[3] = {{xcb_get_file_descriptor(connection), POLLIN, 0},
+                             {pidFd, POLLIN, 0},
+                             {output[0], POLLIN, 0}};
+        const int ready = poll(watched, 3, 60000);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            std::fprintf(stderr, "no window within 60 s (%s)\n", std::strerror(errno));
             Stop(pid);
             return 1;
         }
@@ -162,11 +200,24 @@ int main(int argc, char** argv)
             }
             std::free(event);
         }
+        if (watched[2].revents & (POLLIN | POLLHUP)) {
+            char text[256];
+            if (read(output[0], text, sizeof text) > 0) {
+                if (idle < 0) {
+                    idle = NowMs() - started;
+                    cpu = CpuMs(pid);
+                }
+            } else {
+                close(output[0]);
+                output[0] = -1; // the end of its output: poll ignores it from now on
+            }
+        }
         if (watched[1].revents & POLLIN) {
             waitpid(pid, &status, 0);
             ended = NowMs() - started;
             running = false;
         } else if (mapped >= 0 && !options->untilExit) {
+            cpu = CpuMs(pid);
             if (options->rssAfterMs > 0) {
                 usleep(useconds_t(options->rssAfterMs) * 1000);
                 residentKb = ResidentKb(pid);
@@ -176,7 +227,8 @@ int main(int argc, char** argv)
         }
     }
     xcb_disconnect(connection);
-    std::printf("map_ms=%.2f exit_ms=%.2f rss_kb=%ld\n", mapped, ended, residentKb);
+    std::printf("map_ms=%.2f idle_ms=%.2f exit_ms=%.2f cpu_ms=%.2f rss_kb=%ld\n", mapped, idle, ended, cpu,
+                residentKb);
     if (options->untilExit && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
         std::fprintf(stderr, "the program ended with status %d\n", status);
         return 1;
