@@ -695,15 +695,27 @@ const TMainMenuRow Rows[] = {
 };
 // clang-format on
 
+// The group index and the tag as properties; a missing one reads as 0, and
+// most rows have neither, which spares each item the property records.
+void SetRowProperties(QAction* action, const TMainMenuRow& row)
+{
+    if (row.groupIndex != 0)
+        action->setProperty(MenuGroupIndexProperty, row.groupIndex);
+    if (row.tag != 0)
+        action->setProperty(MenuTagProperty, row.tag);
+}
+
 QAction* CreateAction(QObject* parent, const TMainMenuRow& row)
 {
     auto* action = new QAction(QString::fromUtf8(row.caption), parent);
     action->setObjectName(QString::fromLatin1(row.objectName));
-    action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));
-    action->setStatusTip(QString::fromUtf8(row.hint));
-    action->setToolTip(QString::fromUtf8(row.hint));
-    action->setProperty(MenuGroupIndexProperty, row.groupIndex);
-    action->setProperty(MenuTagProperty, row.tag);
+    if (*row.shortcut != '\0')
+        action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));
+    if (*row.hint != '\0') {
+        action->setStatusTip(QString::fromUtf8(row.hint));
+        action->setToolTip(QString::fromUtf8(row.hint));
+    }
+    SetRowProperties(action, row);
     action->setEnabled(false);
     return action;
 }
@@ -730,8 +742,7 @@ TMainMenu::TMainMenu(QMenuBar* bar, QWidget* shortcutOwner, std::span<const TMai
             menu->setObjectName(name);
             QAction* menuAction = menu->menuAction();
             menuAction->setObjectName(name);
-            menuAction->setProperty(MenuGroupIndexProperty, row.groupIndex);
-            menuAction->setProperty(MenuTagProperty, row.tag);
+            SetRowProperties(menuAction, row);
             if (row.depth == 0) {
                 // The hidden menu lends its shortcuts to the window instead of the bar.
                 if (row.tag == 1)
