@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "canvas/drawing_area_frame.h"

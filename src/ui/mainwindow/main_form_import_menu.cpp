@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 
 #include <algorithm>
 #include <memory>
