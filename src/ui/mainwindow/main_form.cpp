@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "canvas/drawing_area_frame.h"
