@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabBar>
-#include <QToolButton>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
