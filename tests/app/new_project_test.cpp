@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <set>
@@ -245,4 +247,39 @@ TEST_F(NewProjectTest, APresetsPaletteFileAndChannelDepthsShapeThePalette)
         EXPECT_EQ(entry.green, TColorProcessing::rebit(DefaultPalette[i].green, 6)) << i;
         EXPECT_EQ(entry.blue, TColorProcessing::rebit(DefaultPalette[i].blue, 5)) << i;
     }
+}
+
+TEST_F(NewProjectTest, ResetToTheDefaultPaletteShowsInTheViewWhileTheLoopRuns)
+{
+    TProject* project = ProjectManager()->createNewProject(32, 32, 1, false, false);
+    ASSERT_NE(project, nullptr);
+    TRGBTable8 green{};
+    green.fill(TRGBTableEntry{0, 255, 0, 0});
+    project->setColorPalette(QString(), 1, green, fpsOverrideBackup);
+    project->layerStack()->layer(0)->setTransparentColor(-1);
+    window->switchProject(project, false);
+    QApplication::processEvents();
+    TDrawingAreaFrame& view = *window->workView();
+    const auto shown = [&view] {
+        const TPoint point = view.projectToCanvas(TFloatPoint(10.5, 10.5));
+        return view.screenBitmap().image().pixel(point.x, point.y) & 0xffffffu;
+    };
+    ASSERT_EQ(shown(), 0x00ff00u);
+
+    // The view follows the command's refresh, which waits for an idle moment,
+    // while something else keeps waking the loop every few milliseconds.
+    window->menuAction(QStringLiteral("miResetColorPaletteToDefault"))->trigger();
+    ASSERT_TRUE(FramePalette(*project, 0) == DefaultPalette);
+    const QRgb dark = qRgb(64, 64, 64) & 0xffffffu;
+    QEventLoop loop;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        if (shown() == dark)
+            loop.quit();
+    });
+    ticker.start(5);
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(shown(), dark);
+    EXPECT_TRUE(GetActiveColorTable()->rgbTable() == DefaultPalette);
 }
