@@ -303,7 +303,11 @@ bool TMainForm::appOnIdle()
         FInIdle = false;
         return false;
     }
-    if (TAppEventQueue* queue = AppEventQueue(); queue != nullptr && queue->queuedEventCount() > 0)
+    // Waiting events go out once the timer started by the first idle moment
+    // that saw them runs out; restarting it at every idle moment would put
+    // them off for as long as anything keeps waking the loop.
+    TAppEventQueue* queue = AppEventQueue();
+    if (queue != nullptr && queue->queuedEventCount() > 0 && !FQueuedEventsTimer.isActive())
         FQueuedEventsTimer.start();
     openPendingFiles();
     FInIdle = false;
