@@ -297,7 +297,10 @@ bool TMainForm::appOnIdle()
         FInIdle = false;
         return false;
     }
-    if (TAppEventQueue* queue = AppEventQueue(); queue != nullptr && queue->queuedEventCount() > 0)
+    // Armed, not restarted: idle moments may follow each other closer than
+    // its interval, and the events are to be delivered all the same.
+    if (TAppEventQueue* queue = AppEventQueue();
+        queue != nullptr && queue->queuedEventCount() > 0 && !FQueuedEventsTimer.isActive())
         FQueuedEventsTimer.start();
     openPendingFiles();
     FInIdle = false;
