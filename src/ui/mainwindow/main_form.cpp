@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
