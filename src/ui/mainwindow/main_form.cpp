@@ -1,6 +1,5 @@
 #include "ui/mainwindow/main_form.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -33,6 +32,7 @@
 #include "ui/common/dialog_util.h"
 #include "ui/common/keyboard_shortcut_setup.h"
 #include "ui/common/visual_resources.h"
+#include "ui/mainwindow/idle_moments.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form_event_handler.h"
 #include "ui/mainwindow/main_menu_table.h"
@@ -82,24 +82,7 @@ TMainForm::TMainForm(const QStringList& arguments)
     if (TAppEventQueue* queue = AppEventQueue())
         FAppEventHandler = queue->addHandler(std::make_unique<TMainFormAppEventHandler>(*this));
 
-    // The idle moment: once each time the loop is about to wait after other
-    // work. A zero timer runs it from the loop, not from inside the dispatcher.
-    FIdleTimer.setSingleShot(true);
-    FIdleTimer.setInterval(0);
-    QObject::connect(&FIdleTimer, &QTimer::timeout, this, [this] { FIdleWanted = !appOnIdle(); });
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (FIdleWanted && !FIdleTimer.isActive() && !FClosing) {
-                FIdleWanted = false;
-                FIdleTimer.start();
-            }
-        });
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-            // Any wake-up other than the idle timer's own is new work.
-            if (!FIdleTimer.isActive())
-                FIdleWanted = true;
-        });
-    }
+    FIdleMoments = std::make_unique<TIdleMoments>([this] { return appOnIdle(); });
 
     FStartupTimer.setInterval(10);
     QObject::connect(&FStartupTimer, &QTimer::timeout, this, &TMainForm::executeStartupStep);
@@ -385,7 +368,7 @@ bool TMainForm::closeQuery()
     if (!askToSaveModifiedProjects(false, true))
         return false;
     FClosing = true;
-    FIdleTimer.stop();
+    FIdleMoments->stop();
     FStartupTimer.stop();
     writeSessionFile();
     deactivateCurrentProject();

@@ -15,6 +15,7 @@
 #include "model/project/project_parts.h"
 #include "projectio/project_manager.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/mainwindow/idle_moments.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ QString TypeErrorText(const char* key, const QString& fileName)
 void TMainForm::queueFilesToLoad(const QStringList& fileNames)
 {
     FFilesToLoad.append(fileNames);
-    FIdleWanted = true;
-    if (!FIdleTimer.isActive())
-        FIdleTimer.start();
+    FIdleMoments->request();
 }
 
 void TMainForm::openPendingFiles()
