@@ -1,8 +1,10 @@
 """Runs the real program on its own virtual X display and looks at it.
 
-Each test starts Xvfb (a free display number chosen by the server), starts
-`tessary` on it, drives it with xdotool and reads the screen with ImageMagick's
-`import`. A missing tool fails the test: it is never skipped."""
+Each test starts Xvfb (a free display number chosen by the server) with a
+window manager on it (openbox unless the test asks for icewm), as a user
+always has one, starts `tessary` on it, drives it with xdotool and reads the
+screen with ImageMagick's `import`. A missing tool fails the test: it is never
+skipped."""
 import argparse
 import os
 import shutil
@@ -13,7 +15,10 @@ import time
 
 from PIL import Image
 
-REQUIRED_TOOLS = ('Xvfb', 'xdotool', 'import', 'convert', 'compare')
+REQUIRED_TOOLS = ('Xvfb', 'xdotool', 'xprop', 'xwininfo', 'import', 'convert', 'compare', 'openbox', 'icewm')
+
+# The window managers a display can run; openbox is the default of LXDE and LXQt.
+WINDOW_MANAGERS = ('openbox', 'icewm')
 
 
 class E2eFailure(Exception):
@@ -33,10 +38,32 @@ def parse_arguments():
     return parser.parse_args()
 
 
-class VirtualDisplay:
-    """An Xvfb server of 1280 x 1024 x 24 on a display number it picks itself."""
+def window_property(env, name, window=None):
+    """xprop's text of a property of a window, the root window by default;
+    empty when it cannot be read."""
+    arguments = ['xprop', '-root'] if window is None else ['xprop', '-id', str(window)]
+    result = subprocess.run(arguments + [name], env=env, capture_output=True, text=True, timeout=30)
+    return result.stdout.strip() if result.returncode == 0 else ''
 
-    def __init__(self, width=1280, height=1024):
+
+def property_numbers(text):
+    """The numbers of xprop's text of a property ("NAME(TYPE) = 1, 2" or
+    "NAME(WINDOW): window id # 0x1, 0x2"), window ids as xdotool writes them."""
+    if '#' in text:
+        values = text.split('#', 1)[1]
+    elif '=' in text:
+        values = text.split('=', 1)[1]
+    else:
+        return []
+    return [int(value.strip(), 0) for value in values.split(',') if value.strip()]
+
+
+class VirtualDisplay:
+    """An Xvfb server of 1280 x 1024 x 24 on a display number it picks itself,
+    managed by a window manager (openbox or icewm; None for a bare server)."""
+
+    def __init__(self, width=1280, height=1024, window_manager='openbox'):
+        require_tools()
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
             ['Xvfb', '-displayfd', str(write_end), '-screen', '0', f'{width}x{height}x24', '-nolisten', 'tcp'],
@@ -53,6 +80,38 @@ class VirtualDisplay:
             number += chunk
         os.close(read_end)
         self.display = ':' + number.decode().strip()
+        self.window_manager = window_manager
+        self.manager = None
+        self.manager_home = None
+        if window_manager is not None:
+            self.start_window_manager(window_manager)
+
+    def start_window_manager(self, name):
+        """Starts the manager with the system's default settings (a private,
+        empty home) and waits until it manages the screen."""
+        if name not in WINDOW_MANAGERS:
+            raise E2eFailure(f'unknown window manager {name}')
+        self.manager_home = tempfile.TemporaryDirectory(prefix='tessary-wm-')
+        env = self.environment()
+        env['HOME'] = self.manager_home.name
+        env['XDG_CONFIG_HOME'] = os.path.join(self.manager_home.name, '.config')
+        command = ['openbox', '--sm-disable'] if name == 'openbox' else ['icewm']
+        self.manager_log = open(os.path.join(self.manager_home.name, 'manager.log'), 'w')
+        self.manager = subprocess.Popen(command, env=env, stdout=self.manager_log, stderr=subprocess.STDOUT)
+        deadline = time.time() + 30
+        while not self.manager_owns_screen():
+            if self.manager.poll() is not None:
+                raise E2eFailure(f'{name} ended with {self.manager.returncode}')
+            if time.time() > deadline:
+                raise E2eFailure(f'{name} did not take over the screen')
+            time.sleep(0.1)
+
+    def manager_owns_screen(self):
+        """The manager has announced itself as the freedesktop hints ask: the
+        root names its check window and that window names itself."""
+        env = self.environment()
+        check = property_numbers(window_property(env, '_NET_SUPPORTING_WM_CHECK'))
+        return bool(check) and property_numbers(window_property(env, '_NET_SUPPORTING_WM_CHECK', check[0])) == check
 
     def environment(self):
         env = dict(os.environ)
@@ -64,6 +123,15 @@ class VirtualDisplay:
         return env
 
     def close(self):
+        if self.manager is not None:
+            self.manager.terminate()
+            try:
+                self.manager.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.manager.kill()
+                self.manager.wait()
+            self.manager_log.close()
+            self.manager_home.cleanup()
         self.server.terminate()
         self.server.wait(timeout=10)
 
@@ -81,10 +149,12 @@ def answer_first_run_questions(home):
 
 
 class Program:
-    """`tessary` started on the display with a private home folder."""
+    """`tessary` started on the display with a private home folder; environment
+    adds variables (QT_SCALE_FACTOR, ...)."""
 
-    def __init__(self, display, executable, arguments, home):
+    def __init__(self, display, executable, arguments, home, environment=None):
         env = display.environment()
+        env.update(environment or {})
         env['HOME'] = home
         env['XDG_CONFIG_HOME'] = os.path.join(home, '.config')
         env['XDG_DATA_HOME'] = os.path.join(home, '.local', 'share')
@@ -195,13 +265,52 @@ def work_window(program, timeout=30):
     return found[0]
 
 
+def stacking_order(program):
+    """The ids of the managed windows from the bottom to the top, as the
+    window manager stacks them (_NET_CLIENT_LIST_STACKING)."""
+    return [str(window) for window in property_numbers(window_property(program.env, '_NET_CLIENT_LIST_STACKING'))]
+
+
+def active_window(program):
+    """The id of the window the window manager gave the keyboard, or None."""
+    found = property_numbers(window_property(program.env, '_NET_ACTIVE_WINDOW'))
+    return str(found[0]) if found and found[0] else None
+
+
+def work_area(program):
+    """Left, top, width and height of the screen area that windows may use
+    (_NET_WORKAREA of the first desktop: without panels and docks)."""
+    values = property_numbers(window_property(program.env, '_NET_WORKAREA'))
+    if len(values) < 4:
+        raise E2eFailure('the window manager announces no work area')
+    return tuple(values[:4])
+
+
+def frame_geometry(program, window):
+    """The window's left, top, width and height with the frame the window
+    manager draws around it (_NET_FRAME_EXTENTS)."""
+    left, top, width, height = window_geometry(program, window)
+    extents = property_numbers(window_property(program.env, '_NET_FRAME_EXTENTS', window)) or [0, 0, 0, 0]
+    frame_left, frame_right, frame_top, frame_bottom = extents[:4]
+    return left - frame_left, top - frame_top, width + frame_left + frame_right, height + frame_top + frame_bottom
+
+
 def window_geometry(program, window):
-    """The window's left, top, width and height on the screen."""
+    """The window's left, top, width and height on the screen, without the
+    frame of the window manager (xwininfo; xdotool counts a frame's offset twice)."""
+    result = subprocess.run(['xwininfo', '-id', str(window)], env=program.env, capture_output=True, text=True,
+                            timeout=30)
+    if result.returncode != 0:
+        raise E2eFailure(f'xwininfo -id {window} failed: {result.stderr.strip()}')
     values = {}
-    for line in program.xdotool('getwindowgeometry', '--shell', window).splitlines():
-        key, _, value = line.partition('=')
-        values[key] = int(value)
-    return values['X'], values['Y'], values['WIDTH'], values['HEIGHT']
+    for line in result.stdout.splitlines():
+        key, _, value = line.strip().partition(':')
+        values[key] = value.strip()
+    try:
+        return (int(values['Absolute upper-left X']), int(values['Absolute upper-left Y']), int(values['Width']),
+                int(values['Height']))
+    except (KeyError, ValueError):
+        raise E2eFailure(f'xwininfo -id {window} gave no geometry:\n{result.stdout}')
 
 
 # The keys a user of these tests gave the tool commands (the hidden "Other
