@@ -5,6 +5,7 @@
 #include "platform/gui/key_state.h"
 #include "ui/common/dialog_control_values.h"
 #include "ui/common/form_translation.h"
+#include "ui/common/screen_fitting.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QRect>
 #include <QRegion>
 #include <QScreen>
 
@@ -258,6 +260,18 @@ void TBaseForm::ensureScreenRange()
         left = areaRight - VisibleWidth;
     if (left != own.left || top != own.top)
         FWindow.move(static_cast<int>(left), static_cast<int>(top));
+}
+
+void TBaseForm::fitIntoAvailableArea()
+{
+    if (!FWindow.isWindow())
+        return;
+    const QRect available = AvailableScreenArea(FWindow);
+    const TRectangle own = getPosition();
+    const TRectangle fitted = FitRectangleIntoArea(
+        own, TRectangle::fromValues(available.x(), available.y(), available.width(), available.height()));
+    if (!fitted.equals(own))
+        setPosition(fitted);
 }
 
 void TBaseForm::beginUpdate()

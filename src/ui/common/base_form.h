@@ -54,7 +54,11 @@ public:
     virtual TRectangle getSnapToArea(TFormSide formSide) const;
 
     void savePosition();
+    // Keeps a strip of the window on the screens, where the user can take hold of it.
     void ensureScreenRange();
+    // Puts the whole window inside the available area of its screen, made
+    // smaller where it does not fit; the main window too.
+    void fitIntoAvailableArea();
     void beginUpdate();
     void endUpdate();
     void forceRealignment();

@@ -3,6 +3,7 @@
 #include "core/preferences.h"
 #include "core/reg_ini_file.h"
 #include "platform/gui/transient_parent_hint.h"
+#include "ui/common/screen_fitting.h"
 #include "ui/common/tool_window_geometry.h"
 #include "ui/common/visual_resources.h"
 
@@ -14,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRect>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -532,6 +535,9 @@ bool TToolingForm::event(QEvent* event)
     case QEvent::Leave:
         showEdgeCursor({});
         break;
+    case QEvent::Resize:
+        keepWholeWhenGrownByContent(static_cast<QResizeEvent*>(event)->oldSize());
+        break;
     case QEvent::Hide:
         showEdgeCursor({});
         if (FDrag != TDrag::None)
@@ -543,6 +549,18 @@ bool TToolingForm::event(QEvent* event)
         break;
     }
     return TBaseWindow::event(event);
+}
+
+void TToolingForm::keepWholeWhenGrownByContent(const QSize& oldSize)
+{
+    if (!isWindow() || !isVisible() || !oldSize.isValid())
+        return;
+    // Only growth the minimum size forced: placing and sizing the window is left to whoever does it.
+    if (oldSize.width() >= minimumWidth() && oldSize.height() >= minimumHeight())
+        return;
+    const QRect available = AvailableScreenArea(*this);
+    if (available.contains(QRect(pos(), oldSize)) && !available.contains(frameGeometry()))
+        fitIntoAvailableArea();
 }
 
 void TToolingForm::closeEvent(QCloseEvent* event)

@@ -73,6 +73,8 @@ void ApplyWindowPosition(TBaseForm& window, const TWindowPositionSettings& setti
     QWidget& widget = window.formWidget();
     widget.setWindowState(Qt::WindowNoState);
     window.setPosition(TRectangle::fromValues(settings.left, settings.top, settings.width, settings.height));
+    // A layout stored on a larger screen or at a smaller scale still shows whole.
+    window.fitIntoAvailableArea();
     if (auto* toolWindow = dynamic_cast<TToolingForm*>(&window))
         toolWindow->setPinnedWindow(settings.pinned);
     if (isMainWindow) {
