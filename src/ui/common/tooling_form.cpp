@@ -2,7 +2,7 @@
 
 #include "core/preferences.h"
 #include "core/reg_ini_file.h"
-#include "platform/gui/transient_parent_hint.h"
+#include "platform/gui/window_manager_hints.h"
 #include "ui/common/screen_fitting.h"
 #include "ui/common/tool_window_geometry.h"
 #include "ui/common/visual_resources.h"
