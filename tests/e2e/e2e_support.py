@@ -6,6 +6,8 @@ always has one, starts `tessary` on it, drives it with xdotool and reads the
 screen with ImageMagick's `import`. A missing tool fails the test: it is never
 skipped."""
 import argparse
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -216,6 +218,46 @@ class Program:
                 self.process.kill()
                 self.process.wait()
         self.log.close()
+
+
+class PixelReader:
+    """Reads single pixels of the screen straight from the X server (libX11
+    through ctypes): a few milliseconds each, where a screenshot takes most of
+    a second - quick enough to see every frame of an animation."""
+
+    ALL_PLANES = ctypes.c_ulong(-1).value
+    Z_PIXMAP = 2
+
+    def __init__(self, program):
+        x11 = ctypes.CDLL(ctypes.util.find_library('X11'))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XGetImage.restype = ctypes.c_void_p
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XGetPixel.restype = ctypes.c_ulong
+        x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.connection = x11.XOpenDisplay(program.env['DISPLAY'].encode())
+        if not self.connection:
+            raise E2eFailure(f'cannot open the display {program.env["DISPLAY"]}')
+        self.root = x11.XDefaultRootWindow(self.connection)
+
+    def pixel(self, x, y):
+        """The (red, green, blue) of the screen pixel at (x, y) (a 24-bit screen)."""
+        image = self.x11.XGetImage(self.connection, self.root, x, y, 1, 1, self.ALL_PLANES, self.Z_PIXMAP)
+        if not image:
+            raise E2eFailure(f'cannot read the screen pixel at {x}, {y}')
+        value = self.x11.XGetPixel(image, 0, 0)
+        self.x11.XDestroyImage(image)
+        return (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF
+
+    def close(self):
+        self.x11.XCloseDisplay(self.connection)
 
 
 def visible_windows(program, name):
