@@ -10,6 +10,7 @@
 #include <QMenu>
 
 #include "base/boolean_map.h"
+#include "canvas/drawing_area_frame.h"
 #include "core/current_project.h"
 #include "core/file_utils.h"
 #include "core/preferences.h"
