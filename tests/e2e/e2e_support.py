@@ -9,6 +9,7 @@ import argparse
 import ctypes
 import ctypes.util
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -60,33 +61,124 @@ def property_numbers(text):
     return [int(value.strip(), 0) for value in values.split(',') if value.strip()]
 
 
+# The display numbers a test's server may take: clear of the low numbers
+# desktops, users and scripts reach for first (:0, :1, xvfb-run's :99).
+DISPLAY_NUMBERS = range(200, 1000)
+
+
+def display_in_use(number):
+    """A server holds the display number, or has left its lock or socket
+    behind: its lock file, its socket file or its abstract socket."""
+    if os.path.exists(f'/tmp/.X{number}-lock') or os.path.exists(f'/tmp/.X11-unix/X{number}'):
+        return True
+    try:
+        with open('/proc/net/unix') as sockets:
+            return any(line.rstrip().endswith(f'@/tmp/.X11-unix/X{number}') for line in sockets)
+    except OSError:
+        return False
+
+
+def claim_display(number):
+    """Takes the display number's lock file as X servers do (created only if
+    missing), so that no other server or xvfb-run starts on it; False when
+    it is taken. Xvfb started with -displayfd writes no lock of its own."""
+    try:
+        handle = os.open(f'/tmp/.X{number}-lock', os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+    except FileExistsError:
+        return False
+    with os.fdopen(handle, 'w') as lock:
+        lock.write(f'{os.getpid():10d}\n')
+    return True
+
+
+def write_lock_owner(number, pid):
+    """Names the server as the lock's owner: others check that it is alive."""
+    path = f'/tmp/.X{number}-lock'
+    os.chmod(path, 0o644)
+    with open(path, 'w') as lock:
+        lock.write(f'{pid:10d}\n')
+    os.chmod(path, 0o444)
+
+
 class VirtualDisplay:
-    """An Xvfb server of 1280 x 1024 x 24 on a display number it picks itself,
-    managed by a window manager (openbox or icewm; None for a bare server)."""
+    """An Xvfb server of 1280 x 1024 x 24 managed by a window manager
+    (openbox or icewm; None for a bare server).
+
+    The server's display number is locked before it starts and away from the
+    usual ones: a server that picks its own number (-displayfd) writes no
+    lock file, so servers started meanwhile by other programs on the machine
+    (xvfb-run, a fixed :0) could count it as free, and a program started for
+    it would reach another server, or none."""
 
     def __init__(self, width=1280, height=1024, window_manager='openbox'):
         require_tools()
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', f'{width}x{height}x24', '-nolisten', 'tcp'],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b''
-        deadline = time.time() + 20
-        while not number.endswith(b'\n'):
-            if time.time() > deadline:
-                raise E2eFailure('Xvfb did not report its display')
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise E2eFailure('Xvfb ended before reporting its display')
-            number += chunk
-        os.close(read_end)
-        self.display = ':' + number.decode().strip()
+        self.number = None
+        self.server = None
+        start = random.randrange(len(DISPLAY_NUMBERS))
+        for index in range(len(DISPLAY_NUMBERS)):
+            number = DISPLAY_NUMBERS[(start + index) % len(DISPLAY_NUMBERS)]
+            if display_in_use(number) or not claim_display(number):
+                continue
+            self.number = number
+            if self.start_server(number, width, height):
+                break
+            self.release_lock()
+        if self.server is None:
+            raise E2eFailure('no free display number for Xvfb')
+        self.display = f':{self.number}'
         self.window_manager = window_manager
         self.manager = None
         self.manager_home = None
         if window_manager is not None:
-            self.start_window_manager(window_manager)
+            try:
+                self.start_window_manager(window_manager)
+            except E2eFailure:
+                self.close()
+                raise
+
+    def start_server(self, number, width, height):
+        """Starts Xvfb on the claimed number and waits until it reports that it
+        listens; False when it ended first (another server's socket)."""
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(
+            ['Xvfb', f':{number}', '-displayfd', str(write_end), '-screen', '0', f'{width}x{height}x24',
+             '-nolisten', 'tcp'], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        write_lock_owner(number, server.pid)
+        reported = b''
+        deadline = time.time() + 20
+        try:
+            while not reported.endswith(b'\n'):
+                if time.time() > deadline:
+                    server.kill()
+                    server.wait()
+                    raise E2eFailure(f'Xvfb on :{number} did not report that it is ready')
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    server.wait()
+                    return False
+                reported += chunk
+        finally:
+            os.close(read_end)
+        if reported.decode().strip() != str(number):
+            server.kill()
+            server.wait()
+            raise E2eFailure(f'Xvfb started for :{number} reported :{reported.decode().strip()}')
+        self.server = server
+        return True
+
+    def release_lock(self):
+        if self.number is not None:
+            try:
+                os.remove(f'/tmp/.X{self.number}-lock')
+            except FileNotFoundError:
+                pass
+            self.number = None
+
+    def server_ended(self):
+        """Why programs on the display may fail: the server is gone."""
+        code = self.server.poll()
+        return None if code is None else f'the X server on {self.display} ended with {code}'
 
     def start_window_manager(self, name):
         """Starts the manager with the system's default settings (a private,
@@ -134,8 +226,14 @@ class VirtualDisplay:
                 self.manager.wait()
             self.manager_log.close()
             self.manager_home.cleanup()
+            self.manager = None
         self.server.terminate()
-        self.server.wait(timeout=10)
+        try:
+            self.server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
+        self.release_lock()
 
 
 def answer_first_run_questions(home):
@@ -164,6 +262,7 @@ class Program:
         os.makedirs(env['XDG_RUNTIME_DIR'], mode=0o700, exist_ok=True)
         answer_first_run_questions(home)
         self.env = env
+        self.display = display
         self.log = open(os.path.join(home, 'tessary.log'), 'w')
         self.process = subprocess.Popen([executable] + arguments, env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.home = home
@@ -205,9 +304,12 @@ class Program:
             time.sleep(0.5)
 
     def output(self):
+        """The end of the program's output, and whether its X server is gone."""
         self.log.flush()
         with open(os.path.join(self.home, 'tessary.log')) as log:
-            return log.read()[-4000:]
+            text = log.read()[-4000:]
+        ended = self.display.server_ended()
+        return f'{text}\n({ended})' if ended else text
 
     def close(self):
         if self.process.poll() is None:
