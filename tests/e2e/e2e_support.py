@@ -369,6 +369,14 @@ def visible_windows(program, name):
     return result.stdout.split() if result.returncode == 0 else []
 
 
+def program_windows(program):
+    """The ids of the program's visible windows (_NET_WM_PID), pop-ups
+    included; without the frames and other windows of the window manager."""
+    result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(program.process.pid)],
+                            env=program.env, capture_output=True, text=True)
+    return result.stdout.split() if result.returncode == 0 else []
+
+
 def wait_until(condition, timeout, what, program):
     """Waits for condition() to hold; fails with `what` and the program's output after timeout seconds."""
     deadline = time.time() + timeout
