@@ -1,6 +1,6 @@
 """Runs the real program on its own virtual X display and looks at it.
 
-Each test starts Xvfb (a free display number chosen by the server) with a
+Each test starts Xvfb (on a free display number it locks) with a
 window manager on it (openbox unless the test asks for icewm), as a user
 always has one, starts `tessary` on it, drives it with xdotool and reads the
 screen with ImageMagick's `import`. A missing tool fails the test: it is never
@@ -195,10 +195,19 @@ class VirtualDisplay:
         deadline = time.time() + 30
         while not self.manager_owns_screen():
             if self.manager.poll() is not None:
-                raise E2eFailure(f'{name} ended with {self.manager.returncode}')
+                raise E2eFailure(f'{name} on {self.display} ended with {self.manager.returncode}: '
+                                 f'{self.manager_output()}')
             if time.time() > deadline:
-                raise E2eFailure(f'{name} did not take over the screen')
+                raise E2eFailure(f'{name} did not take over the screen {self.display}: {self.manager_output()}')
             time.sleep(0.1)
+
+    def manager_output(self):
+        """The end of the window manager's output, and whether the server is gone."""
+        self.manager_log.flush()
+        with open(self.manager_log.name) as log:
+            text = log.read()[-2000:].strip()
+        ended = self.server_ended()
+        return f'{text}\n({ended})' if ended else text
 
     def manager_owns_screen(self):
         """The manager has announced itself as the freedesktop hints ask: the
