@@ -44,7 +44,7 @@ public:
     // climbs out of the folder is refused. Empty on success.
     QString extract(const TZipEntry& entry, const QString& destinationDirectory);
 
-    // Told the bytes of every piece written while extracting; answering
+    // Told the bytes of every block written while extracting; answering
     // false stops the extraction with the text "Cancelled".
     void setOnWritten(std::function<bool(uint64_t bytes)> onWritten) { FOnWritten = std::move(onWritten); }
 

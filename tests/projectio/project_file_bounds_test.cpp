@@ -48,7 +48,7 @@ struct TRawEntry
     uint64_t size = 0;
 };
 
-// Raw deflate of what `produce` hands out piece by piece (an empty piece
+// Raw deflate of what `produce` hands out chunk by chunk (an empty chunk
 // ends), without holding the whole content.
 TRawEntry Deflate(const QByteArray& name, const std::function<QByteArray()>& produce)
 {
@@ -57,13 +57,13 @@ TRawEntry Deflate(const QByteArray& name, const std::function<QByteArray()>& pro
     EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
     std::vector<char> out(1 << 16);
     for (;;) {
-        const QByteArray piece = produce();
-        entry.crc = static_cast<uint32_t>(crc32(entry.crc, reinterpret_cast<const Bytef*>(piece.constData()),
-                                                static_cast<uInt>(piece.size())));
-        entry.size += static_cast<uint64_t>(piece.size());
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
-        stream.avail_in = static_cast<uInt>(piece.size());
-        const int flush = piece.isEmpty() ? Z_FINISH : Z_NO_FLUSH;
+        const QByteArray chunk = produce();
+        entry.crc = static_cast<uint32_t>(crc32(entry.crc, reinterpret_cast<const Bytef*>(chunk.constData()),
+                                                static_cast<uInt>(chunk.size())));
+        entry.size += static_cast<uint64_t>(chunk.size());
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.constData()));
+        stream.avail_in = static_cast<uInt>(chunk.size());
+        const int flush = chunk.isEmpty() ? Z_FINISH : Z_NO_FLUSH;
         int result = Z_OK;
         do {
             stream.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -71,7 +71,7 @@ TRawEntry Deflate(const QByteArray& name, const std::function<QByteArray()>& pro
             result = deflate(&stream, flush);
             entry.deflated.append(out.data(), static_cast<qsizetype>(out.size() - stream.avail_out));
         } while (stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
-        if (piece.isEmpty())
+        if (chunk.isEmpty())
             break;
     }
     deflateEnd(&stream);
@@ -82,9 +82,9 @@ TRawEntry DeflateBytes(const QByteArray& name, const QByteArray& content)
 {
     bool given = false;
     return Deflate(name, [&] {
-        const QByteArray piece = given ? QByteArray() : content;
+        const QByteArray chunk = given ? QByteArray() : content;
         given = true;
-        return piece;
+        return chunk;
     });
 }
 
@@ -94,10 +94,10 @@ TRawEntry DeflatePadded(const QByteArray& name, const QByteArray& prefix, char f
     uint64_t left = size;
     bool first = true;
     return Deflate(name, [&] {
-        QByteArray piece = first ? prefix : QByteArray(static_cast<qsizetype>(std::min<uint64_t>(left, MiB)), fill);
+        QByteArray chunk = first ? prefix : QByteArray(static_cast<qsizetype>(std::min<uint64_t>(left, MiB)), fill);
         first = false;
-        left -= static_cast<uint64_t>(piece.size());
-        return piece;
+        left -= static_cast<uint64_t>(chunk.size());
+        return chunk;
     });
 }
 

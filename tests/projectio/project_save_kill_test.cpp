@@ -2,7 +2,8 @@
 // earlier version of it, with two rotating backups, is killed with SIGKILL
 // at 50 moments spread over the save. Afterwards the project file and each
 // backup hold, byte for byte, either their content before the save or after
-// it, and each loads as the version it claims to be.
+// it, and each loads as the version it claims to be. What the killed saves
+// leave behind goes at the next start and the next open of the project.
 
 #include "project_file_test_support.h"
 
