@@ -25,6 +25,7 @@
 #include "core/plugin_settings.h"
 #include "core/preferences.h"
 #include "core/registry_tools.h"
+#include "core/scratch_folder.h"
 #include "core/settings_migration.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
@@ -415,6 +416,12 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
     }, [this] {
         SetNamedShortcuts(nullptr);
         FTableNamedShortcuts.reset();
+    });
+    // What saves and loads of instances that were killed left in the
+    // temporary folder; the folders of running instances stay.
+    step(QStringLiteral("abandoned scratch folders"), [] {
+        RemoveAbandonedScratchFolders();
+        return true;
     });
     // The external-project effect finds the projects it shows among the open ones.
     step(QStringLiteral("project manager"), [] {

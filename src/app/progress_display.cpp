@@ -2,9 +2,16 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QProgressDialog>
+#include <QThread>
+
+#include "core/progress.h"
+
+TProgressDisplay::TProgressDisplay() = default;
 
 TProgressDisplay::~TProgressDisplay()
 {
+    closeDialog();
     if (FCursorOverridden)
         QApplication::restoreOverrideCursor();
 }
@@ -18,7 +25,32 @@ int32_t TProgressDisplay::report(int32_t jobId, int32_t percent)
         FJobs.erase(jobId);
     if (isBusy() != wasBusy)
         setBusy(isBusy());
-    return 0;
+    // Only the user-interface thread may touch windows.
+    const bool uiThread = qApp != nullptr && QThread::currentThread() == qApp->thread();
+    if (isBusy() && uiThread && cancellableJobRuns() && FBusyFor.isValid() && FBusyFor.elapsed() > DialogDelayMs)
+        showProgress(percent >= 1 && percent <= 99 ? percent : FJobs.begin()->second);
+    return FCancelRequested ? ProgressCancelRequested : 0;
+}
+
+QProgressDialog* TProgressDisplay::dialog() const
+{
+    return FDialog.data();
+}
+
+void TProgressDisplay::setCancellable(int32_t jobId, bool cancellable)
+{
+    if (cancellable)
+        FCancellable.insert(jobId);
+    else
+        FCancellable.erase(jobId);
+}
+
+bool TProgressDisplay::cancellableJobRuns() const
+{
+    for (const int32_t job : FCancellable)
+        if (FJobs.count(job) != 0)
+            return true;
+    return false;
 }
 
 int32_t TProgressDisplay::percentOf(int32_t jobId) const
@@ -27,8 +59,39 @@ int32_t TProgressDisplay::percentOf(int32_t jobId) const
     return job == FJobs.end() ? 0 : job->second;
 }
 
+void TProgressDisplay::showProgress(int32_t percent)
+{
+    if (FDialog.isNull()) {
+        FDialog = new QProgressDialog(QStringLiteral("Processing. Please wait..."), QStringLiteral("Cancel"), 0, 100,
+                                      QApplication::activeWindow());
+        FDialog->setWindowModality(Qt::ApplicationModal);
+        FDialog->setMinimumDuration(0);
+        FDialog->setAutoReset(false);
+        FDialog->setAutoClose(false);
+        FDialog->show();
+    }
+    FDialog->setValue(percent);
+    // The windows repaint and Cancel can be pressed while the work goes on.
+    QCoreApplication::processEvents();
+    if (!FDialog.isNull() && FDialog->wasCanceled())
+        FCancelRequested = true;
+}
+
+void TProgressDisplay::closeDialog()
+{
+    if (!FDialog.isNull())
+        delete FDialog.data();
+    FCancelRequested = false;
+}
+
 void TProgressDisplay::setBusy(bool busy)
 {
+    if (busy) {
+        FBusyFor.start();
+    } else {
+        FBusyFor.invalidate();
+        closeDialog();
+    }
     if (busy && !FCursorOverridden && qApp != nullptr) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         FCursorOverridden = true;

@@ -73,3 +73,8 @@ int32_t TQtUiServices::reportProgress(int32_t jobId, int32_t percent)
 {
     return FProgressDisplay->report(jobId, percent);
 }
+
+void TQtUiServices::setProgressCancellable(int32_t jobId, bool cancellable)
+{
+    FProgressDisplay->setCancellable(jobId, cancellable);
+}

@@ -29,6 +29,7 @@ public:
     QByteArray clipboardDib() const override;
     void setClipboardImage(const QByteArray& dib, const QString& text) override;
     int32_t reportProgress(int32_t jobId, int32_t percent) override;
+    void setProgressCancellable(int32_t jobId, bool cancellable) override;
 
     TProgressDisplay& progressDisplay() { return *FProgressDisplay; }
 

@@ -19,3 +19,9 @@ int32_t ReportProgress(int32_t jobId, int32_t percent)
     IUiServices* services = InstalledUiServices();
     return services ? services->reportProgress(jobId, percent) : 0;
 }
+
+void SetProgressCancellable(int32_t jobId, bool cancellable)
+{
+    if (IUiServices* services = InstalledUiServices())
+        services->setProgressCancellable(jobId, cancellable);
+}

@@ -6,8 +6,16 @@
 // it reports 1..99 while it works and 100 (or 0) when it is done. Jobs of
 // different modules may overlap.
 
+// The answer of ReportProgress once the user asked to stop the running jobs
+// (the progress display's Cancel). Jobs that can stop check for it.
+constexpr int32_t ProgressCancelRequested = 1;
+
 // Numbers start at 1.
 int32_t CreateProgressId();
 // The progress display's answer (core/ui_services.h); 0 and nothing sent
 // before the application installs it.
 int32_t ReportProgress(int32_t jobId, int32_t percent);
+// Marks the job as one that stops when a report is answered
+// ProgressCancelRequested, for as long as it is set; only then does the
+// display offer a Cancel.
+void SetProgressCancellable(int32_t jobId, bool cancellable);

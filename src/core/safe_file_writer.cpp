@@ -1,12 +1,18 @@
 #include "core/safe_file_writer.h"
 
 #include "core/scratch_folder.h"
+#include "platform/process_launcher.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +22,9 @@
 #include <utility>
 
 namespace {
+
+// Temporary files named before the names carried their owner go once unused this long.
+constexpr qint64 UnownedFileAgeSeconds = 60 * 60;
 
 QString SystemError(int code)
 {
@@ -125,6 +134,8 @@ bool TSafeFileWriter::open()
         const QString temporary = TemporaryFileNameBeside(FReplaced);
         const int handle = ::open(NativeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (handle >= 0) {
+            // Tells the clean-up of abandoned temporary files that this one is in use.
+            (void)::flock(handle, LOCK_EX | LOCK_NB);
             FHandle = handle;
             FTemporary = temporary;
             TakeOverPermissions(handle, FReplaced);
@@ -218,9 +229,40 @@ QString WriteFileReplacing(const QString& targetFileName, const QByteArray& cont
 
 QString TemporaryFileNameBeside(const QString& targetFileName)
 {
-    return QStringLiteral("%1.~%2.tmp")
+    return QStringLiteral("%1.~%2-%3.tmp")
         .arg(ResolvedTarget(targetFileName))
+        .arg(QCoreApplication::applicationPid())
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+int32_t RemoveAbandonedTemporaryFiles(const QString& folder)
+{
+    static const QRegularExpression owned(QStringLiteral("^.+\\.~(\\d{1,10})-[0-9a-f]{8}\\.tmp$"));
+    static const QRegularExpression unowned(QStringLiteral("^.+\\.~[0-9a-f]{8}\\.tmp$"));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    int32_t removed = 0;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = owned.match(name);
+        const bool ownerNamed = match.hasMatch();
+        if (!ownerNamed && !unowned.match(name).hasMatch())
+            continue;
+        if (ownerNamed && IsProcessRunning(match.captured(1).toLongLong()))
+            continue;
+        const QByteArray path = NativeName(folder + u'/' + name);
+        const int handle = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (handle < 0)
+            continue;
+        struct stat info{};
+        const bool ours = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid();
+        // A writer holds the lock while it writes.
+        bool abandoned = ours && ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+        if (abandoned && !ownerNamed)
+            abandoned = now - static_cast<qint64>(info.st_mtime) > UnownedFileAgeSeconds;
+        if (abandoned && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(handle);
+    }
+    return removed;
 }
 
 QString ReplaceFileWithTemporary(const QString& temporaryFileName, const QString& targetFileName)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 // Replaces a file only once its new content is complete and on disk. The
 // bytes go unbuffered to a temporary file beside the target, so every failed
 // write is seen at once. `commit` checks that the file holds every byte, syncs
@@ -62,8 +64,16 @@ QString WriteFileReplacing(const QString& targetFileName, const QByteArray& cont
 // For writers that need their own access to the file (reading back, their own
 // file class): write everything to TemporaryFileNameBeside(target), check every
 // write, close the file, then call ReplaceFileWithTemporary. The old target
-// stays whole until the rename.
+// stays whole until the rename. The name carries the writer's process id
+// ("NAME.~4711-0a1b2c3d.tmp").
 QString TemporaryFileNameBeside(const QString& targetFileName);
+
+// Removes from the folder the temporary files a killed writer of this user
+// left behind: those whose process id no longer runs and that nobody holds
+// locked (a writer locks its file while it writes). Files named before the
+// names carried a process id go once untouched for an hour. Answers how many
+// files went.
+int32_t RemoveAbandonedTemporaryFiles(const QString& folder);
 // Syncs the finished temporary file to disk and renames it over the target,
 // then syncs the folder, as `TSafeFileWriter::commit` does. Empty on success;
 // otherwise the error text, with the temporary file removed and the target

@@ -51,6 +51,14 @@ public:
     // A job's progress: 1..99 records the job with that percentage; 0, a
     // negative value or 100 and more ends it. The answer is the display's.
     virtual int32_t reportProgress(int32_t jobId, int32_t percent) = 0;
+    // Marks a job that stops when its reports are answered
+    // ProgressCancelRequested (core/progress.h); only such work is offered a
+    // Cancel. Nothing by default.
+    virtual void setProgressCancellable(int32_t jobId, bool cancellable)
+    {
+        (void)jobId;
+        (void)cancellable;
+    }
 };
 
 // Null removes them. The caller keeps ownership.

@@ -11,6 +11,10 @@
 // that is removed afterwards. A save writes the whole file beside the target
 // and renames it over the target in one step; the backup copies are made the
 // same way, and a failed copy stops the save before the target is touched.
+// A load unpacks only the entries the project's settings name, none larger
+// than the pictures the settings describe (TProjectEntryLimits), and can be
+// cancelled from the progress display. Both first remove the temporary files
+// that killed saves left beside the file.
 //
 // Messages go out as TMessagePopupEvent on the bus.
 

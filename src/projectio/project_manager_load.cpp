@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/app_event_queue.h"
 #include "core/file_utils.h"
@@ -13,6 +15,7 @@
 #include "core/preferences.h"
 #include "core/progress.h"
 #include "core/recent_files.h"
+#include "core/safe_file_writer.h"
 #include "core/scratch_folder.h"
 #include "core/settings.h"
 #include "core/text_table.h"
@@ -31,6 +34,7 @@
 #include "projectio/base_tile_settings_file_io.h"
 #include "projectio/brush_container.h"
 #include "projectio/drawing_aid_settings_io.h"
+#include "projectio/project_entry_limits.h"
 #include "projectio/project_file_formats.h"
 #include "projectio/project_manager.h"
 #include "projectio/project_settings_keys.h"
@@ -120,6 +124,8 @@ public:
     // state was skipped.
     void read();
     bool hadError() const { return FHadError; }
+    // The user stopped the load in the progress display.
+    bool cancelled() const { return FCancelled; }
 
 private:
     QString entry(const QString& name) const { return CombinePath(FFolder, name); }
@@ -158,6 +164,7 @@ private:
     bool FSpareFrame = false;
     int32_t FLegacyBackgroundColor = -1;
     bool FHadError = false;
+    bool FCancelled = false;
 };
 
 void TProjectReader::readViewSettings()
@@ -426,7 +433,10 @@ QString TProjectReader::readLayers()
         const bool withSpare = FSpareFrame && mainLayer == j;
         error = readLayerAnimation(*layer, entry(ProjectEntries::layerAnimation(j)), withSpare);
         layer->setIndexedColorTablesEqual(layer->scanIfIndexedColorTablesEqual());
-        ReportProgress(FManager.progressId(), j * 80 / std::max(1, layerCount) + 10);
+        if (ReportProgress(FManager.progressId(), j * 80 / std::max(1, layerCount) + 10) == ProgressCancelRequested) {
+            FCancelled = true;
+            return {};
+        }
     }
     return error;
 }
@@ -680,6 +690,8 @@ void TProjectReader::read()
     ReportProgress(FManager.progressId(), 10);
 
     QString error = FVersion < FirstLayeredFileVersion ? readLegacyLayers() : readLayers();
+    if (FCancelled)
+        return;
     readTimeLine();
     if (error.isEmpty())
         p.layerStack()->setLayerColorPalettesEqual(p.layerStack()->scanIfLayerColorPalettesEqual());
@@ -752,6 +764,17 @@ void ApplyTransparentColorForZeroAlpha(TProject& project)
 
 TProject* TProjectManager::load(const QString& projectFileName, bool processTileMapDependencies)
 {
+    // One job from the first byte read, so the progress display sees the
+    // unpacking and the reading as one load; it ends on every way out.
+    // A load stops when the user cancels it.
+    SetProgressCancellable(FProgressId, true);
+    ReportProgress(FProgressId, 1);
+    const auto endProgress = qScopeGuard([this] {
+        ReportProgress(FProgressId, 0);
+        SetProgressCancellable(FProgressId, false);
+    });
+    // What a killed save of this or a neighbouring project left beside it.
+    RemoveAbandonedTemporaryFiles(QFileInfo(projectFileName).absolutePath());
     TScratchFolder folder(QStringLiteral("tessary-load"));
     if (!folder.isValid()) {
         ShowError(folder.errorString());
@@ -772,15 +795,14 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
     QString entryFolder = folder.path();
     if (kind == KindContainer) {
         settingsFile = CombinePath(folder.path(), ProjectEntries::Settings);
-        error = TZipTools::unzipFiles(fileToRead, folder.path(), QStringList{ProjectEntries::Settings});
+        error = TZipTools::unzipFiles(fileToRead, folder.path(), QStringList{ProjectEntries::Settings},
+                                      TProjectEntryLimits::SettingsLimit);
         if (error.isEmpty()) {
             QString scanError;
             if (scanType(settingsFile, scanError) != KindSettings)
                 error = InvalidProjectText() + QStringLiteral("\r\n\r\n") + settingsFile + QStringLiteral("\r\n\r\n(")
                         + scanError + u')';
         }
-        if (error.isEmpty())
-            error = TZipTools::unzipFiles(fileToRead, folder.path());
     } else if (kind == KindSettings) {
         settingsFile = fileToRead;
         entryFolder = QFileInfo(fileToRead).path();
@@ -799,8 +821,16 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
                                      {FormatSettingsFloat(version)})
                     + QStringLiteral("\r\n\r\n") + fileToRead;
     }
+    // Only the entries the settings describe, each no larger than its pictures can be.
+    bool cancelled = false;
+    if (error.isEmpty() && kind == KindContainer) {
+        const TProjectEntryLimits limits(*ini, version);
+        error = TZipTools::unzipEntries(
+            fileToRead, folder.path(), [&limits](const QString& name) { return limits.limitOf(name); }, &cancelled);
+    }
     if (!error.isEmpty()) {
-        ShowError(error);
+        if (!cancelled)
+            ShowError(error);
         return nullptr;
     }
 
@@ -814,6 +844,10 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
     reader.read();
     ini.reset();
     ReportProgress(FProgressId, 100);
+    if (reader.cancelled()) {
+        deleteProject(project);
+        return nullptr;
+    }
 
     ApplyTransparentColorForZeroAlpha(*project);
     project->layerStack()->updateLoadedLayerProjects();

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/file_utils.h"
 #include "core/ini_file.h"
@@ -486,6 +487,8 @@ QString TProjectManager::save(TProject& project, const QString& fileName, bool u
 
 QString TProjectManager::saveProject(TProject& project, const QString& fileName, bool updateProjectFileName)
 {
+    // What an earlier save that was killed left beside the file.
+    RemoveAbandonedTemporaryFiles(QFileInfo(fileName).absolutePath());
     // Backups belong to normal saves: a failed copy stops the save before the
     // project file is touched.
     if (updateProjectFileName) {

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <utility>
+
 #include <zlib.h>
 
 namespace {
@@ -41,6 +44,11 @@ uint32_t Get32(const char* p)
 QString Damaged(const QString& detail)
 {
     return QStringLiteral("The archive is damaged (%1)").arg(detail);
+}
+
+QString CancelledText()
+{
+    return QStringLiteral("Cancelled");
 }
 
 QString DecodeName(const QByteArray& raw, uint16_t flags)
@@ -175,6 +183,31 @@ QString TZipReader::readCentralDirectory()
         FEntries.push_back(std::move(entry));
         pos = next;
     }
+    return checkEntriesApart();
+}
+
+// Each entry owns the bytes from its local header to the end of its data. A
+// byte claimed twice (several directory entries on one local entry, or data
+// running into the next entry) would let a small archive unpack to many
+// times its size, so such archives are refused as damaged.
+QString TZipReader::checkEntriesApart()
+{
+    std::vector<std::pair<uint64_t, uint64_t>> extents;
+    extents.reserve(FEntries.size());
+    for (TZipEntry& entry : FEntries) {
+        char header[LocalHeaderSize];
+        if (!ReadExactly(FFile, static_cast<qint64>(entry.FLocalHeaderOffset), header, LocalHeaderSize)
+            || Get32(header) != LocalHeaderSignature)
+            return Damaged(QStringLiteral("bad local header of \"%1\"").arg(entry.FName));
+        entry.FDataOffset = entry.FLocalHeaderOffset + LocalHeaderSize + Get16(header + 26) + Get16(header + 28);
+        if (entry.FDataOffset > FDataLimit || entry.FCompressedSize > FDataLimit - entry.FDataOffset)
+            return Damaged(QStringLiteral("data of \"%1\" beyond the archive").arg(entry.FName));
+        extents.emplace_back(entry.FLocalHeaderOffset, entry.FDataOffset + entry.FCompressedSize);
+    }
+    std::sort(extents.begin(), extents.end());
+    for (size_t i = 1; i < extents.size(); ++i)
+        if (extents[i].first < extents[i - 1].second)
+            return Damaged(QStringLiteral("entries overlap"));
     return QString();
 }
 
@@ -212,14 +245,7 @@ QString TZipReader::extract(const TZipEntry& entry, const QString& destinationDi
     if (entry.FMethod == MethodStored && entry.FCompressedSize != entry.FSize)
         return Damaged(QStringLiteral("sizes of stored entry \"%1\" differ").arg(entry.FName));
 
-    char header[LocalHeaderSize];
-    if (!ReadExactly(FFile, static_cast<qint64>(entry.FLocalHeaderOffset), header, LocalHeaderSize)
-        || Get32(header) != LocalHeaderSignature)
-        return Damaged(QStringLiteral("bad local header of \"%1\"").arg(entry.FName));
-    const uint64_t dataStart = entry.FLocalHeaderOffset + LocalHeaderSize + Get16(header + 26) + Get16(header + 28);
-    if (dataStart > FDataLimit || entry.FCompressedSize > FDataLimit - dataStart)
-        return Damaged(QStringLiteral("data of \"%1\" beyond the archive").arg(entry.FName));
-    if (!FFile.seek(static_cast<qint64>(dataStart)))
+    if (!FFile.seek(static_cast<qint64>(entry.FDataOffset)))
         return QStringLiteral("Cannot read %1: %2").arg(FFileName, FFile.errorString());
 
     TSafeFileWriter out(target);
@@ -237,6 +263,10 @@ QString TZipReader::extract(const TZipEntry& entry, const QString& destinationDi
         written += length;
         if (!out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(length))) {
             writeError = QStringLiteral("Cannot write %1: %2").arg(target, out.errorString());
+            return false;
+        }
+        if (FOnWritten && !FOnWritten(length)) {
+            writeError = CancelledText();
             return false;
         }
         return true;

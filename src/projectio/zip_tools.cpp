@@ -5,10 +5,18 @@
 #include "projectio/zip_reader.h"
 #include "projectio/zip_writer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
+
+constexpr uint64_t MiB = 1 << 20;
 
 int32_t ModuleProgressId()
 {
@@ -38,6 +46,51 @@ QString ZipFilesUnguarded(const QString& filename, const QStringList& files)
     return error.isEmpty() ? writer.close() : error;
 }
 
+QString TooLargeText(const TZipEntry& entry)
+{
+    return QStringLiteral("The entry \"%1\" declares %2 bytes, more than it can hold").arg(entry.FName).arg(entry.FSize);
+}
+
+// Extracts the entries in order once they fit the folder's free space,
+// reporting the bytes written as the module's progress.
+QString ExtractChosen(TZipReader& reader, const std::vector<const TZipEntry*>& chosen, const QString& folder,
+                      bool* cancelled)
+{
+    uint64_t total = 0;
+    for (const TZipEntry* entry : chosen)
+        total += entry->FSize;
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("Cannot create the folder %1").arg(folder);
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && total > static_cast<uint64_t>(storage.bytesAvailable()))
+        return QStringLiteral("The entries need %1 MB, but %2 has only %3 MB free")
+            .arg((total + MiB - 1) / MiB)
+            .arg(folder)
+            .arg(static_cast<uint64_t>(storage.bytesAvailable()) / MiB);
+    uint64_t done = 0;
+    uint64_t lastReport = 0;
+    reader.setOnWritten([&](uint64_t bytes) {
+        done += bytes;
+        if (done - lastReport < MiB)
+            return true;
+        lastReport = done;
+        const auto percent = static_cast<int32_t>(1 + done * 98 / std::max<uint64_t>(total, 1));
+        if (ReportProgress(ModuleProgressId(), std::min(percent, 99)) != ProgressCancelRequested)
+            return true;
+        if (cancelled != nullptr)
+            *cancelled = true;
+        return false;
+    });
+    QString error;
+    for (const TZipEntry* entry : chosen) {
+        error = reader.extract(*entry, folder);
+        if (!error.isEmpty())
+            break;
+    }
+    reader.setOnWritten({});
+    return error;
+}
+
 } // namespace
 
 QString TZipTools::zipFiles(const QString& filename, const QStringList& files, bool moveFiles)
@@ -54,28 +107,65 @@ QString TZipTools::zipFiles(const QString& filename, const QStringList& files, b
 }
 
 QString TZipTools::unzipFiles(const QString& filename, const QString& destinationDirectory,
-                              const std::optional<QStringList>& files)
+                              const std::optional<QStringList>& files, uint64_t maxEntrySize)
 {
     TProgressJob job;
     TZipReader reader;
     QString error = reader.open(filename);
     if (error.isEmpty()) {
+        std::vector<const TZipEntry*> chosen;
+        // The entries listed before a missing one are still extracted.
+        QString missing;
         if (files) {
             for (const QString& name : *files) {
                 const TZipEntry* entry = reader.findEntry(name);
-                error = entry ? reader.extract(*entry, destinationDirectory)
-                              : QStringLiteral("The archive has no entry \"%1\"").arg(name);
-                if (!error.isEmpty())
+                if (entry == nullptr) {
+                    missing = QStringLiteral("The archive has no entry \"%1\"").arg(name);
                     break;
+                }
+                chosen.push_back(entry);
             }
         } else {
-            for (const TZipEntry& entry : reader.entries()) {
-                error = reader.extract(entry, destinationDirectory);
-                if (!error.isEmpty())
-                    break;
-            }
+            for (const TZipEntry& entry : reader.entries())
+                chosen.push_back(&entry);
         }
+        for (const TZipEntry* entry : chosen)
+            if (error.isEmpty() && entry->FSize > maxEntrySize)
+                error = TooLargeText(*entry);
+        if (error.isEmpty())
+            error = ExtractChosen(reader, chosen, destinationDirectory, nullptr);
+        if (error.isEmpty())
+            error = missing;
     }
+    reader.close();
+    if (!error.isEmpty())
+        return GetText(QStringLiteral("STRING_CONST.general.error.unzipFailed")) + error;
+    return QString();
+}
+
+QString TZipTools::unzipEntries(const QString& filename, const QString& destinationDirectory,
+                                const TEntryLimit& limitOf, bool* cancelled)
+{
+    TProgressJob job;
+    TZipReader reader;
+    QString error = reader.open(filename);
+    std::vector<const TZipEntry*> chosen;
+    QSet<QString> names;
+    for (const TZipEntry& entry : reader.entries()) {
+        if (!error.isEmpty())
+            break;
+        const std::optional<uint64_t> limit = limitOf(entry.FName);
+        if (!limit)
+            continue;
+        if (entry.FSize > *limit)
+            error = TooLargeText(entry);
+        else if (names.contains(entry.FName))
+            error = QStringLiteral("The archive holds \"%1\" twice").arg(entry.FName);
+        names.insert(entry.FName);
+        chosen.push_back(&entry);
+    }
+    if (error.isEmpty())
+        error = ExtractChosen(reader, chosen, destinationDirectory, cancelled);
     reader.close();
     if (!error.isEmpty())
         return GetText(QStringLiteral("STRING_CONST.general.error.unzipFailed")) + error;

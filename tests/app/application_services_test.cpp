@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/application_services.h"
 #include "tools/framework/tool_brush_preview_state.h"
@@ -337,3 +341,27 @@ TEST_F(StartupTest, TheBrushPreviewShowsTheGlobalBrushAndItsStereoCopy)
 }
 
 } // namespace
+
+// A start removes the scratch folders that saves and loads of killed
+// instances left in the temporary folder, but not a running instance's.
+TEST_F(StartupTest, AStartRemovesTheScratchFoldersOfGoneInstances)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    const QString gone = temp.filePath("tessary-save-" + QString::number(child) + "-a1b2c3");
+    const QString running =
+        temp.filePath("tessary-load-" + QString::number(QCoreApplication::applicationPid()) + "-d4e5f6");
+    ASSERT_TRUE(QDir().mkpath(gone + "/sub") && QDir().mkpath(running));
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    {
+        TApplicationServices services(PlainStart);
+        EXPECT_TRUE(services.startedSteps().contains(QStringLiteral("abandoned scratch folders")));
+        EXPECT_FALSE(QFileInfo::exists(gone));
+        EXPECT_TRUE(QFileInfo::exists(running));
+    }
+    qunsetenv("TMPDIR");
+}

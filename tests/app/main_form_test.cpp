@@ -189,6 +189,16 @@ TEST_F(MainFormTest, TheBusyPanelFollowsTheRunningJobs)
     window.showBusyPanel(true);
     window.appOnIdle();
     EXPECT_FALSE(window.isBusyPanelShown());
+
+    // A file waiting while a job runs (its progress window lets timers run)
+    // opens only after the job.
+    display.report(7, 50);
+    window.filesToLoad() << QStringLiteral("/nonexistent/waiting.png");
+    EXPECT_FALSE(window.appOnIdle());
+    EXPECT_EQ(window.filesToLoad().size(), 1);
+    display.report(7, 100);
+    window.appOnIdle();
+    EXPECT_TRUE(window.filesToLoad().isEmpty());
 }
 
 // --- Start-up -------------------------------------------------------------------------------------------

@@ -2,12 +2,14 @@
 // earlier version of it, with two rotating backups, is killed with SIGKILL
 // at 50 moments spread over the save. Afterwards the project file and each
 // backup hold, byte for byte, either their content before the save or after
-// it, and each loads as the version it claims to be.
+// it, and each loads as the version it claims to be. What the killed saves
+// leave behind goes at the next start and the next open of the project.
 
 #include "project_file_test_support.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 
 #include <chrono>
 #include <csignal>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include "core/preferences.h"
+#include "core/scratch_folder.h"
 
 namespace {
 
@@ -277,4 +280,90 @@ TEST_F(ProjectSaveKillTest, KilledSaveLeavesEveryFileWholeOldOrNew)
     EXPECT_GE(killedMidway, Rounds / 4);
     EXPECT_GE(oldTargets, 1);
     EXPECT_GE(newTargets, 1);
+}
+
+// Saves killed at moments spread over the save leave their scratch folders
+// (and now and then a temporary file beside the project). The next start
+// removes the scratch folders of the dead processes but not that of a
+// running instance, and the next open of the project removes the temporary
+// files beside it.
+TEST_F(ProjectSaveKillTest, KilledSavesLeaveNoDebrisAfterTheNextStartAndOpen)
+{
+    TProject& project = *manager->createNewProject(Width, Height, Frames, true, false);
+    for (int32_t i = 1; i < Layers; ++i)
+        project.layerStack()->appendLayer(TProjectLayer::ltMultiFrame);
+    Paint(project);
+    const QString target = path(QStringLiteral("debris.tsr"));
+    ASSERT_EQ(manager->save(project, target, true), QString());
+    ASSERT_TRUE(QDir().mkpath(childTemp()));
+
+    // A second instance, running, in the middle of its own save.
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t instance = fork();
+    if (instance == 0) {
+        close(toParent[0]);
+        close(toChild[1]);
+        qputenv("TMPDIR", QFile::encodeName(childTemp()));
+        TScratchFolder scratch(QStringLiteral("tessary-save"));
+        const QByteArray name = QFileInfo(scratch.path()).fileName().toUtf8();
+        const bool told = write(toParent[1], name.constData(), static_cast<size_t>(name.size())) == name.size();
+        char byte = 0;
+        (void)read(toChild[0], &byte, 1);
+        _exit(told ? 0 : 1);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    char buffer[256] = {};
+    const ssize_t length = read(toParent[0], buffer, sizeof buffer - 1);
+    close(toParent[0]);
+    ASSERT_GT(length, 0);
+    const QString liveFolder = QString::fromUtf8(buffer, static_cast<qsizetype>(length));
+
+    TChild timed = startSave(project, target);
+    const Clock::time_point start = awaitStart(timed);
+    int status = 0;
+    ASSERT_EQ(waitpid(timed.pid, &status, 0), timed.pid);
+    const auto saveTime = Clock::now() - start;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    constexpr int32_t Kills = 12;
+    pid_t lastKilled = 0;
+    for (int32_t round = 0; round < Kills; ++round) {
+        const TChild save = startSave(project, target);
+        std::this_thread::sleep_until(awaitStart(save) + saveTime * round / Kills);
+        kill(save.pid, SIGKILL);
+        ASSERT_EQ(waitpid(save.pid, &status, 0), save.pid);
+        lastKilled = save.pid;
+    }
+    // The rare kill in the final write leaves the project's file half
+    // written beside it; one such file stands in for it in every run.
+    writeAll(target + QStringLiteral(".~%1-0badf11e.tmp").arg(lastKilled), QByteArray(4096, 'P'));
+    const auto scratch = [&] {
+        return QDir(childTemp()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    const auto besideProject = [&] {
+        return QDir(folder.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    };
+    std::cout << "[          ] left by " << Kills << " kills: " << scratch().size() - 1 << " scratch folders, "
+              << besideProject().size() - 1 << " temporary files beside the project\n";
+    EXPECT_GT(scratch().size(), 1) << "the kills came too late to leave anything";
+
+    // The next start, then the next open of the project.
+    qputenv("TMPDIR", QFile::encodeName(childTemp()));
+    RemoveAbandonedScratchFolders();
+    qunsetenv("TMPDIR");
+    EXPECT_EQ(scratch(), QStringList{liveFolder});
+    TProject* opened = manager->load(target, false);
+    EXPECT_NE(opened, nullptr);
+    EXPECT_EQ(besideProject(), QStringList());
+
+    // Once the second instance is gone, its folder goes too.
+    close(toChild[1]);
+    ASSERT_EQ(waitpid(instance, &status, 0), instance);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(RemoveAbandonedScratchFolders(childTemp()), 1);
+    EXPECT_EQ(scratch(), QStringList());
 }

@@ -11,6 +11,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -261,6 +264,66 @@ TEST_F(ZipArchiveTest, ListedEntriesAreExtractedInOrderUntilOneIsMissing)
     EXPECT_TRUE(error.contains(QStringLiteral("nope.txt")));
     EXPECT_EQ(ReadBytes(out + QStringLiteral("/c.txt")), "C");
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/a.txt")));
+}
+
+// An archive unpacks to no more than its entries' bounds: bytes shared by
+// entries are refused outright, and of the entries a caller takes each must
+// fit its limit; the others are never written.
+TEST_F(ZipArchiveTest, EntriesAreTakenOnlyWithinTheirBounds)
+{
+    const QByteArray good = StoredZip({{"a.txt", "hello"}, {"b.txt", "world"}, {"c.txt", "!"}});
+    const int second = good.indexOf("PK\x01\x02") + 46 + 5;
+    auto patched = [&](int offset, const QByteArray& bytes) {
+        QByteArray copy = good;
+        copy.replace(offset, bytes.size(), bytes);
+        return copy;
+    };
+    const TZipTools::TEntryLimit aAndB = [](const QString& name) -> std::optional<uint64_t> {
+        if (name == QStringLiteral("a.txt") || name == QStringLiteral("b.txt"))
+            return 5;
+        return std::nullopt;
+    };
+    const TZipTools::TEntryLimit smallA = [](const QString& name) -> std::optional<uint64_t> {
+        return name == QStringLiteral("a.txt") ? std::optional<uint64_t>(4) : std::nullopt;
+    };
+    struct TCase
+    {
+        const char* what;
+        QByteArray archive;
+        TZipTools::TEntryLimit limit;
+        QString error; // empty: succeeds
+        QStringList extracted;
+    };
+    const std::vector<TCase> cases{
+        {"taken entries only", good, aAndB, {}, {"a.txt", "b.txt"}},
+        {"entry over its limit", good, smallA, "declares 5 bytes", {}},
+        // The second directory entry points at the first local entry.
+        {"two entries on one", patched(second + 42, QByteArray(4, '\0')), aAndB, "entries overlap", {}},
+        // The first entry's data claims the second's local header.
+        {"data into the next entry", patched(good.indexOf("PK\x01\x02") + 20, QByteArray("\x0c\0\0\0\x0c\0\0\0", 8)),
+         aAndB, "entries overlap", {}},
+        {"a name taken twice", StoredZip({{"a.txt", "one"}, {"a.txt", "two"}}), aAndB, "twice", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString archive = path(QStringLiteral("bounds.zip"));
+        const QString out = path(QStringLiteral("bounds-out"));
+        QDir(out).removeRecursively();
+        WriteBytes(archive, c.archive);
+        const QString error = TZipTools::unzipEntries(archive, out, c.limit);
+        if (c.error.isEmpty())
+            EXPECT_EQ(error, QString());
+        else
+            EXPECT_TRUE(error.startsWith(UnzipFailed) && error.contains(c.error)) << error.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), c.extracted);
+    }
+
+    // A listed entry over the most an entry may hold is refused as well.
+    const QString archive = path(QStringLiteral("bounds.zip"));
+    WriteBytes(archive, good);
+    const QString error = TZipTools::unzipFiles(archive, path(QStringLiteral("listed")), QStringList{"b.txt"}, 4);
+    EXPECT_TRUE(error.contains(QStringLiteral("declares 5 bytes"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("listed/b.txt"))));
 }
 
 TEST_F(ZipArchiveTest, ArchivesFromOtherProgramsAreRead)

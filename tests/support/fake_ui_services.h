@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -63,7 +64,7 @@ public:
     int32_t reportProgress(int32_t jobId, int32_t percent) override
     {
         progressReports.emplace_back(jobId, percent);
-        return progressAnswer;
+        return progressHook ? progressHook(jobId, percent) : progressAnswer;
     }
 
     bool escapeDown = false;
@@ -81,5 +82,7 @@ public:
     // The clipboard's picture as bitmap bytes; set by hand for another program's image.
     QByteArray clipboardImage;
     int32_t progressAnswer = 0;
+    // Set: answers each progress report in place of progressAnswer.
+    std::function<int32_t(int32_t jobId, int32_t percent)> progressHook;
     std::vector<std::pair<int32_t, int32_t>> progressReports;
 };

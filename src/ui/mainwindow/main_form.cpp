@@ -295,6 +295,12 @@ bool TMainForm::appOnIdle()
     TAppEventQueue* queue = AppEventQueue();
     if (queue != nullptr && queue->queuedEventCount() > 0 && !FQueuedEventsTimer.isActive())
         FQueuedEventsTimer.start();
+    // Work that shows its progress lets timers run; waiting files open
+    // after it, not in its midst.
+    if (busy && !FFilesToLoad.isEmpty()) {
+        FInIdle = false;
+        return false;
+    }
     openPendingFiles();
     FInIdle = false;
     return true;

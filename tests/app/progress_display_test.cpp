@@ -1,0 +1,47 @@
+// The progress display: work of a job that can stop and runs past half a
+// second gets a progress window whose Cancel the running jobs are told of,
+// and the window goes with the last job. Other work gets none.
+
+#include <gtest/gtest.h>
+
+#include <QProgressDialog>
+#include <QTest>
+
+#include "app/progress_display.h"
+#include "core/progress.h"
+
+TEST(ProgressDisplayTest, LongWorkShowsProgressThatCanBeCancelled)
+{
+    TProgressDisplay display;
+    // Work that cannot stop never gets the window.
+    display.report(9, 10);
+    QTest::qWait(static_cast<int>(TProgressDisplay::DialogDelayMs) + 100);
+    display.report(9, 50);
+    EXPECT_EQ(display.dialog(), nullptr);
+    display.report(9, 100);
+
+    display.setCancellable(3, true);
+    EXPECT_EQ(display.report(3, 10), 0);
+    EXPECT_EQ(display.dialog(), nullptr) << "short work shows no window";
+
+    QTest::qWait(static_cast<int>(TProgressDisplay::DialogDelayMs) + 100);
+    EXPECT_EQ(display.report(3, 40), 0);
+    ASSERT_NE(display.dialog(), nullptr);
+    EXPECT_TRUE(display.dialog()->isVisible());
+    EXPECT_TRUE(display.dialog()->isModal());
+    EXPECT_EQ(display.dialog()->value(), 40);
+
+    // Cancel is answered to every job until the last one ends.
+    display.dialog()->cancel();
+    EXPECT_EQ(display.report(3, 50), ProgressCancelRequested);
+    EXPECT_EQ(display.report(4, 5), ProgressCancelRequested);
+    display.report(4, 100);
+    EXPECT_EQ(display.report(3, 0), 0);
+    EXPECT_EQ(display.dialog(), nullptr);
+    EXPECT_FALSE(display.isBusy());
+
+    // The next work starts without a window and without the old cancel.
+    EXPECT_EQ(display.report(3, 10), 0);
+    EXPECT_EQ(display.dialog(), nullptr);
+    display.report(3, 100);
+}
