@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -158,6 +159,84 @@ TEST_F(HandOverChannelTest, ReportsAReceiverThatDoesNotAnswer)
     ASSERT_EQ(::listen(silent, 4), 0); // connections wait in the backlog, unanswered
     EXPECT_EQ(SendToRunningInstance(socketName, QStringLiteral("/a.tsr"), 200), horNotAnswering);
     ::close(silent);
+}
+
+// A raw connection that sends frames in whatever pieces it is given.
+class TRawSender
+{
+public:
+    explicit TRawSender(const QString& socketName)
+    {
+        const QByteArray path = QFile::encodeName(socketName);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        FHandle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        FConnected = ::connect(FHandle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~TRawSender() { ::close(FHandle); }
+
+    bool connected() const { return FConnected; }
+    void send(const QByteArray& bytes)
+    {
+        ASSERT_EQ(::send(FHandle, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+    }
+    static QByteArray frame(int32_t step, int32_t value)
+    {
+        const int32_t words[2] = {step, value}; // little-endian host
+        return QByteArray(reinterpret_cast<const char*>(words), sizeof words);
+    }
+
+private:
+    int FHandle = -1;
+    bool FConnected = false;
+};
+
+void ServeFor(int32_t milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Two senders at once keep their own names, also when their frames arrive
+// interleaved and cut into pieces.
+TEST_F(HandOverChannelTest, KeepsTheNamesOfTwoSendersApart)
+{
+    ASSERT_TRUE(server.listen(socketName));
+    TRawSender first(socketName);
+    TRawSender second(socketName);
+    ASSERT_TRUE(first.connected() && second.connected());
+    const QByteArray startFrame = TRawSender::frame(0, 0);
+    first.send(startFrame);
+    second.send(startFrame);
+    const QByteArray a = TRawSender::frame(1, 'a');
+    first.send(a.left(3));
+    second.send(TRawSender::frame(1, 'b'));
+    ServeFor(50);
+    first.send(a.mid(3));
+    second.send(TRawSender::frame(2, 0));
+    ServeFor(50);
+    first.send(TRawSender::frame(2, 0));
+    ServeFor(100);
+    EXPECT_EQ(received, (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+// Only this user may connect, and the socket file goes with the server.
+TEST_F(HandOverChannelTest, ListensOnAPrivateSocketThatGoesWithIt)
+{
+    {
+        THandOverServer listening;
+        ASSERT_TRUE(listening.listen(socketName));
+        EXPECT_TRUE(listening.isListening());
+        EXPECT_EQ(listening.socketName(), socketName);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(socketName).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_FALSE(QFile::exists(socketName));
+    EXPECT_EQ(SendToRunningInstance(socketName, QString()), horNoInstance);
 }
 
 TEST(HandOverFolderTest, UsesTheRuntimeFolderOrAPrivateOne)
