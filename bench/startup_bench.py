@@ -46,7 +46,7 @@ def install_mtpaint():
 
 
 def measure(timer, cpu, mode, command, env):
-    """One start: a dict of map_ms, idle_ms, exit_ms, cpu_ms and rss_kb (-1 where not measured)."""
+    """One start: a dict of map_ms, idle_ms, exit_ms, cpu_ms, faults and rss_kb (-1 where not measured)."""
     result = subprocess.run([timer, '--cpu', str(cpu)] + mode + ['--'] + command, env=env, capture_output=True,
                             text=True, timeout=120)
     if result.returncode != 0:
@@ -119,8 +119,9 @@ def main():
     parser.add_argument('--runs', type=int, default=15)
     parser.add_argument('--memory-runs', type=int, default=5)
     parser.add_argument('--cpu', type=int, default=os.cpu_count() - 1, help='the core every program is pinned to')
+    parser.add_argument('--editor', help='the editor to time instead of the one of the build')
     options = parser.parse_args()
-    tessary = os.path.join(options.build, 'src', 'tessary')
+    tessary = options.editor or os.path.join(options.build, 'src', 'tessary')
     baseline = os.path.join(options.build, 'bench', 'startup_baseline')
     timer = os.path.join(options.build, 'bench', 'startup_window_timer')
     install_mtpaint()
