@@ -170,18 +170,29 @@ void THandOverServer::readFrames(TConnection& connection)
     // meanwhile.
     connection.notifier->setEnabled(false);
     bool closed = false;
-    for (;;) {
+    while (!closed) {
         char data[512];
         const ssize_t count = ::recv(connection.handle, data, sizeof data, 0);
-        if (count > 0) {
-            connection.pending.append(data, qsizetype(count));
-            continue;
-        }
         if (count < 0 && errno == EINTR)
             continue;
-        closed = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        break;
+        if (count <= 0) {
+            closed = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+        // Each piece is answered before the next is read, so a sender that
+        // never stops cannot pile up data here.
+        connection.pending.append(data, qsizetype(count));
+        closed = !answerFrames(connection);
     }
+    if (closed)
+        dropConnection(connection);
+    else
+        connection.notifier->setEnabled(true);
+}
+
+bool THandOverServer::answerFrames(TConnection& connection)
+{
+    bool answered = true;
     qsizetype used = 0;
     while (connection.pending.size() - used >= FrameSize) {
         const char* frame = connection.pending.constData() + used;
@@ -193,7 +204,7 @@ void THandOverServer::readFrames(TConnection& connection)
         qToLittleEndian<int32_t>(known ? HandOverReplyAlive : 0, reply);
         // The sender waits for each answer, so the socket has room for it.
         if (::send(connection.handle, reply, sizeof reply, MSG_NOSIGNAL) != ssize_t(sizeof reply))
-            closed = true;
+            answered = false;
         if (step == StepStart)
             connection.buffer.clear();
         else if (step == StepCharacter)
@@ -204,10 +215,7 @@ void THandOverServer::readFrames(TConnection& connection)
             FIdleHandler();
     }
     connection.pending.remove(0, used);
-    if (closed)
-        dropConnection(connection);
-    else
-        connection.notifier->setEnabled(true);
+    return answered;
 }
 
 void THandOverServer::dropConnection(const TConnection& connection)

@@ -60,6 +60,9 @@ private:
     void close();
     void acceptConnections();
     void readFrames(TConnection& connection);
+    // Answers and handles the whole frames received; false when an answer
+    // could not be sent.
+    bool answerFrames(TConnection& connection);
     void dropConnection(const TConnection& connection);
 
     int FHandle = -1;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -181,6 +182,23 @@ public:
     {
         ASSERT_EQ(::send(FHandle, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
     }
+    // Whole blocks until the socket takes no more; the bytes written.
+    qsizetype sendUntilFull(const QByteArray& block)
+    {
+        qsizetype written = 0;
+        while (::send(FHandle, block.constData(), size_t(block.size()), MSG_DONTWAIT) == block.size())
+            written += block.size();
+        return written;
+    }
+    // True once the receiver has hung up (answers read up to then are skipped).
+    bool closedByPeer()
+    {
+        char answers[4096];
+        ssize_t count = 0;
+        while ((count = ::recv(FHandle, answers, sizeof answers, MSG_DONTWAIT)) > 0) {
+        }
+        return count == 0 || (count < 0 && errno == ECONNRESET);
+    }
     static QByteArray frame(int32_t step, int32_t value)
     {
         const int32_t words[2] = {step, value}; // little-endian host
@@ -221,6 +239,26 @@ TEST_F(HandOverChannelTest, KeepsTheNamesOfTwoSendersApart)
     first.send(TRawSender::frame(2, 0));
     ServeFor(100);
     EXPECT_EQ(received, (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+// A sender that writes frames without taking their answers is dropped once
+// the answers back up, after handling a few hundred of them: the receiver
+// does not read and handle everything the sender could push meanwhile.
+TEST_F(HandOverChannelTest, DropsASenderThatDoesNotTakeItsAnswers)
+{
+    ASSERT_TRUE(server.listen(socketName));
+    TRawSender flooder(socketName);
+    ASSERT_TRUE(flooder.connected());
+    QByteArray block;
+    for (int i = 0; i < 4096; ++i)
+        block += TRawSender::frame(7, 0);
+    const qsizetype written = flooder.sendUntilFull(block);
+    const qsizetype frames = written / block.size() * 4096;
+    ASSERT_GT(frames, 8000);
+    ServeFor(300);
+    EXPECT_GT(idleRuns, 0);
+    EXPECT_LT(idleRuns, frames / 4);
+    EXPECT_TRUE(flooder.closedByPeer());
 }
 
 // Only this user may connect, and the socket file goes with the server.
