@@ -10,16 +10,11 @@
 
 #include "canvas/drawing_area_frame.h"
 #include "canvas/screen_bitmap.h"
-#include "core/app_event_queue.h"
 #include "core/current_project.h"
-#include "core/text_table.h"
-#include "libs/formula/math_library.h"
-#include "model/color/color_blend.h"
 #include "model/image/base_bitmap.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
-#include "model/render/layer_effect_stack.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +28,9 @@
 #include <random>
 #include <vector>
 
+#include "bench_application.h"
+#include "bench_services.h"
+
 namespace {
 
 constexpr int32_t ProjectWidth = 1920;
@@ -41,28 +39,12 @@ constexpr int32_t LayerCount = 8;
 constexpr int32_t ViewWidth = 1600;
 constexpr int32_t ViewHeight = 900;
 
-void EnsureApplication()
-{
-    static std::unique_ptr<QApplication> application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "canvas_bench";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    (void)application;
-}
-
 // Random colours; alpha in runs of 32 pixels that are fully transparent,
 // fully opaque or partly covering, a third each.
 TProject& BusyProject()
 {
+    EnsureBlendModesAndEffectStacks();
     static std::unique_ptr<TProject> project = [] {
-        initialize();
-        InitializeAppEventQueue();
-        InitializeTextResources(QString());
-        InitializeColorBlendModes();
-        InstallLayerEffectStacks();
         auto made = std::make_unique<TProject>(true);
         TProjectLayerStack& stack = *made->layerStack();
         for (int32_t l = 1; l < LayerCount; ++l)
@@ -100,7 +82,7 @@ TProject& BusyProject()
 // A work view showing the busy project with 1600 x 900 visible canvas pixels.
 std::unique_ptr<TDrawingAreaFrame> MakeView(double zoom)
 {
-    EnsureApplication();
+    BenchApplication();
     CurrentProject = &BusyProject();
     auto view = std::make_unique<TDrawingAreaFrame>(nullptr, QStringLiteral("workWindow"));
     view->applyStandardConfiguration();
@@ -213,7 +195,7 @@ BENCHMARK(BM_ViewPortToScreenYardstickQPainter)->Arg(1)->Arg(8)->ArgName("zoom")
 
 void BM_PaintEventCopy512(benchmark::State& state)
 {
-    EnsureApplication();
+    BenchApplication();
     TScreenBitmap screen;
     screen.resize(1700, 1000, true);
     screen.fill(TPixel::fromDword(0xFF336699u));

@@ -5,8 +5,6 @@
 // image of the same size. The stamped outline should stay within 4 times its
 // QPainter counterpart.
 
-#include "core/app_event_queue.h"
-#include "core/text_table.h"
 #include "model/paint/bitmap_brush.h"
 #include "model/project/project.h"
 #include "tools/framework/brush_shapes.h"
@@ -23,6 +21,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "bench_services.h"
+
 // Named as well: the benchmark files may share one unity translation unit.
 namespace hollow_oval {
 namespace {
@@ -35,15 +35,8 @@ constexpr int32_t ImageHeight = 1600;
 
 void EnsureServices()
 {
-    static bool ready = [] {
-        if (AppEventQueue() == nullptr)
-            InitializeAppEventQueue();
-        InitializeTextResources(QString());
-        if (PaintModeSettings() == nullptr)
-            InstallPaintModeSettings();
-        return true;
-    }();
-    (void)ready;
+    EnsureEventBusAndTexts();
+    InstallPaintModeSettings();
 }
 
 void BM_HollowOvalStampedWithBrush(benchmark::State& state)

@@ -7,24 +7,22 @@
 #include <benchmark/benchmark.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <memory>
 
-#include "app/application_services.h"
 #include "core/current_project.h"
-#include "core/settings_store.h"
 #include "fileformats/animation_file_accessor_flc.h"
 #include "model/history/operation_history.h"
 #include "model/image/frame.h"
 #include "model/image/frame_planes.h"
 #include "model/project/project.h"
-#include "platform/known_folders.h"
 #include "projectio/project_manager.h"
 #include "tools/framework/processing_util.h"
 #include "ui/common/dialog_presenters.h"
 #include "ui/mainwindow/main_form.h"
+
+#include "main_window_fixture.h"
 
 namespace
 {
@@ -53,44 +51,6 @@ QString WriteFlc(const QTemporaryDir& dir, const QString& name, int32_t frames)
     flc.writeAnimation(planes, QString());
     return fileName;
 }
-
-// The program's services and the shown window on temporary folders; made
-// per benchmark, so that no two sets of services live at once.
-struct ImportFixture
-{
-    ImportFixture()
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "import_menu_bench";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            application = std::make_unique<QApplication>(argc, argv);
-        TSettingsStore::setRootFolder(dir.filePath(QStringLiteral("config")));
-        SetDocumentsFolderOverride(dir.filePath(QStringLiteral("documents")));
-        services = std::make_unique<TApplicationServices>(QStringList{QStringLiteral("tessary")});
-        SetMessagePresenter([](const QString&, TMsgDlgType, TMsgDlgButtons) { return int32_t{mrNo}; });
-        form = std::make_unique<TMainForm>();
-        form->resize(1280, 900);
-        form->show();
-        form->appOnIdle();
-        QApplication::processEvents();
-    }
-    ~ImportFixture()
-    {
-        SetFileDialogPresenter({});
-        SetMessagePresenter({});
-        form.reset();
-        services.reset();
-        TSettingsStore::setRootFolder(QString());
-        SetDocumentsFolderOverride(QString());
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<QApplication> application;
-    std::unique_ptr<TApplicationServices> services;
-    std::unique_ptr<TMainForm> form;
-};
 
 const QString& LongFlc()
 {
@@ -126,7 +86,7 @@ BENCHMARK(BM_FlcLoad300FramesIntoSizedPlanes)->Unit(benchmark::kMillisecond);
 void BM_LoadAnimationCommand300FramesFlc(benchmark::State& state)
 {
     const QString& file = LongFlc();
-    ImportFixture fixture;
+    TMainWindowFixture fixture;
     for (auto _ : state) {
         if (!fixture.form->LoadAnimation(false, file))
             state.SkipWithError("Load Animation failed");
@@ -143,7 +103,7 @@ BENCHMARK(BM_LoadAnimationCommand300FramesFlc)->Unit(benchmark::kMillisecond);
 void BM_InsertFramesCommandPlusFlcRead100Frames(benchmark::State& state)
 {
     const QString& file = ShortFlc();
-    ImportFixture fixture;
+    TMainWindowFixture fixture;
     TProject* project = ProjectManager()->createNewProject(Size, Size, 1, false, false);
     fixture.form->switchProject(project, false);
     TAnimationFileAccessorFlc flc;
@@ -167,7 +127,7 @@ BENCHMARK(BM_InsertFramesCommandPlusFlcRead100Frames)->Unit(benchmark::kMillisec
 void BM_AppendAnimationCommand100FramesFlc(benchmark::State& state)
 {
     const QString& file = ShortFlc();
-    ImportFixture fixture;
+    TMainWindowFixture fixture;
     SetFileDialogPresenter([&file](QWidget*, const TFileDialogRequest&) -> std::optional<QString> { return file; });
     TProject* project = ProjectManager()->createNewProject(Size, Size, 1, false, false);
     fixture.form->switchProject(project, false);

@@ -5,42 +5,26 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
 
-#include "app/application_services.h"
 #include "canvas/drawing_area_frame.h"
 #include "core/current_project.h"
-#include "core/settings_store.h"
-#include "platform/known_folders.h"
 #include "projectio/project_manager.h"
-#include "ui/common/dialog_presenters.h"
 #include "ui/mainwindow/main_form.h"
 
+#include "main_window_fixture.h"
 #include "project_bench_fixture.h"
 
 namespace
 {
 
-// The program's services on temporary settings and documents folders, the
-// window, and the saved project file.
-struct MainWindowFixture
+// The main window and the saved project file.
+struct TLoadFixture : TMainWindowFixture
 {
-    MainWindowFixture()
+    TLoadFixture()
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "main_window_bench";
-        static char* argv[] = {name, nullptr};
-        // The canvas benchmarks may have made the application already.
-        if (QCoreApplication::instance() == nullptr)
-            application = std::make_unique<QApplication>(argc, argv);
-        TSettingsStore::setRootFolder(dir.filePath(QStringLiteral("config")));
-        SetDocumentsFolderOverride(dir.filePath(QStringLiteral("documents")));
-        services = std::make_unique<TApplicationServices>(QStringList{QStringLiteral("tessary")});
-        SetMessagePresenter([](const QString&, TMsgDlgType, TMsgDlgButtons) { return int32_t{mrNo}; });
         TProject& project = CreateBenchProject(*ProjectManager(), Layers);
         const QString error = ProjectManager()->save(project, projectFile(), true);
         if (!error.isEmpty()) {
@@ -48,11 +32,6 @@ struct MainWindowFixture
             std::abort();
         }
         ProjectManager()->deleteProject(&project);
-        form = std::make_unique<TMainForm>();
-        form->resize(1280, 900);
-        form->show();
-        form->appOnIdle();
-        QApplication::processEvents();
     }
 
     QString projectFile() const { return dir.filePath(QStringLiteral("bench.tsr")); }
@@ -63,24 +42,11 @@ struct MainWindowFixture
         ProjectManager()->clear();
         QApplication::processEvents();
     }
-
-    // Members end in reverse: the window, the services, the application, the folder.
-    QTemporaryDir dir;
-    std::unique_ptr<QApplication> application;
-    std::unique_ptr<TApplicationServices> services;
-    std::unique_ptr<TMainForm> form;
 };
-
-// Made on first use; the window, then the services end with the program.
-MainWindowFixture& Window()
-{
-    static MainWindowFixture fixture;
-    return fixture;
-}
 
 void BM_MainWindowLoadFile16x100(benchmark::State& state)
 {
-    MainWindowFixture& f = Window();
+    TLoadFixture f;
     for (auto _ : state) {
         if (!f.form->loadFile(f.projectFile()) || CurrentProject == nullptr) {
             state.SkipWithError("loadFile failed");
@@ -99,7 +65,7 @@ BENCHMARK(BM_MainWindowLoadFile16x100)->Unit(benchmark::kMillisecond)->UseRealTi
 
 void BM_MainWindowLoadFile16x100ManagerBaseline(benchmark::State& state)
 {
-    MainWindowFixture& f = Window();
+    TLoadFixture f;
     for (auto _ : state) {
         TProject* loaded = ProjectManager()->load(f.projectFile(), true);
         if (loaded == nullptr) {

@@ -4,12 +4,9 @@
 // colour-table, gradient, pattern and formula calls for the modes that
 // compute colours. Both sides start from the same row and mask every time.
 
-#include "core/app_event_queue.h"
 #include "core/settings_store.h"
 #include "core/shared_drawing_state.h"
-#include "core/text_table.h"
 #include "base/boolean_map.h"
-#include "libs/formula/math_library.h"
 #include "model/color/color_blend.h"
 #include "model/color/color_table.h"
 #include "model/image/frame.h"
@@ -34,6 +31,8 @@
 #include <random>
 #include <vector>
 
+#include "bench_services.h"
+
 // Named as well: the benchmark files may share one unity translation unit.
 namespace paint_mode_rows {
 namespace {
@@ -48,15 +47,7 @@ struct TRowBench
 {
     TRowBench()
     {
-        TSettingsStore::setRootFolder(store.path());
-        InitializeAppEventQueue();
-        InitializeTextResources(QString());
-        SharedGlobalUIValues = &uiValues;
-        InstallPaintModeSettings();
-        InstallRgbaProcessingTables();
-        InstallMathLib();
-        InitializeColorBlendModes();
-
+        installServices();
         std::mt19937 random(24);
         for (auto& entry : palette)
             entry = {uint8_t(random()), uint8_t(random()), uint8_t(random()), 0};
@@ -78,7 +69,18 @@ struct TRowBench
         mask.assign(RowWidth, 1);
         for (int32_t i = 0; i < RowWidth; i += 7)
             mask[static_cast<size_t>(i)] = 0;
+        table.setPalette(palette);
+    }
 
+    // At the start of every run: the services and the modes' settings.
+    void installServices()
+    {
+        TSettingsStore::setRootFolder(store.path());
+        EnsureBlendModesAndEffectStacks();
+        SharedGlobalUIValues = &uiValues;
+        InstallPaintModeSettings();
+        InstallRgbaProcessingTables();
+        InstallMathLib();
         TPaintModeSettings& settings = *PaintModeSettings();
         settings.Brighten = 25;
         settings.Translucent = 63;
@@ -89,7 +91,6 @@ struct TRowBench
         for (const auto& formula : MathLib()->formulas())
             if (formula->title == QStringLiteral("Exclusive"))
                 MathLib()->setFormula(formula.get());
-        table.setPalette(palette);
     }
 
     QTemporaryDir store;
@@ -104,6 +105,7 @@ struct TRowBench
 TRowBench& Bench()
 {
     static TRowBench bench;
+    bench.installServices();
     return bench;
 }
 

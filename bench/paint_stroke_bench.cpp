@@ -4,9 +4,7 @@
 // straight into the frame memory. Before measuring, each pair is run once and
 // the outputs compared; a difference fails the benchmark.
 
-#include "core/app_event_queue.h"
 #include "core/settings_store.h"
-#include "core/text_table.h"
 #include "model/color/color_table.h"
 #include "model/image/frame.h"
 #include "model/paint/bitmap_brush.h"
@@ -28,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "bench_services.h"
 
 namespace {
 
@@ -55,27 +55,28 @@ TPaintMode PaintModeOf(TStrokeMode mode)
     return PMNone;
 }
 
-// The services the handler reaches for, once per run.
+// The services the handler reaches for, at the start of every run.
 void EnsureServices()
 {
-    static bool ready = [] {
-        static QTemporaryDir folder;
-        TSettingsStore::setRootFolder(folder.filePath(QStringLiteral("config")));
-        InitializeAppEventQueue();
-        InitializeTextResources(QString());
-        InstallPaintModeSettings();
-        InstallRgbaProcessingTables();
-        InstallMathLib();
+    static QTemporaryDir folder;
+    TSettingsStore::setRootFolder(folder.filePath(QStringLiteral("config")));
+    EnsureEventBusAndTexts();
+    InstallPaintModeSettings();
+    InstallRgbaProcessingTables();
+    InstallMathLib();
+    TMathLib& lib = *MathLib();
+    const auto own = std::find_if(lib.formulas().begin(), lib.formulas().end(),
+                                  [](const auto& formula) { return formula->title == QStringLiteral("bench"); });
+    if (own == lib.formulas().end()) {
         auto formula = std::make_unique<TFormula>();
         formula->title = QStringLiteral("bench");
         formula->formulaIndexed = ScanlineFormula;
-        TMathLib& lib = *MathLib();
         lib.formulas().push_back(std::move(formula));
         lib.setFormula(lib.formulas().back().get());
-        PaintModeSettings()->Translucent = TranslucentPercent;
-        return true;
-    }();
-    (void)ready;
+    } else {
+        lib.setFormula(own->get());
+    }
+    PaintModeSettings()->Translucent = TranslucentPercent;
 }
 
 // A gray-ramp project with a busy picture (and alpha ramp for the erase), the

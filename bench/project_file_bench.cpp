@@ -18,10 +18,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/text_table.h"
 #include "model/project/project.h"
 #include "projectio/project_manager.h"
 
+#include "bench_services.h"
 #include "project_bench_fixture.h"
 
 namespace
@@ -85,18 +85,9 @@ private:
     QStringList FRawZipArguments;
 };
 
-void InitializeTexts()
-{
-    static const bool initialized = [] {
-        InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
-        return true;
-    }();
-    (void)initialized;
-}
-
 Fixture& Data()
 {
-    InitializeTexts();
+    EnsureEventBusAndTexts();
     static Fixture fixture(Layers);
     return fixture;
 }
@@ -124,7 +115,7 @@ BENCHMARK(BM_ProjectSave16x100)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 // Its 2 GB of frames are freed when it ends.
 void BM_ProjectSave256x100(benchmark::State& state)
 {
-    InitializeTexts();
+    EnsureEventBusAndTexts();
     Fixture fixture(ManyLayers);
     SaveProject(state, fixture);
 }

@@ -3,15 +3,10 @@
 // two and four stripes. Beside it, a memcpy of the output bitmap in the same
 // run as the floor of any pass over it.
 
-#include "core/app_event_queue.h"
-#include "core/text_table.h"
-#include "libs/formula/math_library.h"
-#include "model/color/color_blend.h"
 #include "model/image/base_bitmap.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
-#include "model/render/layer_effect_stack.h"
 #include "model/render/layer_renderer.h"
 #include "model/render/layer_row_source.h"
 
@@ -21,6 +16,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+#include "bench_services.h"
 
 namespace {
 
@@ -32,15 +29,7 @@ constexpr int32_t LayerCount = 8;
 // fully opaque or partly covering, a third each (as the compose benchmark).
 std::unique_ptr<TProject> makeProject(bool withMultiply)
 {
-    static const bool servicesStarted = [] {
-        initialize();
-        InitializeAppEventQueue();
-        InitializeTextResources(QString());
-        InitializeColorBlendModes();
-        InstallLayerEffectStacks();
-        return true;
-    }();
-    (void)servicesStarted;
+    EnsureBlendModesAndEffectStacks();
     {
         auto made = std::make_unique<TProject>(true);
         TProjectLayerStack& stack = *made->layerStack();

@@ -9,19 +9,14 @@
 
 #include "canvas/canvas_element_stack.h"
 #include "canvas/drawing_area_frame.h"
-#include "core/app_event_queue.h"
 #include "core/current_project.h"
 #include "core/shared_drawing_state.h"
-#include "core/text_table.h"
-#include "libs/formula/math_library.h"
-#include "model/color/color_blend.h"
 #include "model/paint/bitmap_brush.h"
 #include "model/project/pattern_draw_processor.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
 #include "model/project/project_parts.h"
-#include "model/render/layer_effect_stack.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/paint_mode_settings.h"
 #include "tools/framework/tool_creation_table.h"
@@ -40,6 +35,9 @@
 #include <random>
 #include <vector>
 
+#include "bench_application.h"
+#include "bench_services.h"
+
 namespace {
 
 constexpr int32_t ProjectWidth = 1920;
@@ -56,35 +54,24 @@ double MillisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The services a stroke reaches for, at the start of every run.
 void EnsureServices()
 {
-    static bool done = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "stroke_latency_bench";
-        static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
-        initialize();
-        InitializeAppEventQueue();
-        InitializeTextResources(QString());
-        InitializeColorBlendModes();
-        InstallLayerEffectStacks();
-        InstallPaintModeSettings();
-        static TSharedGlobalUIValues uiValues;
-        SharedGlobalUIValues = &uiValues;
-        InitializeBitmapBrush();
-        TProjectPartFactories factories;
-        factories.canvasElements = [](TProject&) -> std::unique_ptr<IProjectCanvasElements> {
-            auto stack = std::make_unique<TCanvasElementStack>();
-            stack->addElement(std::make_unique<TToolInteroperatorCanvasOverlay>(
-                TToolInteroperatorCanvasOverlay::ToolInteroperatorId,
-                TToolInteroperatorCanvasOverlay::ToolInteroperatorZOrder));
-            return stack;
-        };
-        SetProjectPartFactories(factories);
-        return true;
-    }();
-    (void)done;
+    BenchApplication();
+    EnsureBlendModesAndEffectStacks();
+    InstallPaintModeSettings();
+    static TSharedGlobalUIValues uiValues;
+    SharedGlobalUIValues = &uiValues;
+    InitializeBitmapBrush();
+    TProjectPartFactories factories;
+    factories.canvasElements = [](TProject&) -> std::unique_ptr<IProjectCanvasElements> {
+        auto stack = std::make_unique<TCanvasElementStack>();
+        stack->addElement(std::make_unique<TToolInteroperatorCanvasOverlay>(
+            TToolInteroperatorCanvasOverlay::ToolInteroperatorId,
+            TToolInteroperatorCanvasOverlay::ToolInteroperatorZOrder));
+        return stack;
+    };
+    SetProjectPartFactories(factories);
 }
 
 // Random colours and, on every layer, alpha in runs of opaque, clear and partly covering pixels.

@@ -4,29 +4,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
-#include <memory>
+#include <QCoreApplication>
 
 #include "ui/common/visual_resources.h"
 
-namespace {
+#include "bench_application.h"
 
-void EnsureApplication()
-{
-    static std::unique_ptr<QApplication> application;
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "visual_resources_bench";
-    static char* argv[] = {name, nullptr};
-    application = std::make_unique<QApplication>(argc, argv);
-}
+namespace {
 
 void BM_VisualResourcesCreate(benchmark::State& state)
 {
-    EnsureApplication();
+    BenchApplication();
     const double scaling = static_cast<double>(state.range(0)) / 100;
     const QString folder = QCoreApplication::applicationDirPath();
     for (auto _ : state) {
