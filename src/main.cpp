@@ -13,6 +13,7 @@
 #include "app/visual_style.h"
 #include "core/preferences.h"
 #include "platform/hand_over_channel.h"
+#include "platform/open_file_limit.h"
 #include "ui/mainwindow/guarded_application.h"
 #include "ui/mainwindow/main_form.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     if (arguments.size() > 1 && arguments[1] == u"--thumbnail")
         return RunThumbnailCommand(arguments.mid(2));
 
+    RaiseOpenFileLimit();
     TSingleInstance singleInstance;
     if (singleInstance.handOverToRunningInstance(arguments))
         return 0;

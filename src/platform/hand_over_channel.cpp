@@ -1,8 +1,8 @@
 #include "platform/hand_over_channel.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QtEndian>
 
@@ -22,6 +22,8 @@ constexpr int32_t FrameSize = 8;
 constexpr int32_t StepStart = 0;
 constexpr int32_t StepCharacter = 1;
 constexpr int32_t StepCommit = 2;
+// Out of descriptors: try accepting again after this long.
+constexpr int32_t AcceptRetryMs = 200;
 const QString SocketFileName = QStringLiteral("tessary-8.socket");
 const QString LockFileName = QStringLiteral("tessary-8.lock");
 
@@ -52,8 +54,9 @@ bool IsPrivateFolder(const QString& folder)
 
 QString HandOverFolder()
 {
+    // A runtime folder others may enter could hold another user's socket.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+    if (!runtime.isEmpty() && IsPrivateFolder(runtime))
         return runtime;
     const QString folder = QDir::tempPath() + QStringLiteral("/tessary-") + QString::number(::geteuid());
     const QByteArray path = QFile::encodeName(folder);
@@ -81,6 +84,11 @@ struct THandOverServer::TConnection
     std::unique_ptr<QSocketNotifier> notifier;
     QByteArray pending;
     QString buffer;
+    // Restarted by every piece that arrives.
+    QDeadlineTimer silenceDeadline;
+    // Inside its handlers, which may run an event loop: not to be dropped
+    // from outside then.
+    bool busy = false;
 
     ~TConnection()
     {
@@ -89,7 +97,20 @@ struct THandOverServer::TConnection
     }
 };
 
-THandOverServer::THandOverServer() = default;
+THandOverServer::THandOverServer()
+{
+    FSilenceCheck.setTimerType(Qt::CoarseTimer);
+    QObject::connect(&FSilenceCheck, &QTimer::timeout, [this] { dropSilentConnections(); });
+    FAcceptRetry.setSingleShot(true);
+    QObject::connect(&FAcceptRetry, &QTimer::timeout, [this] { resumeAccepting(); });
+    setSilenceTimeout(FSilenceTimeoutMs);
+}
+
+void THandOverServer::setSilenceTimeout(int32_t milliseconds)
+{
+    FSilenceTimeoutMs = std::max(1, milliseconds);
+    FSilenceCheck.setInterval(std::clamp(FSilenceTimeoutMs / 4, 1, 1000));
+}
 
 THandOverServer::~THandOverServer()
 {
@@ -98,6 +119,8 @@ THandOverServer::~THandOverServer()
 
 void THandOverServer::close()
 {
+    FSilenceCheck.stop();
+    FAcceptRetry.stop();
     FConnections.clear();
     FNotifier.reset();
     if (FHandle >= 0) {
@@ -146,22 +169,61 @@ QString THandOverServer::socketName() const
 
 void THandOverServer::acceptConnections()
 {
-    for (;;) {
+    while (FHandle >= 0) {
+        if (FConnections.size() >= size_t(MaxConnections)) {
+            // The rest wait in the backlog until a place frees.
+            pauseAccepting(-1);
+            return;
+        }
         const int handle = ::accept4(FHandle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (handle < 0) {
             if (errno == EINTR)
                 continue;
+            // Out of descriptors the socket stays readable: without a pause
+            // the loop would spin on it.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                pauseAccepting(AcceptRetryMs);
             return; // none waiting (EAGAIN), or the peer gave up before it was taken
         }
         auto connection = std::make_unique<TConnection>();
         connection->handle = handle;
+        connection->silenceDeadline.setRemainingTime(FSilenceTimeoutMs);
         connection->notifier = std::make_unique<QSocketNotifier>(qintptr(handle), QSocketNotifier::Read);
         TConnection* accepted = connection.get();
         QObject::connect(accepted->notifier.get(), &QSocketNotifier::activated, accepted->notifier.get(),
                          [this, accepted] { readFrames(*accepted); });
         FConnections.push_back(std::move(connection));
+        if (!FSilenceCheck.isActive())
+            FSilenceCheck.start();
         readFrames(*accepted);
     }
+}
+
+void THandOverServer::pauseAccepting(int32_t retryMs)
+{
+    if (FNotifier)
+        FNotifier->setEnabled(false);
+    if (retryMs >= 0)
+        FAcceptRetry.start(retryMs);
+}
+
+void THandOverServer::resumeAccepting()
+{
+    if (!FNotifier || FAcceptRetry.isActive() || FConnections.size() >= size_t(MaxConnections))
+        return;
+    FNotifier->setEnabled(true);
+    // Connections that waited meanwhile raise no new notice by themselves.
+    acceptConnections();
+}
+
+void THandOverServer::dropSilentConnections()
+{
+    std::vector<const TConnection*> silent;
+    for (const auto& connection : FConnections)
+        if (!connection->busy && connection->silenceDeadline.hasExpired())
+            silent.push_back(connection.get());
+    for (const TConnection* connection : silent)
+        dropConnection(*connection);
 }
 
 void THandOverServer::readFrames(TConnection& connection)
@@ -169,6 +231,7 @@ void THandOverServer::readFrames(TConnection& connection)
     // The handlers may run an event loop: this connection is not read again
     // meanwhile.
     connection.notifier->setEnabled(false);
+    connection.busy = true;
     bool closed = false;
     while (!closed) {
         char data[512];
@@ -181,9 +244,11 @@ void THandOverServer::readFrames(TConnection& connection)
         }
         // Each piece is answered before the next is read, so a sender that
         // never stops cannot pile up data here.
+        connection.silenceDeadline.setRemainingTime(FSilenceTimeoutMs);
         connection.pending.append(data, qsizetype(count));
         closed = !answerFrames(connection);
     }
+    connection.busy = false;
     if (closed)
         dropConnection(connection);
     else
@@ -200,6 +265,9 @@ bool THandOverServer::answerFrames(TConnection& connection)
         const int32_t step = qFromLittleEndian<int32_t>(frame);
         const int32_t value = qFromLittleEndian<int32_t>(frame + 4);
         const bool known = step == StepStart || step == StepCharacter || step == StepCommit;
+        // No path is longer: the sender is cut off without an answer.
+        if (step == StepCharacter && connection.buffer.size() >= MaxNameLength)
+            return false;
         char reply[4];
         qToLittleEndian<int32_t>(known ? HandOverReplyAlive : 0, reply);
         // The sender waits for each answer, so the socket has room for it.
@@ -229,6 +297,9 @@ void THandOverServer::dropConnection(const TConnection& connection)
     notifier->setEnabled(false);
     notifier->deleteLater();
     FConnections.erase(found);
+    if (FConnections.empty())
+        FSilenceCheck.stop();
+    resumeAccepting();
 }
 
 namespace {

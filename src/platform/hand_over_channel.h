@@ -12,6 +12,7 @@
 // sender ends at once.
 
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -22,16 +23,20 @@ class QSocketNotifier;
 
 inline constexpr int32_t HandOverReplyAlive = 255;
 
-// The per-user folder of the socket and its lock: XDG_RUNTIME_DIR, else a
-// folder of our own in the temporary folder, created with mode 0700 and
-// refused when another user owns it. Empty when there is none.
+// The per-user folder of the socket and its lock: XDG_RUNTIME_DIR when it is
+// ours with mode 0700, else a folder of our own in the temporary folder,
+// created with mode 0700 and refused when another user owns it. Empty when
+// there is none.
 QString HandOverFolder();
 QString HandOverSocketName(const QString& folder);
 QString HandOverLockName(const QString& folder);
 
 // The receiving side, on plain sockets watched by the event loop (the
 // program loads no network library for it). One receive buffer per
-// connection, so two senders at once cannot mix their names.
+// connection, so two senders at once cannot mix their names. Senders that
+// stall are dropped after a while and only a few are served at once, so that
+// idle connections can neither use up the process's file descriptors nor
+// keep later senders out for long; a name longer than any path is refused.
 class THandOverServer
 {
 public:
@@ -53,6 +58,11 @@ public:
 
     void setFileHandler(TFileHandler handler) { FFileHandler = std::move(handler); }
     void setIdleHandler(TIdleHandler handler) { FIdleHandler = std::move(handler); }
+    // How long a sender may stay silent before it is dropped.
+    void setSilenceTimeout(int32_t milliseconds);
+
+    static constexpr int MaxConnections = 32;
+    static constexpr int MaxNameLength = 4096;
 
 private:
     struct TConnection;
@@ -64,11 +74,19 @@ private:
     // could not be sent.
     bool answerFrames(TConnection& connection);
     void dropConnection(const TConnection& connection);
+    void dropSilentConnections();
+    // Accepting pauses while every place is taken or the process is out of
+    // descriptors, and resumes when a place frees or after a short wait.
+    void pauseAccepting(int32_t retryMs);
+    void resumeAccepting();
 
     int FHandle = -1;
     QString FSocketName;
     std::unique_ptr<QSocketNotifier> FNotifier;
     std::vector<std::unique_ptr<TConnection>> FConnections;
+    QTimer FSilenceCheck;
+    QTimer FAcceptRetry;
+    int32_t FSilenceTimeoutMs = 10000;
     TFileHandler FFileHandler;
     TIdleHandler FIdleHandler;
 };

@@ -1,10 +1,15 @@
 """Runs the real program on its own virtual X display and looks at it.
 
-Each test starts Xvfb (a free display number chosen by the server), starts
-`tessary` on it, drives it with xdotool and reads the screen with ImageMagick's
-`import`. A missing tool fails the test: it is never skipped."""
+Each test starts Xvfb (on a free display number it locks) with a
+window manager on it (openbox unless the test asks for icewm), as a user
+always has one, starts `tessary` on it, drives it with xdotool and reads the
+screen with ImageMagick's `import`. A missing tool fails the test: it is never
+skipped."""
 import argparse
+import ctypes
+import ctypes.util
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -13,7 +18,10 @@ import time
 
 from PIL import Image
 
-REQUIRED_TOOLS = ('Xvfb', 'xdotool', 'import', 'convert', 'compare')
+REQUIRED_TOOLS = ('Xvfb', 'xdotool', 'xprop', 'xwininfo', 'import', 'convert', 'compare', 'openbox', 'icewm')
+
+# The window managers a display can run; openbox is the default of LXDE and LXQt.
+WINDOW_MANAGERS = ('openbox', 'icewm')
 
 
 class E2eFailure(Exception):
@@ -33,26 +41,180 @@ def parse_arguments():
     return parser.parse_args()
 
 
-class VirtualDisplay:
-    """An Xvfb server of 1280 x 1024 x 24 on a display number it picks itself."""
+def window_property(env, name, window=None):
+    """xprop's text of a property of a window, the root window by default;
+    empty when it cannot be read."""
+    arguments = ['xprop', '-root'] if window is None else ['xprop', '-id', str(window)]
+    result = subprocess.run(arguments + [name], env=env, capture_output=True, text=True, timeout=30)
+    return result.stdout.strip() if result.returncode == 0 else ''
 
-    def __init__(self, width=1280, height=1024):
+
+def property_numbers(text):
+    """The numbers of xprop's text of a property ("NAME(TYPE) = 1, 2" or
+    "NAME(WINDOW): window id # 0x1, 0x2"), window ids as xdotool writes them."""
+    if '#' in text:
+        values = text.split('#', 1)[1]
+    elif '=' in text:
+        values = text.split('=', 1)[1]
+    else:
+        return []
+    return [int(value.strip(), 0) for value in values.split(',') if value.strip()]
+
+
+# The display numbers a test's server may take: clear of the low numbers
+# desktops, users and scripts reach for first (:0, :1, xvfb-run's :99).
+DISPLAY_NUMBERS = range(200, 1000)
+
+
+def display_in_use(number):
+    """A server holds the display number, or has left its lock or socket
+    behind: its lock file, its socket file or its abstract socket."""
+    if os.path.exists(f'/tmp/.X{number}-lock') or os.path.exists(f'/tmp/.X11-unix/X{number}'):
+        return True
+    try:
+        with open('/proc/net/unix') as sockets:
+            return any(line.rstrip().endswith(f'@/tmp/.X11-unix/X{number}') for line in sockets)
+    except OSError:
+        return False
+
+
+def claim_display(number):
+    """Takes the display number's lock file as X servers do (created only if
+    missing), so that no other server or xvfb-run starts on it; False when
+    it is taken. Xvfb started with -displayfd writes no lock of its own."""
+    try:
+        handle = os.open(f'/tmp/.X{number}-lock', os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+    except FileExistsError:
+        return False
+    with os.fdopen(handle, 'w') as lock:
+        lock.write(f'{os.getpid():10d}\n')
+    return True
+
+
+def write_lock_owner(number, pid):
+    """Names the server as the lock's owner: others check that it is alive."""
+    path = f'/tmp/.X{number}-lock'
+    os.chmod(path, 0o644)
+    with open(path, 'w') as lock:
+        lock.write(f'{pid:10d}\n')
+    os.chmod(path, 0o444)
+
+
+class VirtualDisplay:
+    """An Xvfb server of 1280 x 1024 x 24 managed by a window manager
+    (openbox or icewm; None for a bare server).
+
+    The server's display number is locked before it starts and away from the
+    usual ones: a server that picks its own number (-displayfd) writes no
+    lock file, so servers started meanwhile by other programs on the machine
+    (xvfb-run, a fixed :0) could count it as free, and a program started for
+    it would reach another server, or none."""
+
+    def __init__(self, width=1280, height=1024, window_manager='openbox'):
+        require_tools()
+        self.number = None
+        self.server = None
+        start = random.randrange(len(DISPLAY_NUMBERS))
+        for index in range(len(DISPLAY_NUMBERS)):
+            number = DISPLAY_NUMBERS[(start + index) % len(DISPLAY_NUMBERS)]
+            if display_in_use(number) or not claim_display(number):
+                continue
+            self.number = number
+            if self.start_server(number, width, height):
+                break
+            self.release_lock()
+        if self.server is None:
+            raise E2eFailure('no free display number for Xvfb')
+        self.display = f':{self.number}'
+        self.window_manager = window_manager
+        self.manager = None
+        self.manager_home = None
+        if window_manager is not None:
+            try:
+                self.start_window_manager(window_manager)
+            except E2eFailure:
+                self.close()
+                raise
+
+    def start_server(self, number, width, height):
+        """Starts Xvfb on the claimed number and waits until it reports that it
+        listens; False when it ended first (another server's socket)."""
         read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', f'{width}x{height}x24', '-nolisten', 'tcp'],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server = subprocess.Popen(
+            ['Xvfb', f':{number}', '-displayfd', str(write_end), '-screen', '0', f'{width}x{height}x24',
+             '-nolisten', 'tcp'], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
-        number = b''
+        write_lock_owner(number, server.pid)
+        reported = b''
         deadline = time.time() + 20
-        while not number.endswith(b'\n'):
+        try:
+            while not reported.endswith(b'\n'):
+                if time.time() > deadline:
+                    server.kill()
+                    server.wait()
+                    raise E2eFailure(f'Xvfb on :{number} did not report that it is ready')
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    server.wait()
+                    return False
+                reported += chunk
+        finally:
+            os.close(read_end)
+        if reported.decode().strip() != str(number):
+            server.kill()
+            server.wait()
+            raise E2eFailure(f'Xvfb started for :{number} reported :{reported.decode().strip()}')
+        self.server = server
+        return True
+
+    def release_lock(self):
+        if self.number is not None:
+            try:
+                os.remove(f'/tmp/.X{self.number}-lock')
+            except FileNotFoundError:
+                pass
+            self.number = None
+
+    def server_ended(self):
+        """Why programs on the display may fail: the server is gone."""
+        code = self.server.poll()
+        return None if code is None else f'the X server on {self.display} ended with {code}'
+
+    def start_window_manager(self, name):
+        """Starts the manager with the system's default settings (a private,
+        empty home) and waits until it manages the screen."""
+        if name not in WINDOW_MANAGERS:
+            raise E2eFailure(f'unknown window manager {name}')
+        self.manager_home = tempfile.TemporaryDirectory(prefix='tessary-wm-')
+        env = self.environment()
+        env['HOME'] = self.manager_home.name
+        env['XDG_CONFIG_HOME'] = os.path.join(self.manager_home.name, '.config')
+        command = ['openbox', '--sm-disable'] if name == 'openbox' else ['icewm']
+        self.manager_log = open(os.path.join(self.manager_home.name, 'manager.log'), 'w')
+        self.manager = subprocess.Popen(command, env=env, stdout=self.manager_log, stderr=subprocess.STDOUT)
+        deadline = time.time() + 30
+        while not self.manager_owns_screen():
+            if self.manager.poll() is not None:
+                raise E2eFailure(f'{name} on {self.display} ended with {self.manager.returncode}: '
+                                 f'{self.manager_output()}')
             if time.time() > deadline:
-                raise E2eFailure('Xvfb did not report its display')
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise E2eFailure('Xvfb ended before reporting its display')
-            number += chunk
-        os.close(read_end)
-        self.display = ':' + number.decode().strip()
+                raise E2eFailure(f'{name} did not take over the screen {self.display}: {self.manager_output()}')
+            time.sleep(0.1)
+
+    def manager_output(self):
+        """The end of the window manager's output, and whether the server is gone."""
+        self.manager_log.flush()
+        with open(self.manager_log.name) as log:
+            text = log.read()[-2000:].strip()
+        ended = self.server_ended()
+        return f'{text}\n({ended})' if ended else text
+
+    def manager_owns_screen(self):
+        """The manager has announced itself as the freedesktop hints ask: the
+        root names its check window and that window names itself."""
+        env = self.environment()
+        check = property_numbers(window_property(env, '_NET_SUPPORTING_WM_CHECK'))
+        return bool(check) and property_numbers(window_property(env, '_NET_SUPPORTING_WM_CHECK', check[0])) == check
 
     def environment(self):
         env = dict(os.environ)
@@ -64,8 +226,23 @@ class VirtualDisplay:
         return env
 
     def close(self):
+        if self.manager is not None:
+            self.manager.terminate()
+            try:
+                self.manager.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.manager.kill()
+                self.manager.wait()
+            self.manager_log.close()
+            self.manager_home.cleanup()
+            self.manager = None
         self.server.terminate()
-        self.server.wait(timeout=10)
+        try:
+            self.server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
+        self.release_lock()
 
 
 def answer_first_run_questions(home):
@@ -81,10 +258,12 @@ def answer_first_run_questions(home):
 
 
 class Program:
-    """`tessary` started on the display with a private home folder."""
+    """`tessary` started on the display with a private home folder; environment
+    adds variables (QT_SCALE_FACTOR, ...)."""
 
-    def __init__(self, display, executable, arguments, home):
+    def __init__(self, display, executable, arguments, home, environment=None):
         env = display.environment()
+        env.update(environment or {})
         env['HOME'] = home
         env['XDG_CONFIG_HOME'] = os.path.join(home, '.config')
         env['XDG_DATA_HOME'] = os.path.join(home, '.local', 'share')
@@ -92,6 +271,7 @@ class Program:
         os.makedirs(env['XDG_RUNTIME_DIR'], mode=0o700, exist_ok=True)
         answer_first_run_questions(home)
         self.env = env
+        self.display = display
         self.log = open(os.path.join(home, 'tessary.log'), 'w')
         self.process = subprocess.Popen([executable] + arguments, env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.home = home
@@ -133,9 +313,12 @@ class Program:
             time.sleep(0.5)
 
     def output(self):
+        """The end of the program's output, and whether its X server is gone."""
         self.log.flush()
         with open(os.path.join(self.home, 'tessary.log')) as log:
-            return log.read()[-4000:]
+            text = log.read()[-4000:]
+        ended = self.display.server_ended()
+        return f'{text}\n({ended})' if ended else text
 
     def close(self):
         if self.process.poll() is None:
@@ -148,10 +331,58 @@ class Program:
         self.log.close()
 
 
+class PixelReader:
+    """Reads single pixels of the screen straight from the X server (libX11
+    through ctypes): a few milliseconds each, where a screenshot takes most of
+    a second - quick enough to see every frame of an animation."""
+
+    ALL_PLANES = ctypes.c_ulong(-1).value
+    Z_PIXMAP = 2
+
+    def __init__(self, program):
+        x11 = ctypes.CDLL(ctypes.util.find_library('X11'))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XGetImage.restype = ctypes.c_void_p
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XGetPixel.restype = ctypes.c_ulong
+        x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.connection = x11.XOpenDisplay(program.env['DISPLAY'].encode())
+        if not self.connection:
+            raise E2eFailure(f'cannot open the display {program.env["DISPLAY"]}')
+        self.root = x11.XDefaultRootWindow(self.connection)
+
+    def pixel(self, x, y):
+        """The (red, green, blue) of the screen pixel at (x, y) (a 24-bit screen)."""
+        image = self.x11.XGetImage(self.connection, self.root, x, y, 1, 1, self.ALL_PLANES, self.Z_PIXMAP)
+        if not image:
+            raise E2eFailure(f'cannot read the screen pixel at {x}, {y}')
+        value = self.x11.XGetPixel(image, 0, 0)
+        self.x11.XDestroyImage(image)
+        return (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF
+
+    def close(self):
+        self.x11.XCloseDisplay(self.connection)
+
+
 def visible_windows(program, name):
     """The ids of the program's visible windows whose title matches name (a regular expression)."""
     result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', name], env=program.env,
                             capture_output=True, text=True)
+    return result.stdout.split() if result.returncode == 0 else []
+
+
+def program_windows(program):
+    """The ids of the program's visible windows (_NET_WM_PID), pop-ups
+    included; without the frames and other windows of the window manager."""
+    result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(program.process.pid)],
+                            env=program.env, capture_output=True, text=True)
     return result.stdout.split() if result.returncode == 0 else []
 
 
@@ -195,13 +426,52 @@ def work_window(program, timeout=30):
     return found[0]
 
 
+def stacking_order(program):
+    """The ids of the managed windows from the bottom to the top, as the
+    window manager stacks them (_NET_CLIENT_LIST_STACKING)."""
+    return [str(window) for window in property_numbers(window_property(program.env, '_NET_CLIENT_LIST_STACKING'))]
+
+
+def active_window(program):
+    """The id of the window the window manager gave the keyboard, or None."""
+    found = property_numbers(window_property(program.env, '_NET_ACTIVE_WINDOW'))
+    return str(found[0]) if found and found[0] else None
+
+
+def work_area(program):
+    """Left, top, width and height of the screen area that windows may use
+    (_NET_WORKAREA of the first desktop: without panels and docks)."""
+    values = property_numbers(window_property(program.env, '_NET_WORKAREA'))
+    if len(values) < 4:
+        raise E2eFailure('the window manager announces no work area')
+    return tuple(values[:4])
+
+
+def frame_geometry(program, window):
+    """The window's left, top, width and height with the frame the window
+    manager draws around it (_NET_FRAME_EXTENTS)."""
+    left, top, width, height = window_geometry(program, window)
+    extents = property_numbers(window_property(program.env, '_NET_FRAME_EXTENTS', window)) or [0, 0, 0, 0]
+    frame_left, frame_right, frame_top, frame_bottom = extents[:4]
+    return left - frame_left, top - frame_top, width + frame_left + frame_right, height + frame_top + frame_bottom
+
+
 def window_geometry(program, window):
-    """The window's left, top, width and height on the screen."""
+    """The window's left, top, width and height on the screen, without the
+    frame of the window manager (xwininfo; xdotool counts a frame's offset twice)."""
+    result = subprocess.run(['xwininfo', '-id', str(window)], env=program.env, capture_output=True, text=True,
+                            timeout=30)
+    if result.returncode != 0:
+        raise E2eFailure(f'xwininfo -id {window} failed: {result.stderr.strip()}')
     values = {}
-    for line in program.xdotool('getwindowgeometry', '--shell', window).splitlines():
-        key, _, value = line.partition('=')
-        values[key] = int(value)
-    return values['X'], values['Y'], values['WIDTH'], values['HEIGHT']
+    for line in result.stdout.splitlines():
+        key, _, value = line.strip().partition(':')
+        values[key] = value.strip()
+    try:
+        return (int(values['Absolute upper-left X']), int(values['Absolute upper-left Y']), int(values['Width']),
+                int(values['Height']))
+    except (KeyError, ValueError):
+        raise E2eFailure(f'xwininfo -id {window} gave no geometry:\n{result.stdout}')
 
 
 # The keys a user of these tests gave the tool commands (the hidden "Other

@@ -30,13 +30,13 @@ def find_palette_red(image, main_window):
 
 def find_preview(program, main_window, home_window, timeout=30):
     """The preview tool window: without a project it has no title of its own,
-    so it is the visible window that is neither the main window, nor the
-    home screen, nor the screen itself."""
+    so it is the program's visible window that is neither the main window,
+    nor the home screen, nor as large as the screen."""
     found = []
 
     def look():
         found.clear()
-        for candidate in e2e.visible_windows(program, ''):
+        for candidate in e2e.program_windows(program):
             if candidate in (main_window, home_window):
                 continue
             left, top, width, height = e2e.window_geometry(program, candidate)

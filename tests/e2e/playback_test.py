@@ -22,8 +22,10 @@ def work_view_centre(image):
     raise e2e.E2eFailure('no 512 x 384 area of red, green or blue on the screen')
 
 
-def shown_colour(program, centre, path):
-    pixel = program.screenshot(path).load()[centre]
+def shown_colour(reader, centre):
+    """The colour the work view shows; read directly, as a screenshot takes
+    longer than a frame shows."""
+    pixel = reader.pixel(*centre)
     return COLOURS.get(pixel, str(pixel))
 
 
@@ -34,10 +36,12 @@ def test(arguments, workspace):
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
     program = e2e.Program(display, arguments.tessary, [project], home)
+    reader = None
     try:
         window = program.wait_for_window()
         centre = work_view_centre(program.settled_screenshot(os.path.join(workspace, 'start.png')))
-        if shown_colour(program, centre, os.path.join(workspace, 'first.png')) != 'red':
+        reader = e2e.PixelReader(program)
+        if shown_colour(reader, centre) != 'red':
             raise e2e.E2eFailure('the project does not open on its red first frame')
 
         # Animation > Loop Forward, the fourth item, by the keyboard
@@ -47,9 +51,10 @@ def test(arguments, workspace):
         seen = []
         deadline = time.time() + 6
         while time.time() < deadline:
-            colour = shown_colour(program, centre, os.path.join(workspace, f'play{len(seen)}.png'))
+            colour = shown_colour(reader, centre)
             if not seen or seen[-1] != colour:
                 seen.append(colour)
+            time.sleep(0.02)
         changes = [f'{a}>{b}' for a, b in zip(seen, seen[1:])]
         for expected in ('red>green', 'green>blue', 'blue>red'):
             if expected not in changes:
@@ -59,14 +64,16 @@ def test(arguments, workspace):
         time.sleep(0.3)
         program.xdotool('keyup', 'Escape')
         time.sleep(1.0)
-        stopped = shown_colour(program, centre, os.path.join(workspace, 'stopped.png'))
+        stopped = shown_colour(reader, centre)
         time.sleep(1.5)
-        later = shown_colour(program, centre, os.path.join(workspace, 'later.png'))
+        later = shown_colour(reader, centre)
         if stopped not in COLOURS.values() or later != stopped:
             raise e2e.E2eFailure(f'after Escape the view showed {stopped}, then {later}: the loop did not stop')
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')
     finally:
+        if reader is not None:
+            reader.close()
         program.close()
         display.close()
 

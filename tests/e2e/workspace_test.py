@@ -93,10 +93,14 @@ def test(arguments, workspace):
         before = button_area(program, window, os.path.join(workspace, 'button0.png'))
         left, top, _, _ = e2e.window_geometry(program, preview)
         drag_title(program, preview, -100)
-        e2e.wait_until(lambda: e2e.window_geometry(program, preview)[0] == left - 100, 10,
+        # The window manager may hold an edge back a little where it meets
+        # another window's (openbox resists by 10 pixels); the window must
+        # follow the rest of the drag.
+        e2e.wait_until(lambda: left - 100 <= e2e.window_geometry(program, preview)[0] <= left - 80, 10,
                        f'the preview window did not move from {left} to {left - 100}: '
                        f'{e2e.window_geometry(program, preview)}', program)
         moved_at = time.time()
+        moved = e2e.window_geometry(program, preview)[0]
         e2e.wait_until(lambda: button_area(program, window, os.path.join(workspace, 'button1.png')) != before, 3,
                        'the Workspaces button did not change after the move', program)
         if time.time() - moved_at > 2.0:
@@ -108,15 +112,15 @@ def test(arguments, workspace):
         program.xdotool('click', '3')
         time.sleep(0.7)
         program.xdotool('key', 'Down', 'Down', 'Return')
-        e2e.wait_until(lambda: setting(home, 'layout_0.window.preview.left') == str(left - 100), 10,
-                       f'Save Workspace stored {setting(home, "layout_0.window.preview.left")}, not {left - 100}',
+        e2e.wait_until(lambda: setting(home, 'layout_0.window.preview.left') == str(moved), 10,
+                       f'Save Workspace stored {setting(home, "layout_0.window.preview.left")}, not {moved}',
                        program)
         program.close()
 
         # The next start restores the saved place.
         program, window, preview = start(arguments, display, project, home, started)
-        e2e.wait_until(lambda: e2e.window_geometry(program, preview)[0] == left - 100, 10,
-                       f'the restart put the preview at {e2e.window_geometry(program, preview)}, not {left - 100}',
+        e2e.wait_until(lambda: e2e.window_geometry(program, preview)[0] == moved, 10,
+                       f'the restart put the preview at {e2e.window_geometry(program, preview)}, not {moved}',
                        program)
         program.close()
     finally:

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +14,8 @@
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -218,6 +223,40 @@ void ServeFor(int32_t milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Runs the event loop, sleeping while nothing happens; the CPU time this
+// thread used meanwhile, in milliseconds.
+double CpuMsWhileWaiting(int32_t milliseconds)
+{
+    rusage before {};
+    rusage after {};
+    ::getrusage(RUSAGE_THREAD, &before);
+    bool due = false;
+    QTimer::singleShot(milliseconds, [&due] { due = true; });
+    while (!due)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ::getrusage(RUSAGE_THREAD, &after);
+    const auto ms = [](const rusage& usage) {
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    return ms(after) - ms(before);
+}
+
+// Connects without waiting: false when the backlog is full.
+int ConnectWithoutWaiting(const QString& socketName)
+{
+    const QByteArray path = QFile::encodeName(socketName);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int handle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (handle >= 0 && ::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return handle;
+    if (handle >= 0)
+        ::close(handle);
+    return -1;
+}
+
 // Two senders at once keep their own names, also when their frames arrive
 // interleaved and cut into pieces.
 TEST_F(HandOverChannelTest, KeepsTheNamesOfTwoSendersApart)
@@ -261,6 +300,89 @@ TEST_F(HandOverChannelTest, DropsASenderThatDoesNotTakeItsAnswers)
     EXPECT_TRUE(flooder.closedByPeer());
 }
 
+// Connections that never send take only a few places and are dropped once
+// silent for long: a sender after a crowd of them is served, and so is one
+// after the crowd left.
+TEST_F(HandOverChannelTest, IdleConnectionsNeitherPileUpNorKeepSendersOut)
+{
+    server.setSilenceTimeout(150);
+    ASSERT_TRUE(server.listen(socketName));
+    std::vector<int> idle;
+    for (int i = 0; i < 200; ++i) {
+        const int handle = ConnectWithoutWaiting(socketName);
+        if (handle >= 0)
+            idle.push_back(handle);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(idle.size(), size_t(THandOverServer::MaxConnections));
+    EXPECT_LT(idle.size(), size_t(THandOverServer::MaxConnections + 40)); // the rest found the backlog full
+    QElapsedTimer timer;
+    timer.start();
+    THandOverResult result = horNoInstance;
+    SendWhileServing([&] { result = SendToRunningInstance(socketName, QStringLiteral("/while-crowded.tsr"), 2000); });
+    EXPECT_EQ(result, horHandedOver);
+    EXPECT_LT(timer.elapsed(), 1000);
+    for (const int handle : idle)
+        ::close(handle);
+    ServeFor(50);
+    timer.restart();
+    SendWhileServing([&] { result = SendToRunningInstance(socketName, QStringLiteral("/after.tsr"), 2000); });
+    EXPECT_EQ(result, horHandedOver);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(received, (QStringList{QStringLiteral("/while-crowded.tsr"), QStringLiteral("/after.tsr")}));
+}
+
+// With the process out of descriptors a waiting connection cannot be taken:
+// the server waits instead of spinning on it, and takes it once descriptors
+// are free again.
+TEST_F(HandOverChannelTest, WaitsOutDescriptorExhaustion)
+{
+    ASSERT_TRUE(server.listen(socketName));
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> fillers;
+    for (int handle = ::dup(0); handle >= 0; handle = ::dup(0))
+        fillers.push_back(handle);
+    ASSERT_EQ(errno, EMFILE);
+    ASSERT_FALSE(fillers.empty());
+    ::close(fillers.back()); // room for the client's end only
+    fillers.pop_back();
+    const int waiting = ConnectWithoutWaiting(socketName);
+    ASSERT_GE(waiting, 0);
+    const double cpuMs = CpuMsWhileWaiting(300);
+    for (const int handle : fillers)
+        ::close(handle);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_LT(cpuMs, 100.0);
+    ServeFor(400);
+    ::close(waiting);
+    THandOverResult result = horNoInstance;
+    SendWhileServing([&] { result = SendToRunningInstance(socketName, QStringLiteral("/later.tsr"), 2000); });
+    EXPECT_EQ(result, horHandedOver);
+    EXPECT_EQ(received, QStringList{QStringLiteral("/later.tsr")});
+}
+
+// No path is longer than 4096 bytes: a longer name is cut off as soon as it
+// passes the limit and never handed to the program.
+TEST_F(HandOverChannelTest, RefusesANameLongerThanAnyPath)
+{
+    ASSERT_TRUE(server.listen(socketName));
+    const QString longest = u'/' + QString(THandOverServer::MaxNameLength - 1, u'a');
+    const QString tooLong = longest + u'b';
+    QElapsedTimer timer;
+    timer.start();
+    SendWhileServing([&] {
+        SendToRunningInstance(socketName, QString(800000, u'x'));
+        SendToRunningInstance(socketName, tooLong);
+        SendToRunningInstance(socketName, longest);
+    });
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(received, QStringList{longest});
+}
+
 // Only this user may connect, and the socket file goes with the server.
 TEST_F(HandOverChannelTest, ListensOnAPrivateSocketThatGoesWithIt)
 {
@@ -277,14 +399,22 @@ TEST_F(HandOverChannelTest, ListensOnAPrivateSocketThatGoesWithIt)
     EXPECT_EQ(SendToRunningInstance(socketName, QString()), horNoInstance);
 }
 
+// The runtime folder only when it is private; a shared one (such as a
+// sticky, world-writable folder) could hold another user's socket.
 TEST(HandOverFolderTest, UsesTheRuntimeFolderOrAPrivateOne)
 {
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     EXPECT_EQ(HandOverFolder(), runtime.path());
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 01777);
+    const QString fallback = HandOverFolder();
+    EXPECT_NE(fallback, runtime.path());
+    EXPECT_TRUE(fallback.startsWith(QDir::tempPath()));
     qunsetenv("XDG_RUNTIME_DIR");
     const QString own = HandOverFolder();
+    EXPECT_EQ(own, fallback);
     ASSERT_FALSE(own.isEmpty());
     EXPECT_EQ(QFile::permissions(own) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
               QFileDevice::Permissions{});

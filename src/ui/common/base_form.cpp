@@ -3,16 +3,21 @@
 #include "core/preferences.h"
 #include "core/reg_ini_file.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/window_manager_hints.h"
 #include "ui/common/dialog_control_values.h"
 #include "ui/common/form_translation.h"
+#include "ui/common/screen_fitting.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
+#include <QRect>
 #include <QRegion>
 #include <QScreen>
 
@@ -221,15 +226,36 @@ TRectangle TBaseForm::getPosition() const
     return TRectangle::fromValues(frame.x(), frame.y(), frame.width(), frame.height());
 }
 
+QMargins TBaseForm::frameMargins() const
+{
+    const QRect frame = FWindow.frameGeometry();
+    const QRect inner = FWindow.geometry();
+    const QMargins known(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                         frame.bottom() - inner.bottom());
+    const QWindow* handle = FWindow.windowHandle();
+    if (!known.isNull() || !FWindow.isWindow() || FWindow.windowFlags().testFlag(Qt::FramelessWindowHint)
+        || handle == nullptr || handle->isExposed())
+        return known;
+    // Not on the screen yet: Qt learns of the frame only once it is drawn.
+    return ExpectedFrameMargins(*handle);
+}
+
+QMargins TBaseForm::normalFrameMargins() const
+{
+    if (FWindow.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return FPlacedFrameMargins;
+    return frameMargins();
+}
+
 void TBaseForm::setPosition(const TRectangle& position)
 {
     if (position.isEmpty())
         return;
-    const QRect frame = FWindow.frameGeometry();
-    const int extraWidth = frame.width() - FWindow.width();
-    const int extraHeight = frame.height() - FWindow.height();
+    const QMargins frame = frameMargins();
+    FPlacedFrameMargins = frame;
     FWindow.move(position.left, position.top);
-    FWindow.resize(std::max(1, position.width - extraWidth), std::max(1, position.height - extraHeight));
+    FWindow.resize(std::max(1, position.width - frame.left() - frame.right()),
+                   std::max(1, position.height - frame.top() - frame.bottom()));
 }
 
 void TBaseForm::ensureScreenRange()
@@ -258,6 +284,18 @@ void TBaseForm::ensureScreenRange()
         left = areaRight - VisibleWidth;
     if (left != own.left || top != own.top)
         FWindow.move(static_cast<int>(left), static_cast<int>(top));
+}
+
+void TBaseForm::fitIntoAvailableArea()
+{
+    if (!FWindow.isWindow())
+        return;
+    const QRect available = AvailableScreenArea(FWindow);
+    const TRectangle own = getPosition();
+    const TRectangle fitted = FitRectangleIntoArea(
+        own, TRectangle::fromValues(available.x(), available.y(), available.width(), available.height()));
+    if (!fitted.equals(own))
+        setPosition(fitted);
 }
 
 void TBaseForm::beginUpdate()

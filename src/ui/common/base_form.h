@@ -3,6 +3,7 @@
 #include "base/rectangle.h"
 #include "base/types.h"
 
+#include <QMargins>
 #include <QPoint>
 #include <QTimer>
 
@@ -54,7 +55,11 @@ public:
     virtual TRectangle getSnapToArea(TFormSide formSide) const;
 
     void savePosition();
+    // Keeps a strip of the window on the screens, where the user can take hold of it.
     void ensureScreenRange();
+    // Puts the whole window inside the available area of its screen, made
+    // smaller where it does not fit; the main window too.
+    void fitIntoAvailableArea();
     void beginUpdate();
     void endUpdate();
     void forceRealignment();
@@ -66,6 +71,11 @@ public:
     TRectangle getPosition() const;
     // An empty rectangle is ignored.
     void setPosition(const TRectangle& position);
+    // The frame around the window in its normal state. Window managers may
+    // draw another one around a maximised window (openbox drops the borders),
+    // so while the window is maximised or minimised this is the frame its
+    // last placement allowed for.
+    QMargins normalFrameMargins() const;
 
     TRectangle getSnapPosOnMove(const TRectangle& initialArea, TFormSides sideLimit) const;
     TRectangle getSnapPosOnMove(const TRectangle& initialArea, const TBaseForm* targetForm,
@@ -114,9 +124,12 @@ protected:
 
 private:
     bool isResizable() const;
+    // The window manager's frame around the window, also before it is first shown.
+    QMargins frameMargins() const;
 
     QWidget& FWindow;
     QTimer ResizeRedrawTimer;
+    QMargins FPlacedFrameMargins;
     bool FLastCloseWasAutomatic = false;
     TWindowCloseEvent FCloseEventHandler;
     int32_t FLockRefreshCount = 0;

@@ -2,6 +2,8 @@
 
 #include "core/preferences.h"
 #include "core/reg_ini_file.h"
+#include "platform/gui/window_manager_hints.h"
+#include "ui/common/screen_fitting.h"
 #include "ui/common/tool_window_geometry.h"
 #include "ui/common/visual_resources.h"
 
@@ -13,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRect>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -130,10 +134,56 @@ private:
     }
 };
 
+// Tool windows belong to the main window (their transient parent). Window
+// managers that read that only when they first take a window on (openbox)
+// keep a tool window shown before the main window reached the screen as a
+// window of its own - at start-up the work window and the preview appear
+// first - and the main window then covers it whenever it comes forward. So
+// each time the main window reaches the screen, the tool windows already
+// there name it as their owner again.
+class TMainWindowArrivalWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static void ensureInstalled()
+    {
+        static QPointer<TMainWindowArrivalWatch> installed;
+        if (installed || !QCoreApplication::instance())
+            return;
+        installed = new TMainWindowArrivalWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(installed);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Expose || !watched->isWindowType())
+            return false;
+        auto* window = static_cast<QWindow*>(watched);
+        const QWidget* main = TBaseForm::mainForm();
+        if (main == nullptr || window != main->windowHandle())
+            return false;
+        // Expose events repeat while the window is shown; only its arrival counts.
+        if (!window->isExposed()) {
+            FExposedMainWindow = nullptr;
+        } else if (FExposedMainWindow != window) {
+            FExposedMainWindow = window;
+            for (const TToolingForm* form : ToolingFormList())
+                if (form->isWindow() && form->isVisible() && form->windowHandle() != nullptr)
+                    RenewTransientParentHint(*form->windowHandle());
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> FExposedMainWindow;
+};
+
 TToolingForm::TToolingForm(QWidget* parent) : TBaseWindow(parent, ToolWindowFlags)
 {
     ToolingFormList().append(this);
     TToolWindowMouseFilter::ensureInstalled();
+    TMainWindowArrivalWatch::ensureInstalled();
 
     setAllowSnapping(true);
     setSnapTarget(true);
@@ -485,6 +535,9 @@ bool TToolingForm::event(QEvent* event)
     case QEvent::Leave:
         showEdgeCursor({});
         break;
+    case QEvent::Resize:
+        keepWholeWhenGrownByContent(static_cast<QResizeEvent*>(event)->oldSize());
+        break;
     case QEvent::Hide:
         showEdgeCursor({});
         if (FDrag != TDrag::None)
@@ -496,6 +549,18 @@ bool TToolingForm::event(QEvent* event)
         break;
     }
     return TBaseWindow::event(event);
+}
+
+void TToolingForm::keepWholeWhenGrownByContent(const QSize& oldSize)
+{
+    if (!isWindow() || !isVisible() || !oldSize.isValid())
+        return;
+    // Only growth the minimum size forced: placing and sizing the window is left to whoever does it.
+    if (oldSize.width() >= minimumWidth() && oldSize.height() >= minimumHeight())
+        return;
+    const QRect available = AvailableScreenArea(*this);
+    if (available.contains(QRect(pos(), oldSize)) && !available.contains(frameGeometry()))
+        fitIntoAvailableArea();
 }
 
 void TToolingForm::closeEvent(QCloseEvent* event)

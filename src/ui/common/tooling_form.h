@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -136,6 +137,9 @@ private:
 
     // Shows the active colours without asking the window system to activate.
     void showActive();
+    // Controls shown later can raise the window's minimum size and widen it
+    // past the screen's edge: a window that was whole on the screen stays whole.
+    void keepWholeWhenGrownByContent(const QSize& oldSize);
     void createTitleBar();
     bool isTitleBarPart(const QObject* object) const;
     bool isCaptionPart(const QObject* object) const;

@@ -3,6 +3,8 @@
 #include "ui/common/base_form.h"
 #include "ui/common/tooling_form.h"
 
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 
 namespace {
@@ -45,10 +47,11 @@ TWindowPositionSettings CaptureWindowPosition(const TBaseForm& window)
     // A maximised or minimised window goes back to its normal place when the layout is applied.
     if (settings.state != TWindowState::wsNormal && widget.normalGeometry().isValid()) {
         const QRect normal = widget.normalGeometry();
+        const QMargins frame = window.normalFrameMargins();
         settings.left = normal.x();
         settings.top = normal.y();
-        settings.width = normal.width() + bounds.width - widget.width();
-        settings.height = normal.height() + bounds.height - widget.height();
+        settings.width = normal.width() + frame.left() + frame.right();
+        settings.height = normal.height() + frame.top() + frame.bottom();
     }
     settings.visible = widget.isVisible();
     const auto* toolWindow = dynamic_cast<const TToolingForm*>(&window);
@@ -73,6 +76,8 @@ void ApplyWindowPosition(TBaseForm& window, const TWindowPositionSettings& setti
     QWidget& widget = window.formWidget();
     widget.setWindowState(Qt::WindowNoState);
     window.setPosition(TRectangle::fromValues(settings.left, settings.top, settings.width, settings.height));
+    // A layout stored on a larger screen or at a smaller scale still shows whole.
+    window.fitIntoAvailableArea();
     if (auto* toolWindow = dynamic_cast<TToolingForm*>(&window))
         toolWindow->setPinnedWindow(settings.pinned);
     if (isMainWindow) {

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QSize>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@
 #include "ui/common/dialog_presenters.h"
 #include "ui/common/dialog_util.h"
 #include "ui/common/keyboard_shortcut_setup.h"
+#include "ui/common/screen_fitting.h"
 #include "ui/common/visual_resources.h"
 #include "ui/mainwindow/idle_moments.h"
 #include "ui/mainwindow/lower_control_panel.h"
@@ -61,7 +63,8 @@ TMainForm::TMainForm(const QStringList& arguments)
     : FMainMenuStateController(std::make_unique<TMenuStateController>())
 {
     setObjectName(QStringLiteral("MainForm"));
-    setMinimumSize(600, 500);
+    // At a large scale factor the screen may be smaller than that.
+    SetFittingMinimumSize(*this, QSize(600, 500));
     resize(1024, 768);
     QCoreApplication::setApplicationName(GetText(QStringLiteral("STRING_CONST.100C")));
     setWindowTitle(QCoreApplication::applicationName());

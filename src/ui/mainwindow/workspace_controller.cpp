@@ -286,10 +286,11 @@ void TWorkspaceController::setDefaultWindowPositions(bool maximise)
         const QScreen* screen =
             FMainWindow.screen() != nullptr ? FMainWindow.screen() : QGuiApplication::primaryScreen();
         if (screen != nullptr) {
-            const QRect monitor = screen->geometry();
-            FMainWindow.setPosition(TRectangle::fromValues(monitor.x() + 50, monitor.y() + 50, monitor.width() - 100,
-                                                           monitor.height() - 100));
+            const QRect available = screen->availableGeometry();
+            FMainWindow.setPosition(TRectangle::fromValues(available.x() + 50, available.y() + 50,
+                                                           available.width() - 100, available.height() - 100));
         }
+        FMainWindow.fitIntoAvailableArea();
         FMainWindow.setWindowState(Qt::WindowMaximized);
     }
     const TLayoutWindows current = windows();
@@ -334,6 +335,10 @@ void TWorkspaceController::resetToolWindowArrangement(bool threeColumns, bool ig
                   TAppWindowPositions::brushContainer}),
             ignorePinned);
     arranger.arrangeWindows(workSpaceArea());
+    // Columns of windows wider at their minimum than the work space reach past it.
+    for (TBaseForm* form : current)
+        if (form != nullptr && form != &FMainWindow && form->formWidget().isVisible())
+            form->fitIntoAvailableArea();
 }
 
 void TWorkspaceController::storeCurrentPositionsAsDefaultLayout()

@@ -6,8 +6,11 @@
 #include "ui/common/base_main_window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QRect>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -239,6 +242,24 @@ TEST_F(ToolingFormTest, EmbeddingMovesTheWindowIntoTheMainWindowAndBackKeepingIt
     EXPECT_EQ(form.windowFlags() & (Qt::Tool | Qt::FramelessWindowHint), Qt::Tool | Qt::FramelessWindowHint);
     EXPECT_EQ(form.parentWidget(), &mainForm);
     EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(ToolingFormTest, AWindowGrownByItsContentStaysWholeOnTheScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    TToolingForm whole;
+    showAt(whole, available.right() - 200, 100, 150, 120);
+    // Controls that show later widen the window past the screen's right edge.
+    whole.setMinimumWidth(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(whole.windowBounds(), TRectangle::fromValues(available.right() + 1 - 300, 100, 300, 120));
+
+    // One the user left partly off the screen is left where it is.
+    TToolingForm partly;
+    showAt(partly, available.right() - 50, 300, 150, 120);
+    partly.setMinimumWidth(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(partly.windowBounds(), TRectangle::fromValues(available.right() - 50, 300, 300, 120));
 }
 
 struct EdgeDragCase
