@@ -10,8 +10,8 @@ turns every round), none of them with a file:
 - start to first idle window: the editor and the bare Qt program run with
   "--quit-at-idle" and say "idle" on their standard output at their first
   idle moment;
-- processor time of all their threads until then (until the first window for
-  mtPaint): less disturbed by a busy machine than the clock;
+- processor time and page faults of all their threads until then (until the
+  first window for mtPaint): less disturbed by a busy machine than the clock;
 - resident memory (VmRSS) at idle: read two seconds after the first window.
 
 The targets: the editor's start to first idle window within 1.3x mtPaint's start
@@ -46,7 +46,7 @@ def install_mtpaint():
 
 
 def measure(timer, cpu, mode, command, env):
-    """One start: a dict of map_ms, idle_ms, exit_ms, cpu_ms and rss_kb (-1 where not measured)."""
+    """One start: a dict of map_ms, idle_ms, exit_ms, cpu_ms, faults and rss_kb (-1 where not measured)."""
     result = subprocess.run([timer, '--cpu', str(cpu)] + mode + ['--'] + command, env=env, capture_output=True,
                             text=True, timeout=120)
     if result.returncode != 0:
@@ -119,8 +119,9 @@ def main():
     parser.add_argument('--runs', type=int, default=15)
     parser.add_argument('--memory-runs', type=int, default=5)
     parser.add_argument('--cpu', type=int, default=os.cpu_count() - 1, help='the core every program is pinned to')
+    parser.add_argument('--editor', help='the editor to time instead of the one of the build')
     options = parser.parse_args()
-    tessary = os.path.join(options.build, 'src', 'tessary')
+    tessary = options.editor or os.path.join(options.build, 'src', 'tessary')
     baseline = os.path.join(options.build, 'bench', 'startup_baseline')
     timer = os.path.join(options.build, 'bench', 'startup_window_timer')
     install_mtpaint()
@@ -139,6 +140,7 @@ def main():
     times = {name: [] for name in starts}
     idle_times = {name: [] for name in starts}
     cpu_times = {name: [] for name in starts}
+    faults = {name: [] for name in starts}
     memory = {name: [] for name in idle}
 
     display = Display()
@@ -158,6 +160,7 @@ def main():
                     run = measure(timer, options.cpu, mode, command, env)
                     times[name].append(run['map_ms'])
                     cpu_times[name].append(run['cpu_ms'])
+                    faults[name].append(run['faults'])
                     if run['idle_ms'] >= 0:
                         idle_times[name].append(run['idle_ms'])
             for round_number in range(options.memory_runs):
@@ -174,6 +177,9 @@ def main():
     to_idle = {name: report(name, 'ms', values) for name, values in idle_times.items() if values}
     print('processor time to the idle moment (mtPaint: to its first window):')
     processor = {name: report(name, 'ms', values) for name, values in cpu_times.items()}
+    print('page faults until then (each new page costs a fault; many cost the most on a virtual machine):')
+    for name, values in faults.items():
+        report(name, '  ', values)
     print(f'resident memory {SETTLE_MS} ms after the first window ({options.memory_runs} runs):')
     resident = {name: report(name, 'MB', values, 1 / 1024) for name, values in memory.items()}
     time_ratio = to_idle['tessary'] / first_window['mtpaint']

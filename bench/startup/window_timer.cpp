@@ -10,9 +10,10 @@
 // --rss-after MS   MS milliseconds after the first window, reads the program's
 //                  resident memory (VmRSS) and ends it
 // Without either, the program is ended as soon as its first window is mapped.
-// Prints one line: "map_ms=<t> idle_ms=<t> exit_ms=<t> cpu_ms=<t> rss_kb=<n>"
-// (-1 where not measured); cpu_ms is the processor time of all the program's
-// threads until its idle moment, or until its first window when it has none.
+// Prints one line: "map_ms=<t> idle_ms=<t> exit_ms=<t> cpu_ms=<t> faults=<n>
+// rss_kb=<n>" (-1 where not measured); cpu_ms and faults are the processor
+// time and the page faults of all the program's threads until its idle
+// moment, or until its first window when it has none.
 
 #include <xcb/xcb.h>
 
@@ -28,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <poll.h>
+#include <sstream>
 #include <sched.h>
 #include <string>
 #include <sys/syscall.h>
@@ -110,6 +112,26 @@ double CpuMs(pid_t pid)
     return totalNs / 1.0e6;
 }
 
+// Minor and major page faults of all threads, from /proc/<pid>/stat.
+long PageFaults(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The fields after the command name, which is in parentheses: state is
+    // the 3rd field, minflt the 10th and majflt the 12th.
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value && values.size() < 10;)
+        values.push_back(value);
+    if (values.size() < 10)
+        return -1;
+    return std::atol(values[7].c_str()) + std::atol(values[9].c_str());
+}
+
 pid_t Start(const TOptions& options, int outputFd)
 {
     const pid_t pid = fork();
@@ -175,6 +197,7 @@ int main(int argc, char** argv)
     double mapped = -1;
     double idle = -1;
     double cpu = -1;
+    long faults = -1;
     double ended = -1;
     long residentKb = -1;
     int status = 0;
@@ -206,6 +229,7 @@ int main(int argc, char** argv)
                 if (idle < 0) {
                     idle = NowMs() - started;
                     cpu = CpuMs(pid);
+                    faults = PageFaults(pid);
                 }
             } else {
                 close(output[0]);
@@ -218,6 +242,7 @@ int main(int argc, char** argv)
             running = false;
         } else if (mapped >= 0 && !options->untilExit) {
             cpu = CpuMs(pid);
+            faults = PageFaults(pid);
             if (options->rssAfterMs > 0) {
                 usleep(useconds_t(options->rssAfterMs) * 1000);
                 residentKb = ResidentKb(pid);
@@ -227,8 +252,8 @@ int main(int argc, char** argv)
         }
     }
     xcb_disconnect(connection);
-    std::printf("map_ms=%.2f idle_ms=%.2f exit_ms=%.2f cpu_ms=%.2f rss_kb=%ld\n", mapped, idle, ended, cpu,
-                residentKb);
+    std::printf("map_ms=%.2f idle_ms=%.2f exit_ms=%.2f cpu_ms=%.2f faults=%ld rss_kb=%ld\n", mapped, idle, ended,
+                cpu, faults, residentKb);
     if (options->untilExit && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
         std::fprintf(stderr, "the program ended with status %d\n", status);
         return 1;

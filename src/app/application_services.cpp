@@ -56,7 +56,6 @@
 #include "tools/framework/math_lib.h"
 #include "tools/framework/modification_processing.h"
 #include "tools/framework/pen_pressure_translator.h"
-#include "tools/framework/rgba_processing.h"
 #include "tools/framework/tool_brush_preview_state.h"
 #include "tools/framework/tool_host.h"
 #include "tools/framework/tool_settings.h"
@@ -300,7 +299,6 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
     }, RemovePenPressureTranslator);
     step(QStringLiteral("blend modes"), [] {
         InitializeColorBlendModes();
-        InstallRgbaProcessingTables();
         return true;
     }, TearDownColorBlendModes);
     // The marching ants of every selection outline move together.

@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <array>
+#include <memory>
+
 namespace {
 
 const QColor KeyColor(255, 0, 255); // becomes transparent
@@ -90,18 +93,36 @@ void BuildObjectCenterShape(TBaseBitmap& shape)
     ConvertKeyedImage(image, shape);
 }
 
+struct TShapePictures
+{
+    TBaseBitmap inactive;
+    TBaseBitmap active; // twice the size
+};
+
+// Made the first time a handle of the type is made; user-interface thread only.
+const TShapePictures& PicturesOf(TTransformationHandleCanvasOverlay::TShapeType shapeType)
+{
+    static std::array<std::unique_ptr<TShapePictures>, 3> made;
+    std::unique_ptr<TShapePictures>& pictures = made.at(static_cast<size_t>(shapeType));
+    if (!pictures) {
+        pictures = std::make_unique<TShapePictures>();
+        TBaseBitmap& inactive = pictures->inactive;
+        TTransformationHandleCanvasOverlay::buildInactiveShape(shapeType, inactive);
+        pictures->active.resize(inactive.getWidth() * 2, inactive.getHeight() * 2, true);
+        pictures->active.setPixels(0, 0, 2, 2, inactive, 0, 0, inactive.getWidth(), inactive.getHeight());
+    }
+    return *pictures;
+}
+
 } // namespace
 
 TTransformationHandleCanvasOverlay::TTransformationHandleCanvasOverlay(const QString& id, int32_t zOrderPosition,
                                                                        TShapeType shapeType)
-    : TShapedCanvasOverlay(id, zOrderPosition)
+    : TShapedCanvasOverlay(id, zOrderPosition), FShapeType(shapeType)
 {
     setInteractive(true);
     setRenderMode(shapeType == htObjectCenter ? rmXor : rmPlain);
-    buildInactiveShape(shapeType, FInactiveShape);
-    FActiveShape.resize(FInactiveShape.getWidth() * 2, FInactiveShape.getHeight() * 2, true);
-    FActiveShape.setPixels(0, 0, 2, 2, FInactiveShape, 0, 0, FInactiveShape.getWidth(), FInactiveShape.getHeight());
-    showShape(FInactiveShape);
+    showShape(PicturesOf(FShapeType).inactive);
     setProjectPos(TFloatPoint::asEmpty());
 }
 
@@ -123,12 +144,12 @@ void TTransformationHandleCanvasOverlay::buildInactiveShape(TShapeType shapeType
 
 void TTransformationHandleCanvasOverlay::setActiveShape()
 {
-    showShape(FActiveShape);
+    showShape(PicturesOf(FShapeType).active);
 }
 
 void TTransformationHandleCanvasOverlay::setInactiveShape()
 {
-    showShape(FInactiveShape);
+    showShape(PicturesOf(FShapeType).inactive);
 }
 
 void TTransformationHandleCanvasOverlay::showShape(const TBaseBitmap& picture)

@@ -27,6 +27,6 @@ public:
 private:
     void showShape(const TBaseBitmap& picture);
 
-    TBaseBitmap FInactiveShape;
-    TBaseBitmap FActiveShape;
+    // The pictures are made once per shape type and shared by every handle.
+    TShapeType FShapeType;
 };

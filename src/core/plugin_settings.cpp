@@ -14,6 +14,9 @@ void LoadPluginSettings(TPluginSettings& settings, const QString& iniFileName)
 
     const TMemIniFile ini(iniFileName);
     const QString section = QStringLiteral("plugins");
+    // Most installations have no external tools: no need to look for 1024 of them.
+    if (!ini.SectionExists(section))
+        return;
     for (int32_t n = 1; n <= TPluginSettings::MaxPlugins; ++n) {
         const QString prefix = QStringLiteral("plugin%1_").arg(n);
         TPluginEntry& entry = settings.pplugins[static_cast<size_t>(settings.pplugincount)];

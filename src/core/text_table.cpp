@@ -1,6 +1,7 @@
 #include "core/text_table.h"
 
 #include <memory>
+#include <string>
 
 #include "core/builtin_texts.h"
 #include "core/language.h"
@@ -58,8 +59,14 @@ TStringMap* TextTable()
 void InitializeTextResources(const QString& programFolder)
 {
     GlobalTextTable = std::make_unique<TStringMap>();
+    // The built-in texts are the program's own constants: the table refers to
+    // them instead of holding copies.
+    const auto constant = [](const char16_t* text) {
+        return QString::fromRawData(reinterpret_cast<const QChar*>(text),
+                                    static_cast<qsizetype>(std::char_traits<char16_t>::length(text)));
+    };
     for (const TBuiltinText& entry : BuiltinEnglishTexts())
-        GlobalTextTable->put(QString::fromUtf16(entry.key), QString::fromUtf16(entry.text));
+        GlobalTextTable->put(constant(entry.key), constant(entry.text));
     InitializeLanguage(programFolder);
 }
 

@@ -45,7 +45,13 @@ void TAnimationFileAccessor::setProject(TProject* project)
         return;
     FMinimizeColorDepth = project->projectSettings()->saveImageWithLeastColors();
     FSaveTrueColorWithPalette = project->projectSettings()->saveTrueColorWithPalette();
-    FDelays = project->delays;
+    FDelays = std::make_unique<TDelays>(project->delays);
+}
+
+const TDelays& TAnimationFileAccessor::delays() const
+{
+    static const TDelays None{};
+    return FDelays ? *FDelays : None;
 }
 
 bool TAnimationFileAccessor::canHandle(const QString&, bool, QString&)
@@ -183,7 +189,7 @@ QString TAnimationFileAccessor::writeMergedIndexed(int32_t frameCount)
     temporary->setIndexedColorTablesEqual(temporary->scanIfIndexedColorTablesEqual());
     // The writer sees the merged frames from 1 on, each with its project delay.
     for (int32_t i = 0; i + FFirstFrame < DelayTableSize; ++i)
-        FDelays[i] = FProject->delays[i + FFirstFrame];
+        (*FDelays)[i] = FProject->delays[i + FFirstFrame];
     FFirstFrame = 0;
     auto scaled = createExportScaledPlanes(*temporary->framePlanes());
     return writeAnimation(*scaled, QString());
@@ -237,7 +243,7 @@ int32_t TAnimationFileAccessor::getFramesToProcess(const TFramePlanes& framePlan
 TDelays TAnimationFileAccessor::getDelays() const
 {
     if (FProject != nullptr)
-        return FDelays;
+        return delays();
     return TDelays{};
 }
 

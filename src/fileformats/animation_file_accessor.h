@@ -97,7 +97,8 @@ public:
     bool minimizeColorDepth() const { return FMinimizeColorDepth; }
     void setMinimizeColorDepth(bool value) { FMinimizeColorDepth = value; }
     TProject* project() const { return FProject; }
-    const TDelays& delays() const { return FDelays; }
+    // The delays copied by setProject; all 0 before.
+    const TDelays& delays() const;
 
     // The compositing used by merged exports; the default one when none is set.
     void setExportMerger(IFrameExportMerger* merger) { FExportMerger = merger; }
@@ -130,7 +131,9 @@ protected:
     bool FQuantizeUseColorTable = false;
     int32_t FQuantizeColorCount = 256;
     bool FQuantizeDither = false;
-    TDelays FDelays{};
+    // Made by setProject: 20000 bytes that an accessor never used for a
+    // project does not hold.
+    std::unique_ptr<TDelays> FDelays;
     bool FMinimizeColorDepth = false;
     bool FSaveTrueColorWithPalette = false;
     TProject* FProject = nullptr;

@@ -379,7 +379,7 @@ QString TAnimationFileAccessorAvi::writeFlattenedAnimationTrueColor()
         return Text("STRING_CONST.000D");
     DeleteSideFile(getPlaneFilename(fctAlpha, QString()));
 
-    const std::vector<int32_t> rangeDelays = RangeDelays(FDelays, FFirstFrame, count);
+    const std::vector<int32_t> rangeDelays = RangeDelays(delays(), FFirstFrame, count);
     TAviCompressOptions options;
     bool asked = false;
     if (!takeOptions(options, asked))

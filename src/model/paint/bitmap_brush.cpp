@@ -96,8 +96,7 @@ void TearDownBitmapBrush()
 // ---------------------------------------------------------------------------
 
 TBitmapBrush::TBitmapBrush()
-    : FFramePlanes(std::make_unique<TFramePlanes>(false)), barray(ScratchRowBytes), barray1(ScratchRowBytes),
-      barray2(ScratchRowBytes), barray3(ScratchRowBytes)
+    : FFramePlanes(std::make_unique<TFramePlanes>(false))
 {
     resize(10, 10, 1, TPlaneTypeSet{fctIndexedColor});
     FBrushtype = BtPicture;
@@ -106,6 +105,13 @@ TBitmapBrush::TBitmapBrush()
 }
 
 TBitmapBrush::~TBitmapBrush() = default;
+
+uint8_t* TBitmapBrush::scratchRow(std::vector<uint8_t>& row)
+{
+    if (row.size() < size_t{ScratchRowBytes})
+        row.resize(ScratchRowBytes);
+    return row.data();
+}
 
 void TBitmapBrush::assignSettings(const TBitmapBrush& other)
 {
@@ -388,7 +394,7 @@ int32_t TBitmapBrush::createText(const TTextMemo& Memo)
     TFrame* frame = getFrame(fctIndexedColor, 1);
     for (int32_t y = 0; y < bitmap.height(); ++y) {
         const uint8_t* source = bitmap.scanLine(y);
-        uint8_t* target = barray.data();
+        uint8_t* target = scratchRow(barray);
         for (int32_t x = 0; x < bitmap.width(); ++x)
             target[x] = source[x] != 0 ? foreground : FTransparentColor;
         frame->setPixels(0, y, target, bitmap.width());

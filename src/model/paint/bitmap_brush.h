@@ -198,11 +198,11 @@ private:
     int32_t FAnimPlayDir = 0;
     int32_t FAlphaBitDepth = 8;
     std::unique_ptr<TFramePlanes> FFramePlanes;
-    // Scratch rows of the row-wise operations.
+    // Scratch rows of the row-wise operations, ScratchRowBytes long once
+    // scratchRow made them: a brush that never scales or writes text holds none.
+    uint8_t* scratchRow(std::vector<uint8_t>& row);
     std::vector<uint8_t> barray;
     std::vector<uint8_t> barray1;
-    std::vector<uint8_t> barray2;
-    std::vector<uint8_t> barray3;
     uint16_t FTileNumber = 0;
     TProject* FProject = nullptr;
     TPoint FUnscaledSize{10, 10};

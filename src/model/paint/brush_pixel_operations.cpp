@@ -117,8 +117,8 @@ bool TBitmapBrush::scale(int32_t width, int32_t height)
     const int32_t oldHeight = this->height();
     const double rowRatio = static_cast<double>(oldHeight) / height;
     const double columnRatio = static_cast<double>(oldWidth) / width;
-    uint8_t* sourceRow = barray.data();
-    uint8_t* targetRow = barray1.data();
+    uint8_t* sourceRow = scratchRow(barray);
+    uint8_t* targetRow = scratchRow(barray1);
     for (int32_t i = 1; i <= FFramePlanes->frameCount(); ++i) {
         for (TFrameContainerType type : AllFrameContainerTypes) {
             const TFrame* source = FFramePlanes->getFrame(type, i);

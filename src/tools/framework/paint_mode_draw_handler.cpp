@@ -475,7 +475,7 @@ void TPaintModeDrawHandler::applyMix(const TDabRow& row, int32_t percent)
             row.color[i] = row.brushColor[i];
         else
             row.color[i] =
-                FColorTable->getTranslucentColor(row.brushColor[i], row.color[i], percent, FProjectTransparentColor);
+                colorTable().getTranslucentColor(row.brushColor[i], row.color[i], percent, FProjectTransparentColor);
     }
 }
 
@@ -491,11 +491,11 @@ void TPaintModeDrawHandler::applyBlendMode(const TDabRow& row)
             continue;
         }
         int32_t r = 0, g = 0, b = 0;
-        FColorTable->getColorRGB(row.brushColor[i], r, g, b);
+        colorTable().getColorRGB(row.brushColor[i], r, g, b);
         int32_t baseR = 0, baseG = 0, baseB = 0;
-        FColorTable->getColorRGB(row.color[i], baseR, baseG, baseB);
+        colorTable().getColorRGB(row.color[i], baseR, baseG, baseB);
         FColorBlend->getBlendValue(baseR, baseG, baseB, r, g, b);
-        row.color[i] = FColorTable->getNearestColor(static_cast<uint8_t>(std::clamp(r, 0, 255)),
+        row.color[i] = colorTable().getNearestColor(static_cast<uint8_t>(std::clamp(r, 0, 255)),
                                                     static_cast<uint8_t>(std::clamp(g, 0, 255)),
                                                     static_cast<uint8_t>(std::clamp(b, 0, 255)),
                                                     FProjectTransparentColor);
@@ -569,7 +569,7 @@ void TPaintModeDrawHandler::applyFormula(const TDabRow& row)
             continue;
         row.color[i] = mathLib->calculateResult(row.color[i], row.brushColor[i], row.x + i, row.y, width, height,
                                                 row.brushX + i, row.brushY, FBrush->width(), FBrush->height(), gs,
-                                                ge, FForegroundColor, FBackgroundColor, *FColorTable, gradients);
+                                                ge, FForegroundColor, FBackgroundColor, colorTable(), gradients);
     }
 }
 
@@ -605,7 +605,7 @@ void TPaintModeDrawHandler::applyDifference(const TDabRow& row)
         if (row.mask[i] == 0)
             continue;
         const uint8_t other = FInverseOperation ? FBackgroundColor : row.brushColor[i];
-        row.color[i] = FColorTable->getDifferenceColor(row.color[i], other, skip);
+        row.color[i] = colorTable().getDifferenceColor(row.color[i], other, skip);
     }
 }
 
@@ -619,7 +619,7 @@ void TPaintModeDrawHandler::applyTranslucence(const TDabRow& row)
         if (row.mask[i] == 0)
             continue;
         const uint8_t paint = FInverseOperation ? FBackgroundColor : row.brushColor[i];
-        row.color[i] = FColorTable->getTranslucentColor(paint, row.color[i], percent, skip);
+        row.color[i] = colorTable().getTranslucentColor(paint, row.color[i], percent, skip);
     }
 }
 

@@ -150,7 +150,7 @@ void TPaintModeFillHandler::applyFormula(uint8_t* toModifyColor, const uint8_t* 
         // The fill pixel's own position stands for the brush position too.
         toModifyColor[i] = mathLib->calculateResult(toModifyColor[i], FForegroundColor, x + i, y, width, height,
                                                     x + i, y, width, height, gs, ge, FForegroundColor,
-                                                    FBackgroundColor, *FColorTable, gradients);
+                                                    FBackgroundColor, colorTable(), gradients);
     }
 }
 
@@ -185,7 +185,7 @@ void TPaintModeFillHandler::applyDifference(uint8_t* toModifyColor, const uint8_
     // One fill colour: the answer depends on the pixel's index alone.
     const uint8_t c = fillColor();
     mapMaskedPixels(toModifyColor, mask, count,
-                    [this, c](uint8_t index) { return FColorTable->getDifferenceColor(index, c, -1); });
+                    [this, c](uint8_t index) { return colorTable().getDifferenceColor(index, c, -1); });
 }
 
 void TPaintModeFillHandler::applyTranslucence(uint8_t* toModifyColor, const uint8_t* mask, int32_t count)
@@ -195,6 +195,6 @@ void TPaintModeFillHandler::applyTranslucence(uint8_t* toModifyColor, const uint
     const uint8_t c = fillColor();
     const int32_t percent = FPaintModeSettings->Translucent;
     mapMaskedPixels(toModifyColor, mask, count, [this, c, percent](uint8_t index) {
-        return FColorTable->getTranslucentColor(c, index, percent, -1);
+        return colorTable().getTranslucentColor(c, index, percent, -1);
     });
 }

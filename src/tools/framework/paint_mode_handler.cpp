@@ -71,12 +71,17 @@ uint8_t FilterChannel(double sum, const TConvolutionMatrix& filter)
 
 } // namespace
 
-TPaintModeHandler::TPaintModeHandler() : FColorTable(std::make_unique<TColorTable>())
+TPaintModeHandler::TPaintModeHandler()
 {
     std::iota(FAlphaPalette.begin(), FAlphaPalette.end(), 0);
 }
 
 TPaintModeHandler::~TPaintModeHandler() = default;
+
+void TPaintModeHandler::makeColorTable() const
+{
+    FColorTable = std::make_unique<TColorTable>();
+}
 
 int32_t TPaintModeHandler::getPaintModeScale(TPaintMode mode) const
 {
@@ -148,7 +153,7 @@ void TPaintModeHandler::prepare(TProject* project, const TRGBTable8* rgbTable, T
 {
     FProject = project;
     if (rgbTable)
-        FColorTable->setPalette(*rgbTable);
+        colorTable().setPalette(*rgbTable);
     // The eraser end's second-colour choice holds for the whole operation.
     FPaintMode = getEffectivePaintMode(project, mode, inverseOperation);
     FInverseOperation = inverseOperation;
@@ -274,7 +279,7 @@ void TPaintModeHandler::applyMix(uint8_t* toModifyColor, const uint8_t* mask, ui
     mapMaskedPixels(toModifyColor, mask, count, [&](uint8_t c) {
         if (c == transparent)
             return color;
-        return FColorTable->getTranslucentColor(color, c, percentage, transparent);
+        return colorTable().getTranslucentColor(color, c, percentage, transparent);
     });
 }
 
@@ -283,14 +288,14 @@ void TPaintModeHandler::applyBlendMode(uint8_t* toModifyColor, const uint8_t* ma
     if (!FColorBlend)
         return;
     const int32_t transparent = FProjectTransparentColor;
-    const TRGBTableEntry blendIn = FColorTable->getColorEntry(color);
+    const TRGBTableEntry blendIn = colorTable().getColorEntry(color);
     mapMaskedPixels(toModifyColor, mask, count, [&](uint8_t c) {
         if (c == transparent || color == transparent)
             return color;
-        const TRGBTableEntry base = FColorTable->getColorEntry(c);
+        const TRGBTableEntry base = colorTable().getColorEntry(c);
         int32_t r = blendIn.red, g = blendIn.green, b = blendIn.blue;
         FColorBlend->getBlendValue(base.red, base.green, base.blue, r, g, b);
-        return FColorTable->getNearestColor(static_cast<uint8_t>(std::clamp(r, 0, 255)),
+        return colorTable().getNearestColor(static_cast<uint8_t>(std::clamp(r, 0, 255)),
                                             static_cast<uint8_t>(std::clamp(g, 0, 255)),
                                             static_cast<uint8_t>(std::clamp(b, 0, 255)), transparent);
     });
@@ -360,7 +365,7 @@ void TPaintModeHandler::applyBrighten(uint8_t* toModifyColor, const uint8_t* mas
     const int32_t amount = signedAmount(getPaintModeScale(PMBrighten));
     const int32_t skip = colorToSkip();
     mapMaskedPixels(toModifyColor, mask, count,
-                    [&](uint8_t c) { return FColorTable->getBrighterColor(c, amount, skip); });
+                    [&](uint8_t c) { return colorTable().getBrighterColor(c, amount, skip); });
 }
 
 void TPaintModeHandler::applyHueShift(uint8_t* toModifyColor, const uint8_t* mask, int32_t count)
@@ -368,7 +373,7 @@ void TPaintModeHandler::applyHueShift(uint8_t* toModifyColor, const uint8_t* mas
     const int32_t amount = signedAmount(getPaintModeScale(PMShiftHue));
     const int32_t skip = colorToSkip();
     mapMaskedPixels(toModifyColor, mask, count,
-                    [&](uint8_t c) { return FColorTable->getHueShiftedColor(c, amount, skip); });
+                    [&](uint8_t c) { return colorTable().getHueShiftedColor(c, amount, skip); });
 }
 
 void TPaintModeHandler::applySaturationShift(uint8_t* toModifyColor, const uint8_t* mask, int32_t count)
@@ -376,21 +381,21 @@ void TPaintModeHandler::applySaturationShift(uint8_t* toModifyColor, const uint8
     const int32_t amount = signedAmount(getPaintModeScale(PMShiftSaturation));
     const int32_t skip = colorToSkip();
     mapMaskedPixels(toModifyColor, mask, count,
-                    [&](uint8_t c) { return FColorTable->getSaturationShiftedColor(c, amount, skip); });
+                    [&](uint8_t c) { return colorTable().getSaturationShiftedColor(c, amount, skip); });
 }
 
 void TPaintModeHandler::applyInvert(uint8_t* toModifyColor, const uint8_t* mask, int32_t count)
 {
     const int32_t skip = colorToSkip();
     mapMaskedPixels(toModifyColor, mask, count,
-                    [&](uint8_t c) { return FColorTable->getInvertedColor(c, skip); });
+                    [&](uint8_t c) { return colorTable().getInvertedColor(c, skip); });
 }
 
 void TPaintModeHandler::applyGray(uint8_t* toModifyColor, const uint8_t* mask, int32_t count)
 {
     const int32_t skip = colorToSkip();
     mapMaskedPixels(toModifyColor, mask, count,
-                    [&](uint8_t c) { return FColorTable->getGrayColor(c, skip); });
+                    [&](uint8_t c) { return colorTable().getGrayColor(c, skip); });
 }
 
 void TPaintModeHandler::applyRubThrough(uint8_t* toModifyColor, uint8_t* toModifyAlpha, const uint8_t* mask,
@@ -432,7 +437,7 @@ void TPaintModeHandler::applyFilter(uint8_t* toModifyColor, const uint8_t* mask,
     const int32_t rowYs[3] = {std::max(0, y - 1), y, std::min(source->height() - 1, y + 1)};
     std::vector<uint8_t> indexes(static_cast<size_t>(span));
     std::vector<TRGBTableEntry> rgb(static_cast<size_t>(3 * span));
-    const TRGBTable8& table = FColorTable->rgbTable();
+    const TRGBTable8& table = colorTable().rgbTable();
     for (int32_t r = 0; r < 3; ++r) {
         ReadRowWithBorder(*source, x, rowYs[r], count, indexes.data());
         if (additive && r == 1)
@@ -455,7 +460,7 @@ void TPaintModeHandler::applyFilter(uint8_t* toModifyColor, const uint8_t* mask,
             green += w[static_cast<size_t>(k)] * e.green;
             blue += w[static_cast<size_t>(k)] * e.blue;
         }
-        toModifyColor[i] = FColorTable->getNearestColor(FilterChannel(red, FFilter), FilterChannel(green, FFilter),
+        toModifyColor[i] = colorTable().getNearestColor(FilterChannel(red, FFilter), FilterChannel(green, FFilter),
                                                         FilterChannel(blue, FFilter), skip);
     }
 }
@@ -501,6 +506,6 @@ void TPaintModeHandler::applyColorMixin(uint8_t* toModifyColor, const uint8_t* m
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t o = original[static_cast<size_t>(i)];
         if (mask[i] != 0 && o != skip)
-            toModifyColor[i] = FColorTable->getTranslucentColor(o, toModifyColor[i], 50, skip);
+            toModifyColor[i] = colorTable().getTranslucentColor(o, toModifyColor[i], 50, skip);
     }
 }

@@ -97,7 +97,13 @@ public:
     TPaintMode initialPaintMode() const { return FInitialPaintMode; }
     bool inverseOperation() const { return FInverseOperation; }
     TProject* project() const { return FProject; }
-    TColorTable& colorTable() const { return *FColorTable; }
+    // Made on first use: most tools that own a handler never paint in a mode.
+    TColorTable& colorTable() const
+    {
+        if (!FColorTable)
+            makeColorTable();
+        return *FColorTable;
+    }
     const TConvolutionMatrix& filter() const { return FFilter; }
     int32_t projectTransparentColor() const { return FProjectTransparentColor; }
     const std::array<uint8_t, 256>& alphaPalette() const { return FAlphaPalette; }
@@ -115,6 +121,8 @@ public:
     static TConvolutionMatrix filterFor(TPaintMode mode);
 
 protected:
+    void makeColorTable() const;
+
     // Applies a rule that depends on the pixel's own index only to the masked
     // pixels, computing each index once per row: a 32000-pixel row costs at
     // most 256 palette searches.
@@ -144,7 +152,7 @@ protected:
     TPaintModeSettings* FPaintModeSettings = nullptr; // not owned
     TPaintMode FPaintMode = PMNone;
     TPaintMode FInitialPaintMode = PMNone;
-    std::unique_ptr<TColorTable> FColorTable;
+    mutable std::unique_ptr<TColorTable> FColorTable; // through colorTable()
     std::array<uint8_t, 256> FAlphaPalette{};
     TFrame* FProjectColorFrame = nullptr;
     TFrame* FProjectAlphaFrame = nullptr;

@@ -14,8 +14,9 @@ class TRgbaProcessing
 public:
     TRgbaProcessing() = delete;
 
-    // Builds the tables; start-up calls it once. The first use builds them
-    // too, so a caller that runs before start-up still gets correct values.
+    // Builds the tables ahead of their first use, which builds them otherwise
+    // (the program leaves them to it: a session without alpha strokes never
+    // needs them).
     static void initializeTables();
 
     static uint8_t product(uint8_t i, uint8_t j);
@@ -39,5 +40,5 @@ public:
                                        const uint8_t* baseAlphaMap, const uint8_t* alphaMapToUnion);
 };
 
-// Start-up: builds the alpha tables.
+// Builds the alpha tables ahead of use (see initializeTables).
 void InstallRgbaProcessingTables();

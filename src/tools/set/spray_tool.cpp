@@ -121,8 +121,7 @@ void TSprayTool::buildWeightTable(int32_t radius)
     if (radius == FSprayRadius)
         return;
     FSprayRadius = radius;
-    for (auto& column : FGaussArray)
-        column.fill(0);
+    FGaussArray.assign(WeightRowLength * WeightRowLength, 0.0f);
     if (radius <= 0)
         return;
     const double sigma = std::sqrt(-(static_cast<double>(radius) * radius) / std::log(0.001));
@@ -130,7 +129,8 @@ void TSprayTool::buildWeightTable(int32_t radius)
         for (int32_t dy = 0; dy <= radius; ++dy) {
             const double d = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
             const auto value = static_cast<float>(std::exp(-std::pow(d / sigma, 2)));
-            FGaussArray[static_cast<size_t>(dx)][static_cast<size_t>(dy)] = value < 0.01f ? 0.0f : value;
+            const size_t at = static_cast<size_t>(dx) * WeightRowLength + static_cast<size_t>(dy);
+            FGaussArray[at] = value < 0.01f ? 0.0f : value;
         }
     }
 }
@@ -139,9 +139,9 @@ float TSprayTool::weight(int32_t dx, int32_t dy) const
 {
     dx = std::abs(dx);
     dy = std::abs(dy);
-    if (dx > MaxRadius + 1 || dy > MaxRadius + 1)
+    if (dx > MaxRadius + 1 || dy > MaxRadius + 1 || FGaussArray.empty())
         return 0;
-    return FGaussArray[static_cast<size_t>(dx)][static_cast<size_t>(dy)];
+    return FGaussArray[static_cast<size_t>(dx) * WeightRowLength + static_cast<size_t>(dy)];
 }
 
 // --- Stroke ----------------------------------------------------------------------------------

@@ -13,9 +13,9 @@
 
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/float_point.h"
 #include "base/rectangle.h"
@@ -66,6 +66,9 @@ private:
 
     TFloatPoint FLastStrokePos = TFloatPoint::asEmpty();
     int32_t FSprayRadius = 0;
-    std::array<std::array<float, MaxRadius + 2>, MaxRadius + 2> FGaussArray{};
+    // Weights by [dx * WeightRowLength + dy], made for the first stroke: a
+    // tool that never sprays holds none.
+    static constexpr size_t WeightRowLength = MaxRadius + 2;
+    std::vector<float> FGaussArray;
     std::unique_ptr<TColorTable> FAirbrushColorTable;
 };

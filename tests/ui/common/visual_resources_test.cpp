@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -61,6 +63,36 @@ TEST(IconHandlerTest, ScalesNearOneAreCopiesOthersResampleOnce)
     EXPECT_EQ(scaled.imageList().icon(2).pixel(10, 10), qRgba(0, 0, 255, 255));
     EXPECT_EQ(TIconHandler(source, 2.0).imageList().cellSize(), QSize(32, 32));
     EXPECT_EQ(TIconHandler(source, 1.3).imageList().cellSize(), QSize(20, 20)); // truncated
+}
+
+// A palette strip lower than its cells, as a strip file is read: each cell
+// comes out in 32 bits with the strip's colours and clear rows below, and a
+// button's pixmap shares the cell instead of copying it.
+TEST(IconHandlerTest, CutsPaletteStripCellsWhenAskedFor)
+{
+    QImage strip(8 * 3, 6, QImage::Format_Indexed8);
+    strip.setColorTable({qRgba(0, 0, 0, 0), qRgb(200, 10, 10), qRgb(10, 200, 10)});
+    strip.fill(0);
+    for (int x = 8; x < 16; ++x)
+        strip.setPixel(x, 2, 1);
+    strip.setPixel(20, 5, 2);
+    const TIconList list = TIconList::fromStrip(strip, QSize(8, 8));
+    ASSERT_EQ(list.count(), 3);
+
+    const QImage cell = list.icon(1);
+    EXPECT_EQ(cell.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(cell.size(), QSize(8, 8));
+    EXPECT_EQ(cell.pixel(3, 2), qRgb(200, 10, 10));
+    EXPECT_EQ(qAlpha(cell.pixel(3, 1)), 0);
+    EXPECT_EQ(qAlpha(cell.pixel(3, 7)), 0); // below the strip
+    EXPECT_EQ(list.icon(2).pixel(4, 5), qRgb(10, 200, 10));
+    EXPECT_EQ(qAlpha(list.icon(7).pixel(0, 0)), 0); // outside the list
+
+    const TIconHandler handler(list, 1);
+    const QImage premultiplied = handler.imageList().premultipliedIcon(1);
+    EXPECT_EQ(premultiplied.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(handler.pixmap(1).toImage().constBits(), premultiplied.constBits());
+    EXPECT_EQ(handler.imageList().premultipliedIcon(1).constBits(), premultiplied.constBits()); // cut once
 }
 
 TEST(IconHandlerTest, ButtonsShowTheFourCellsOfARun)
