@@ -140,6 +140,10 @@ private:
     TPoint FInitialBrushPos{0, 0};
     bool FUsePressure = false;
     uint8_t FBrushAlphaPalette[256] = {};
+    // Every entry of FBrushAlphaPalette is the same: the brush alpha needs no look-up.
+    bool FBrushAlphaUniform = false;
+    // The project's alpha indexes are the alpha values (FAlphaPalette maps each to itself).
+    bool FAlphaIndexesAreValues = false;
     TPoint FBrushPaintPos = NoPosition;
     double FSmearStep = 0;
     std::unique_ptr<TBitmapBrush> FSmearBrush;
