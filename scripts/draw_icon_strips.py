@@ -23,6 +23,8 @@ GREY = (150, 150, 150, 255)
 HOT_BACK = (205, 225, 250, 255)
 PRESSED_BACK = (160, 190, 230, 255)
 WARN = (230, 170, 20, 255)
+REMOVE = (200, 50, 40, 255)
+PAPER = (250, 250, 250, 255)
 # A light rim around every glyph keeps the dark ink readable on dark styles;
 # on light backs it vanishes into the back.
 HALO = (250, 250, 250, 200)
@@ -37,8 +39,14 @@ TOOL_RUNS = {
     136: "select_rectangle", 140: "select_ellipse", 148: "select_freeform", 152: "select_wand",
     156: "move",
 }
-# Runs of the 16 x 16 strip: the tool-window title buttons.
-SMALL_RUNS = {36: "pin", 40: "options", 44: "close"}
+# Runs of the 16 x 16 strip: the tool-window title buttons, then the
+# playback, frame and delay buttons of the main window's lower row.
+SMALL_RUNS = {
+    36: "pin", 40: "options", 44: "close",
+    64: "loop_backward", 68: "stop", 72: "first_frame", 76: "previous_frame", 80: "next_frame",
+    84: "last_frame", 88: "play_backward", 92: "play_forward", 96: "ping_pong", 100: "loop_forward",
+    104: "insert_frame", 108: "delete_frame", 112: "frame_delay", 116: "delay_to_all",
+}
 
 
 def box(s, a, b, c, d):
@@ -48,6 +56,8 @@ def box(s, a, b, c, d):
 def glyph(draw, kind, s, ink, accent, fill, index):
     """Draws one glyph on a cell of 32 s pixels."""
     w = max(1, round(2 * s))
+    # Frames and dials are white, grey like the rest when disabled.
+    paper = fill if accent == GREY else PAPER
     if kind == "dots":
         for x in (8, 14, 20, 26):
             draw.ellipse(box(s, x - 2, x - 2, x + 1, x + 1), fill=ink)
@@ -137,6 +147,53 @@ def glyph(draw, kind, s, ink, accent, fill, index):
         draw.line([16 * s, 18 * s, 16 * s, 28 * s], fill=ink, width=w)
     elif kind == "options":
         draw.polygon([(8 * s, 12 * s), (24 * s, 12 * s), (16 * s, 22 * s)], fill=ink)
+    elif kind in ("play_forward", "play_backward"):
+        triangle(draw, s, 16, 16, 11, kind == "play_forward", fill, ink)
+    elif kind == "ping_pong":
+        triangle(draw, s, 9, 16, 8, False, fill, ink)
+        triangle(draw, s, 23, 16, 8, True, fill, ink)
+    elif kind in ("loop_forward", "loop_backward"):
+        # A ring open at the top, its arrow head at one end of the gap
+        # pointing across it: clockwise forward, anticlockwise backward.
+        forward = kind == "loop_forward"
+        draw.arc(box(s, 5, 5, 28, 28), 300, 600, fill=ink, width=max(1, round(3 * s)))
+        side = -1 if forward else 1
+        end = (16 + side * 5.5, 16 - 9.5)
+        along = (-side, -0.2)
+        across = (0.2 * side, 1)
+        tip = (end[0] + along[0] * 7, end[1] + along[1] * 7)
+        draw.polygon([(tip[0] * s, tip[1] * s),
+                      ((end[0] + across[0] * 5) * s, (end[1] + across[1] * 5) * s),
+                      ((end[0] - across[0] * 5) * s, (end[1] - across[1] * 5) * s)], fill=ink)
+        triangle(draw, s, 16, 17, 5, forward, fill, ink)
+    elif kind == "stop":
+        draw.rectangle(box(s, 8, 8, 24, 24), fill=fill, outline=ink, width=w)
+    elif kind in ("first_frame", "last_frame"):
+        forward = kind == "last_frame"
+        draw.rectangle(box(s, 24, 7, 28, 25) if forward else box(s, 4, 7, 8, 25), fill=ink)
+        triangle(draw, s, 13 if forward else 19, 16, 9, forward, fill, ink)
+    elif kind in ("previous_frame", "next_frame"):
+        forward = kind == "next_frame"
+        draw.rectangle(box(s, 6, 9, 10, 23) if forward else box(s, 22, 9, 26, 23), fill=ink)
+        triangle(draw, s, 19 if forward else 13, 16, 7, forward, fill, ink)
+    elif kind in ("insert_frame", "delete_frame"):
+        draw.rectangle(box(s, 3, 6, 23, 26), fill=paper, outline=ink, width=w)
+        # Red for removal, grey like the rest when disabled.
+        sign = accent if kind == "insert_frame" or accent == GREY else REMOVE
+        thick = max(2, round(5 * s))
+        draw.line([17 * s, 22 * s, 31 * s, 22 * s], fill=sign, width=thick)
+        if kind == "insert_frame":
+            draw.line([24 * s, 15 * s, 24 * s, 29 * s], fill=sign, width=thick)
+    elif kind in ("frame_delay", "delay_to_all"):
+        if kind == "delay_to_all":
+            for offset in (0, 6):
+                draw.rectangle(box(s, 2 + offset, 2 + offset, 20 + offset, 20 + offset), fill=paper, outline=ink)
+        centre = (16, 16) if kind == "frame_delay" else (20, 20)
+        radius = 11 if kind == "frame_delay" else 10
+        draw.ellipse(box(s, centre[0] - radius, centre[1] - radius, centre[0] + radius, centre[1] + radius),
+                     fill=paper, outline=ink, width=w)
+        draw.line([centre[0] * s, centre[1] * s, centre[0] * s, (centre[1] - radius + 4) * s], fill=ink, width=w)
+        draw.line([centre[0] * s, centre[1] * s, (centre[0] + radius - 4) * s, centre[1] * s], fill=accent, width=w)
     elif kind == "warning":
         draw.polygon([(16 * s, 3 * s), (29 * s, 28 * s), (3 * s, 28 * s)], fill=WARN, outline=ink)
         draw.line([16 * s, 11 * s, 16 * s, 20 * s], fill=ink, width=w)
@@ -149,6 +206,13 @@ def glyph(draw, kind, s, ink, accent, fill, index):
                 x = 9 + (bit % 3) * 6
                 y = 11 + (bit // 3) * 7
                 draw.rectangle(box(s, x, y, x + 3, y + 3), fill=accent)
+
+
+def triangle(draw, s, x, y, half, forward, fill, ink):
+    """A play triangle centred on (x, y) of the 32-unit cell, pointing right
+    when forward, else left."""
+    tip, back = (x + half, x - half) if forward else (x - half, x + half)
+    draw.polygon([(back * s, (y - half) * s), (tip * s, y * s), (back * s, (y + half) * s)], fill=fill, outline=ink)
 
 
 def cell(size, kind, index, state):
@@ -219,7 +283,7 @@ def main():
     strips = {
         "icons.multi-32x32.png": multi_strip(32, TOOL_RUNS, 40),
         "icons.multi-20x20.png": multi_strip(20, TOOL_RUNS, 16),
-        "icons.multi-16x16.png": multi_strip(16, SMALL_RUNS, 16),
+        "icons.multi-16x16.png": multi_strip(16, SMALL_RUNS, 32),
         "icons.single-16x16.png": single_strip(16, {}, 32),
         "icons.single-13x13.png": single_strip(13, {9: "warning"}, 16),
     }

@@ -1,6 +1,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
 #include "app/application_services.h"
@@ -25,7 +26,8 @@ QStringList CommandLine(int argc, char** argv)
     return arguments;
 }
 
-// "--quit-at-idle": the program ends at its first idle moment (start-up timing).
+// "--quit-at-idle": the program ends at its first idle moment and says "idle"
+// on its standard output there, before it shuts down (start-up timing).
 void QuitAtFirstIdle()
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
@@ -34,6 +36,8 @@ void QuitAtFirstIdle()
     // stays open until the program ends.
     *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [connection] {
         QObject::disconnect(*connection);
+        std::fputs("idle\n", stdout);
+        std::fflush(stdout);
         QCoreApplication::exit(0);
     });
 }

@@ -1,12 +1,17 @@
 // The yardstick of the start-up benchmark: the least a Qt program with a main
-// window does from its start to its first idle moment.
+// window does from its start to its first idle moment, and the memory it holds
+// there.
 //
-//   startup_baseline --quit-at-idle
+//   startup_baseline [--quit-at-idle]
+//
+// With "--quit-at-idle" it says "idle" on its standard output at its first idle
+// moment and ends, as the editor does.
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMainWindow>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -15,11 +20,15 @@ int main(int argc, char** argv)
     QMainWindow window;
     window.resize(1024, 768);
     window.show();
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                                   [connection] {
-                                       QObject::disconnect(*connection);
-                                       QCoreApplication::exit(0); // as the editor leaves
-                                   });
+    if (QCoreApplication::arguments().contains(QStringLiteral("--quit-at-idle"))) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                       [connection] {
+                                           QObject::disconnect(*connection);
+                                           std::fputs("idle\n", stdout);
+                                           std::fflush(stdout);
+                                           QCoreApplication::exit(0); // as the editor leaves
+                                       });
+    }
     return application.exec();
 }

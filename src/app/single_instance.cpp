@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "platform/file_lock.h"
 #include "platform/hand_over_channel.h"
 
 namespace {
@@ -35,7 +36,7 @@ bool TSingleInstance::handOverToRunningInstance(const QStringList& arguments)
     FFolder = HandOverFolder();
     if (FFolder.isEmpty())
         return false;
-    FLock = std::make_unique<QLockFile>(HandOverLockName(FFolder));
+    FLock = std::make_unique<TFileLock>(HandOverLockName(FFolder));
     if (!FLock->tryLock(LockTimeoutMs)) {
         FLock.reset();
         return false;

@@ -5,12 +5,12 @@
 // instance until this one listens, so two starts at once cannot both become
 // the first.
 
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class TFileLock;
 class THandOverServer;
 
 // The file a second start hands over: the first argument after the program
@@ -37,6 +37,6 @@ public:
 
 private:
     QString FFolder;
-    std::unique_ptr<QLockFile> FLock;
+    std::unique_ptr<TFileLock> FLock;
     bool FMayListen = false;
 };

@@ -30,10 +30,18 @@ QPalette DarkPalette()
     palette.setColor(QPalette::Highlight, QColor(55, 132, 168));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, QColor(5, 172, 234));
+    // The bevel shades of a dark face; left alone they stay those of the
+    // light palette, near white.
+    palette.setColor(QPalette::Light, QColor(75, 75, 80));
+    palette.setColor(QPalette::Midlight, QColor(60, 60, 64));
+    palette.setColor(QPalette::Mid, QColor(38, 38, 40));
     palette.setColor(QPalette::Dark, QColor(25, 25, 27));
     palette.setColor(QPalette::Shadow, Qt::black);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, disabledText);
+    // Disabled text is embossed with the light shade: on a dark face the
+    // emboss would outshine the grey text, so it takes the face's colour.
+    palette.setColor(QPalette::Disabled, QPalette::Light, window);
     return palette;
 }
 

@@ -49,7 +49,7 @@ TRectangle TCanvasElement::getCanvasArea(const ICanvasViewInformation& /*canvasV
     return EmptyRectangle;
 }
 
-TRectangle TCanvasElement::getProjectArea(const ICanvasViewInformation& /*canvasViewInformation*/) const
+TRectangle TCanvasElement::getProjectArea(const ICanvasViewInformation* /*canvasViewInformation*/) const
 {
     return EmptyRectangle;
 }
@@ -71,7 +71,7 @@ TRectangle TCanvasElement::getCanvasArea() const
 
 TRectangle TCanvasElement::getProjectArea() const
 {
-    return FCanvasViewInformation == nullptr ? EmptyRectangle : getProjectArea(*FCanvasViewInformation);
+    return getProjectArea(FCanvasViewInformation);
 }
 
 void TCanvasElement::setCanvasView(ICanvasViewInformation* canvasViewInformation)
@@ -81,7 +81,7 @@ void TCanvasElement::setCanvasView(ICanvasViewInformation* canvasViewInformation
     FCanvasViewInformation = canvasViewInformation;
     FPlanFullUpdate = true;
     if (canvasViewInformation != nullptr)
-        addPendingUpdateArea(getProjectArea(*canvasViewInformation));
+        addPendingUpdateArea(getProjectArea(canvasViewInformation));
 }
 
 bool TCanvasElement::displaysOnCanvas(const QString& canvasId) const

@@ -53,9 +53,11 @@ public:
     // areas that changed since the last pass.
     virtual void prepareRendering();
     virtual void finalizeRendering();
-    // The element's area on that view in canvas and in project pixels; empty here.
+    // The element's area on that view in canvas pixels; empty here.
     virtual TRectangle getCanvasArea(const ICanvasViewInformation& canvasViewInformation) const;
-    virtual TRectangle getProjectArea(const ICanvasViewInformation& canvasViewInformation) const;
+    // Its area in project pixels on that view, or with no view (null) as far
+    // as the element knows it without one; empty here.
+    virtual TRectangle getProjectArea(const ICanvasViewInformation* canvasViewInformation) const;
     // Draws into the view's screen bitmap, limited to the project areas.
     virtual void render(const TRectangleList& projectAreas, TBaseBitmap& canvasBitmap,
                         const ICanvasViewInformation& canvasViewInformation) = 0;
@@ -64,7 +66,10 @@ public:
     // Under the bound view's identifier, else under the empty one; nothing
     // outside a stack.
     void addPendingUpdateArea(const TRectangle& area);
-    // The virtual forms on the bound view; empty without one.
+    // The virtual forms on the bound view. Without one the canvas area is
+    // empty (canvas pixels belong to a view) and the element is asked for its
+    // project area with no view, so an element shared by every view still
+    // reports where it is.
     TRectangle getCanvasArea() const;
     TRectangle getProjectArea() const;
     // Binds to a view or to none (null); a new view gets the element's area recorded.

@@ -32,7 +32,7 @@ TRectangle TDirectionLineCanvasOverlay::getCanvasArea(const ICanvasViewInformati
         .increase();
 }
 
-TRectangle TDirectionLineCanvasOverlay::getProjectArea(const ICanvasViewInformation& /*canvasViewInformation*/) const
+TRectangle TDirectionLineCanvasOverlay::getProjectArea(const ICanvasViewInformation* /*canvasViewInformation*/) const
 {
     return lineProjectArea();
 }

@@ -14,7 +14,7 @@ public:
 
     // Both areas grow the line's bounding box by one pixel; empty while inactive.
     TRectangle getCanvasArea(const ICanvasViewInformation& canvasViewInformation) const override;
-    TRectangle getProjectArea(const ICanvasViewInformation& canvasViewInformation) const override;
+    TRectangle getProjectArea(const ICanvasViewInformation* canvasViewInformation) const override;
     using TCanvasElement::getCanvasArea;
     using TCanvasElement::getProjectArea;
     void render(const TRectangleList& projectAreas, TBaseBitmap& canvasBitmap,

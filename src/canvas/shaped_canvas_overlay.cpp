@@ -63,12 +63,15 @@ TRectangle TShapedCanvasOverlay::getCanvasArea(const ICanvasViewInformation& can
     return TRectangle::fromValues(anchor.x + FOffset.x, anchor.y + FOffset.y, FShape->getWidth(), FShape->getHeight());
 }
 
-TRectangle TShapedCanvasOverlay::getProjectArea(const ICanvasViewInformation& canvasViewInformation) const
+TRectangle TShapedCanvasOverlay::getProjectArea(const ICanvasViewInformation* canvasViewInformation) const
 {
-    const TRectangle canvasArea = getCanvasArea(canvasViewInformation);
+    // The picture keeps its screen size at every zoom: without a view it covers no known project area.
+    if (canvasViewInformation == nullptr)
+        return EmptyRectangle;
+    const TRectangle canvasArea = getCanvasArea(*canvasViewInformation);
     if (canvasArea.isEmpty())
         return EmptyRectangle;
-    return TCanvasCoordinateCalculator::build(canvasViewInformation).canvasToProject(canvasArea);
+    return TCanvasCoordinateCalculator::build(*canvasViewInformation).canvasToProject(canvasArea);
 }
 
 void TShapedCanvasOverlay::setProjectPos(const TFloatPoint& position)

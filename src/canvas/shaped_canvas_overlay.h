@@ -25,7 +25,7 @@ public:
     TShapedCanvasOverlay(const QString& id, int32_t zOrderPosition);
 
     TRectangle getCanvasArea(const ICanvasViewInformation& canvasViewInformation) const override;
-    TRectangle getProjectArea(const ICanvasViewInformation& canvasViewInformation) const override;
+    TRectangle getProjectArea(const ICanvasViewInformation* canvasViewInformation) const override;
     using TCanvasElement::getCanvasArea;
     using TCanvasElement::getProjectArea;
     void render(const TRectangleList& projectAreas, TBaseBitmap& canvasBitmap,

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr size_t ExtraFrameDataSize = 10000;
-
 QString Text(const char* key)
 {
     return GetText(QString::fromLatin1(key));
@@ -41,7 +39,7 @@ int32_t TAnimationFileAccessorSpriteSheet::framesInRange(const TFramePlanes& fra
 
 TAnimationFileAccessorSpriteSheet::TAnimationFileAccessorSpriteSheet(
     std::unique_ptr<TImageFileAccessor> imageFileAccessor, const QString& typeId)
-    : FExtraFrameData(ExtraFrameDataSize), FImageFileAccessor(std::move(imageFileAccessor)), FTypeId(typeId)
+    : FImageFileAccessor(std::move(imageFileAccessor)), FTypeId(typeId)
 {
     reset();
 }
@@ -56,7 +54,13 @@ void TAnimationFileAccessorSpriteSheet::reset()
     FNumberOfFrames = 0;
     if (FImageFileAccessor)
         FImageFileAccessor->reset();
-    std::fill(FExtraFrameData.begin(), FExtraFrameData.end(), TExtraFrameData{});
+    FExtraFrameData.clear();
+}
+
+const TExtraFrameData& TAnimationFileAccessorSpriteSheet::extraFrameData(int32_t index) const
+{
+    static const TExtraFrameData Unlisted;
+    return index >= 0 && size_t(index) < FExtraFrameData.size() ? FExtraFrameData[size_t(index)] : Unlisted;
 }
 
 bool TAnimationFileAccessorSpriteSheet::mustWritePlanesWithDifferentFiles(TPlaneTypeSet planes)
@@ -105,7 +109,7 @@ QString TAnimationFileAccessorSpriteSheet::readSideFile(const QString& fileName,
     FStripColumns = uint16_t(content.columns);
     FStripRows = uint16_t(content.rows);
     if (content.frameCount >= 0) {
-        std::copy(content.frames.begin(), content.frames.end(), FExtraFrameData.begin());
+        FExtraFrameData = content.frames;
         FNumberOfFrames = content.frameCount;
     }
     return QString();
@@ -203,12 +207,11 @@ void TAnimationFileAccessorSpriteSheet::applyExtraFrameData()
     if (FProject == nullptr)
         return;
     FProject->spriteSheetRows = FStripRows;
-    const int32_t count = std::min(FNumberOfFrames, int32_t(FExtraFrameData.size()));
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < FNumberOfFrames; ++i) {
         const int32_t frame = FFirstFrame + 1 + i;
         if (frame >= DelayTableSize)
             break;
-        const TExtraFrameData& entry = FExtraFrameData[size_t(i)];
+        const TExtraFrameData& entry = extraFrameData(i);
         FProject->delays[size_t(frame)] = entry.duration;
         if (!entry.keyFrame)
             continue;

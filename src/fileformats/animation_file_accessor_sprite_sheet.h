@@ -49,7 +49,8 @@ public:
 
     int32_t stripColumns() const { return FStripColumns; }
     int32_t stripRows() const { return FStripRows; }
-    const TExtraFrameData& extraFrameData(int32_t index) const { return FExtraFrameData.at(size_t(index)); }
+    // The side file's entry of a frame; a frame it does not list has the defaults.
+    const TExtraFrameData& extraFrameData(int32_t index) const;
     TImageFileAccessor& imageFileAccessor() const { return *FImageFileAccessor; }
 
 private:
@@ -65,7 +66,7 @@ private:
 
     uint16_t FStripColumns = 0;
     uint16_t FStripRows = 0;
-    std::vector<TExtraFrameData> FExtraFrameData;
+    std::vector<TExtraFrameData> FExtraFrameData; // the frames the last side file read lists
     std::unique_ptr<TImageFileAccessor> FImageFileAccessor;
     QString FTypeId;
 };

@@ -1,12 +1,12 @@
 #include "platform/hand_over_channel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -24,6 +24,20 @@ constexpr int32_t StepCharacter = 1;
 constexpr int32_t StepCommit = 2;
 const QString SocketFileName = QStringLiteral("tessary-8.socket");
 const QString LockFileName = QStringLiteral("tessary-8.lock");
+
+// The address of a socket file; false when the name does not fit.
+bool SocketAddress(const QString& socketName, sockaddr_un& address)
+{
+    const QByteArray path = QFile::encodeName(socketName);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
 
 // A folder only this user can enter: ours and mode 0700.
 bool IsPrivateFolder(const QString& folder)
@@ -59,63 +73,154 @@ QString HandOverLockName(const QString& folder)
     return folder + u'/' + LockFileName;
 }
 
-THandOverServer::THandOverServer() : FServer(std::make_unique<QLocalServer>())
+// One accepted sender: its socket, what arrived of an unfinished frame and
+// the name being received.
+struct THandOverServer::TConnection
 {
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    QObject::connect(FServer.get(), &QLocalServer::newConnection, FServer.get(), [this] { acceptConnections(); });
+    int handle = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    QByteArray pending;
+    QString buffer;
+
+    ~TConnection()
+    {
+        notifier.reset();
+        ::close(handle);
+    }
+};
+
+THandOverServer::THandOverServer() = default;
+
+THandOverServer::~THandOverServer()
+{
+    close();
 }
 
-THandOverServer::~THandOverServer() = default;
+void THandOverServer::close()
+{
+    FConnections.clear();
+    FNotifier.reset();
+    if (FHandle >= 0) {
+        ::close(FHandle);
+        FHandle = -1;
+        ::unlink(QFile::encodeName(FSocketName).constData());
+    }
+    FSocketName.clear();
+}
 
 bool THandOverServer::listen(const QString& socketName)
 {
-    QLocalServer::removeServer(socketName);
-    return FServer->listen(socketName);
+    close();
+    sockaddr_un address {};
+    if (!SocketAddress(socketName, address))
+        return false;
+    // A socket file left by an instance that died; the caller's lock keeps
+    // every other start away meanwhile.
+    ::unlink(address.sun_path);
+    const int handle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (handle < 0)
+        return false;
+    // Only this user may connect, whatever the folder allows; nobody can
+    // before listen.
+    if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::chmod(address.sun_path, 0600) != 0 || ::listen(handle, 16) != 0) {
+        ::close(handle);
+        return false;
+    }
+    FHandle = handle;
+    FSocketName = socketName;
+    FNotifier = std::make_unique<QSocketNotifier>(qintptr(FHandle), QSocketNotifier::Read);
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(), [this] { acceptConnections(); });
+    return true;
 }
 
 bool THandOverServer::isListening() const
 {
-    return FServer->isListening();
+    return FHandle >= 0;
 }
 
 QString THandOverServer::socketName() const
 {
-    return FServer->fullServerName();
+    return FSocketName;
 }
 
 void THandOverServer::acceptConnections()
 {
-    while (QLocalSocket* socket = FServer->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readFrames(socket); });
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        readFrames(socket);
+    for (;;) {
+        const int handle = ::accept4(FHandle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (handle < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // none waiting (EAGAIN), or the peer gave up before it was taken
+        }
+        auto connection = std::make_unique<TConnection>();
+        connection->handle = handle;
+        connection->notifier = std::make_unique<QSocketNotifier>(qintptr(handle), QSocketNotifier::Read);
+        TConnection* accepted = connection.get();
+        QObject::connect(accepted->notifier.get(), &QSocketNotifier::activated, accepted->notifier.get(),
+                         [this, accepted] { readFrames(*accepted); });
+        FConnections.push_back(std::move(connection));
+        readFrames(*accepted);
     }
 }
 
-void THandOverServer::readFrames(QLocalSocket* socket)
+void THandOverServer::readFrames(TConnection& connection)
 {
-    // The name being received lives with its connection.
-    QString buffer = socket->property("handOverBuffer").toString();
-    while (socket->bytesAvailable() >= FrameSize) {
-        char frame[FrameSize];
-        socket->read(frame, FrameSize);
+    // The handlers may run an event loop: this connection is not read again
+    // meanwhile.
+    connection.notifier->setEnabled(false);
+    bool closed = false;
+    for (;;) {
+        char data[512];
+        const ssize_t count = ::recv(connection.handle, data, sizeof data, 0);
+        if (count > 0) {
+            connection.pending.append(data, qsizetype(count));
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        closed = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
+    }
+    qsizetype used = 0;
+    while (connection.pending.size() - used >= FrameSize) {
+        const char* frame = connection.pending.constData() + used;
+        used += FrameSize;
         const int32_t step = qFromLittleEndian<int32_t>(frame);
         const int32_t value = qFromLittleEndian<int32_t>(frame + 4);
         const bool known = step == StepStart || step == StepCharacter || step == StepCommit;
         char reply[4];
         qToLittleEndian<int32_t>(known ? HandOverReplyAlive : 0, reply);
-        socket->write(reply, sizeof reply);
-        socket->flush();
+        // The sender waits for each answer, so the socket has room for it.
+        if (::send(connection.handle, reply, sizeof reply, MSG_NOSIGNAL) != ssize_t(sizeof reply))
+            closed = true;
         if (step == StepStart)
-            buffer.clear();
+            connection.buffer.clear();
         else if (step == StepCharacter)
-            buffer.append(QChar(char16_t(uint32_t(value) & 0xFFFF)));
-        socket->setProperty("handOverBuffer", buffer);
+            connection.buffer.append(QChar(char16_t(uint32_t(value) & 0xFFFF)));
         if (step == StepCommit && FFileHandler)
-            FFileHandler(buffer);
+            FFileHandler(connection.buffer);
         else if (!known && FIdleHandler)
             FIdleHandler();
     }
+    connection.pending.remove(0, used);
+    if (closed)
+        dropConnection(connection);
+    else
+        connection.notifier->setEnabled(true);
+}
+
+void THandOverServer::dropConnection(const TConnection& connection)
+{
+    const auto found = std::find_if(FConnections.begin(), FConnections.end(),
+                                    [&connection](const auto& held) { return held.get() == &connection; });
+    if (found == FConnections.end())
+        return;
+    // Not from inside its own notifier's signal: the notifier goes later.
+    QSocketNotifier* notifier = (*found)->notifier.release();
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    FConnections.erase(found);
 }
 
 namespace {
@@ -133,14 +238,9 @@ public:
     // errno tells why it failed.
     bool connectTo(const QString& socketName)
     {
-        const QByteArray path = QFile::encodeName(socketName);
         sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        if (size_t(path.size()) >= sizeof address.sun_path) {
-            errno = ENAMETOOLONG;
+        if (!SocketAddress(socketName, address))
             return false;
-        }
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
         FHandle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (FHandle < 0)
             return false;

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 inline constexpr int32_t HandOverReplyAlive = 255;
 
@@ -29,8 +29,9 @@ QString HandOverFolder();
 QString HandOverSocketName(const QString& folder);
 QString HandOverLockName(const QString& folder);
 
-// The receiving side. One receive buffer per connection, so two senders at
-// once cannot mix their names.
+// The receiving side, on plain sockets watched by the event loop (the
+// program loads no network library for it). One receive buffer per
+// connection, so two senders at once cannot mix their names.
 class THandOverServer
 {
 public:
@@ -54,10 +55,17 @@ public:
     void setIdleHandler(TIdleHandler handler) { FIdleHandler = std::move(handler); }
 
 private:
-    void acceptConnections();
-    void readFrames(QLocalSocket* socket);
+    struct TConnection;
 
-    std::unique_ptr<QLocalServer> FServer;
+    void close();
+    void acceptConnections();
+    void readFrames(TConnection& connection);
+    void dropConnection(const TConnection& connection);
+
+    int FHandle = -1;
+    QString FSocketName;
+    std::unique_ptr<QSocketNotifier> FNotifier;
+    std::vector<std::unique_ptr<TConnection>> FConnections;
     TFileHandler FFileHandler;
     TIdleHandler FIdleHandler;
 };

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 #include "app/application_services.h"
 #include "core/app_event_queue.h"
@@ -511,6 +512,10 @@ TEST_F(MainFormImportExportTest, DroppedImagesAndAnimationsOpenAsUntitledProject
     EXPECT_TRUE(moving->fileName().startsWith(QStringLiteral("Untitled "))) << moving->fileName().toStdString();
     EXPECT_EQ(moving->animationFileName, animation);
     EXPECT_EQ(moving->getFrameCount(), 4);
+    // One number per project: the second of two untitled projects in a row
+    // follows the first without a gap.
+    const QString first = still->fileName().mid(QStringLiteral("Untitled ").size());
+    EXPECT_EQ(moving->fileName().toStdString(), "Untitled " + std::to_string(first.toInt() + 1));
 
     // Save Animation writes the dropped file back without asking.
     trigger("miSaveAnimation");

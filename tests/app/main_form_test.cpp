@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -17,7 +18,10 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
+
+#include <string>
 
 #include "app/application_services.h"
 #include "app/main_window_setup.h"
@@ -121,11 +125,16 @@ TEST_F(MainFormTest, QueuedFilesOpenByContentAndUnknownOnesAreNamed)
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     ASSERT_EQ(check.read(2), QByteArray("BM"));
 
-    window.filesToLoad() << notes << project;
+    // A folder (as named on the command line) is reported once, by its name.
+    const QString folder = path(QStringLiteral("sprites"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    window.filesToLoad() << notes << folder << project;
     window.openPendingFiles();
     EXPECT_TRUE(window.filesToLoad().isEmpty());
-    ASSERT_EQ(messages.size(), 1);
+    ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
     EXPECT_EQ(messages.front(), QStringLiteral("Unknown File type! (") + notes + u')');
+    EXPECT_TRUE(messages.back().contains(folder)) << messages.back().toStdString();
     ASSERT_EQ(ProjectManager()->getCount(), 1);
     ASSERT_NE(CurrentProject, nullptr);
     EXPECT_EQ(CurrentProject->fileName(), project);
@@ -250,6 +259,20 @@ TEST_F(MainFormTest, OnlySavedFilesEnterTheRecentFiles)
     dialogTitles.clear();
     EXPECT_TRUE(window.saveProjectWithDialog(*project, false, true));
     EXPECT_TRUE(dialogTitles.isEmpty());
+}
+
+TEST_F(MainFormTest, TheTitleMarksUnsavedChangesOnce)
+{
+    TMainForm& window = createForm();
+    ASSERT_TRUE(window.loadProject(savedProjectFile(QStringLiteral("a.tsr"))));
+    const std::string clean = (QCoreApplication::applicationName() + QStringLiteral(" - a.tsr")).toStdString();
+    EXPECT_EQ(window.windowTitle().toStdString(), clean);
+    CurrentProject->setUnsavedChanges(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle().toStdString(), clean + '*');
+    CurrentProject->setUnsavedChanges(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle().toStdString(), clean);
 }
 
 TEST_F(MainFormTest, ClosingAChangedProjectAsksByItsFileName)
@@ -412,6 +435,28 @@ TEST_F(MainFormTest, LowerRowSetsThePlaybackRangeGivesTheDelayToSelectedFramesAn
     EXPECT_EQ(project->delays[2], 70);
     EXPECT_EQ(panel.delayField()->value(), 70);
     EXPECT_EQ(history->getCount(), stepsNow);
+}
+
+// The work and preview windows keep the keyboard while the user works, so
+// the main window is seldom the active one: its buttons show their hints all
+// the same.
+TEST_F(MainFormTest, TheLowerRowShowsItsHintsWhileAnotherWindowIsActive)
+{
+    TMainForm& window = createForm();
+    window.switchProject(ProjectManager()->createNewProject(8, 8, 2, false, false), false);
+    window.show();
+    QWidget toolWindow;
+    toolWindow.show();
+    toolWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&toolWindow));
+    ASSERT_FALSE(window.isActiveWindow());
+
+    QToolButton* play = window.lowerPanel()->playButton(TPlaybackRequest::PlayForward);
+    QTest::mouseMove(play, play->rect().center() + QPoint(1, 0));
+    QTest::mouseMove(play, play->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Play Animation forward"))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
 
 TEST(MemoryPanel, ShowsDecimalMegabytesAndTurnsRedBelowFivePercent)

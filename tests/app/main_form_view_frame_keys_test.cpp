@@ -7,9 +7,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMenu>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "app/application_services.h"
 #include "canvas/drawing_area_frame.h"
@@ -18,6 +21,7 @@
 #include "core/preferences.h"
 #include "core/settings_store.h"
 #include "core/shared_drawing_state.h"
+#include "core/ui_events.h"
 #include "core/text_table.h"
 #include "model/history/operation_history.h"
 #include "model/image/frame.h"
@@ -274,6 +278,36 @@ TEST_F(MainFormViewFrameKeysTest, LayerKeysToggleLightTableLockAndStereoDepth)
     trigger("shortCutStereoDrawDeltaPlus");
     trigger("shortCutStereoDrawDeltaMinus");
     EXPECT_EQ(project->stereoDrawProcessor()->offsetDelta(), delta + 1);
+}
+
+TEST_F(MainFormViewFrameKeysTest, HidingTheLayerRefreshesTheViewsWhileIdleMomentsFollowEachOther)
+{
+    TProject* project = openProject(4, 2, 1);
+    AppEventQueue()->processQueuedEvents();
+    int pixelRefreshes = 0;
+    auto handler = std::make_unique<TEmbeddedAppEventHandler>();
+    handler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
+        const auto* update = dynamic_cast<const TUiUpdateEvent*>(&event);
+        return update != nullptr && update->elements().contains(ueActiveFramePixelDisplay);
+    };
+    handler->onEmbeddedAppEventProcess = [&pixelRefreshes](TAppEvent&) { ++pixelRefreshes; };
+    TAppEventHandler* counter = AppEventQueue()->addHandler(std::move(handler));
+
+    // The key's refresh waits in the bus queue while idle moments come every
+    // few milliseconds (the pointer moving over the canvas): they must not
+    // keep putting its delivery off.
+    item("shortCutToggleLayerVisibility")->trigger();
+    EXPECT_FALSE(project->layerStack()->activeLayer()->isVisible());
+    QElapsedTimer clock;
+    clock.start();
+    while (pixelRefreshes == 0 && clock.elapsed() < 1000) {
+        form->appOnIdle();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(10);
+    }
+    AppEventQueue()->removeHandler(counter);
+    EXPECT_EQ(pixelRefreshes, 1) << "after " << clock.elapsed() << " ms";
+    EXPECT_LT(clock.elapsed(), 500);
 }
 
 TEST_F(MainFormViewFrameKeysTest, ToolOptionTogglesFlipTheirSettingsAndTheFilledShapeModeIsStored)

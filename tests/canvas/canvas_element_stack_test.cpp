@@ -37,7 +37,12 @@ public:
     ~TProbeElement() override { FLog.push_back(id().toStdString() + " freed"); }
 
     TRectangle getCanvasArea(const ICanvasViewInformation&) const override { return FArea; }
-    TRectangle getProjectArea(const ICanvasViewInformation&) const override { return FArea; }
+    // The same area on every view and without one; remembers the view it was asked about.
+    TRectangle getProjectArea(const ICanvasViewInformation* view) const override
+    {
+        askedView = view;
+        return FArea;
+    }
     using TCanvasElement::getCanvasArea;
     using TCanvasElement::getProjectArea;
     bool isShownOnCanvas(const QString& canvasId) const override { return !hiddenIn.contains(canvasId); }
@@ -47,6 +52,7 @@ public:
     }
 
     QStringList hiddenIn;
+    mutable const ICanvasViewInformation* askedView = nullptr;
 
 private:
     std::vector<std::string>& FLog;
@@ -252,7 +258,8 @@ TEST_F(CanvasElementStackTest, ADestroyedViewUnbindsItselfFromEveryElement)
     }
     EXPECT_EQ(bound->canvasViewInformation(), nullptr);
     // Asking the element about its view no longer reaches the destroyed one.
-    EXPECT_TRUE(bound->getProjectArea().isEmpty());
+    bound->getProjectArea();
+    EXPECT_EQ(bound->askedView, nullptr);
     bound->setVisible(false);
     stack.unbindElements();
 }
@@ -275,4 +282,38 @@ TEST_F(CanvasElementStackTest, StateChangesRecordTheFormerAreaUnderTheBoundView)
     stack.prepareRendering();
     stack.finalizeRendering();
     EXPECT_EQ(stack.updateAreaRecorder().get(QStringLiteral("workWindow")), nullptr);
+}
+
+TEST_F(CanvasElementStackTest, AnElementOfEveryViewRecordsItsFormerAreaForEveryView)
+{
+    // Hidden, disabled and removed: each change asks the element without a
+    // view and records its area under the empty identifier.
+    const auto recordedForEveryView = [this] {
+        const TRectangleList* areas = stack.updateAreaRecorder().get();
+        const TRectangle overall = areas != nullptr ? areas->getOverallArea() : TRectangle();
+        stack.finalizeRendering();
+        return overall;
+    };
+    const TRectangle area = TRectangle::fromValues(5, 6, 7, 8);
+    const TRectangle right = TRectangle::fromValues(15, 6, 7, 8);
+    const TRectangle below = TRectangle::fromValues(5, 16, 7, 8);
+    TProbeElement* hidden = add("hidden", 10, area);
+    TProbeElement* disabled = add("disabled", 20, right);
+    add("removed", 30, below);
+    stack.finalizeRendering();
+
+    hidden->setVisible(false);
+    EXPECT_EQ(recordedForEveryView(), area);
+    disabled->setEnabled(false);
+    EXPECT_EQ(recordedForEveryView(), right);
+    stack.removeElement("removed");
+    EXPECT_EQ(recordedForEveryView(), below);
+    EXPECT_EQ(stack.updateAreaRecorder().get(QStringLiteral("workWindow")), nullptr);
+
+    // Drawn again where it was: the views collect the areas of every view.
+    hidden->setVisible(true);
+    TRectangleList everyViewsAreas;
+    stack.collectAreasToRender(QString(), everyViewsAreas);
+    ASSERT_EQ(everyViewsAreas.count(), 1);
+    EXPECT_EQ(everyViewsAreas.get(0), area);
 }

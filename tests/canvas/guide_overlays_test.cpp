@@ -64,7 +64,7 @@ protected:
 TEST_F(GuideOverlaysTest, ADirectionLineRecordsItsFlooredAreaGrownByOne)
 {
     auto* line = add(new TDirectionLineCanvasOverlay("CANVAS_ELEMENT_DIRECTION_LINE", 200));
-    EXPECT_TRUE(line->getProjectArea(*view).isEmpty());
+    EXPECT_TRUE(line->getProjectArea(view.get()).isEmpty());
     line->showDirectionLine(TFloatPoint::from(2.6, 3.2), TFloatPoint::from(10.1, 3.9));
     EXPECT_EQ(recorded(), TRectangle::fromDots(1, 2, 11, 4));
     EXPECT_EQ(line->getCanvasArea(*view), TRectangle::fromDots(2, 2, 11, 5));

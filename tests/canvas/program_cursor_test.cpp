@@ -3,6 +3,8 @@
 
 #include <QPixmap>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,6 +25,27 @@ TEST(ProgramCursorTest, ToolCursorNumbersShowTheRegisteredCursors)
 
     ClearProgramCursors();
     EXPECT_EQ(CursorOfNumber(7).shape(), Qt::CrossCursor);
+}
+
+// A cursor registered by its maker is made when first asked for, and only once.
+TEST(ProgramCursorTest, MakesARegisteredCursorOnFirstUseOnly)
+{
+    int32_t made = 0;
+    RegisterProgramCursorMaker(3, [&made] {
+        ++made;
+        QPixmap image(16, 16);
+        image.fill(Qt::transparent);
+        return QCursor(image, 4, 5);
+    });
+    EXPECT_EQ(RegisteredProgramCursorCount(), 1);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(CursorOfNumber(3).hotSpot(), QPoint(4, 5));
+    EXPECT_EQ(CursorOfNumber(3).hotSpot(), QPoint(4, 5));
+    EXPECT_EQ(made, 1);
+
+    ClearProgramCursors();
+    EXPECT_EQ(RegisteredProgramCursorCount(), 0);
+    EXPECT_EQ(CursorOfNumber(3).shape(), Qt::CrossCursor);
 }
 
 } // namespace

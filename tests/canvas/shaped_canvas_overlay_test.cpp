@@ -89,7 +89,7 @@ TEST(TransformationHandleCanvasOverlayTest, AHandleWithoutAnchorIsNowhere)
     PrepareScreen(screen, view, Grey(9));
     THandle handle("size", 20000, THandle::htSize);
     EXPECT_TRUE(handle.getCanvasArea(view).isEmpty());
-    EXPECT_TRUE(handle.getProjectArea(view).isEmpty());
+    EXPECT_TRUE(handle.getProjectArea(&view).isEmpty());
     handle.render(WholeView(view), screen, view);
     EXPECT_TRUE(ChangedArea(screen, Grey(9)).isEmpty());
 }

@@ -4,6 +4,7 @@
 //   e2e_make_fixture <kind> <project.tsr> <pixels.png>
 //   e2e_make_fixture read-delays <project.tsr>
 //   e2e_make_fixture read-size <project.tsr>
+//   e2e_make_fixture read-pixels <project.tsr>
 //
 // Kinds:
 //   red-square   128 x 96 white, an 8 x 8 pure red square at (60, 44),
@@ -24,7 +25,11 @@
 // of each frame in milliseconds, frame 1 first, separated by spaces;
 // read-size prints its width and height, separated by a space;
 // read-tile-indices prints the tile index display mode of a tile-map project
-// (0 none, 1 all, 2 duplicates, 3 brush tiles, 4 mirrored tiles).
+// (0 none, 1 all, 2 duplicates, 3 brush tiles, 4 mirrored tiles);
+// read-pixels prints "palette default" when frame 1 of the first layer has
+// the program's default palette, else "palette differs at <index>", and then
+// one line "<x> <y> <index> <rrggbb>" for each pixel of that frame whose
+// index differs from the pixel at (0, 0).
 
 #include <QCoreApplication>
 #include <QImage>
@@ -34,6 +39,9 @@
 
 #include "core/app_event_queue.h"
 #include "core/text_table.h"
+#include "model/color/default_palette.h"
+#include "model/image/frame.h"
+#include "model/image/frame_planes.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
@@ -246,6 +254,49 @@ QString ReadProject(const QString& fileName, bool size, bool tileIndices, QStrin
     return delays.join(u' ');
 }
 
+// The palette and the drawn pixels of frame 1 of the first layer (see read-pixels).
+QString ReadPixels(const QString& fileName, QString& error)
+{
+    QTemporaryDir backups;
+    TProjectManager manager;
+    manager.setEmergencyBackupFolder(backups.path());
+    InitializeTileMapOperationBroker(&manager);
+    QStringList lines;
+    const TProject* project = manager.load(fileName, false);
+    const TFrame* frame = project != nullptr && project->layerStack()->count() > 0
+                              ? project->layerStack()->layer(0)->framePlanes()->getFrame(fctIndexedColor, 1)
+                              : nullptr;
+    if (frame != nullptr) {
+        CreateDefaultPalette();
+        const TRGBTable8& palette = *frame->getRgbTablePtr();
+        size_t differing = 0;
+        while (differing < palette.size() && palette[differing] == DefaultPalette[differing])
+            ++differing;
+        lines << (differing == palette.size() ? QStringLiteral("palette default")
+                                              : QStringLiteral("palette differs at %1").arg(differing));
+        const uint8_t background = frame->getPixel(0, 0);
+        for (int32_t y = 0; y < project->getHeight(); ++y)
+            for (int32_t x = 0; x < project->getWidth(); ++x) {
+                const uint8_t index = frame->getPixel(x, y);
+                if (index == background)
+                    continue;
+                const TRGBTableEntry& colour = palette[index];
+                lines << QStringLiteral("%1 %2 %3 %4%5%6")
+                             .arg(x)
+                             .arg(y)
+                             .arg(index)
+                             .arg(colour.red, 2, 16, QChar(u'0'))
+                             .arg(colour.green, 2, 16, QChar(u'0'))
+                             .arg(colour.blue, 2, 16, QChar(u'0'));
+            }
+    } else {
+        error = QStringLiteral("could not load the project");
+    }
+    manager.clear();
+    TearDownTileMapOperationBroker();
+    return lines.join(u'\n');
+}
+
 bool WritePng(const TPaintedProject& painted, const QString& fileName)
 {
     QImage image(painted.width, painted.height, QImage::Format_RGB32);
@@ -272,13 +323,14 @@ int main(int argc, char** argv)
     const bool readSize = arguments.size() == 3 && arguments[1] == QStringLiteral("read-size");
     const bool tileMap = arguments.size() == 4 && arguments[1] == QStringLiteral("tilemap-16");
     const bool readTileIndices = arguments.size() == 3 && arguments[1] == QStringLiteral("read-tile-indices");
-    const bool readDelays = readSize || readTileIndices
+    const bool readPixels = arguments.size() == 3 && arguments[1] == QStringLiteral("read-pixels");
+    const bool readDelays = readSize || readTileIndices || readPixels
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
     if (!redSquare && !white200 && !banded && !empty && !outlined && !threeFrames && !tileMap && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|banded-640x400|empty-64|outlined-64|frames-3|tilemap-16 "
                      "<project.tsr> <pixels.png>\n"
-                     "       e2e_make_fixture read-delays|read-size|read-tile-indices <project.tsr>\n");
+                     "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels <project.tsr>\n");
         return 2;
     }
     const TPaintedProject painted = redSquare ? RedSquare()
@@ -296,7 +348,8 @@ int main(int argc, char** argv)
     SetProjectFilePngLibraryFolder(QStringLiteral(TESSARY_PNGIO_DIR));
     QString error;
     if (readDelays) {
-        const QString delays = ReadProject(arguments[2], readSize, readTileIndices, error);
+        const QString delays = readPixels ? ReadPixels(arguments[2], error)
+                                          : ReadProject(arguments[2], readSize, readTileIndices, error);
         SetLayerEffectStackFactory({});
         TearDownAppEventQueue();
         TearDownTextResources();

@@ -76,7 +76,7 @@ QString TColorBlend::title() const
 }
 
 TChannelColorBlendMode::TChannelColorBlendMode(const QString& id, const QString& title, const QByteArray& formula)
-    : TColorBlend(id, title), Fformula(formula), FMap(std::make_unique<TByteArray16>())
+    : TColorBlend(id, title), Fformula(formula)
 {
 }
 
@@ -113,7 +113,7 @@ void TChannelColorBlendMode::fillMap() const
     // The formula library evaluates one prepared formula at a time.
     static std::mutex libraryInUse;
     const std::lock_guard<std::mutex> lock(libraryInUse);
-    FMap->fill(0);
+    FMap = std::make_unique<TByteArray16>();
     // The library reads the values from these records at every calculation.
     TMathVariable variables[2] = {MakeVariable("a"), MakeVariable("b")};
     bool failed = !prepareDynamicFloat(Fformula.constData(), variables, 2);

@@ -54,8 +54,8 @@ protected:
 
 // A per-channel formula in a (base) and b (blend), both 0..1, tabulated once
 // for all 65536 channel pairs through the formula library. The table is
-// filled on the mode's first use, so that a start does not pay for modes
-// nobody uses.
+// made and filled on the mode's first use, so that a start pays neither time
+// nor memory for modes nobody uses.
 class TChannelColorBlendMode : public TColorBlend
 {
 public:
@@ -95,7 +95,7 @@ private:
     uint8_t lookup(uint32_t base, uint32_t blend) const { return (*FMap)[(base & 0xFF) * 256 + (blend & 0xFF)]; }
 
     QByteArray Fformula;
-    std::unique_ptr<TByteArray16> FMap; // FMap[base * 256 + blend]
+    mutable std::unique_ptr<TByteArray16> FMap; // FMap[base * 256 + blend], made by prepare
     mutable std::once_flag FPrepared;
     mutable QString FFormulaError;
     mutable RowBlend FRowBlend = nullptr;

@@ -12,7 +12,7 @@
 
 namespace
 {
-// Counts projects and "Untitled" captions alike, so the two interleave.
+// The running number of the projects made since the program started.
 int32_t ProjectCounter = 0;
 } // namespace
 
@@ -190,12 +190,9 @@ TProject::~TProject()
         AppEventQueue()->removeHandler(FEventHandler);
 }
 
-QString TProject::GetUntitledProjectName()
+QString TProject::untitledName() const
 {
-    const QString name = GetText(QStringLiteral("STRING_CONST.UNTITLED")) + QLatin1Char(' ')
-                       + QString::number(ProjectCounter);
-    ++ProjectCounter;
-    return name;
+    return GetText(QStringLiteral("STRING_CONST.UNTITLED")) + QLatin1Char(' ') + QString::number(FIntegerId);
 }
 
 void TProject::sendProjectEvent(TProjectEventElements element)

@@ -104,8 +104,9 @@ public:
     TProject(const TProject&) = delete;
     TProject& operator=(const TProject&) = delete;
 
-    // "Untitled" and the program-wide project counter, which it then increments.
-    static QString GetUntitledProjectName();
+    // The caption of a new document that has no file yet: "Untitled" and the
+    // project's running number, so the n-th project of a session is "Untitled n".
+    QString untitledName() const;
 
     // --- Identity ---------------------------------------------------------------------------
 

@@ -1,12 +1,19 @@
 #include "platform/gui/cursor_table.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
-std::array<std::optional<QCursor>, ProgramCursorCount>& Cursors()
+struct TCursorEntry
 {
-    static std::array<std::optional<QCursor>, ProgramCursorCount> cursors;
+    std::optional<QCursor> cursor;
+    TProgramCursorMaker maker;
+};
+
+std::array<TCursorEntry, ProgramCursorCount>& Cursors()
+{
+    static std::array<TCursorEntry, ProgramCursorCount> cursors;
     return cursors;
 }
 
@@ -15,29 +22,47 @@ bool IsProgramCursorNumber(int32_t number)
     return number >= 1 && number <= ProgramCursorCount;
 }
 
+TCursorEntry& EntryOf(int32_t number)
+{
+    return Cursors()[static_cast<size_t>(number - 1)];
+}
+
 } // namespace
 
 void RegisterProgramCursor(int32_t number, const QCursor& cursor)
 {
     if (IsProgramCursorNumber(number))
-        Cursors()[static_cast<size_t>(number - 1)] = cursor;
+        EntryOf(number) = {cursor, {}};
+}
+
+void RegisterProgramCursorMaker(int32_t number, TProgramCursorMaker maker)
+{
+    if (IsProgramCursorNumber(number) && maker)
+        EntryOf(number) = {std::nullopt, std::move(maker)};
 }
 
 std::optional<QCursor> ProgramCursor(int32_t number)
 {
-    return IsProgramCursorNumber(number) ? Cursors()[static_cast<size_t>(number - 1)] : std::nullopt;
+    if (!IsProgramCursorNumber(number))
+        return std::nullopt;
+    TCursorEntry& entry = EntryOf(number);
+    if (!entry.cursor && entry.maker) {
+        entry.cursor = entry.maker();
+        entry.maker = {};
+    }
+    return entry.cursor;
 }
 
 int32_t RegisteredProgramCursorCount()
 {
     int32_t count = 0;
-    for (const auto& cursor : Cursors())
-        count += cursor.has_value() ? 1 : 0;
+    for (const TCursorEntry& entry : Cursors())
+        count += entry.cursor.has_value() || entry.maker ? 1 : 0;
     return count;
 }
 
 void ClearProgramCursors()
 {
-    for (auto& cursor : Cursors())
-        cursor.reset();
+    for (TCursorEntry& entry : Cursors())
+        entry = {};
 }

@@ -90,9 +90,9 @@ public:
     {
         return canvasViewInformation.getVisibleCanvasArea();
     }
-    TRectangle getProjectArea(const ICanvasViewInformation& canvasViewInformation) const override
+    TRectangle getProjectArea(const ICanvasViewInformation* canvasViewInformation) const override
     {
-        return canvasViewInformation.getVisibleProjectArea();
+        return canvasViewInformation != nullptr ? canvasViewInformation->getVisibleProjectArea() : EmptyRectangle;
     }
     using TCanvasElement::getCanvasArea;
     using TCanvasElement::getProjectArea;

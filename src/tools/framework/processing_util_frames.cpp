@@ -329,7 +329,7 @@ TProject* TProcessingUtil::CreateAnimationFromUndoHistory(TProject& project)
         return nullptr;
     }
     try {
-        animation->setFileName(TProject::GetUntitledProjectName());
+        animation->setFileName(animation->untitledName());
         animation->setUnsavedChanges(true);
         TProjectLayer* target = animation->layerStack()->activeLayerWithFrames();
         MergeVisibleLayers(project, *target, 1);

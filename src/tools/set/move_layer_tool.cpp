@@ -1,7 +1,6 @@
 #include "tools/set/move_layer_tool.h"
 
 #include <climits>
-#include <cmath>
 #include <memory>
 
 #include "base/shortcut_text.h"
@@ -30,6 +29,7 @@
 #include "tools/set/utility_tool_support.h"
 
 using UtilityTools::Floored;
+using UtilityTools::PixelsMoved;
 using UtilityTools::SamePixel;
 using UtilityTools::SendNow;
 
@@ -329,10 +329,9 @@ void TMoveLayerTool::moveStep(const TFloatPoint& position)
             if (floatingAtEntry && history != nullptr && SamePixel(previousPosition(), strokeStartPosition()))
                 history->append(TFloatingSelectionPositionStoreOperation::execute(*project));
             const TRectangle before = definition->projectArea();
-            TPoint offset{FFDragStartFloatingSelectionOffset.x +
-                              static_cast<int32_t>(std::floor(position.Fx - strokeStartPosition().Fx)),
-                          FFDragStartFloatingSelectionOffset.y +
-                              static_cast<int32_t>(std::floor(position.Fy - strokeStartPosition().Fy))};
+            const TPoint moved = PixelsMoved(strokeStartPosition(), position);
+            TPoint offset{FFDragStartFloatingSelectionOffset.x + moved.x,
+                          FFDragStartFloatingSelectionOffset.y + moved.y};
             if (const TTileMapEngine* engine = TTileMapEngine::of(*project))
                 if (engine->updateMode() == tmumPlaceTiles)
                     offset = engine->getTilePixelPosFromFreePixelPos(offset);

@@ -1,7 +1,6 @@
 #include "tools/set/move_selection_tool.h"
 
 #include <climits>
-#include <cmath>
 
 #include "canvas/drawing_area_frame.h"
 #include "core/text_table.h"
@@ -18,6 +17,7 @@
 #include "tools/set/utility_tool_support.h"
 
 using UtilityTools::Floored;
+using UtilityTools::PixelsMoved;
 using UtilityTools::SamePixel;
 using UtilityTools::SendNow;
 
@@ -123,9 +123,9 @@ TRectangle TMoveSelectionTool::targetRectangle(const TFloatPoint& position, bool
 {
     if (FFloatingSelectionPortion == nullptr || position.isEmpty() || FDragStartPosition.isEmpty())
         return TRectangle::emptyRectangle();
-    const auto delta = [](double from, double to) { return static_cast<int32_t>(std::floor(to - from)); };
-    TPoint topLeft{FFloatingSelectionPortionInitialOffset.x + delta(FDragStartPosition.Fx, position.Fx),
-                   FFloatingSelectionPortionInitialOffset.y + delta(FDragStartPosition.Fy, position.Fy)};
+    const TPoint moved = PixelsMoved(FDragStartPosition, position);
+    TPoint topLeft{FFloatingSelectionPortionInitialOffset.x + moved.x,
+                   FFloatingSelectionPortionInitialOffset.y + moved.y};
     if (snapToTiles)
         if (const TProject* project = getActiveProject())
             if (const TTileMapEngine* engine = TTileMapEngine::of(*project))

@@ -58,6 +58,17 @@ inline bool SamePixel(const TFloatPoint& a, const TFloatPoint& b)
     return pa.x == pb.x && pa.y == pb.y;
 }
 
+// The whole pixels between the pixel under `from` and the pixel under `to`:
+// what a dragged object moves by so that the pixel grabbed stays under the
+// cursor. It changes only where the cursor enters another pixel, so moves
+// within one pixel may be skipped without losing any part of the drag.
+inline TPoint PixelsMoved(const TFloatPoint& from, const TFloatPoint& to)
+{
+    const TPoint start = Floored(from);
+    const TPoint end = Floored(to);
+    return TPoint{end.x - start.x, end.y - start.y};
+}
+
 // The project's canvas element of that identifier and type; null when absent.
 template <typename T>
 T* FindOverlay(const TProject* project, const QString& id)

@@ -120,26 +120,62 @@ TIconList TIconList::fromStrip(const QImage& strip, QSize cellSize)
     TIconList list(cellSize);
     if (strip.isNull() || cellSize.isEmpty())
         return list;
-    const QImage argb = strip.convertToFormat(QImage::Format_ARGB32);
-    for (int32_t x = 0; x + cellSize.width() <= argb.width(); x += cellSize.width()) {
-        QImage cell(cellSize, QImage::Format_ARGB32);
-        cell.fill(Qt::transparent);
-        const int32_t height = std::min(cellSize.height(), argb.height());
-        for (int32_t y = 0; y < height; ++y)
-            std::copy_n(reinterpret_cast<const QRgb*>(argb.constScanLine(y)) + x, cellSize.width(),
-                        reinterpret_cast<QRgb*>(cell.scanLine(y)));
-        list.append(cell);
-    }
+    list.FStrip = strip;
+    list.FIcons.resize(static_cast<size_t>(strip.width() / cellSize.width()));
     return list;
+}
+
+QImage TIconList::cut(int32_t index, QImage::Format format) const
+{
+    // Rows the strip lacks stay transparent.
+    QImage cell(FCellSize, format);
+    cell.fill(Qt::transparent);
+    const int32_t height = std::min(FCellSize.height(), FStrip.height());
+    const QImage part = FStrip.copy(index * FCellSize.width(), 0, FCellSize.width(), height).convertToFormat(format);
+    for (int32_t y = 0; y < height; ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(part.constScanLine(y)), FCellSize.width(),
+                    reinterpret_cast<QRgb*>(cell.scanLine(y)));
+    return cell;
+}
+
+QImage TIconList::emptyCell(QImage::Format format) const
+{
+    QImage empty(FCellSize.isEmpty() ? QSize(1, 1) : FCellSize, format);
+    empty.fill(Qt::transparent);
+    return empty;
 }
 
 QImage TIconList::icon(int32_t index) const
 {
-    if (index >= 0 && index < count())
-        return FIcons[static_cast<size_t>(index)];
-    QImage empty(FCellSize.isEmpty() ? QSize(1, 1) : FCellSize, QImage::Format_ARGB32);
-    empty.fill(Qt::transparent);
-    return empty;
+    if (index < 0 || index >= count())
+        return emptyCell(QImage::Format_ARGB32);
+    // Cut afresh: straight from the strip's colours, never through a premultiplied cell.
+    if (!FStrip.isNull())
+        return cut(index, QImage::Format_ARGB32);
+    return FIcons[static_cast<size_t>(index)];
+}
+
+QImage TIconList::premultipliedIcon(int32_t index) const
+{
+    if (index < 0 || index >= count())
+        return emptyCell(QImage::Format_ARGB32_Premultiplied);
+    QImage& icon = FIcons[static_cast<size_t>(index)];
+    if (FStrip.isNull())
+        return icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (icon.isNull())
+        icon = cut(index, QImage::Format_ARGB32_Premultiplied);
+    return icon;
+}
+
+void TIconList::append(const QImage& icon)
+{
+    // Appending ends the cutting on demand: the strip's cells are cut first.
+    if (!FStrip.isNull()) {
+        for (int32_t i = 0; i < count(); ++i)
+            FIcons[static_cast<size_t>(i)] = cut(i, QImage::Format_ARGB32);
+        FStrip = QImage();
+    }
+    FIcons.push_back(icon);
 }
 
 TIconHandler::TIconHandler(const TIconList& source, double scaling) : FScaling(scaling)
@@ -171,7 +207,8 @@ TIconHandler::TIconHandler(const TIconList& source, double scaling) : FScaling(s
 
 QPixmap TIconHandler::pixmap(int32_t index) const
 {
-    return QPixmap::fromImage(FImageList.icon(index));
+    // Shares the cell's pixels.
+    return QPixmap::fromImage(FImageList.premultipliedIcon(index));
 }
 
 QIcon TIconHandler::runIcon(int32_t baseIndex) const
@@ -191,7 +228,7 @@ QIcon TIconHandler::runIcon(int32_t baseIndex) const
 void TIconHandler::assignIcon(QAbstractButton* button, int32_t baseIndex) const
 {
     button->setIcon(runIcon(baseIndex));
-    button->setIconSize(FImageList.icon(baseIndex).deviceIndependentSize().toSize());
+    button->setIconSize(FImageList.premultipliedIcon(baseIndex).deviceIndependentSize().toSize());
 }
 
 void TIconHandler::assignIcon(QAction* menuItem, int32_t index) const
@@ -206,7 +243,7 @@ void TIconHandler::assignIcon(QTabWidget* tabs, int32_t tabIndex, int32_t index)
 
 void TIconHandler::assignIcon(QImage& image, int32_t index) const
 {
-    const QImage icon = FImageList.icon(index);
+    const QImage icon = FImageList.premultipliedIcon(index);
     image = QImage(icon.size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(icon.devicePixelRatio());

@@ -13,6 +13,9 @@ class QAction;
 class QTabWidget;
 
 // A list of equally sized 32-bit icons, cut from a horizontal image strip.
+// The strip is kept as it was read (a palette image is a quarter of its
+// 32-bit size) and a cell is cut from it the first time it is asked for:
+// most icons are never shown in a session.
 class TIconList
 {
 public:
@@ -25,13 +28,21 @@ public:
 
     QSize cellSize() const { return FCellSize; }
     int32_t count() const { return static_cast<int32_t>(FIcons.size()); }
-    // A transparent cell for an index outside the list.
+    // The icon in 32-bit ARGB; a transparent cell for an index outside the list.
     QImage icon(int32_t index) const;
-    void append(const QImage& icon) { FIcons.push_back(icon); }
+    // The same premultiplied, the format a pixmap shares without a copy.
+    QImage premultipliedIcon(int32_t index) const;
+    void append(const QImage& icon);
 
 private:
+    QImage cut(int32_t index, QImage::Format format) const;
+    QImage emptyCell(QImage::Format format) const;
+
     QSize FCellSize;
-    std::vector<QImage> FIcons;
+    QImage FStrip; // null for a list of appended icons
+    // With a strip: the premultiplied cells cut so far (null: not yet);
+    // without: the appended icons.
+    mutable std::vector<QImage> FIcons;
 };
 
 // One icon strip at the screen's scale. In the "multi" strips a control's

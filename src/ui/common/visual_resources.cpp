@@ -117,11 +117,15 @@ TDlgVisualResources::~TDlgVisualResources()
 
 void TDlgVisualResources::createCursors(bool doubleCursorSize) const
 {
-    const TIconList& cells = FIconHandlerCursors32x32->imageList();
+    // Each cursor is made the first time a view shows it; the makers go with
+    // the resources (the destructor clears them).
+    const TIconList* cells = &FIconHandlerCursors32x32->imageList();
     for (int32_t number = 1; number <= ProgramCursorCount; ++number) {
-        const QImage cell = number - 1 < cells.count() ? cells.icon(number - 1) : QImage();
-        const TCursorImage cursor = CursorImageFromCell(cell, doubleCursorSize);
-        RegisterProgramCursor(number, QCursor(QPixmap::fromImage(cursor.image), cursor.hotSpot.x(), cursor.hotSpot.y()));
+        RegisterProgramCursorMaker(number, [cells, number, doubleCursorSize] {
+            const QImage cell = number - 1 < cells->count() ? cells->icon(number - 1) : QImage();
+            const TCursorImage cursor = CursorImageFromCell(cell, doubleCursorSize);
+            return QCursor(QPixmap::fromImage(cursor.image), cursor.hotSpot.x(), cursor.hotSpot.y());
+        });
     }
 }
 

@@ -35,8 +35,8 @@ class TDlgVisualResources : public QObject
     Q_OBJECT
 
 public:
-    // Registers the 59 cursors (cursor_table.h); they are cleared again when
-    // the resources go.
+    // Registers the 59 cursors (cursor_table.h), each made when first shown;
+    // they are cleared again when the resources go.
     TDlgVisualResources(const QString& programFolder, double scaling, bool doubleCursorSize,
                         QObject* parent = nullptr);
     ~TDlgVisualResources() override;

@@ -1,9 +1,13 @@
 #include "ui/dialogs/dlg_choose_duplicated_keyboard_shortcut.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 #include "core/message_dialog_types.h"
 #include "core/text_table.h"
@@ -13,24 +17,15 @@ namespace {
 
 const QString NoDescription = QStringLiteral("No further description available.");
 
-QRadioButton* NamedRadio(QWidget* parent, const char* name)
+// "two operations", "three operations", ...; digits past twelve.
+QString ExplanationText(size_t commands)
 {
-    auto* radio = new QRadioButton(parent);
-    radio->setObjectName(QString::fromLatin1(name));
-    return radio;
-}
-
-QLabel* HintLabel(QWidget* parent, const char* name)
-{
-    QLabel* label = NamedLabel(parent, name, NoDescription);
-    label->setWordWrap(true);
-    label->setContentsMargins(20, 0, 0, 0);
-    return label;
-}
-
-void ShowHint(QLabel* label, const TKeyboardShortcut& record)
-{
-    label->setText(record.hint.isEmpty() ? NoDescription : record.hint);
+    static const char* const Words[] = {"two", "three", "four", "five", "six", "seven",
+                                        "eight", "nine", "ten", "eleven", "twelve"};
+    const QString count = commands >= 2 && commands - 2 < std::size(Words) ? QString::fromLatin1(Words[commands - 2])
+                                                                           : QString::number(commands);
+    return QStringLiteral("The selected shortcut is used for ") + count
+           + QStringLiteral(" operations. Please select the operation you wish to execute with this shortcut.");
 }
 
 } // namespace
@@ -40,21 +35,16 @@ TDlgChooseDuplicatedKeyboardShortcut::TDlgChooseDuplicatedKeyboardShortcut(QWidg
     setObjectName(QStringLiteral("DlgChooseDuplicatedKeyboardShortcut"));
     setWindowTitle(QStringLiteral("Choose Shortcut Operation"));
     auto* layout = new QVBoxLayout(this);
+    // The window takes the size its texts need, whatever the font.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     labelShortCut = NamedLabel(this, "labelShortCut", QString());
     MakeBold(labelShortCut);
     layout->addWidget(labelShortCut);
-    QLabel* explanation = NamedLabel(this, "LabelExplanation",
-                                     QStringLiteral("The selected shortcut is used for two operations. Please select "
-                                                    "the operation you wish to execute with this shortcut."));
-    explanation->setWordWrap(true);
-    layout->addWidget(explanation);
-    radioShortcut1 = NamedRadio(this, "radioShortcut1");
-    labelHint1 = HintLabel(this, "labelHint1");
-    radioShortcut2 = NamedRadio(this, "radioShortcut2");
-    labelHint2 = HintLabel(this, "labelHint2");
-    for (QWidget* control : {static_cast<QWidget*>(radioShortcut1), static_cast<QWidget*>(labelHint1),
-                             static_cast<QWidget*>(radioShortcut2), static_cast<QWidget*>(labelHint2)})
-        layout->addWidget(control);
+    labelExplanation = NamedLabel(this, "LabelExplanation", ExplanationText(2));
+    labelExplanation->setWordWrap(true);
+    layout->addWidget(labelExplanation);
+    FChoiceLayout = new QVBoxLayout;
+    layout->addLayout(FChoiceLayout);
     layout->addWidget(Bevel(this));
     OkBtn = NamedButton(this, "OkBtn", QStringLiteral("OK"));
     OkBtn->setDefault(true);
@@ -74,28 +64,68 @@ void TDlgChooseDuplicatedKeyboardShortcut::showEvent(QShowEvent* event)
 
 void TDlgChooseDuplicatedKeyboardShortcut::FormShow()
 {
-    FShortcut1 = FShortcut2 = TKeyboardShortcut{};
-    if (FCurrentShortCuts != nullptr) {
-        FShortcut1 = FCurrentShortCuts->findInDuplicated(FMainShortcut);
-        FShortcut2 = FCurrentShortCuts->getDuplicate(FShortcut1);
+    findChoices();
+    labelShortCut->setText(FChoices.empty() ? QString() : ShortCutToTextLocalized(FChoices.front().shortCut));
+    labelExplanation->setText(ExplanationText(FChoices.size()));
+    // Wide enough for the explanation in two or three lines in the font shown.
+    labelExplanation->setMinimumWidth(labelExplanation->fontMetrics().averageCharWidth() * 50);
+    showChoices();
+    // The texts arrive after Qt sized the window for the empty ones: size it
+    // again before it appears.
+    layout()->activate();
+}
+
+void TDlgChooseDuplicatedKeyboardShortcut::findChoices()
+{
+    FChoices.clear();
+    if (FCurrentShortCuts == nullptr)
+        return;
+    const TKeyboardShortcut first = FCurrentShortCuts->findInDuplicated(FMainShortcut);
+    if (!first.found())
+        return;
+    for (const TKeyboardShortcut& record : FCurrentShortCuts->records())
+        if (record.shortCut == first.shortCut && record.groupId == first.groupId)
+            FChoices.push_back(record);
+}
+
+void TDlgChooseDuplicatedKeyboardShortcut::showChoices()
+{
+    for (QWidget* old : FChoiceButtons)
+        delete old;
+    for (QWidget* old : FChoiceHints)
+        delete old;
+    FChoiceButtons.clear();
+    FChoiceHints.clear();
+    for (size_t i = 0; i < FChoices.size(); ++i) {
+        const QString number = QString::number(i + 1);
+        auto* radio = new QRadioButton(FChoices[i].fullHierarchyCaption, this);
+        radio->setObjectName(QStringLiteral("radioShortcut") + number);
+        auto* hint = new QLabel(FChoices[i].hint.isEmpty() ? NoDescription : FChoices[i].hint, this);
+        hint->setObjectName(QStringLiteral("labelHint") + number);
+        hint->setWordWrap(true);
+        hint->setContentsMargins(20, 0, 0, 0);
+        FChoiceLayout->addWidget(radio);
+        FChoiceLayout->addWidget(hint);
+        FChoiceButtons.push_back(radio);
+        FChoiceHints.push_back(hint);
     }
-    labelShortCut->setText(ShortCutToTextLocalized(FShortcut1.shortCut));
-    radioShortcut1->setText(FShortcut1.fullHierarchyCaption);
-    radioShortcut2->setText(FShortcut2.fullHierarchyCaption);
-    ShowHint(labelHint1, FShortcut1);
-    ShowHint(labelHint2, FShortcut2);
-    radioShortcut1->setChecked(true);
+    if (!FChoiceButtons.empty())
+        FChoiceButtons.front()->setChecked(true);
 }
 
 const TKeyboardShortcut& TDlgChooseDuplicatedKeyboardShortcut::chosenShortcut() const
 {
-    return radioShortcut2->isChecked() ? FShortcut2 : FShortcut1;
+    static const TKeyboardShortcut None;
+    for (size_t i = 0; i < FChoiceButtons.size(); ++i)
+        if (FChoiceButtons[i]->isChecked())
+            return FChoices[i];
+    return None;
 }
 
 void TDlgChooseDuplicatedKeyboardShortcut::OkBtnClick()
 {
-    if (FCurrentShortCuts != nullptr) {
-        const TKeyboardShortcut& chosen = chosenShortcut();
+    const TKeyboardShortcut& chosen = chosenShortcut();
+    if (FCurrentShortCuts != nullptr && chosen.found()) {
         FCurrentShortCuts->redefine(chosen.index, chosen.shortCut);
         FCurrentShortCuts->saveAsUserSettings();
     }

@@ -20,6 +20,7 @@
 #include "model/project/project_settings.h"
 #include "model/project/time_line.h"
 #include "ui/common/dialog_util.h"
+#include "ui/common/icon_handler.h"
 
 namespace {
 
@@ -41,6 +42,19 @@ int DelayAsFps(int delayMs)
 {
     return delayMs <= 0 ? MaxFps : (1000000 / delayMs) / 1000;
 }
+
+// The glyph runs of the 16 x 16 multi strip (scripts/draw_icon_strips.py).
+struct TButtonIcon
+{
+    const char* name;
+    int32_t run;
+};
+constexpr TButtonIcon ButtonIcons[] = {
+    {"LoopBWDBtn", 64},      {"StopBtn", 68},     {"FastBwdBtn", 72},      {"PrevBtn", 76},
+    {"NextBtn", 80},         {"FastFwdBtn", 84},  {"PlayBwdBtn", 88},      {"PlayFwdBtn", 92},
+    {"PlayPingPongBtn", 96}, {"LoopFwdBtn", 100}, {"InsertFrameBtn", 104}, {"DeleteFrameBtn", 108},
+    {"DelayBtn", 112},       {"AllDelayBtn", 116},
+};
 
 } // namespace
 
@@ -172,6 +186,17 @@ TLowerControlPanel::TLowerControlPanel(QWidget* parent) : QWidget(parent)
     FStartBtn->installEventFilter(this);
     FEndBtn->installEventFilter(this);
     rows->addWidget(FAnimationRow);
+}
+
+void TLowerControlPanel::assignIcons(const TIconHandler* icons)
+{
+    if (icons == nullptr)
+        return;
+    for (const TButtonIcon& icon : ButtonIcons)
+        if (auto* button = FAnimationRow->findChild<QToolButton*>(QString::fromLatin1(icon.name)))
+            icons->assignIcon(button, icon.run);
+    // The unit button still says which unit the field shows.
+    FDelayBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 QToolButton* TLowerControlPanel::addButton(QWidget* row, const char* name, const QString& caption, const QString& hint)

@@ -13,6 +13,7 @@ class QMenu;
 class QSpinBox;
 class QTabBar;
 class QToolButton;
+class TIconHandler;
 class TProject;
 
 // The play buttons of the lower row, in the order of the row.
@@ -33,6 +34,10 @@ class TLowerControlPanel : public QWidget
 
 public:
     explicit TLowerControlPanel(QWidget* parent = nullptr);
+
+    // The playback, frame and delay buttons take their glyphs from the 16 x 16
+    // multi strip; without one (null) they keep their plain captions.
+    void assignIcons(const TIconHandler* icons);
 
     QTabBar* tabBar() const { return FTabs; }
     QSpinBox* delayField() const { return FDelayField; }

@@ -1,6 +1,5 @@
 #include "ui/mainwindow/main_form.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -33,6 +32,7 @@
 #include "ui/common/dialog_util.h"
 #include "ui/common/keyboard_shortcut_setup.h"
 #include "ui/common/visual_resources.h"
+#include "ui/mainwindow/idle_moments.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form_event_handler.h"
 #include "ui/mainwindow/main_menu_table.h"
@@ -65,6 +65,9 @@ TMainForm::TMainForm(const QStringList& arguments)
     resize(1024, 768);
     QCoreApplication::setApplicationName(GetText(QStringLiteral("STRING_CONST.100C")));
     setWindowTitle(QCoreApplication::applicationName());
+    // The work and preview windows hold the keyboard most of the time; the
+    // hints of this window's buttons show while one of them is active too.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setMainForm(this);
 
     FMainMenu = std::make_unique<TMainMenu>(menuBar(), this);
@@ -79,24 +82,7 @@ TMainForm::TMainForm(const QStringList& arguments)
     if (TAppEventQueue* queue = AppEventQueue())
         FAppEventHandler = queue->addHandler(std::make_unique<TMainFormAppEventHandler>(*this));
 
-    // The idle moment: once each time the loop is about to wait after other
-    // work. A zero timer runs it from the loop, not from inside the dispatcher.
-    FIdleTimer.setSingleShot(true);
-    FIdleTimer.setInterval(0);
-    QObject::connect(&FIdleTimer, &QTimer::timeout, this, [this] { FIdleWanted = !appOnIdle(); });
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (FIdleWanted && !FIdleTimer.isActive() && !FClosing) {
-                FIdleWanted = false;
-                FIdleTimer.start();
-            }
-        });
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-            // Any wake-up other than the idle timer's own is new work.
-            if (!FIdleTimer.isActive())
-                FIdleWanted = true;
-        });
-    }
+    FIdleMoments = std::make_unique<TIdleMoments>([this] { return appOnIdle(); });
 
     FStartupTimer.setInterval(10);
     QObject::connect(&FStartupTimer, &QTimer::timeout, this, &TMainForm::executeStartupStep);
@@ -172,6 +158,8 @@ void TMainForm::createWorkSpace()
     new TDlgVisualResources(QCoreApplication::applicationDirPath(),
                             VisualResourceScaling(Preferences.dpiAwareness, this), Preferences.doubleCoursorSize, this);
     createToolPalette();
+    if (const TDlgVisualResources* resources = VisualResources())
+        FLowerPanel->assignIcons(&resources->iconHandlerMulti16x16());
     // After the visual resources: its title-bar buttons take their icons.
     createPreviewWindow();
 
@@ -298,7 +286,11 @@ bool TMainForm::appOnIdle()
         FInIdle = false;
         return false;
     }
-    if (TAppEventQueue* queue = AppEventQueue(); queue != nullptr && queue->queuedEventCount() > 0)
+    // Waiting events go out once the timer started by the first idle moment
+    // that saw them runs out; restarting it at every idle moment would put
+    // them off for as long as anything keeps waking the loop.
+    TAppEventQueue* queue = AppEventQueue();
+    if (queue != nullptr && queue->queuedEventCount() > 0 && !FQueuedEventsTimer.isActive())
         FQueuedEventsTimer.start();
     openPendingFiles();
     FInIdle = false;
@@ -376,7 +368,7 @@ bool TMainForm::closeQuery()
     if (!askToSaveModifiedProjects(false, true))
         return false;
     FClosing = true;
-    FIdleTimer.stop();
+    FIdleMoments->stop();
     FStartupTimer.stop();
     writeSessionFile();
     deactivateCurrentProject();

@@ -20,6 +20,7 @@ class QPoint;
 class QTabBar;
 class TAppEventHandler;
 class TDrawingAreaFrame;
+class TIdleMoments;
 class TLowerControlPanel;
 class TUpperControlPanel;
 class TMainMenu;
@@ -386,10 +387,8 @@ private:
     bool FOpeningPendingFiles = false;
     std::function<bool()> FIsBusy;
 
-    QTimer FIdleTimer;
+    std::unique_ptr<TIdleMoments> FIdleMoments;
     bool FInIdle = false;
-    // Other work ran since the last idle moment (or the last one asked to run again).
-    bool FIdleWanted = true;
     QTimer FStartupTimer;
     QTimer FQueuedEventsTimer;
     bool FPostStartUpActionsStarted = false;

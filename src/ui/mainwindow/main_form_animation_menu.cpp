@@ -249,7 +249,7 @@ void TMainForm::createFromColorCyclingCommand()
     if (TFrameContainer* colors = planes->getPlane(fctIndexedColor))
         colors->setPalettesEqual(false);
     target->setTransparentColor(layer->transparentColor());
-    created->setFileName(TProject::GetUntitledProjectName());
+    created->setFileName(created->untitledName());
     for (int32_t frame = 1; frame <= frameCount; ++frame) {
         source->copyTo(planes->getFrame(fctIndexedColor, frame), 0, 0);
         created->delays[static_cast<size_t>(frame)] = static_cast<uint16_t>(plan.delay);

@@ -15,6 +15,7 @@
 #include "model/project/project_parts.h"
 #include "projectio/project_manager.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/mainwindow/idle_moments.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ QString TypeErrorText(const char* key, const QString& fileName)
 void TMainForm::queueFilesToLoad(const QStringList& fileNames)
 {
     FFilesToLoad.append(fileNames);
-    FIdleWanted = true;
-    if (!FIdleTimer.isActive())
-        FIdleTimer.start();
+    FIdleMoments->request();
 }
 
 void TMainForm::openPendingFiles()
@@ -89,10 +88,12 @@ void TMainForm::openPendingFiles()
         QString error;
         if (!fileName.isEmpty()) {
             const TReaderKind kind = ChooseReader(fileName, error);
-            if (kind == TReaderKind::none)
-                showError(TypeErrorText("STRING_CONST.01A0", fileName));
-            else
+            // One message per file: a reader's own error (a folder, an
+            // unreadable file) says more than the unknown type.
+            if (kind != TReaderKind::none)
                 OpenRecognisedFile(*this, kind, fileName);
+            else if (error.isEmpty())
+                error = TypeErrorText("STRING_CONST.01A0", fileName);
         }
         FFilesToLoad.removeFirst();
         if (!error.isEmpty())

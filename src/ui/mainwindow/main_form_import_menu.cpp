@@ -398,7 +398,7 @@ bool TMainForm::LoadImage(bool prompt, bool newProject, const QString& fileName)
                                           : nullptr;
             if (project == nullptr)
                 return false;
-            project->setFileName(TProject::GetUntitledProjectName());
+            project->setFileName(project->untitledName());
         }
         layer = project->layerStack()->activeLayerWithFrames();
         if (layer == nullptr)
@@ -538,7 +538,7 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
         error = reader->loadAnimation(*project->getCurrentLayerPlanes());
     }
     FinishNewAnimationProject(*project, *reader);
-    project->setFileName(TProject::GetUntitledProjectName());
+    project->setFileName(project->untitledName());
     project->backupActiveFrameData();
     project->layerStack()->setLayerColorPalettesEqual(project->layerStack()->scanIfLayerColorPalettesEqual());
     if (!error.isEmpty()) {
@@ -706,7 +706,7 @@ void TMainForm::loadAsSingleImages(bool append)
         project = projects->createNewProject(width, height, static_cast<int32_t>(paths.size()), anyAlpha, true);
         if (project == nullptr)
             return;
-        project->setFileName(TProject::GetUntitledProjectName());
+        project->setFileName(project->untitledName());
     }
     TProjectLayer* layer = project->layerStack()->activeLayerWithFrames();
     const bool aligned = answer->alignX != 0 || answer->alignY != 0;

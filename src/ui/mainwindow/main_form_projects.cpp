@@ -32,6 +32,7 @@
 #include "model/selection/frame_clipboard.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "projectio/brush_container.h"
+#include "projectio/preset_projects.h"
 #include "projectio/project_configurations.h"
 #include "projectio/project_manager.h"
 #include "projectio/project_preset.h"
@@ -473,12 +474,14 @@ TProject* TMainForm::createProjectFromFirstPreset()
     configurations.loadPresets();
     if (configurations.presets().empty())
         return manager->createNewProject(64, 64, 1, false, false);
-    TProject* project = manager->createNewProject();
-    TProjectSettings settings(nullptr);
-    if (!manager->configure(*project, *configurations.presets().front(), settings)) {
-        manager->deleteProject(project);
-        return nullptr;
-    }
+    TProjectPreset& preset = *configurations.presets().front();
+    // A palette file that cannot be read is reported; the default palette stands in.
+    const QString paletteError = ResolvePresetPalette(preset);
+    if (!paletteError.isEmpty())
+        showError(paletteError);
+    TProject* project = CreateProjectFromPreset(*manager, preset);
+    if (project == nullptr)
+        showError(GetText(QStringLiteral("STRING_CONST.000D")));
     return project;
 }
 
@@ -493,7 +496,7 @@ void TMainForm::createProjectFromBrushCommand()
     TProjectSettings settings(nullptr);
     settings.assign(*project->projectSettings(), false);
     TProjectPreset preset;
-    preset.title = TProject::GetUntitledProjectName();
+    preset.title = project->untitledName();
     preset.projectType = ptUnspecified;
     preset.canvasWidth = brush->width();
     preset.canvasHeight = brush->height();
@@ -548,7 +551,7 @@ void TMainForm::createProjectFromClipboardCommand()
     }
     project->layerStack()->autoConfigureBackgroundAndTransparency();
     project->setUnsavedChanges(true);
-    project->setFileName(TProject::GetUntitledProjectName());
+    project->setFileName(project->untitledName());
     project->backupActiveFrameData();
     switchProject(project, false);
 }

@@ -162,11 +162,9 @@ void TMainForm::updateProjectTabCaption(TProject* project)
 void TMainForm::updateApplicationTitle()
 {
     QString title = QCoreApplication::applicationName();
-    if (TProject* project = CurrentProject) {
+    // The short label carries the unsaved-changes mark itself.
+    if (TProject* project = CurrentProject)
         title += QStringLiteral(" - ") + project->getFilenameShortLabel(fnlmImageAnimIfNoProject);
-        if (project->unsavedChanges())
-            title += u'*';
-    }
     setWindowTitle(title);
 }
 

@@ -55,11 +55,13 @@ const TMainMenuRow Rows[] = {
     {1, "miCutSelectionToClipboard", "Cut", "Ctrl+X"},
     {1, "miCutMerged", "Cut merged"},
     {1, "miCopySelectionToClipboard", "Copy", "Ctrl+C"},
-    {1, "miCopyMerged", "Copy merged", "Ctrl+Shift+C"},
+    {1, "miCopyMerged", "Copy merged", "Ctrl+Shift+C", 0, 0,
+     "Copy the selected Pixels of all chosen Layers merged into one Image"},
     {1, "miPasteToFloatingSelectionFromClipboard", "Paste", "Ctrl+V"},
     {1, "miPasteToNewLayersFromClipboard", "Paste to new Layer(s)"},
     {1, "miEditSeparator2", "-"},
-    {1, "miCopyBrush", "Copy Brush", "Ctrl+Shift+C"},
+    {1, "miCopyBrush", "Copy Brush", "Ctrl+Shift+C", 0, 0,
+     "Copy the Frames of the current Brush to the Clipboard"},
     {1, "miGetBrushfromClipboard", "Paste to Brush", "Ctrl+Shift+V"},
     {1, "miEditSeparator3", "-"},
     {1, "miTransformSelection", "Transform"},
@@ -68,8 +70,10 @@ const TMainMenuRow Rows[] = {
     {2, "miScaleSelection", "Scale"},
     {2, "miSkewSelection", "Skew"},
     {1, "miFlipFrames", "Flip"},
-    {2, "miFlipFramesHorizontal", "Horizontal", "Shift+X"},
-    {2, "miFlipFramesVertical", "Vertical", "Shift+Y"},
+    {2, "miFlipFramesHorizontal", "Horizontal", "Shift+X", 0, 0,
+     "Mirror the selected Frames or the floating Selection from left to right"},
+    {2, "miFlipFramesVertical", "Vertical", "Shift+Y", 0, 0,
+     "Mirror the selected Frames or the floating Selection from top to bottom"},
     {1, "miRotateFrames", "Rotate"},
     {2, "miRotateFrames90Ccw", "90\u00b0 CCW"},
     {2, "miRotateFrames90Cw", "90\u00b0 CW"},
@@ -119,7 +123,8 @@ const TMainMenuRow Rows[] = {
     {2, "miBrushHandleTopRight", "Top right"},
     {2, "miBrushHandleCenter", "Center", "Alt+C"},
     {2, "miBrushHandleBottomLeft", "Bottom left"},
-    {2, "miBrushHandleBottomRight", "Bottom right", "Alt+V"},
+    {2, "miBrushHandleBottomRight", "Bottom right", "Alt+V", 0, 0,
+     "Put the Handle of the Brush at its bottom right Corner"},
     {2, "miBrushHandleCustomPosition", "Custom Position"},
     {2, "miSetBrushHandlePosition", "Set custom Position", "Alt+H"},
     {1, "miBrushFreeTransform", "Free Transform"},
@@ -140,8 +145,10 @@ const TMainMenuRow Rows[] = {
     {2, "miHalveBrushSizeY", "Y"},
     {2, "miHalveBrushSizeXAndY", "X and Y", "H"},
     {1, "miDoubleBrush", "Double"},
-    {2, "miDoubleBrushSizeX", "X", "Shift+X"},
-    {2, "miDoubleBrushSizeY", "Y", "Shift+Y"},
+    {2, "miDoubleBrushSizeX", "X", "Shift+X", 0, 0,
+     "Double the Width of the current Brush"},
+    {2, "miDoubleBrushSizeY", "Y", "Shift+Y", 0, 0,
+     "Double the Height of the current Brush"},
     {2, "miDoubleBrushSizeXAndY", "X and Y", "Shift+H"},
     {1, "miBrushBorder", "Border"},
     {2, "miAddBrushOutline", "Outside", "O"},
@@ -154,7 +161,8 @@ const TMainMenuRow Rows[] = {
     {1, "miShrinkBrush", "Shrink"},
     {1, "miMakeBrushSingleColored", "Make single Color", "Shift+D"},
     {1, "miMinimizeBrush", "Minimize"},
-    {1, "miGrabFrameAsBrush", "Grab Frame as Brush", "Ctrl+A"},
+    {1, "miGrabFrameAsBrush", "Grab Frame as Brush", "Ctrl+A", 0, 0,
+     "Take the whole active Frame as the new Brush"},
     {1, "miAnimBrush", "AnimBrush"},
     {2, "miAnimBrushSettings", "Settings...", "A"},
     {2, "miAnimBrushNextFrame", "Next Frame", "8"},
@@ -174,7 +182,8 @@ const TMainMenuRow Rows[] = {
     {0, "miMode", "&Mode"},
     {1, "miPaintModePaint", "Paint", "F2"},
     {1, "miPaintModeErase", "Erase", "F3"},
-    {1, "miPaintModeSelection", "Selection", "F4"},
+    {1, "miPaintModeSelection", "Selection", "F4", 0, 0,
+     "Paint into the Pixel Selection instead of the Image"},
     {1, "miPaintModeHalftone", "Halftone", "F5"},
     {1, "miPaintModeColorize", "Tint", "F6"},
     {1, "miPaintModeTranslucent", "Translucent", "F7"},
@@ -288,7 +297,8 @@ const TMainMenuRow Rows[] = {
     {1, "miReplaceSwapColors", "Replace / Swap..."},
     {1, "miColorConstraints", "Color Constraints"},
     {2, "miColorConstraintSettings", "Settings..."},
-    {2, "miToggleColorConstraintsIndication", "Check for Errors", "Ctrl+G"},
+    {2, "miToggleColorConstraintsIndication", "Check for Errors", "Ctrl+G", 0, 0,
+     "Mark the Pixels of the active Frame that break the Color Constraints, or remove the Marks"},
     {1, "miGenerateColorPalette", "Generate Color Palette..."},
     {1, "miChangeColorChannelBits", "Modify Channel Bit Depth..."},
     {1, "miReduceColors", "Reduce Colors..."},
@@ -303,7 +313,8 @@ const TMainMenuRow Rows[] = {
     {1, "miSaveColorPalette", "Save Palette..."},
 
     {0, "miSelection", "&Selection"},
-    {1, "miSelectAll", "Select all", "Ctrl+A"},
+    {1, "miSelectAll", "Select all", "Ctrl+A", 0, 0,
+     "Select all Pixels of the Canvas"},
     {1, "miSelectNone", "Select none", "Ctrl+D"},
     {1, "miSelectNonTransparent", "Select non-transparent Pixels"},
     {1, "miSelectCurrentForegroundColor", "Select Pixels with current Color"},
@@ -370,14 +381,17 @@ const TMainMenuRow Rows[] = {
 
     {0, "miOtherShortcuts", "Other Shortcuts", "", 0, 1},
     {1, "shortCutsTools", "Main Tools"},
-    {2, "shortCutRectangularSelection", "Rectangular Select Tool", "M"},
-    {2, "shortCutOvalSelection", "Elliptical Select Tool", "M"},
+    {2, "shortCutRectangularSelection", "Rectangular Select Tool", "M", 0, 0,
+     "Select a rectangular Area of Pixels"},
+    {2, "shortCutOvalSelection", "Elliptical Select Tool", "M", 0, 0,
+     "Select an elliptical Area of Pixels"},
     {2, "shortCutMagicWandSelection", "Magic Wand Selection Tool"},
     {2, "shortCutPolygonSelection", "Freeform Select Tool"},
     {2, "shortCutPaintContinuous", "Paint Tool", "D"},
     {2, "shortCutPaintDotted", "Paint Dotted Tool", "S"},
     {2, "shortCutAirBrush", "Spray Paint Tool"},
-    {2, "shortCutDrawLine", "Line Tool", "V"},
+    {2, "shortCutDrawLine", "Line Tool", "V", 0, 0,
+     "Draw straight Lines"},
     {2, "shortCutDrawCurve", "Curve Tool"},
     {2, "shortCutDrawPolygon", "Freeform Line Tool"},
     {2, "shortCutDrawFilledPolygon", "Freeform Solid Tool"},
@@ -389,9 +403,11 @@ const TMainMenuRow Rows[] = {
     {2, "shortCutPickBrushPolygonSelection", "Freeform Brush Grab Tool", "Alt+B"},
     {2, "shortCutPickBrushMagicWand", "Magic Wand Brush Grab Tool", "Ctrl+M"},
     {2, "shortCutFloodFill", "Fill Tool", "F"},
-    {2, "shortCutZoomTool", "Zoom Tool", "M"},
+    {2, "shortCutZoomTool", "Zoom Tool", "M", 0, 0,
+     "Zoom into the Canvas and out again; pressed again it returns to the previous Tool"},
     {2, "shortCutMoveCanvas", "Pan Tool", "Alt+N"},
-    {2, "shortCutMovePixelSelection", "Move Tool", "V"},
+    {2, "shortCutMovePixelSelection", "Move Tool", "V", 0, 0,
+     "Move Layers or the selected Pixels"},
     {2, "shortCutPipetteTool", "Color Picker Tool", ","},
     {2, "shortCutGridSnap", "Grid Snap", "G"},
     {2, "miSymmetryMode", "Symmetry", "Shift+G"},
@@ -467,7 +483,8 @@ const TMainMenuRow Rows[] = {
     {2, "shortCutSwapForegroungBackgroundColor", "Swap Foregroungd/Second Color", "Shift+A"},
     {2, "shortCutSelectTransparencyAsBackgroundColor", "Transparency for RMB", "Backspace"},
     {1, "shortCutsPenPressureOptions", "Pen/Pressure Options"},
-    {2, "shortCutLockPressure", "Lock Pen Pressure", "F4"},
+    {2, "shortCutLockPressure", "Lock Pen Pressure", "F4", 0, 0,
+     "Keep the current Pen Pressure while drawing"},
     {2, "shortCutToggleBrushTipSizeOnPressure", "Toggle Brush Tip Size on Pressure"},
     {1, "shortCutsBrushOperations", "Brush Operations"},
     {2, "shortCut1x1BrushRound", "Single Pixel Brush (round)", "."},
@@ -527,7 +544,8 @@ const TMainMenuRow Rows[] = {
     {2, "shortCutMoveViewLeftFast", "Move Canvas right fast", "Shift+Left"},
     {2, "shortCutMoveViewUpFast", "Move Canvas down fast", "Shift+Up"},
     {2, "shortCutMoveViewDownFast", "Move Canvas up fast", "Shift+Down"},
-    {2, "shortCutToggleAnimationWindowCenterPosition", "(Un)Center Animation Window", "Alt+V"},
+    {2, "shortCutToggleAnimationWindowCenterPosition", "(Un)Center Animation Window", "Alt+V", 0, 0,
+     "Switch the centered View of the Preview Window on or off"},
     {2, "shortCutToggleFullScreen", "Full Screen", "U"},
     {2, "shortCutPreviousProject", "Previous Project", "Ctrl+Shift+Tab"},
     {2, "shortCutNextProject", "Next Project", "Ctrl+Tab"},
@@ -596,7 +614,8 @@ const TMainMenuRow Rows[] = {
     {2, "shortCutShiftLayerFramePositionForward", "Shift selected Frames forward", "Ctrl+Alt+P"},
     {2, "shortCutShiftLayerFramePositionBackward", "Shift selected Frames backward", "Ctrl+Alt+O"},
     {2, "shortCutUnGroupSelectedLayers", "Ungroup selected Layers", "Ctrl+Shift+G"},
-    {2, "shortCutGroupSelectedLayers", "Group selected Layers", "Ctrl+G"},
+    {2, "shortCutGroupSelectedLayers", "Group selected Layers", "Ctrl+G", 0, 0,
+     "Put the selected Layers into a new Layer Group"},
     {2, "shortCutOpenLayerEffectsSettings", "Layer Effects Settings"},
     // The keys of other windows come last; each window's group from the
     // palette editor's edit tab on is a shortcut namespace of its own.
@@ -676,15 +695,27 @@ const TMainMenuRow Rows[] = {
 };
 // clang-format on
 
+// The group index and the tag as properties; a missing one reads as 0, and
+// most rows have neither, which spares each item the property records.
+void SetRowProperties(QAction* action, const TMainMenuRow& row)
+{
+    if (row.groupIndex != 0)
+        action->setProperty(MenuGroupIndexProperty, row.groupIndex);
+    if (row.tag != 0)
+        action->setProperty(MenuTagProperty, row.tag);
+}
+
 QAction* CreateAction(QObject* parent, const TMainMenuRow& row)
 {
     auto* action = new QAction(QString::fromUtf8(row.caption), parent);
     action->setObjectName(QString::fromLatin1(row.objectName));
-    action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));
-    action->setStatusTip(QString::fromUtf8(row.hint));
-    action->setToolTip(QString::fromUtf8(row.hint));
-    action->setProperty(MenuGroupIndexProperty, row.groupIndex);
-    action->setProperty(MenuTagProperty, row.tag);
+    if (*row.shortcut != '\0')
+        action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));
+    if (*row.hint != '\0') {
+        action->setStatusTip(QString::fromUtf8(row.hint));
+        action->setToolTip(QString::fromUtf8(row.hint));
+    }
+    SetRowProperties(action, row);
     action->setEnabled(false);
     return action;
 }
@@ -711,8 +742,7 @@ TMainMenu::TMainMenu(QMenuBar* bar, QWidget* shortcutOwner, std::span<const TMai
             menu->setObjectName(name);
             QAction* menuAction = menu->menuAction();
             menuAction->setObjectName(name);
-            menuAction->setProperty(MenuGroupIndexProperty, row.groupIndex);
-            menuAction->setProperty(MenuTagProperty, row.tag);
+            SetRowProperties(menuAction, row);
             if (row.depth == 0) {
                 // The hidden menu lends its shortcuts to the window instead of the bar.
                 if (row.tag == 1)

@@ -93,15 +93,17 @@ TEST_F(ProjectTest, NewProjectDefaults)
     EXPECT_EQ(project->fileVersion(), 8.0f);
 }
 
-TEST_F(ProjectTest, IdentitiesAreDistinctAndCountersInterleave)
+// A caption takes no number of its own: the projects after a named one keep
+// counting on without a gap.
+TEST_F(ProjectTest, IdentitiesAreDistinctAndCaptionsCarryTheRunningNumber)
 {
     TProject second(true);
     EXPECT_NE(second.uid(), project->uid());
     EXPECT_EQ(second.integerId(), project->integerId() + 1);
-    const QString caption = TProject::GetUntitledProjectName();
-    EXPECT_EQ(caption, QStringLiteral("Untitled ") + QString::number(second.integerId()));
+    EXPECT_EQ(second.untitledName(), QStringLiteral("Untitled ") + QString::number(second.integerId()));
     TProject third(true);
-    EXPECT_EQ(third.integerId(), second.integerId() + 2);
+    EXPECT_EQ(third.integerId(), second.integerId() + 1);
+    EXPECT_EQ(third.untitledName(), QStringLiteral("Untitled ") + QString::number(second.integerId() + 1));
 }
 
 TEST_F(ProjectTest, WorksWithoutHistoryOrOptionalParts)

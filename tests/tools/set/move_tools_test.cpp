@@ -1,9 +1,14 @@
 // The selection mover and the layer mover through the drawing framework:
 // moved selection bits past the border come back on undo, a whole-layer drag
 // places the pixels back as one undo step, the copy key leaves a copy, and
-// the movers come in as temporary tools over a selection and on held Alt.
+// the movers come in as temporary tools over a selection and on held Alt,
+// and a drag in small steps ends where one jump of the same length does.
 
 #include "../framework/fill_tool_test_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
 
 #include "model/project/pixel_selection.h"
 #include "model/project/project_overlay.h"
@@ -187,5 +192,85 @@ TEST_F(MoveToolTest, HeldAltMakesTheMoverTemporary)
     holdKey(Qt::Key_Alt, 18, false);
     frameworkKey('B', false);
 }
+
+// A drag of the pointer by (dx, dy) screen pixels in steps of at most `step`
+// pixels along each axis, at a zoom, starting `grip` screen pixels right of
+// and below the top-left corner of pixel (5, 5).
+struct TDragCase
+{
+    double zoom;
+    int32_t dx;
+    int32_t dy;
+    int32_t step;
+    TPoint grip;
+};
+
+std::ostream& operator<<(std::ostream& stream, const TDragCase& drag)
+{
+    return stream << "zoom " << drag.zoom << ", (" << drag.dx << ", " << drag.dy << ") in steps of " << drag.step
+                  << " from (" << drag.grip.x << ", " << drag.grip.y << ")";
+}
+
+class MoveToolDragTest : public MoveToolTest, public ::testing::WithParamInterface<TDragCase>
+{
+protected:
+    // Drags as the view reports it and answers how far, in whole pixels, the
+    // pixel first under the pointer lies from the pixel under it at the end.
+    TPoint drag()
+    {
+        const TDragCase& drag = GetParam();
+        // Pixel (5, 5) in sight at every zoom.
+        workView->setZoomFactorAndCenter(drag.zoom, TFloatPoint::from(6, 6));
+        TPoint canvas = workView->projectToCanvas(TFloatPoint::from(5, 5));
+        canvas = {canvas.x + drag.grip.x, canvas.y + drag.grip.y};
+        const TFloatPoint start = workView->canvasToProject(canvas);
+        framework().cursorMove({}, start, canvas);
+        framework().cursorDown(embLeft, {}, start, canvas);
+        const TPoint end{canvas.x + drag.dx, canvas.y + drag.dy};
+        const auto stepToward = [&drag](int32_t from, int32_t to) {
+            return from + std::clamp(to - from, -drag.step, drag.step);
+        };
+        while (canvas != end) {
+            canvas = {stepToward(canvas.x, end.x), stepToward(canvas.y, end.y)};
+            framework().cursorMove({}, workView->canvasToProject(canvas), canvas);
+        }
+        const TFloatPoint finish = workView->canvasToProject(end);
+        framework().cursorUp(embLeft, {}, finish, end);
+        return TPoint{static_cast<int32_t>(std::floor(finish.Fx)) - static_cast<int32_t>(std::floor(start.Fx)),
+                      static_cast<int32_t>(std::floor(finish.Fy)) - static_cast<int32_t>(std::floor(start.Fy))};
+    }
+};
+
+TEST_P(MoveToolDragTest, FloatingPixelsStayUnderThePointer)
+{
+    select(TRectangle::fromValues(5, 5, 2, 2));
+    manager().setActiveTool(tlMoveLayer);
+    const TPoint moved = drag();
+    ASSERT_TRUE(floatingActive());
+    EXPECT_EQ(TFloatingPixelDefinition::of(*project)->offset(), (TPoint{5 + moved.x, 5 + moved.y}));
+}
+
+TEST_P(MoveToolDragTest, TheSelectionMaskStaysUnderThePointer)
+{
+    select(TRectangle::fromValues(5, 5, 2, 2));
+    manager().setActiveTool(tlMoveSelection);
+    const TPoint moved = drag();
+    ASSERT_TRUE(project->isPixelSelectionEnabled());
+    EXPECT_EQ(project->pixelSelection()->map()->getMinArea(), TRectangle::fromValues(5 + moved.x, 5 + moved.y, 2, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StepsDirectionsAndZooms, MoveToolDragTest,
+    ::testing::Values(
+        // Three pixels right, down, left and up in one-pixel steps from a pixel's centre.
+        TDragCase{8, 24, 0, 1, {4, 4}}, TDragCase{8, 0, 24, 1, {4, 4}}, TDragCase{8, -24, 0, 1, {4, 4}},
+        TDragCase{8, 0, -24, 1, {4, 4}},
+        // One pixel down in eight steps, and the same in one jump.
+        TDragCase{8, 0, 8, 1, {4, 4}}, TDragCase{8, 0, 8, 8, {4, 4}},
+        // Across fewer pixels than the drag's length, from near the edges of a pixel.
+        TDragCase{8, -10, 6, 2, {4, 4}}, TDragCase{8, -10, 6, 2, {7, 0}}, TDragCase{8, 10, -6, 2, {0, 7}},
+        TDragCase{4, 7, -9, 1, {1, 2}}, TDragCase{4, -13, 13, 3, {3, 0}}, TDragCase{16, 37, -21, 1, {15, 9}},
+        TDragCase{2, -5, 5, 1, {1, 0}}, TDragCase{1, 4, -3, 1, {0, 0}}, TDragCase{3, 10, 10, 1, {2, 1}},
+        TDragCase{0.5, 6, -5, 1, {0, 0}}));
 
 } // namespace

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QWidget>
 
+#include "core/keyboard_shortcuts.h"
+#include "core/text_table.h"
+#include "ui/common/menu_shortcuts.h"
+#include "ui/dialogs/dlg_choose_duplicated_keyboard_shortcut.h"
 #include "ui/mainwindow/main_menu_table.h"
 #include "ui/mainwindow/menu_state_controller.h"
 
@@ -73,6 +81,39 @@ TEST(MainMenu, OtherShortcutsIsHiddenButItsKeysBelongToTheWindow)
     EXPECT_TRUE(window.actions().contains(zoom));
     // Items start disabled until the window connects their command.
     EXPECT_FALSE(menu.action(QStringLiteral("miPrint"))->isEnabled());
+}
+
+// A key the menu gives to several commands of one group asks on its first
+// press which of them keeps it: each choice tells what its command does.
+TEST(MainMenu, CommandsSharingADefaultKeyAreDescribedWhenTheUserChoosesOne)
+{
+    QTemporaryDir noLanguageFile;
+    InitializeTextResources(noLanguageFile.path());
+    {
+        QWidget window;
+        QMenuBar bar;
+        const TMainMenu menu(&bar, &window);
+        TKeyboardShortcuts table;
+        TMenuShortcuts::loadFromMenu(table, &bar);
+        QSet<TShortCut> keys;
+        for (const TKeyboardShortcut& record : table.duplicates())
+            keys.insert(record.shortCut);
+        ASSERT_FALSE(keys.isEmpty());
+        for (const TShortCut key : keys) {
+            SCOPED_TRACE(ShortCutToTextLocalized(key).toStdString());
+            TDlgChooseDuplicatedKeyboardShortcut dialog;
+            dialog.setMainShortcut(key);
+            dialog.setCurrentShortCuts(&table);
+            dialog.show();
+            ASSERT_GE(dialog.choices().size(), 2U);
+            for (size_t i = 0; i < dialog.choices().size(); ++i) {
+                SCOPED_TRACE(dialog.choiceButton(i)->text().toStdString());
+                EXPECT_EQ(dialog.choiceHint(i)->text(), dialog.choices()[i].hint);
+                EXPECT_FALSE(dialog.choices()[i].hint.isEmpty());
+            }
+        }
+    }
+    TearDownTextResources();
 }
 
 TEST(MenuStateController, LockingTwiceAndUnlockingOnceRestoresTheStatesBeforeTheFirstLock)

@@ -253,7 +253,7 @@ TEST_F(MenuShortcutDispatchTest, ADuplicateKeyAsksWhichCommandKeepsItAndRunsTheC
         WhenModalOpen<TDlgChooseDuplicatedKeyboardShortcut>([&](TDlgChooseDuplicatedKeyboardShortcut& dialog) {
             asked = true;
             if (c.chooseZoom)
-                dialog.radioShortcut2->click();
+                dialog.choiceButton(1)->click();
             (c.ok ? dialog.OkBtn : dialog.CancelBtn)->click();
         });
         QTest::keyClick(canvas, Qt::Key_M);

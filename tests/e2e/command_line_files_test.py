@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Files named on the command line, of the program's own start and of a
+second start: a folder is reported in one error box, not two; pictures
+handed over in a row open as "Untitled 1" and "Untitled 2", numbered by the
+projects of the session without a gap."""
+import os
+import subprocess
+import time
+
+from PIL import Image
+
+import e2e_support as e2e
+
+
+def boxes_and_main_window(program):
+    """The main window without a project and any message box share the
+    program's name as their title."""
+    return e2e.visible_windows(program, '^Tessary$')
+
+
+def close_message_box(program):
+    """Answers the box (the smaller of the two windows) with Return."""
+    def area(window):
+        _, _, width, height = e2e.window_geometry(program, window)
+        return width * height
+    box = min(boxes_and_main_window(program), key=area)
+    program.xdotool('windowfocus', '--sync', box)
+    program.xdotool('key', 'Return')
+
+
+def hand_over(arguments, program, folder, name):
+    second = subprocess.run([arguments.tessary, name], cwd=folder, env=program.env, capture_output=True, text=True,
+                            timeout=30)
+    if second.returncode != 0:
+        raise e2e.E2eFailure(f'the second start with {name} ended with {second.returncode}: {second.stderr}')
+
+
+def test(arguments, workspace):
+    folder = os.path.join(workspace, 'sprites')
+    os.makedirs(folder)
+    for name in ('one.png', 'two.png'):
+        picture = Image.new('P', (24, 16), 1)
+        picture.putpalette([0, 0, 0, 0, 0, 255] + [0] * (3 * 254))
+        picture.save(os.path.join(folder, name))
+
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    program = e2e.Program(display, arguments.tessary, [folder], home)
+    try:
+        program.wait_for_window()
+        e2e.wait_until(lambda: len(boxes_and_main_window(program)) == 2, 30,
+                       'the folder on the command line was not reported', program)
+        close_message_box(program)
+        time.sleep(2)
+        if len(boxes_and_main_window(program)) != 1:
+            raise e2e.E2eFailure('a second error box followed the first for the folder (or the first stayed)')
+
+        hand_over(arguments, program, folder, 'one.png')
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Canvas : Untitled 1\|one\.png$'), 30,
+                       'one.png did not open as "Untitled 1"', program)
+        hand_over(arguments, program, folder, 'two.png')
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Canvas : Untitled [0-9]+\|two\.png$'), 30,
+                       'two.png did not open', program)
+        if not e2e.visible_windows(program, r'^Canvas : Untitled 2\|two\.png$'):
+            titles = [program.xdotool('getwindowname', window) for window in e2e.visible_windows(program, '^Canvas')]
+            raise e2e.E2eFailure(f'the second picture is not "Untitled 2": {titles}')
+    finally:
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)
