@@ -118,11 +118,15 @@ TEST_F(NearestNeighbourMapperTest, PicksThePixelOfNearestSourceIndexAtEveryBorde
         std::vector<uint8_t> expectedColors, expectedAlphas;
         for (int32_t y = 0; y < count; ++y)
             for (int32_t x = 0; x < count + extraColumns; ++x) {
-                const bool hasSource = x < count && !std::isnan(positions[x]);
+                if (x >= count || std::isnan(positions[x])) {
+                    expectedColors.push_back(Transparent);
+                    expectedAlphas.push_back(0);
+                    continue;
+                }
                 const int32_t index = TTransFormationMap::nearestSourceIndex(positions[x], Side - 1)
                                     + Side * TTransFormationMap::nearestSourceIndex(positions[y], Side - 1);
-                expectedColors.push_back(hasSource ? colors[index] : Transparent);
-                expectedAlphas.push_back(hasSource ? alphas[index] : 0);
+                expectedColors.push_back(colors[index]);
+                expectedAlphas.push_back(alphas[index]);
             }
         EXPECT_EQ(PixelsOf(targetColor()), expectedColors);
         EXPECT_EQ(PixelsOf(targetAlpha()), expectedAlphas);
