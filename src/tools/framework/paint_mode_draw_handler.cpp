@@ -226,6 +226,7 @@ TRectangle TPaintModeDrawHandler::paintDab(TBitmapBrush& b, const TPoint& p, TPa
 {
     if (FProject == nullptr)
         return EmptyRectangle;
+    FMixMemo.paint = -1; // the palette may change between dabs
     FForegroundColor = b.color();
     FBrushPaintPos = p;
 
@@ -662,7 +663,20 @@ void TPaintModeDrawHandler::applyTranslucence(const TDabRow& row)
         if (row.mask[i] == 0)
             continue;
         const uint8_t paint = FInverseOperation ? FBackgroundColor : row.brushColor[i];
-        row.color[i] = FColorTable->getTranslucentColor(paint, row.color[i], percent, skip);
+        if (FMixMemo.paint < 0 || FMixMemo.percent != percent || FMixMemo.skip != skip) {
+            FMixMemo.paint = paint;
+            FMixMemo.percent = percent;
+            FMixMemo.skip = skip;
+            FMixMemo.answers.fill(-1);
+        }
+        if (paint != FMixMemo.paint) {
+            row.color[i] = FColorTable->getTranslucentColor(paint, row.color[i], percent, skip);
+            continue;
+        }
+        int16_t& answer = FMixMemo.answers[row.color[i]];
+        if (answer < 0)
+            answer = FColorTable->getTranslucentColor(paint, row.color[i], percent, skip);
+        row.color[i] = static_cast<uint8_t>(answer);
     }
 }
 
