@@ -1,7 +1,6 @@
 #include "base/float_point.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -142,22 +141,6 @@ TFloatPoint TFloatPoint::from(const TPoint& discretePoint)
     return {static_cast<double>(discretePoint.x), static_cast<double>(discretePoint.y)};
 }
 
-TFloatPoint TFloatPoint::from(double x, double y)
-{
-    return {x, y};
-}
-
-TFloatPoint TFloatPoint::asEmpty()
-{
-    const double emptyValue = std::bit_cast<double>(uint64_t{0xFFF8000000000000ull});
-    return {emptyValue, emptyValue};
-}
-
-bool TFloatPoint::isEmpty() const
-{
-    return std::isnan(Fx) || std::isnan(Fy);
-}
-
 bool TFloatPoint::isZero() const
 {
     return !isEmpty() && IsNearZero(Fx) && IsNearZero(Fy);
@@ -172,49 +155,11 @@ TPoint TFloatPoint::intPoint(bool round) const
     return {ToInt32(FloorWithTolerance(Fx)), ToInt32(FloorWithTolerance(Fy))};
 }
 
-TFloatPoint TFloatPoint::truncate() const
-{
-    if (isEmpty())
-        return asEmpty();
-    return {static_cast<double>(TruncateWithTolerance(Fx)),
-            static_cast<double>(TruncateWithTolerance(Fy))};
-}
-
 TFloatPoint TFloatPoint::roundHalfUp() const
 {
     if (isEmpty())
         return asEmpty();
     return {RoundHalfAwayFromZeroAsDouble(Fx), RoundHalfAwayFromZeroAsDouble(Fy)};
-}
-
-TFloatPoint TFloatPoint::subtract(const TFloatPoint& pointToSubtract) const
-{
-    return {Fx - pointToSubtract.Fx, Fy - pointToSubtract.Fy};
-}
-
-TFloatPoint TFloatPoint::subtract(double x, double y) const
-{
-    return {Fx - x, Fy - y};
-}
-
-TFloatPoint TFloatPoint::add(const TFloatPoint& pointToAdd) const
-{
-    return {Fx + pointToAdd.Fx, Fy + pointToAdd.Fy};
-}
-
-TFloatPoint TFloatPoint::add(double x, double y) const
-{
-    return {Fx + x, Fy + y};
-}
-
-TFloatPoint TFloatPoint::addX(double x) const
-{
-    return {Fx + x, Fy};
-}
-
-TFloatPoint TFloatPoint::addY(double y) const
-{
-    return {Fx, Fy + y};
 }
 
 TFloatPoint TFloatPoint::multiply(const TFloatPoint& other) const
@@ -326,59 +271,9 @@ bool TFloatPoint::equals(const TFloatPoint& other) const
 // TVector2
 // ---------------------------------------------------------------------------------------
 
-TVector2 TVector2::from(double x, double y)
-{
-    return {x, y};
-}
-
-TVector2 TVector2::from(const TFloatPoint& firstPos, const TFloatPoint& lastPos)
-{
-    return {lastPos.Fx - firstPos.Fx, lastPos.Fy - firstPos.Fy};
-}
-
-TVector2 TVector2::from(const TFloatPoint& position)
-{
-    return {position.Fx, position.Fy};
-}
-
-TFloatPoint TVector2::asPoint() const
-{
-    return {Fx, Fy};
-}
-
 double TVector2::getLength() const
 {
     return std::sqrt(Fx * Fx + Fy * Fy);
-}
-
-double TVector2::crossMultiply(const TVector2& otherVector) const
-{
-    return Fx * otherVector.Fy - otherVector.Fx * Fy;
-}
-
-double TVector2::scalarMultiply(const TVector2& otherVector) const
-{
-    return Fx * otherVector.Fx + Fy * otherVector.Fy;
-}
-
-TVector2 TVector2::add(const TVector2& otherVector) const
-{
-    return {Fx + otherVector.Fx, Fy + otherVector.Fy};
-}
-
-TVector2 TVector2::subtract(const TVector2& otherVector) const
-{
-    return {Fx - otherVector.Fx, Fy - otherVector.Fy};
-}
-
-TVector2 TVector2::scale(double factor) const
-{
-    return {Fx * factor, Fy * factor};
-}
-
-TVector2 TVector2::negate() const
-{
-    return {-Fx, -Fy};
 }
 
 TVector2 TVector2::normalize() const
@@ -465,11 +360,6 @@ bool TVector2::isCcw(const TFloatPoint& point, const TFloatPoint& lineStart,
 // TLine2
 // ---------------------------------------------------------------------------------------
 
-TLine2 TLine2::from(const TFloatPoint& firstPos, const TFloatPoint& lastPos)
-{
-    return {TVector2::from(firstPos), TVector2::from(firstPos, lastPos), 1.0};
-}
-
 TLine2 TLine2::from(const TPoint& firstPos, const TPoint& lastPos)
 {
     return from(TFloatPoint::from(firstPos), TFloatPoint::from(lastPos));
@@ -483,16 +373,6 @@ TLine2 TLine2::from(const TVector2& start, const TVector2& direction)
 TLine2 TLine2::asEmpty()
 {
     return {TVector2{0, 0}, TVector2{0, 0}, 0.0};
-}
-
-TFloatPoint TLine2::getStart() const
-{
-    return FStart.asPoint();
-}
-
-TFloatPoint TLine2::getEnd() const
-{
-    return FStart.add(FDirection.scale(FScale)).asPoint();
 }
 
 double TLine2::getLength() const
@@ -513,11 +393,6 @@ TLine2 TLine2::scaleLength(double factor) const
 TLine2 TLine2::copy(double factor) const
 {
     return scaleLength(factor);
-}
-
-TFloatPoint TLine2::getScaledPoint(double scale) const
-{
-    return FStart.add(FDirection.scale(scale)).asPoint();
 }
 
 TFloatPoint TLine2::getCenter() const
@@ -758,11 +633,6 @@ TFloatPoint TFloatPointMath::getEndPosScaled(const TFloatPoint& startPoint,
 // ---------------------------------------------------------------------------------------
 // Integer points
 // ---------------------------------------------------------------------------------------
-
-bool IsValidPoint(const TPoint& point)
-{
-    return point.x != 2147483647 && point.y != 2147483647;
-}
 
 bool IsZeroPoint(const TPoint& point)
 {

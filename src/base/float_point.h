@@ -7,6 +7,8 @@
 // plus IsValidPoint, IsZeroPoint and GetDirectionIndex on integer points.
 // Pixel (x, y) covers the square from x to x + 1; y grows downward.
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "base/types.h"
@@ -155,9 +157,141 @@ public:
 };
 
 // False when x or y equals 2147483647 (the UndefinedPoint marker).
-bool IsValidPoint(const TPoint& point);
+inline bool IsValidPoint(const TPoint& point);
 // The point is (0, 0).
 bool IsZeroPoint(const TPoint& point);
 // The sector (0..sectors, sectors meaning the same as 0) of the direction from (x1, y1) to
 // (x2, y2), counter-clockwise on the screen from the positive x axis; 0 for equal points.
 int32_t GetDirectionIndex(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sectors);
+
+// --- The small operations, defined here so that every caller can inline them ------------
+// (they are called per pixel or per edge and row in drawing loops).
+
+inline TFloatPoint TFloatPoint::from(double x, double y)
+{
+    return {x, y};
+}
+
+inline TFloatPoint TFloatPoint::asEmpty()
+{
+    const double emptyValue = std::bit_cast<double>(uint64_t{0xFFF8000000000000ull});
+    return {emptyValue, emptyValue};
+}
+
+inline bool TFloatPoint::isEmpty() const
+{
+    return std::isnan(Fx) || std::isnan(Fy);
+}
+
+inline TFloatPoint TFloatPoint::truncate() const
+{
+    if (isEmpty())
+        return asEmpty();
+    return {static_cast<double>(TruncateWithTolerance(Fx)),
+            static_cast<double>(TruncateWithTolerance(Fy))};
+}
+
+inline TFloatPoint TFloatPoint::subtract(const TFloatPoint& pointToSubtract) const
+{
+    return {Fx - pointToSubtract.Fx, Fy - pointToSubtract.Fy};
+}
+
+inline TFloatPoint TFloatPoint::subtract(double x, double y) const
+{
+    return {Fx - x, Fy - y};
+}
+
+inline TFloatPoint TFloatPoint::add(const TFloatPoint& pointToAdd) const
+{
+    return {Fx + pointToAdd.Fx, Fy + pointToAdd.Fy};
+}
+
+inline TFloatPoint TFloatPoint::add(double x, double y) const
+{
+    return {Fx + x, Fy + y};
+}
+
+inline TFloatPoint TFloatPoint::addX(double x) const
+{
+    return {Fx + x, Fy};
+}
+
+inline TFloatPoint TFloatPoint::addY(double y) const
+{
+    return {Fx, Fy + y};
+}
+
+inline TVector2 TVector2::from(double x, double y)
+{
+    return {x, y};
+}
+
+inline TVector2 TVector2::from(const TFloatPoint& firstPos, const TFloatPoint& lastPos)
+{
+    return {lastPos.Fx - firstPos.Fx, lastPos.Fy - firstPos.Fy};
+}
+
+inline TVector2 TVector2::from(const TFloatPoint& position)
+{
+    return {position.Fx, position.Fy};
+}
+
+inline TFloatPoint TVector2::asPoint() const
+{
+    return {Fx, Fy};
+}
+
+inline double TVector2::crossMultiply(const TVector2& otherVector) const
+{
+    return Fx * otherVector.Fy - otherVector.Fx * Fy;
+}
+
+inline double TVector2::scalarMultiply(const TVector2& otherVector) const
+{
+    return Fx * otherVector.Fx + Fy * otherVector.Fy;
+}
+
+inline TVector2 TVector2::add(const TVector2& otherVector) const
+{
+    return {Fx + otherVector.Fx, Fy + otherVector.Fy};
+}
+
+inline TVector2 TVector2::subtract(const TVector2& otherVector) const
+{
+    return {Fx - otherVector.Fx, Fy - otherVector.Fy};
+}
+
+inline TVector2 TVector2::scale(double factor) const
+{
+    return {Fx * factor, Fy * factor};
+}
+
+inline TVector2 TVector2::negate() const
+{
+    return {-Fx, -Fy};
+}
+
+inline TLine2 TLine2::from(const TFloatPoint& firstPos, const TFloatPoint& lastPos)
+{
+    return {TVector2::from(firstPos), TVector2::from(firstPos, lastPos), 1.0};
+}
+
+inline TFloatPoint TLine2::getStart() const
+{
+    return FStart.asPoint();
+}
+
+inline TFloatPoint TLine2::getEnd() const
+{
+    return FStart.add(FDirection.scale(FScale)).asPoint();
+}
+
+inline TFloatPoint TLine2::getScaledPoint(double scale) const
+{
+    return FStart.add(FDirection.scale(scale)).asPoint();
+}
+
+inline bool IsValidPoint(const TPoint& point)
+{
+    return point.x != 2147483647 && point.y != 2147483647;
+}

@@ -111,19 +111,6 @@ double RoundToHalf(double value)
     return whole + 1;
 }
 
-int64_t TruncateWithTolerance(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double shifted = value >= 0 ? value + 1e-13 : value;
-    // Saturate outside the 64-bit range instead of an undefined conversion.
-    if (shifted >= 9223372036854775807.0)
-        return std::numeric_limits<int64_t>::max();
-    if (shifted <= -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(shifted); // truncation toward zero
-}
-
 TIntegerArray CreateIntegerRange(int32_t start, int32_t count)
 {
     TIntegerArray result;

@@ -4,7 +4,9 @@
 // clamping, swapping, divisors, 32-bit wrap-around arithmetic and array moves.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <QString>
@@ -53,8 +55,23 @@ int32_t GreatestCommonDivisor(int32_t a, int32_t b);
 int32_t GreatestCommonDivisorByTrial(int32_t a, int32_t b);
 int32_t LeastCommonMultiple(int32_t a, int32_t b);
 double RoundToHalf(double value);
-int64_t TruncateWithTolerance(double value);
 TIntegerArray CreateIntegerRange(int32_t start, int32_t count);
+
+// Truncation toward zero of value + 1e-13 for non-negative values (a value a
+// rounding error below a whole number gives that number); NaN gives 0 and
+// values beyond the 64-bit range saturate. Inline: geometry calls it per pixel.
+inline int64_t TruncateWithTolerance(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double shifted = value >= 0 ? value + 1e-13 : value;
+    // Saturate outside the 64-bit range instead of an undefined conversion.
+    if (shifted >= 9223372036854775807.0)
+        return std::numeric_limits<int64_t>::max();
+    if (shifted <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(shifted); // truncation toward zero
+}
 
 // 32-bit two's-complement arithmetic with wrap-around, for the places whose results
 // depend on it; computed in unsigned arithmetic, so there is no signed overflow.

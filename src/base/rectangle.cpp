@@ -47,30 +47,6 @@ int32_t CeilAwayFromZero(double value)
 // Constructors
 // ---------------------------------------------------------------------------------------
 
-TRectangle TRectangle::fromValues(int32_t left, int32_t top, int32_t width, int32_t height)
-{
-    return {left, top, width, height};
-}
-
-TRectangle TRectangle::fromValues(int32_t width, int32_t height)
-{
-    return {0, 0, width, height};
-}
-
-TRectangle TRectangle::fromValues(const TPoint& topLeft, int32_t width, int32_t height)
-{
-    return {topLeft.x, topLeft.y, width, height};
-}
-
-TRectangle TRectangle::fromDots(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    const int32_t minX = std::min(x1, x2);
-    const int32_t maxX = std::max(x1, x2);
-    const int32_t minY = std::min(y1, y2);
-    const int32_t maxY = std::max(y1, y2);
-    return {minX, minY, WrapAdd32(WrapSub32(maxX, minX), 1), WrapAdd32(WrapSub32(maxY, minY), 1)};
-}
-
 TRectangle TRectangle::fromPoints(const TPoint& a, const TPoint& b)
 {
     return fromDots(a.x, a.y, b.x, b.y);
@@ -102,44 +78,13 @@ TRectangle TRectangle::fromRect(const TRect& rect)
     return {left, top, WrapAdd32(WrapSub32(right, left), 1), WrapAdd32(WrapSub32(bottom, top), 1)};
 }
 
-TRectangle TRectangle::emptyRectangle()
-{
-    return {0, 0, 0, 0};
-}
-
-TRectangle TRectangle::clone() const
-{
-    return *this;
-}
-
 // ---------------------------------------------------------------------------------------
 // Queries
 // ---------------------------------------------------------------------------------------
 
-bool TRectangle::isEmpty() const
-{
-    return width <= 0 || height <= 0;
-}
-
-bool TRectangle::hasPositiveSize() const
-{
-    return width > 0 && height > 0;
-}
-
 bool TRectangle::isOutOfBounds() const
 {
     return (left > 0 && RightEdge(*this) <= 0) || (top > 0 && BottomEdge(*this) <= 0);
-}
-
-bool TRectangle::equals(const TRectangle& other) const
-{
-    return left == other.left && top == other.top && width == other.width
-        && height == other.height;
-}
-
-bool TRectangle::sizeEquals(const TRectangle& other) const
-{
-    return width == other.width && height == other.height;
 }
 
 int32_t TRectangle::getSize() const
@@ -147,11 +92,6 @@ int32_t TRectangle::getSize() const
     if (isEmpty())
         return 0;
     return WrapMul32(width, height);
-}
-
-TPoint TRectangle::getSizeAsPoint() const
-{
-    return {width, height};
 }
 
 TRect TRectangle::asRect(bool innerBounds) const
@@ -176,42 +116,6 @@ void TRectangle::getPositions(TPoint& topLeft, TPoint& bottomRight) const
     getPositions(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
 }
 
-TPoint TRectangle::getTopLeft() const
-{
-    return {left, top};
-}
-
-TPoint TRectangle::getTopRight() const
-{
-    return {getRight(), top};
-}
-
-TPoint TRectangle::getBottomLeft() const
-{
-    return {left, getBottom()};
-}
-
-TPoint TRectangle::getBottomRight() const
-{
-    if (isEmpty())
-        return {0, 0};
-    return {getRight(), getBottom()};
-}
-
-int32_t TRectangle::getRight() const
-{
-    if (isEmpty())
-        return MaxInt32;
-    return WrapSub32(RightEdge(*this), 1);
-}
-
-int32_t TRectangle::getBottom() const
-{
-    if (isEmpty())
-        return MaxInt32;
-    return WrapSub32(BottomEdge(*this), 1);
-}
-
 TFloatPoint TRectangle::getCenter() const
 {
     if (isEmpty())
@@ -224,16 +128,6 @@ TFloatPoint TRectangle::getRightCenter() const
     if (isEmpty())
         return TFloatPoint::asEmpty();
     return TFloatPoint::from(getRight(), top + height / 2.0);
-}
-
-bool TRectangle::isInArea(int32_t x, int32_t y) const
-{
-    return left <= x && x < RightEdge(*this) && top <= y && y < BottomEdge(*this);
-}
-
-bool TRectangle::isInArea(const TPoint& point) const
-{
-    return isInArea(point.x, point.y);
 }
 
 bool TRectangle::isInArea(const TFloatPoint& point) const
@@ -312,13 +206,6 @@ TRectangle TRectangle::setEmpty()
     return *this;
 }
 
-TRectangle TRectangle::move(int32_t x, int32_t y)
-{
-    left = WrapAdd32(left, x);
-    top = WrapAdd32(top, y);
-    return *this;
-}
-
 TRectangle TRectangle::increase()
 {
     if (isEmpty())
@@ -386,34 +273,9 @@ TRectangle TRectangle::addWidthHeight(int32_t addedWidth, int32_t addedHeight)
     return *this;
 }
 
-TRectangle TRectangle::include(const TRectangle& other)
-{
-    if (other.isEmpty())
-        return *this;
-    if (isEmpty()) {
-        *this = other;
-        return *this;
-    }
-    const int32_t newLeft = std::min(left, other.left);
-    const int32_t newTop = std::min(top, other.top);
-    // Compared by their inclusive right and bottom edges.
-    const int32_t newRight = std::max(getRight(), other.getRight());
-    const int32_t newBottom = std::max(getBottom(), other.getBottom());
-    left = newLeft;
-    top = newTop;
-    width = WrapAdd32(WrapSub32(newRight, newLeft), 1);
-    height = WrapAdd32(WrapSub32(newBottom, newTop), 1);
-    return *this;
-}
-
 TRectangle TRectangle::include(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     return include(fromDots(x1, y1, x2, y2));
-}
-
-TRectangle TRectangle::include(const TPoint& point)
-{
-    return include(fromValues(point, 1, 1));
 }
 
 TRectangle TRectangle::include(const TFloatPoint& point)

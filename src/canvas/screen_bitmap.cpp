@@ -54,7 +54,9 @@ inline bool AllOpaque16(const TPixel* pixels)
 }
 
 // Lays the pattern row under the pixel row; blocks of opaque pixels (most of
-// a picture) are recognised sixteen at a time and left alone.
+// a picture) are recognised sixteen at a time and left alone. The other
+// blocks are mixed into a local block first: stores into the row could
+// alias the pattern, and the compiler then mixes one pixel at a time.
 TESSARY_CPU_CLONES
 void LayPatternUnderRow(TPixel* pixels, const TPixel* pattern, int32_t count)
 {
@@ -63,8 +65,10 @@ void LayPatternUnderRow(TPixel* pixels, const TPixel* pattern, int32_t count)
     for (; i + Block <= count; i += Block) {
         if (AllOpaque16(pixels + i))
             continue;
+        uint32_t mixed[Block];
         for (int32_t k = 0; k < Block; ++k)
-            pixels[i + k].data = OverOpaque(pattern[i + k].data, pixels[i + k].data);
+            mixed[k] = OverOpaque(pattern[i + k].data, pixels[i + k].data);
+        std::memcpy(pixels + i, mixed, sizeof(mixed));
     }
     for (; i < count; ++i)
         pixels[i].data = OverOpaque(pattern[i].data, pixels[i].data);

@@ -9,6 +9,7 @@
 
 #include "model/image/four_point_transformation.h"
 #include "model/image/polygon2d.h"
+#include "platform/processor_count.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void RunInRowBands(int32_t rows, int32_t columns, const F& processRows)
     constexpr int64_t MinEntriesPerBand = 128 * 1024;
     constexpr int64_t MaxBands = 8;
     const int64_t entries = static_cast<int64_t>(rows) * std::max(columns, 0);
-    const int64_t cores = std::max<int64_t>(std::thread::hardware_concurrency(), 1);
+    const int64_t cores = UsableProcessorCount();
     const auto bands = static_cast<int32_t>(std::min({cores, MaxBands, entries / MinEntriesPerBand}));
     if (bands <= 1) {
         processRows(0, rows);

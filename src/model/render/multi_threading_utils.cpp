@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/processor_count.h"
+
 namespace
 {
 
@@ -102,8 +104,8 @@ int32_t TMultiThreadingUtils::getNumCpuCores()
 {
     int32_t cores = CachedCoreCount.load(std::memory_order_relaxed);
     if (cores == 0) {
-        // The system's count of logical processors; 0 when it cannot tell.
-        cores = std::clamp<int32_t>(int32_t(std::thread::hardware_concurrency()), 1, MaxCores);
+        // Those this process may run on: more stripes than that only take turns.
+        cores = std::clamp<int32_t>(UsableProcessorCount(), 1, MaxCores);
         CachedCoreCount.store(cores, std::memory_order_relaxed);
     }
     return cores;

@@ -10,7 +10,7 @@
 class TMultiThreadingUtils
 {
 public:
-    // The logical processors the system reports, 1 to 16; counted once.
+    // The logical processors this process may run on, 1 to 16; counted once.
     static int32_t getNumCpuCores();
     // Runs every task, the first on the calling thread and the others on the
     // render workers, and returns only when all have finished.

@@ -82,12 +82,45 @@ uint8_t RoundToByte(float value)
     return static_cast<uint8_t>(std::clamp<int64_t>(RoundHalfAwayFromZero(value), 0, 255));
 }
 
-// Nearest-neighbour reads of one map row. The byte stores could alias
-// anything reached through a pointer, so what the loops read is first copied
-// to locals, else it would be reloaded at every pixel. The source indexes of
-// a chunk of entries are computed first, without branches so that the
-// compiler can vectorise it, and the bytes are then copied; entries without
-// a source are skipped or written transparent.
+// TTransFormationMap::nearestSourceIndex for a chunk of entries, with the
+// same answers: floor(position + 0.5) clamped to 0 .. last, NaN giving 0.
+// A position is clamped first, which changes no answer, and
+// floor(p + 0.5) = (floor(2p) + 1) / 2 needs no double, as doubling is exact.
+// The selects vectorise only where a comparison may not trap (a NaN then
+// simply fails it), as in the four-point processors' spans.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math")
+#endif
+void NearestIndexes(const TTransformationMapEntry* chunk, int32_t count, int32_t lastColumn, int32_t lastRow,
+                    int32_t* columns, int32_t* rows, uint8_t* hasSource)
+{
+    // Exact: frame sizes stay far below 2^24.
+    const auto lastX = static_cast<float>(lastColumn);
+    const auto lastY = static_cast<float>(lastRow);
+    for (int32_t i = 0; i < count; ++i) {
+        float x = chunk[i].x;
+        float y = chunk[i].y;
+        hasSource[i] = x == x ? 0xFF : 0;
+        x = x > 0.0F ? x : 0.0F;
+        y = y > 0.0F ? y : 0.0F;
+        x = x < lastX ? x : lastX;
+        y = y < lastY ? y : lastY;
+        columns[i] = (static_cast<int32_t>(x + x) + 1) >> 1;
+        rows[i] = (static_cast<int32_t>(y + y) + 1) >> 1;
+    }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+// Nearest-neighbour reads of one map row. The runs without a source at both
+// ends of the row (the outside of a turned quad) are only cleared or
+// skipped. Between them, the source positions of a chunk of entries are
+// computed first, without branches so that the compiler can vectorise it,
+// and the bytes are then read with no branch per pixel (a store through a
+// byte pointer could alias anything, so the loops keep what they read in
+// locals). Entries without a source are skipped or written transparent.
 class TNearestRowMapper
 {
 public:
@@ -106,60 +139,85 @@ public:
     void mapRow(const TTransformationMapEntry* entries, int32_t columns, uint8_t* targetColor,
                 uint8_t* targetAlpha)
     {
-        const uint8_t* sourceColor = FSourceColor;
-        const uint8_t* sourceAlpha = FSourceAlpha;
-        const int64_t stride = FSourceStride;
-        const int32_t* sourceColumns = FColumns.data();
-        const int32_t* sourceRows = FRows.data();
-        auto offset = [=](int32_t i) { return sourceRows[i] * stride + sourceColumns[i]; };
-        for (int32_t chunkStart = 0; chunkStart < columns; chunkStart += ChunkSize) {
-            const int32_t count = std::min(ChunkSize, columns - chunkStart);
-            const TTransformationMapEntry* chunk = entries + chunkStart;
-            computeIndexes(chunk, count);
+        int32_t first = 0;
+        while (first < columns && !entries[first].hasSource())
+            ++first;
+        int32_t end = columns;
+        while (end > first && !entries[end - 1].hasSource())
+            --end;
+        const bool writeAll = FTransparentColor >= 0;
+        if (writeAll) {
+            // No prior clearing: every pixel is written.
+            clearOutside(targetColor, columns, first, end, static_cast<uint8_t>(FTransparentColor));
+            if (targetAlpha != nullptr)
+                clearOutside(targetAlpha, columns, first, end, 0);
+        }
+        for (int32_t chunkStart = first; chunkStart < end; chunkStart += ChunkSize) {
+            const int32_t count = std::min(ChunkSize, end - chunkStart);
+            computeIndexes(entries + chunkStart, count);
             uint8_t* color = targetColor + chunkStart;
-            if (FTransparentColor >= 0) {
-                // No prior clearing: every pixel is written, those without a
-                // source transparent (their index 0 is a valid read).
-                const auto transparent = static_cast<uint8_t>(FTransparentColor);
-                for (int32_t i = 0; i < count; ++i) {
-                    const bool hasSource = chunk[i].hasSource();
-                    const int64_t sourceOffset = offset(i);
-                    color[i] = hasSource ? sourceColor[sourceOffset] : transparent;
-                    if (targetAlpha != nullptr)
-                        targetAlpha[chunkStart + i] = hasSource ? sourceAlpha[sourceOffset] : 0;
-                }
-                continue;
-            }
-            if (targetAlpha == nullptr) {
-                for (int32_t i = 0; i < count; ++i)
-                    if (chunk[i].hasSource())
-                        color[i] = sourceColor[offset(i)];
-                continue;
-            }
-            uint8_t* alpha = targetAlpha + chunkStart;
-            for (int32_t i = 0; i < count; ++i) {
-                if (!chunk[i].hasSource())
-                    continue;
-                const int64_t sourceOffset = offset(i);
-                color[i] = sourceColor[sourceOffset];
-                alpha[i] = sourceAlpha[sourceOffset];
-            }
+            uint8_t* alpha = targetAlpha != nullptr ? targetAlpha + chunkStart : nullptr;
+            if (writeAll)
+                readAll(color, alpha, count); // those without a source transparent (index 0 is a valid read)
+            else
+                readWithSource(color, alpha, count);
         }
     }
 
 private:
     static constexpr int32_t ChunkSize = 256;
 
-    // TTransFormationMap::nearestSourceIndex, written out for whole chunks.
+    static void clearOutside(uint8_t* row, int32_t columns, int32_t first, int32_t end, uint8_t value)
+    {
+        std::fill(row, row + first, value);
+        std::fill(row + end, row + columns, value);
+    }
+
     void computeIndexes(const TTransformationMapEntry* chunk, int32_t count)
     {
-        const double lastColumn = FLastColumn;
-        const double lastRow = FLastRow;
+        NearestIndexes(chunk, count, FLastColumn, FLastRow, FColumns.data(), FRows.data(), FHasSource.data());
+    }
+
+    // alpha null: colour only.
+    void readAll(uint8_t* color, uint8_t* alpha, int32_t count) const
+    {
+        const uint8_t* sourceColor = FSourceColor;
+        const uint8_t* sourceAlpha = FSourceAlpha;
+        const int64_t stride = FSourceStride;
+        const int32_t* columns = FColumns.data();
+        const int32_t* rows = FRows.data();
+        const uint8_t* hasSource = FHasSource.data();
+        const auto transparent = static_cast<uint8_t>(FTransparentColor);
+        if (alpha == nullptr) {
+            for (int32_t i = 0; i < count; ++i) {
+                const uint8_t mask = hasSource[i];
+                color[i] = static_cast<uint8_t>((sourceColor[rows[i] * stride + columns[i]] & mask) | (transparent & ~mask));
+            }
+            return;
+        }
         for (int32_t i = 0; i < count; ++i) {
-            const double x = std::max(0.0, static_cast<double>(chunk[i].x) + 0.5);
-            const double y = std::max(0.0, static_cast<double>(chunk[i].y) + 0.5);
-            FColumns[i] = static_cast<int32_t>(std::min(x, lastColumn));
-            FRows[i] = static_cast<int32_t>(std::min(y, lastRow));
+            const int64_t offset = rows[i] * stride + columns[i];
+            const uint8_t mask = hasSource[i];
+            color[i] = static_cast<uint8_t>((sourceColor[offset] & mask) | (transparent & ~mask));
+            alpha[i] = static_cast<uint8_t>(sourceAlpha[offset] & mask);
+        }
+    }
+
+    void readWithSource(uint8_t* color, uint8_t* alpha, int32_t count) const
+    {
+        const uint8_t* sourceColor = FSourceColor;
+        const uint8_t* sourceAlpha = FSourceAlpha;
+        const int64_t stride = FSourceStride;
+        const int32_t* columns = FColumns.data();
+        const int32_t* rows = FRows.data();
+        const uint8_t* hasSource = FHasSource.data();
+        for (int32_t i = 0; i < count; ++i) {
+            if (hasSource[i] == 0)
+                continue;
+            const int64_t offset = rows[i] * stride + columns[i];
+            color[i] = sourceColor[offset];
+            if (alpha != nullptr)
+                alpha[i] = sourceAlpha[offset];
         }
     }
 
@@ -171,6 +229,7 @@ private:
     int32_t FTransparentColor = -1;
     std::array<int32_t, ChunkSize> FColumns{};
     std::array<int32_t, ChunkSize> FRows{};
+    std::array<uint8_t, ChunkSize> FHasSource{};
 };
 
 } // namespace

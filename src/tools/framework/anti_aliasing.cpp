@@ -417,25 +417,34 @@ void RestoreBackgroundWhereErased(const TProject& project, uint8_t* colorRow, ui
 {
     if (colorRow == nullptr || alphaRow == nullptr || maskRow == nullptr || width <= 0)
         return;
-    std::vector<uint8_t> erased(static_cast<size_t>(width));
-    bool any = false;
-    for (int32_t i = 0; i < width; ++i) {
-        erased[static_cast<size_t>(i)] = maskRow[i] != 0 && alphaRow[i] == 0 ? 1 : 0;
-        any = any || erased[static_cast<size_t>(i)] != 0;
+    // Brush rows fit the buffer on the stack: a dab row calls this for every
+    // row that erases a pixel.
+    constexpr int32_t StackRow = 512;
+    std::array<uint8_t, StackRow> stackRow;
+    std::vector<uint8_t> heapRow;
+    uint8_t* erased = stackRow.data();
+    if (width > StackRow) {
+        heapRow.resize(static_cast<size_t>(width));
+        erased = heapRow.data();
     }
-    if (!any)
+    uint8_t any = 0;
+    for (int32_t i = 0; i < width; ++i) {
+        erased[i] = static_cast<uint8_t>(static_cast<int>(maskRow[i] != 0) & static_cast<int>(alphaRow[i] == 0));
+        any |= erased[i];
+    }
+    if (any == 0)
         return;
     if (project.isBackgroundFixed()) {
         // restoreBackground writes where the byte differs from 0.
-        project.restoreBackground(x, y, width, erased.data(), 0, colorRow, alphaRow);
+        project.restoreBackground(x, y, width, erased, 0, colorRow, alphaRow);
         return;
     }
     const int32_t transparent = project.transparentColorIndex();
     if (transparent < 0 || transparent > 255)
         return;
+    const auto transparentIndex = static_cast<uint8_t>(transparent);
     for (int32_t i = 0; i < width; ++i)
-        if (erased[static_cast<size_t>(i)] != 0)
-            colorRow[i] = static_cast<uint8_t>(transparent);
+        colorRow[i] = erased[i] != 0 ? transparentIndex : colorRow[i];
 }
 
 void RestoreBackgroundInArea(const TProject& project, TFrame& colorFrame, TFrame* alphaFrame, const TBooleanMap& mask,

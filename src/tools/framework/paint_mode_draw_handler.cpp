@@ -48,6 +48,24 @@ void ShapeFromColorKey(const uint8_t* __restrict brushColor, uint8_t key, uint8_
     }
 }
 
+// The pixels from the first to the last non-zero byte; length 0 for none.
+struct TRun
+{
+    int32_t first = 0;
+    int32_t length = 0;
+};
+
+TRun MarkedRun(const uint8_t* mask, int32_t count)
+{
+    int32_t first = 0;
+    while (first < count && mask[first] == 0)
+        ++first;
+    int32_t end = count;
+    while (end > first && mask[end - 1] == 0)
+        --end;
+    return {first, end - first};
+}
+
 // Whether a changed pixel has lost all its alpha; most rows have none.
 bool AnyErased(const uint8_t* __restrict alpha, const uint8_t* __restrict mask, int32_t count)
 {
@@ -97,6 +115,11 @@ void TPaintModeDrawHandler::prepare(TProject* project, TBitmapBrush* brush, cons
     } else if (project != nullptr && project->isAlphaEnabled()) {
         std::fill(std::begin(FBrushAlphaPalette), std::end(FBrushAlphaPalette), uint8_t{255});
     }
+    FBrushAlphaUniform = std::all_of(std::begin(FBrushAlphaPalette), std::end(FBrushAlphaPalette),
+                                     [this](uint8_t value) { return value == FBrushAlphaPalette[0]; });
+    FAlphaIndexesAreValues = true;
+    for (size_t i = 0; i < FAlphaPalette.size(); ++i)
+        FAlphaIndexesAreValues = FAlphaIndexesAreValues && FAlphaPalette[i] == i;
     FUsePressure = usePressure && FPenPressureTranslator != nullptr;
     FModificationMap = project != nullptr ? project->modificationMap() : nullptr;
     const TGradient* gradient = SelectedGradient(project);
@@ -203,6 +226,7 @@ TRectangle TPaintModeDrawHandler::paintDab(TBitmapBrush& b, const TPoint& p, TPa
 {
     if (FProject == nullptr)
         return EmptyRectangle;
+    FMixMemo.paint = -1; // the palette may change between dabs
     FForegroundColor = b.color();
     FBrushPaintPos = p;
 
@@ -235,6 +259,7 @@ TRectangle TPaintModeDrawHandler::paintDab(TBitmapBrush& b, const TPoint& p, TPa
         m != PMPaintOverrideAlphaByTransparentColor && m != PMErase && m != PMFullErase && m != PMReplace &&
         !(m == PMBackgroundColor && FProject->isBackgroundFixed());
     const int32_t count = target.width;
+    const auto rowBytes = static_cast<size_t>(std::max(count, 0));
     // The lock rules stay the same for the whole dab.
     const TLockRule dabLock = lockRuleOf(m);
     FEffectiveModeLock = lockRuleOf(FPaintMode);
@@ -254,48 +279,62 @@ TRectangle TPaintModeDrawHandler::paintDab(TBitmapBrush& b, const TPoint& p, TPa
         if (brushAlphaFrame != nullptr) {
             brushAlphaFrame->getPixels(source.left, brushY, brushAlpha, count);
             if (TakesBrushShape(m))
-                std::memcpy(mask, brushAlpha, static_cast<size_t>(count));
+                std::memcpy(mask, brushAlpha, rowBytes);
         } else {
             // The brush alpha only matters to alpha planes.
             ShapeFromColorKey(brushColor, brushKey, projectAlpha ? brushAlpha : nullptr,
                               TakesBrushShape(m) ? mask : nullptr, count);
         }
         if (!modeTakesShape)
-            std::memset(mask, 1, static_cast<size_t>(count));
+            std::memset(mask, 1, rowBytes);
 
-        colorSource->getPixels(target.left, y, color, count);
-        if (alpha != nullptr)
-            alphaSource->getPixels(target.left, y, alpha, count);
+        // A round or sparse brush leaves the ends of its rows alone: the
+        // passes below cover only the pixels from the first to the last one
+        // the dab may change.
+        const TRun run = MarkedRun(mask, count);
+        if (run.length == 0)
+            continue;
+        const int32_t n = run.length;
+        const int32_t x = target.left + run.first;
+        uint8_t* const runMask = mask + run.first;
+        uint8_t* const runColor = color + run.first;
+        uint8_t* const runAlpha = alpha != nullptr ? alpha + run.first : nullptr;
+        uint8_t* const runBrushAlpha = brushAlpha + run.first;
 
-        applyLock(dabLock, mask, color, alpha, count);
+        colorSource->getPixels(x, y, runColor, n);
+        if (runAlpha != nullptr)
+            alphaSource->getPixels(x, y, runAlpha, n);
+
+        applyLock(dabLock, runMask, runColor, runAlpha, n);
         if (FProjectMask != nullptr && m != PMSelection) {
-            FProjectMask->getAsBytes(target.left, y, count, selection);
-            for (int32_t i = 0; i < count; ++i)
-                mask[i] &= selection[i] != 0 ? 0xFF : 0;
+            uint8_t* const runSelection = selection + run.first;
+            FProjectMask->getAsBytes(x, y, n, runSelection);
+            for (int32_t i = 0; i < n; ++i)
+                runMask[i] &= runSelection[i] != 0 ? 0xFF : 0;
         }
         if (m != PMHalftone)
-            ditherMask(mask, count, target.left, y);
+            ditherMask(runMask, n, x, y);
 
         // Plane routing: alone, the alpha plane is edited like a colour plane.
         TDabRow row;
-        row.color = color;
-        row.alpha = editMode == pemColorAndAlpha ? alpha : nullptr;
-        if (editMode == pemAlphaOnly && alpha != nullptr)
-            row.color = alpha;
-        row.brushColor = brushColor;
-        row.brushAlpha = brushAlpha;
-        row.mask = mask;
-        row.count = count;
-        row.x = target.left;
+        row.color = runColor;
+        row.alpha = editMode == pemColorAndAlpha ? runAlpha : nullptr;
+        if (editMode == pemAlphaOnly && runAlpha != nullptr)
+            row.color = runAlpha;
+        row.brushColor = brushColor + run.first;
+        row.brushAlpha = runBrushAlpha;
+        row.mask = runMask;
+        row.count = n;
+        row.x = x;
         row.y = y;
-        row.brushX = source.left;
+        row.brushX = source.left + run.first;
         row.brushY = brushY;
         row.brushTransparentColor = brushKey;
         // The whole rectangle is open to this mode, but only the brush's
         // pixels with alpha change: the others keep what earlier dabs gave them.
         if (m == PMPaintOverrideAlphaByTransparentColor && row.alpha != nullptr) {
-            for (int32_t i = 0; i < count; ++i)
-                mask[i] = brushAlpha[i] != 0 ? mask[i] : 0;
+            for (int32_t i = 0; i < n; ++i)
+                runMask[i] = runBrushAlpha[i] != 0 ? runMask[i] : 0;
         }
         dispatch(m, row);
 
@@ -303,20 +342,20 @@ TRectangle TPaintModeDrawHandler::paintDab(TBitmapBrush& b, const TPoint& p, TPa
         bool colorChanged = !(m == PMErase && row.alpha != nullptr);
         if (projectAlpha && !alphaIsMainPlane) {
             if (editMode == pemColorAndAlpha && mergesBrushAlpha)
-                mergeAlpha(alpha, brushAlpha, mask, count, FInverseOperation);
+                mergeAlpha(runAlpha, runBrushAlpha, runMask, n, FInverseOperation);
             if (editMode == pemColorAndAlpha || editMode == pemAlphaOnly)
-                FProjectAlphaFrame->setPixelsMask(target.left, y, alpha, mask, count);
-            if (AnyErased(alpha, mask, count)) {
-                RestoreBackgroundWhereErased(*FProject, color, alpha, mask, count, target.left, y);
+                FProjectAlphaFrame->setPixelsMask(x, y, runAlpha, runMask, n);
+            if (AnyErased(runAlpha, runMask, n)) {
+                RestoreBackgroundWhereErased(*FProject, runColor, runAlpha, runMask, n, x, y);
                 colorChanged = true;
             }
         }
-        if (alphaIsMainPlane && alpha != nullptr)
-            FProjectAlphaFrame->setPixelsMask(target.left, y, alpha, mask, count);
+        if (alphaIsMainPlane && runAlpha != nullptr)
+            FProjectAlphaFrame->setPixelsMask(x, y, runAlpha, runMask, n);
         else if (colorChanged)
-            FProjectColorFrame->setPixelsMask(target.left, y, color, mask, count);
+            FProjectColorFrame->setPixelsMask(x, y, runColor, runMask, n);
         if (FModificationMap != nullptr)
-            markModified(mask, count, target.left, y);
+            markModified(runMask, n, x, y);
     }
     return target;
 }
@@ -384,7 +423,12 @@ void TPaintModeDrawHandler::mergeAlpha(uint8_t* alpha, const uint8_t* brushAlpha
         applyLock(FEffectiveModeLock, FLockMask.data(), nullptr, alpha, count);
         lockedMask = FLockMask.data();
     }
-    if (inverse)
+    if (inverse && FBrushAlphaUniform)
+        TRgbaProcessing::applyUniformAlphaRemoval(
+            alpha, lockedMask, count,
+            TRgbaProcessing::product(static_cast<uint8_t>(std::min(opacity, 255)), FBrushAlphaPalette[0]),
+            FAlphaIndexesAreValues ? nullptr : FAlphaPalette.data());
+    else if (inverse)
         TRgbaProcessing::applyInverseAlphaUnion(alpha, brushAlpha, lockedMask, count, opacity, FAlphaPalette.data(),
                                                 FBrushAlphaPalette);
     else
@@ -619,7 +663,20 @@ void TPaintModeDrawHandler::applyTranslucence(const TDabRow& row)
         if (row.mask[i] == 0)
             continue;
         const uint8_t paint = FInverseOperation ? FBackgroundColor : row.brushColor[i];
-        row.color[i] = colorTable().getTranslucentColor(paint, row.color[i], percent, skip);
+        if (FMixMemo.paint < 0 || FMixMemo.percent != percent || FMixMemo.skip != skip) {
+            FMixMemo.paint = paint;
+            FMixMemo.percent = percent;
+            FMixMemo.skip = skip;
+            FMixMemo.answers.fill(-1);
+        }
+        if (paint != FMixMemo.paint) {
+            row.color[i] = colorTable().getTranslucentColor(paint, row.color[i], percent, skip);
+            continue;
+        }
+        int16_t& answer = FMixMemo.answers[row.color[i]];
+        if (answer < 0)
+            answer = colorTable().getTranslucentColor(paint, row.color[i], percent, skip);
+        row.color[i] = static_cast<uint8_t>(answer);
     }
 }
 

@@ -17,6 +17,7 @@
 // opacity, colours, translator), prepare, prepareStroke; per dot
 // applyStrokeScalingOperations then paintBrush; finalizeStroke per line end.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -140,6 +141,21 @@ private:
     TPoint FInitialBrushPos{0, 0};
     bool FUsePressure = false;
     uint8_t FBrushAlphaPalette[256] = {};
+    // Every entry of FBrushAlphaPalette is the same: the brush alpha needs no look-up.
+    bool FBrushAlphaUniform = false;
+    // The project's alpha indexes are the alpha values (FAlphaPalette maps each to itself).
+    bool FAlphaIndexesAreValues = false;
+    // The translucent mixes of one paint colour over each colour within the
+    // current dab (-1: not asked yet): a dab asks the colour table the same
+    // few questions for most of its pixels.
+    struct TMixMemo
+    {
+        int32_t paint = -1;
+        int32_t percent = 0;
+        int32_t skip = 0;
+        std::array<int16_t, 256> answers{};
+    };
+    TMixMemo FMixMemo;
     TPoint FBrushPaintPos = NoPosition;
     double FSmearStep = 0;
     std::unique_ptr<TBitmapBrush> FSmearBrush;

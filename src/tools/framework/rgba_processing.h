@@ -38,6 +38,11 @@ public:
     static void applyInverseAlphaUnion(uint8_t* baseAlphaIndexes, const uint8_t* alphaIndexesToUnion,
                                        const uint8_t* mask, int32_t count, int32_t opacity,
                                        const uint8_t* baseAlphaMap, const uint8_t* alphaMapToUnion);
+    // The same when every pixel of the brush has one alpha (a brush without an
+    // alpha plane): `alphaTakenAway` is that alpha already scaled by opacity.
+    // A null baseAlphaMap says the indexes are the alpha values themselves.
+    static void applyUniformAlphaRemoval(uint8_t* baseAlphaIndexes, const uint8_t* mask, int32_t count,
+                                         uint8_t alphaTakenAway, const uint8_t* baseAlphaMap);
 };
 
 // Builds the alpha tables ahead of use (see initializeTables).

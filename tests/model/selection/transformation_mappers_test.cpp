@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,50 @@ TEST_F(NearestNeighbourMapperTest, ReadsTheRoundedClampedSourcePixelAndLeavesNaN
     EXPECT_EQ(PixelsOf(targetColor()), (std::vector<uint8_t>{10, 20, 40, 10, Transparent, 30}));
     EXPECT_EQ(PixelsOf(targetAlpha()), (std::vector<uint8_t>{1, 2, 4, 1, 0, 3}));
     EXPECT_EQ(targetColor().getRgbTableEntry(40).red, 40); // the source's table
+}
+
+// The mapper computes its source positions a chunk at a time in single
+// precision: it must pick exactly the pixel nearestSourceIndex names, at
+// every border a float position can fall on, whether the map covers the
+// target (every pixel written) or not (only those with a source), and with
+// runs without a source at the ends of the rows.
+TEST_F(NearestNeighbourMapperTest, PicksThePixelOfNearestSourceIndexAtEveryBorder)
+{
+    constexpr int32_t Side = 8;
+    std::vector<uint8_t> colors, alphas;
+    for (int32_t i = 0; i < Side * Side; ++i) {
+        colors.push_back(static_cast<uint8_t>(i + 1));
+        alphas.push_back(static_cast<uint8_t>(i + 100));
+    }
+    makeSource(Side, Side, colors, alphas);
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> positions = {nan, 0.0F, std::nextafter(0.5F, 0.0F), 0.5F, std::nextafter(2.5F, 0.0F),
+                                          2.5F, std::nextafter(2.5F, 9.0F), -0.49F, -0.5F, -7.0F, 6.5F,
+                                          std::nextafter(7.5F, 0.0F), 7.5F, 1e9F, inf, -inf, nan, nan};
+    const auto count = static_cast<int32_t>(positions.size());
+    provider.fill(count, count, [&](int32_t x, int32_t y) { return At(positions[x], positions[y]); });
+    for (const int32_t extraColumns : {0, 3}) {
+        SCOPED_TRACE(extraColumns == 0 ? "the map covers the target" : "the target is wider than the map");
+        makeTarget(count + extraColumns, count);
+        TNearestNeighbourTransformationMapper mapper;
+        mapper.transform(provider, *source, *target, 1);
+        std::vector<uint8_t> expectedColors, expectedAlphas;
+        for (int32_t y = 0; y < count; ++y)
+            for (int32_t x = 0; x < count + extraColumns; ++x) {
+                if (x >= count || std::isnan(positions[x])) {
+                    expectedColors.push_back(Transparent);
+                    expectedAlphas.push_back(0);
+                    continue;
+                }
+                const int32_t index = TTransFormationMap::nearestSourceIndex(positions[x], Side - 1)
+                                    + Side * TTransFormationMap::nearestSourceIndex(positions[y], Side - 1);
+                expectedColors.push_back(colors[index]);
+                expectedAlphas.push_back(alphas[index]);
+            }
+        EXPECT_EQ(PixelsOf(targetColor()), expectedColors);
+        EXPECT_EQ(PixelsOf(targetAlpha()), expectedAlphas);
+    }
 }
 
 TEST_F(NearestNeighbourMapperTest, WithoutAMapCopiesTheSourceOrTheLimitFromANegativePosition)

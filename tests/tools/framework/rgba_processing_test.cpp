@@ -78,6 +78,45 @@ TEST(RgbaProcessingTest, RowsFollowTheMaskAndReadValuesThroughTheAlphaMaps)
     EXPECT_EQ(unmasked, (std::vector<uint8_t>{255, 255}));
 }
 
+TEST(RgbaProcessingTest, UniformRemovalMatchesTheGeneralRemovalForEveryAlphaAndOpacity)
+{
+    // Every base alpha 0..255 in one row, every other pixel masked out; the
+    // identity map is given both as a table and as null (computed removal).
+    const auto identity = IdentityMap();
+    std::array<uint8_t, 512> before{};
+    std::array<uint8_t, 512> mask{};
+    for (size_t i = 0; i < before.size(); ++i) {
+        before[i] = static_cast<uint8_t>(i / 2);
+        mask[i] = i % 2 == 0 ? 1 : 0;
+    }
+    const std::array<uint8_t, 512> opaqueBrush = [] {
+        std::array<uint8_t, 512> row{};
+        row.fill(255);
+        return row;
+    }();
+    for (int32_t opacity = 1; opacity < 256; ++opacity) {
+        auto expected = before;
+        TRgbaProcessing::applyInverseAlphaUnion(expected.data(), opaqueBrush.data(), mask.data(), 512, opacity,
+                                                identity.data(), identity.data());
+        auto looked = before;
+        TRgbaProcessing::applyUniformAlphaRemoval(looked.data(), mask.data(), 512, static_cast<uint8_t>(opacity),
+                                                  identity.data());
+        auto computed = before;
+        TRgbaProcessing::applyUniformAlphaRemoval(computed.data(), mask.data(), 512, static_cast<uint8_t>(opacity),
+                                                  nullptr);
+        ASSERT_EQ(looked, expected) << "opacity " << opacity;
+        ASSERT_EQ(computed, expected) << "opacity " << opacity;
+    }
+
+    // Through a 1-bit map: index 1 is opaque, index 0 transparent and kept.
+    std::array<uint8_t, 256> oneBit{};
+    oneBit[1] = 255;
+    std::vector<uint8_t> base{1, 1, 0};
+    const std::vector<uint8_t> changes{1, 0, 1};
+    TRgbaProcessing::applyUniformAlphaRemoval(base.data(), changes.data(), 3, 128, oneBit.data());
+    EXPECT_EQ(base, (std::vector<uint8_t>{127, 1, 0}));
+}
+
 TEST(RgbaProcessingTest, TablesAreConsistentOverEveryPair)
 {
     for (int32_t i = 0; i < 256; ++i) {

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks that have a yardstick pinned to one core and prints each
+ratio beside its limit.
+
+Every group runs in one tessary_bench process under `taskset -c CPU`, its
+repetitions interleaved at random (Google Benchmark's random interleaving), so
+that a measured case and its yardstick share the core, the process and the
+load of the machine. A ratio is the median of the case's repetitions over the
+median of the yardstick's (real time; pinned, the time of Qt's painting
+threads counts as well); the spread gives the lowest and highest ratio of
+repetitions paired by their number.
+
+Usage: pinned_ratios.py [--bench PATH] [--cpu N] [--repetitions N]
+                        [--out DIR] [--from DIR] [GROUP ...]
+With --from, the JSON files of an earlier run are read instead of running.
+"""
+
+import argparse
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# group: (benchmark filter, repetitions (None: the command line's), pairs)
+# pair: (label, case, yardstick, limit); a yardstick of None reads the case's
+# own counter named in the limit's place as (counter, limit).
+GROUPS = {
+    "canvas": ("BM_CanvasChange|BM_ViewPortToScreen|BM_PaintEventCopy", None, [
+        ("64 x 64 change at zoom 8 / memcpy 1 MiB", "BM_CanvasChangeAtZoom8", "BM_CanvasChangeYardstickMemcpy1MiB", 8),
+        ("64 x 64 change at zoom 8 / full redraw", "BM_CanvasChangeAtZoom8", "BM_CanvasChangeYardstickFullRedrawAtZoom8", 0.25),
+        ("view port to screen, zoom 1 / QPainter", "BM_ViewPortToScreen/zoom:1", "BM_ViewPortToScreenYardstickQPainter/zoom:1", 1.5),
+        ("view port to screen, zoom 8 / QPainter", "BM_ViewPortToScreen/zoom:8", "BM_ViewPortToScreenYardstickQPainter/zoom:8", 1.5),
+        ("paint event copy 512 x 512 / memcpy", "BM_PaintEventCopy512", "BM_PaintEventCopyYardstickMemcpy", 2),
+    ]),
+    "strokes": ("BM_StrokeHandler|BM_StrokePlainLoop", None, [
+        ("1,000 dabs, " + name + " / plain loop", "BM_StrokeHandler/mode:%d" % mode, "BM_StrokePlainLoop/mode:%d" % mode, limit)
+        for mode, name, limit in [(0, "Paint", 4), (1, "Translucent", 1.5), (2, "Blur", 1.5), (3, "Formula", 1.5),
+                                  (4, "alpha Erase", 1.5)]
+    ]),
+    "rows": ("PaintModeRow/", None, "rows"),  # pairs read from the names
+    "latency": ("BM_StrokeMoveLatency", 5, [
+        ("stroke move p99 / full redraw", "BM_StrokeMoveLatency/iterations:1", None, ("p99_per_redraw", 0.2)),
+        ("stroke move p99 with pattern / full redraw", "BM_StrokeMoveLatencyPatternDrawing/iterations:1", None,
+         ("p99_per_redraw", 1.2)),
+    ]),
+    "fills": ("BM_FillEngine_|BM_BucketFill|BM_PlainScanlineFill|BM_PolygonFill", None, [
+        ("uniform 4096² detection / scan-line fill", "BM_FillEngine_DetectUniform4096",
+         "BM_FillEngine_ScanlineUniform4096_Reference", 1.5),
+        ("detection + PMPaint / plain scan-line fill", "BM_BucketFillUniform4096", "BM_PlainScanlineFillUniform4096", 2.5),
+        ("one-pixel maze 2047² / reference", "BM_FillEngine_DetectMaze2047", "BM_FillEngine_ScanlineMaze2047_Reference", 2),
+        ("contour gradient 4000² / direction+sqrt loop", "BM_FillEngine_ContourGradientDisc4000",
+         "BM_FillEngine_DirectionAndDistanceLoop4000_Reference", 1.5),
+        ("outline gradient 1000² / contour gradient", "BM_FillEngine_OutlineGradientDisc1000",
+         "BM_FillEngine_ContourGradientDisc1000_Reference", 3),
+        ("polygon fill, octagon / QPainter", "BM_PolygonFillOctagon", "BM_PolygonFillOctagonQPainter", 3),
+        ("polygon fill, 128-vertex star / QPainter", "BM_PolygonFillStar128", "BM_PolygonFillStar128QPainter", 3),
+    ]),
+    "shapes": ("BM_FilledRotatedOval|BM_HollowOval|BM_RotatedBrushPreview|BM_QPainterRotatedBrush"
+               "|BM_NearestMappingWithKeptMap|BM_PerspectiveMapAndNearestMapping|BM_QPainterQuadToQuad", None, [
+        ("filled rotated oval / QPainter", "BM_FilledRotatedOval2000x1000", "BM_FilledRotatedOval2000x1000QPainter", 3),
+        ("hollow oval, 1 x 1 brush / QPainter", "BM_HollowOvalStampedWithBrush", "BM_HollowOvalQPainterCosmeticPen", 4),
+        ("rotated brush preview / QPainter", "BM_RotatedBrushPreviewUpdate", "BM_QPainterRotatedBrush", 1.5),
+        ("four-point map + mapping / QPainter", "BM_PerspectiveMapAndNearestMapping", "BM_QPainterQuadToQuad", 1.5),
+        ("four-point mapping, kept map / QPainter", "BM_NearestMappingWithKeptMap", "BM_QPainterQuadToQuad", 0.75),
+    ]),
+    "window": ("BM_MainWindowLoadFile|BM_FlcLoad300|BM_LoadAnimationCommand|BM_InsertFramesCommand"
+               "|BM_AppendAnimationCommand", 5, [
+        ("open 16 x 100 in the window / manager load", "BM_MainWindowLoadFile16x100/iterations:10",
+         "BM_MainWindowLoadFile16x100ManagerBaseline/iterations:10", 1.2),
+        ("Load Animation 300-frame FLC / accessor", "BM_LoadAnimationCommand300FramesFlc",
+         "BM_FlcLoad300FramesIntoSizedPlanes", 1.1),
+        ("Append Animation 100 frames / insert + read", "BM_AppendAnimationCommand100FramesFlc",
+         "BM_InsertFramesCommandPlusFlcRead100Frames", 1.5),
+    ]),
+}
+
+TO_NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def read_runs(path):
+    """name -> list of per-repetition entries, in repetition order."""
+    with open(path) as f:
+        data = json.load(f)
+    runs = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "iteration" or b.get("error_occurred"):
+            continue
+        b["real_ns"] = b["real_time"] * TO_NS[b["time_unit"]]
+        name = re.sub(r"/real_time$", "", b["run_name"])
+        runs.setdefault(name, []).append(b)
+    for entries in runs.values():
+        entries.sort(key=lambda b: b.get("repetition_index", 0))
+    return runs
+
+
+def row_pairs(runs):
+    pairs = []
+    for name in sorted(runs):
+        m = re.fullmatch(r"PaintModeRow/(\w+)", name)
+        if not m or name == "PaintModeRow/PlainMaskedWrite":
+            continue
+        loop = name + "/Loop"
+        if loop in runs:
+            pairs.append(("row " + m.group(1) + " / its loop", name, loop, 1.2))
+        else:
+            pairs.append(("row " + m.group(1) + " / masked write", name, "PaintModeRow/PlainMaskedWrite", 2))
+    return pairs
+
+
+def ratio_line(label, case, yardstick, limit, runs):
+    if case not in runs or (yardstick is not None and yardstick not in runs):
+        return "%-48s missing" % label, False
+    if yardstick is None:
+        counter, limit = limit
+        values = [b[counter] for b in runs[case]]
+        ratio = statistics.median(values)
+        detail = "%s median of %d" % (counter, len(values))
+        spread = (min(values), max(values))
+    else:
+        a = [b["real_ns"] for b in runs[case]]
+        b = [b["real_ns"] for b in runs[yardstick]]
+        ratio = statistics.median(a) / statistics.median(b)
+        paired = [x / y for x, y in zip(a, b)]
+        spread = (min(paired), max(paired))
+        detail = "%s / %s, %d reps" % (fmt(statistics.median(a)), fmt(statistics.median(b)), min(len(a), len(b)))
+    met = ratio <= limit
+    return ("%-48s %6.2fx  (%.2f-%.2f)  limit %-5g %-4s  %s"
+            % (label, ratio, spread[0], spread[1], limit, "ok" if met else "MISS", detail)), met
+
+
+def fmt(ns):
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= scale:
+            return "%.3g %s" % (ns / scale, unit)
+    return "%.3g ns" % ns
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bench", default=os.path.join(os.getcwd(), "build/release/bench/tessary_bench"))
+    parser.add_argument("--cpu", default="3")
+    parser.add_argument("--repetitions", type=int, default=9)
+    parser.add_argument("--out", default="bench_ratios")
+    parser.add_argument("--from", dest="source")
+    parser.add_argument("groups", nargs="*", default=list(GROUPS))
+    args = parser.parse_args()
+
+    folder = args.source or args.out
+    os.makedirs(folder, exist_ok=True)
+    missed = 0
+    for group in args.groups:
+        pattern, repetitions, pairs = GROUPS[group]
+        path = os.path.join(folder, group + ".json")
+        if args.source is None:
+            command = ["taskset", "-c", args.cpu, args.bench, "--benchmark_filter=" + pattern,
+                       "--benchmark_repetitions=%d" % (repetitions or args.repetitions),
+                       "--benchmark_enable_random_interleaving=true",
+                       "--benchmark_out=" + path, "--benchmark_out_format=json"]
+            # The program finds its factory data beside itself.
+            result = subprocess.run(command, cwd=os.path.dirname(os.path.abspath(args.bench)),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            if result.returncode != 0:
+                print("%s: tessary_bench ended with %d\n%s" % (group, result.returncode, result.stderr[-2000:]))
+                missed += 1
+        if not os.path.exists(path):
+            continue
+        runs = read_runs(path)
+        print("== " + group)
+        for label, case, yardstick, limit in (row_pairs(runs) if pairs == "rows" else pairs):
+            line, met = ratio_line(label, case, yardstick, limit, runs)
+            missed += 0 if met else 1
+            print(line)
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
