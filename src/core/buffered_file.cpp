@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include "platform/regular_file.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -43,8 +45,9 @@ void TFile::reset()
 {
     clearError();
     fileHandle.close();
-    if (!fileHandle.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        recordError(fileHandle.error());
+    // Only a regular file: a pipe or a device would keep every read waiting.
+    if (!OpenRegularFileForReading(fileHandle, QIODevice::ReadOnly | QIODevice::Unbuffered).isOpen())
+        recordError(QFileDevice::OpenError);
     emptyBuffer();
     endOfFileReached = false;
     fileSize = -1;

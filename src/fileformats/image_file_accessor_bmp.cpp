@@ -50,8 +50,8 @@ QString ReadBytes(const QString& fileName, qint64 limit, QByteArray& bytes)
 
 QString WriteBytes(const QString& fileName, const QByteArray& bytes)
 {
-    const QString error = WriteFileReplacing(fileName, bytes);
-    return error.isEmpty() ? QString() : WithFileName(GetText(QStringLiteral("STRING_CONST.001F")), fileName);
+    // The error names the file, says why and that the old file is unchanged.
+    return WriteFileReplacing(fileName, bytes);
 }
 
 } // namespace

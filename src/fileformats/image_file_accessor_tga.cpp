@@ -108,9 +108,8 @@ QString TImageFileAccessorTga::saveBitmap(const QString& fileName, TTargaGraphic
     ForwardCodecProgress(graphic, progressId());
     graphic.SaveToStream(buffer, Preferences.TgaCompressed);
     buffer.close();
-    if (!WriteFileReplacing(fileName, bytes).isEmpty())
-        return TextWithFile("STRING_CONST.001F", fileName);
-    return QString();
+    // The error names the file, says why and that the old file is unchanged.
+    return WriteFileReplacing(fileName, bytes);
 }
 
 QString TImageFileAccessorTga::writePlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes)
