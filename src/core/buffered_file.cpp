@@ -57,6 +57,8 @@ void TFile::rewrite()
 {
     clearError();
     fileHandle.close();
+    // Opened for reading through its handle, the file is bound by name again.
+    fileHandle.setFileName(FFileName);
     if (!fileHandle.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         recordError(fileHandle.error());
     emptyBuffer();

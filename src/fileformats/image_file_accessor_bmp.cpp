@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
@@ -39,8 +40,8 @@ constexpr qint64 HeaderPrefixSize = 14 + 124 + 16 + 256 * 4;
 QString ReadBytes(const QString& fileName, qint64 limit, QByteArray& bytes)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return WithFileName(GetText(QStringLiteral("STRING_CONST.001A")), fileName);
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty())
+        return FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fileName, refusal);
     const qint64 wanted = limit < 0 ? file.size() : std::min(limit, file.size());
     bytes = file.read(wanted);
     if (bytes.size() != wanted)
