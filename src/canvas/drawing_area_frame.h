@@ -150,6 +150,8 @@ public:
     bool updateBitmapAlignments(bool optimizeMovement);
     // Redraws the selection outline (every 100 ms while a selection shows).
     void selectionUpdateTimerTimer();
+    // Whether the selection outline is redrawn on its timer (only while one shows).
+    bool isSelectionOutlineMoving() const;
 
     // --- Input --------------------------------------------------------------------------
     // Refreshes the tool's operation and sends a move at the mouse position.

@@ -4,6 +4,7 @@
 // screen bitmap (zoomed) -> canvas elements -> background -> window.
 
 #include <QPalette>
+#include <QTimer>
 
 #include <cmath>
 
@@ -80,6 +81,9 @@ void TDrawingAreaFrame::renderCanvas(const TRectangleList* pixelAreasToRender,
     if (!project() || !FProjectViewPortBitmap || ViewUpdatesIgnored())
         return;
     followFrame();
+    // A selection appears with a redraw: the outline moves from then on.
+    if (!FSelectionUpdateTimer->isActive())
+        FSelectionUpdateTimer->start();
 
     TRectangleList overlayAreas;
     overlayAreas.append(overlayAreasToRender);
@@ -419,15 +423,28 @@ void TDrawingAreaFrame::copyToScreen(TRectangle canvasArea)
     paintBox()->update(canvasArea.left, canvasArea.top, canvasArea.width, canvasArea.height);
 }
 
+bool TDrawingAreaFrame::isSelectionOutlineMoving() const
+{
+    return FSelectionUpdateTimer->isActive();
+}
+
 void TDrawingAreaFrame::selectionUpdateTimerTimer()
 {
     const TProject* current = project();
-    if (!current)
+    if (!current) {
+        FSelectionUpdateTimer->stop();
         return;
+    }
     const IProjectFloatingSelection* floating = current->floatingSelection();
     const bool selectionShown = current->pixelSelection()->active() || (floating && floating->isActive());
+    // Without an outline the timer rests, so that an idle program is not
+    // woken ten times a second; the next redraw starts it again.
+    if (!selectionShown) {
+        FSelectionUpdateTimer->stop();
+        return;
+    }
     const IProjectPlayback* playback = current->playback();
-    if (!selectionShown || (playback && playback->isPlaying()))
+    if (playback && playback->isPlaying())
         return;
     TCanvasElementStack* stack = elementStack();
     TCanvasElement* outline = stack ? stack->findElement(QStringLiteral("CANVAS_ELEMENT_SELECTION_SHAPE")) : nullptr;

@@ -1,13 +1,28 @@
 #include "canvas/selection_pattern_generator.h"
 
-#include <QTimer>
-
-#include <memory>
+#include <QElapsedTimer>
 
 namespace {
 
+// The phase at the last start or setting, and the clock since then. The
+// phase follows from the ticks that have passed, so no timer wakes the
+// program ten times a second while no outline is shown.
 int32_t GPhase = 0;
-std::unique_ptr<QTimer> GTimer;
+QElapsedTimer GClock;
+bool GAnimating = false;
+
+int32_t TicksPassed()
+{
+    return GAnimating ? static_cast<int32_t>((GClock.elapsed() / TSelectionPatternGenerator::TickIntervalMs) % 8) : 0;
+}
+
+// Keeps the phase reached and counts the ticks from now on.
+void SettleTicks()
+{
+    GPhase = TSelectionPatternGenerator::phase();
+    if (GAnimating)
+        GClock.restart();
+}
 
 TPixel Opaque(uint8_t red, uint8_t green, uint8_t blue)
 {
@@ -24,34 +39,35 @@ TPixel Opaque(uint8_t red, uint8_t green, uint8_t blue)
 void TSelectionPatternGenerator::startAnimation()
 {
     GPhase = 0;
-    GTimer = std::make_unique<QTimer>();
-    GTimer->setInterval(TickIntervalMs);
-    QObject::connect(GTimer.get(), &QTimer::timeout, [] { advancePhase(); });
-    GTimer->start();
+    GAnimating = true;
+    GClock.start();
 }
 
 void TSelectionPatternGenerator::stopAnimation()
 {
-    GTimer.reset();
+    SettleTicks();
+    GAnimating = false;
 }
 
 bool TSelectionPatternGenerator::isAnimating()
 {
-    return GTimer != nullptr;
+    return GAnimating;
 }
 
 void TSelectionPatternGenerator::advancePhase()
 {
+    SettleTicks();
     GPhase = (GPhase + 7) % 8;
 }
 
 int32_t TSelectionPatternGenerator::phase()
 {
-    return GPhase;
+    return (GPhase + 7 * TicksPassed()) % 8;
 }
 
 void TSelectionPatternGenerator::setPhase(int32_t phase)
 {
+    SettleTicks();
     GPhase = ((phase % 8) + 8) % 8;
 }
 
@@ -79,9 +95,10 @@ TSelectionPattern TSelectionPatternGenerator::getPattern(TRenderMode renderMode)
         colorB = Opaque(255, 255, 255);
         break;
     }
+    const int32_t current = phase();
     TSelectionPattern pattern;
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x)
-            pattern[static_cast<size_t>(y)][static_cast<size_t>(x)] = ((x + y + GPhase) & 4) != 0 ? colorB : colorA;
+            pattern[static_cast<size_t>(y)][static_cast<size_t>(x)] = ((x + y + current) & 4) != 0 ? colorB : colorA;
     return pattern;
 }

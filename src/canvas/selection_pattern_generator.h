@@ -3,13 +3,13 @@
 // The program-wide marching-ants pattern: an 8 x 8 tile of two colours in
 // diagonal stripes whose phase moves on every 100 ms tick, so that outlines
 // drawn in it seem to crawl one canvas pixel towards the lower right per tick.
+// The ticks are counted on a clock, not by a timer: views that show an
+// outline redraw it on their own timer and take the phase reached then.
 
 #include <array>
 #include <cstdint>
 
 #include "base/pixel_types.h"
-
-class QTimer;
 
 using TSelectionPattern = std::array<std::array<TPixel, 8>, 8>; // [y][x]
 
@@ -26,12 +26,12 @@ public:
 
     TSelectionPatternGenerator() = delete;
 
-    // Start-up and shut-down: phase 0 and a running 100 ms timer; then none.
+    // Start-up and shut-down: phase 0 and a tick every 100 ms from now on; then none.
     static void startAnimation();
     static void stopAnimation();
     static bool isAnimating();
 
-    // One timer tick: 0, 7, 6, ..., 1, 0.
+    // One tick at once: 0, 7, 6, ..., 1, 0.
     static void advancePhase();
     static int32_t phase();
     static void setPhase(int32_t phase);

@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include "platform/regular_file.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -43,8 +45,9 @@ void TFile::reset()
 {
     clearError();
     fileHandle.close();
-    if (!fileHandle.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        recordError(fileHandle.error());
+    // Only a regular file: a pipe or a device would keep every read waiting.
+    if (!OpenRegularFileForReading(fileHandle, QIODevice::ReadOnly | QIODevice::Unbuffered).isOpen())
+        recordError(QFileDevice::OpenError);
     emptyBuffer();
     endOfFileReached = false;
     fileSize = -1;
@@ -54,6 +57,8 @@ void TFile::rewrite()
 {
     clearError();
     fileHandle.close();
+    // Opened for reading through its handle, the file is bound by name again.
+    fileHandle.setFileName(FFileName);
     if (!fileHandle.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         recordError(fileHandle.error());
     emptyBuffer();

@@ -653,6 +653,13 @@ const TBuiltinText EnglishTexts[] = {
     // Asked for elsewhere without an English text of their own.
     {u"STRING_CONST.01DD", u"The current Brush could not be resized to take the Brush from the Brush Container. Not enough Memory available!"},
     {u"STRING_CONST.general.error.fileNotOpened", u"The File is not opened."},
+    // Why a file named by the user was not opened or not saved.
+    {u"STRING_CONST.general.error.fileIsFolder", u"It is a Folder, not a File."},
+    {u"STRING_CONST.general.error.fileIsNamedPipe", u"It is a named Pipe, not a File."},
+    {u"STRING_CONST.general.error.fileIsDevice", u"It is a Device, not a File."},
+    {u"STRING_CONST.general.error.fileIsSocket", u"It is a Socket, not a File."},
+    {u"STRING_CONST.general.error.fileIsNoRegularFile", u"It is not a regular File."},
+    {u"STRING_CONST.general.error.fileOnDiskUnchanged", u"The File on Disk is unchanged."},
 };
 
 } // namespace

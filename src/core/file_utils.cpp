@@ -6,6 +6,7 @@
 #include "core/ui_events.h"
 #include "core/ui_services.h"
 #include "platform/known_folders.h"
+#include "platform/regular_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -235,6 +236,36 @@ bool SelectFolder(QObject* parent, const QString& title, QString& folder)
 {
     IUiServices* services = InstalledUiServices();
     return services && services->selectFolder(parent, title, folder);
+}
+
+QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode)
+{
+    const TFileOpening opening = OpenRegularFileForReading(file, mode);
+    switch (opening.refusal) {
+    case TFileRefusal::none:
+        return QString();
+    case TFileRefusal::folder:
+        return GetText(QStringLiteral("STRING_CONST.general.error.fileIsFolder"));
+    case TFileRefusal::namedPipe:
+        return GetText(QStringLiteral("STRING_CONST.general.error.fileIsNamedPipe"));
+    case TFileRefusal::device:
+        return GetText(QStringLiteral("STRING_CONST.general.error.fileIsDevice"));
+    case TFileRefusal::socket:
+        return GetText(QStringLiteral("STRING_CONST.general.error.fileIsSocket"));
+    case TFileRefusal::otherKind:
+        return GetText(QStringLiteral("STRING_CONST.general.error.fileIsNoRegularFile"));
+    case TFileRefusal::system:
+        break;
+    }
+    return opening.systemReason;
+}
+
+QString FileErrorText(const QString& text, const QString& fileName, const QString& reason)
+{
+    QString message = text + QStringLiteral(" [") + fileName + u']';
+    if (!reason.isEmpty())
+        message += QStringLiteral("\r\n") + reason;
+    return message;
 }
 
 QString WriteJoinedFile(const QString& targetFile, const QStringList& sourceFiles)

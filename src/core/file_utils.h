@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 
+class QFile;
 class QObject;
 
 // Free routines for file names, paths and the program's folders. Paths use
@@ -57,6 +59,15 @@ QString WriteJoinedFile(const QString& targetFile, const QStringList& sourceFile
 // Copies a file over the target the same safe way and keeps the source's
 // last-write time. Empty on success, otherwise the error text.
 QString CopyFileReplacing(const QString& sourceFile, const QString& targetFile);
+
+// Opens a file the user named for reading, only when it is a regular file
+// (OpenRegularFileForReading): every file a user names is opened through
+// here, so that a pipe, a device, a socket or a folder never blocks the
+// program. Empty when the file is open, otherwise why not, as a sentence.
+QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+// The error text followed by " [", the file name and "]", then the reason on
+// a line of its own when there is one.
+QString FileErrorText(const QString& text, const QString& fileName, const QString& reason);
 
 // The debug log "tessary.log" in the documents folder.
 void SetDebugLogEnabled(bool enabled);

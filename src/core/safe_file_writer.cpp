@@ -1,6 +1,8 @@
 #include "core/safe_file_writer.h"
 
+#include "core/file_utils.h"
 #include "core/scratch_folder.h"
+#include "core/text_table.h"
 #include "platform/process_launcher.h"
 
 #include <QCoreApplication>
@@ -29,6 +31,19 @@ constexpr qint64 UnownedFileAgeSeconds = 60 * 60;
 QString SystemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The error number every write gives while a test asks for it; 0 for none.
+int InjectedWriteError = 0;
+
+// What the user reads: the file, the system's reason and whether the file on
+// disk is still the old one.
+QString WriteErrorText(const QString& target, const QString& reason, bool targetUnchanged)
+{
+    QString text = FileErrorText(GetText(QStringLiteral("STRING_CONST.001F")), target, reason);
+    if (targetUnchanged)
+        text += QStringLiteral("\r\n") + GetText(QStringLiteral("STRING_CONST.general.error.fileOnDiskUnchanged"));
+    return text;
 }
 
 QByteArray NativeName(const QString& fileName)
@@ -60,6 +75,8 @@ void TakeOverPermissions(int handle, const QString& target)
 int WriteAllAt(int handle, const char* data, qint64 length, qint64 offset)
 {
     constexpr qint64 MaxPiece = qint64{1} << 30;
+    if (InjectedWriteError != 0 && length > 0)
+        return InjectedWriteError;
     while (length > 0) {
         const ssize_t written = ::pwrite(handle, data, static_cast<size_t>(std::min(length, MaxPiece)),
                                          static_cast<off_t>(offset));
@@ -103,13 +120,19 @@ QString PutInPlace(int handle, const QString& temporary, const QString& target)
     // A network file system may report a failed write only here.
     if (::close(handle) != 0 && error.isEmpty())
         error = SystemError(errno);
+    if (error.isEmpty() && InjectedWriteError != 0)
+        error = SystemError(InjectedWriteError);
     if (error.isEmpty() && ::rename(NativeName(temporary).constData(), NativeName(target).constData()) != 0)
         error = SystemError(errno);
     if (!error.isEmpty()) {
         ::unlink(NativeName(temporary).constData());
-        return error;
+        return WriteErrorText(target, error, true);
     }
-    return scratch ? QString() : SyncFolderOf(target);
+    if (scratch)
+        return QString();
+    // The new file is in place already: only the lasting of the rename is in doubt.
+    const QString syncError = SyncFolderOf(target);
+    return syncError.isEmpty() ? QString() : WriteErrorText(target, syncError, false);
 }
 
 } // namespace
@@ -129,7 +152,7 @@ bool TSafeFileWriter::open()
     FReplaced = ResolvedTarget(FTarget);
     const QByteArray target = NativeName(FReplaced);
     if (::access(target.constData(), F_OK) == 0 && ::access(target.constData(), W_OK) != 0)
-        return fail(QStringLiteral("Existing file %1 is not writable").arg(FTarget));
+        return fail(SystemError(EACCES));
     for (int32_t attempt = 0; attempt < 100; ++attempt) {
         const QString temporary = TemporaryFileNameBeside(FReplaced);
         const int handle = ::open(NativeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -144,12 +167,12 @@ bool TSafeFileWriter::open()
         if (errno != EEXIST)
             return fail(SystemError(errno));
     }
-    return fail(QStringLiteral("Could not create a temporary file for %1").arg(FTarget));
+    return fail(SystemError(EEXIST));
 }
 
-bool TSafeFileWriter::fail(const QString& error)
+bool TSafeFileWriter::fail(const QString& reason)
 {
-    FError = error;
+    FError = WriteErrorText(FTarget, reason, true);
     cancel();
     return false;
 }
@@ -181,7 +204,7 @@ bool TSafeFileWriter::writeAt(qint64 offset, const char* data, qint64 length)
     if (FHandle < 0)
         return fail(QStringLiteral("File not open"));
     if (offset < 0 || length < 0 || offset + length > FSize)
-        return fail(QStringLiteral("Write outside the bytes written to %1").arg(FTarget));
+        return fail(SystemError(EINVAL));
     const int error = WriteAllAt(FHandle, data, length, offset);
     return error == 0 || fail(SystemError(error));
 }
@@ -193,7 +216,7 @@ QString TSafeFileWriter::commit()
         return FError;
     }
     if (FHandle < 0)
-        return FError = QStringLiteral("File not open");
+        return FError = WriteErrorText(FTarget, QStringLiteral("File not open"), true);
     // Every write was checked; the length on disk is checked as well before
     // the file takes the target's place.
     struct stat written{};
@@ -202,7 +225,7 @@ QString TSafeFileWriter::commit()
         return FError;
     }
     if (written.st_size != FSize) {
-        fail(QStringLiteral("Not every byte could be written to %1").arg(FTarget));
+        fail(SystemError(EIO));
         return FError;
     }
     const int handle = std::exchange(FHandle, -1);
@@ -269,11 +292,16 @@ QString ReplaceFileWithTemporary(const QString& temporaryFileName, const QString
 {
     const int handle = ::open(NativeName(temporaryFileName).constData(), O_RDONLY | O_CLOEXEC);
     if (handle < 0) {
-        const QString error = SystemError(errno);
+        const QString error = WriteErrorText(targetFileName, SystemError(errno), true);
         QFile::remove(temporaryFileName);
         return error;
     }
     const QString target = ResolvedTarget(targetFileName);
     TakeOverPermissions(handle, target);
     return PutInPlace(handle, temporaryFileName, target);
+}
+
+void SetInjectedWriteErrorForTesting(int errorNumber)
+{
+    InjectedWriteError = errorNumber;
 }

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
-// Replaces a file only once its new content is complete and on disk. The
+// Replaces a file only once its new content is complete and on disk. Every
+// error text names the file ("Error writing File! [name]"), gives the
+// system's reason and, while the old file is still in place, says that the
+// file on disk is unchanged. The
 // bytes go unbuffered to a temporary file beside the target, so every failed
 // write is seen at once. `commit` checks that the file holds every byte, syncs
 // it to disk, renames it over the target and syncs the folder, so that a crash
@@ -79,3 +82,7 @@ int32_t RemoveAbandonedTemporaryFiles(const QString& folder);
 // otherwise the error text, with the temporary file removed and the target
 // unchanged (but for a failed sync of the folder, as above).
 QString ReplaceFileWithTemporary(const QString& temporaryFileName, const QString& targetFileName);
+
+// Tests: every write of the writers above fails with this error number (such
+// as ENOSPC, a full disk) until it is set back to 0.
+void SetInjectedWriteErrorForTesting(int errorNumber);

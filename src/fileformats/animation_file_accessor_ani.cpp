@@ -240,9 +240,8 @@ QString TAnimationFileAccessorAni::writePlanes(const QString& fileName, TFramePl
     PutId(out, "fram");
     out += frames;
     SetU32LE(out, 4, uint32_t(out.size() - 8));
-    if (!WriteFileReplacing(fileName, out).isEmpty())
-        return TextWithFile("STRING_CONST.001A", fileName);
-    return QString();
+    // The error names the file, says why and that the old file is unchanged.
+    return WriteFileReplacing(fileName, out);
 }
 
 QString TAnimationFileAccessorAni::getFileBoxDescription()

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/app_event_queue.h"
+#include "core/file_utils.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "fileformats/animation_file_accessor.h"
@@ -88,19 +89,21 @@ void CollectRefs(const std::vector<std::unique_ptr<TOwned>>& owned, std::vector<
         refs.push_back(accessor.get());
 }
 
-// The first min(size, 4096) bytes in a zero-filled 4096-byte buffer.
+// The first min(size, 4096) bytes in a zero-filled 4096-byte buffer. Only a
+// regular file is opened: a pipe or a device given as a picture would keep
+// the program waiting in open() or read().
 QString ReadProbe(const QString& fileName, QByteArray& buffer, qint64& fileSize)
 {
-    const QString error = GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [") + fileName
-                          + QStringLiteral("]");
+    const QString text = GetText(QStringLiteral("STRING_CONST.001A"));
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return error;
+    const QString refusal = OpenUserFileForReading(file);
+    if (!refusal.isEmpty())
+        return FileErrorText(text, fileName, refusal);
     fileSize = file.size();
     const qint64 wanted = std::min(fileSize, ProbeSize);
     buffer = QByteArray(ProbeSize, '\0');
     if (file.read(buffer.data(), wanted) != wanted)
-        return error;
+        return FileErrorText(text, fileName, file.errorString());
     return QString();
 }
 
@@ -401,7 +404,14 @@ TAnimationFileAccessor* TFileAccessorManager::getMatchingAnimationFileAccessor(c
 QString TFileAccessorManager::detectFileTypeId(const QString& fileName, bool skipAnimationProbe,
                                                bool forceAnimationFile, QString& error)
 {
-    error.clear();
+    // The file is read before any reader looks at it, so that what cannot be
+    // read (a folder, a pipe, a file without permission) is reported as such
+    // and never taken by a reader that goes by the name alone.
+    QByteArray buffer;
+    qint64 fileSize = 0;
+    error = ReadProbe(fileName, buffer, fileSize);
+    if (!error.isEmpty())
+        return QString();
     if (!skipAnimationProbe) {
         if (TAnimationFileAccessor* accessor = getAnimationFileReadAccessor(fileName, !forceAnimationFile, error))
             return accessor->getFileTypeId();
@@ -415,11 +425,6 @@ QString TFileAccessorManager::detectFileTypeId(const QString& fileName, bool ski
             return QString();
     }
 
-    QByteArray buffer;
-    qint64 fileSize = 0;
-    error = ReadProbe(fileName, buffer, fileSize);
-    if (!error.isEmpty())
-        return QString();
     const auto* b = reinterpret_cast<const uint8_t*>(buffer.constData());
     const QString ext = LowerExtensionWithDot(fileName);
 

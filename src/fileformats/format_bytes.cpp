@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/text_table.h"
 
@@ -22,7 +23,7 @@ QString Text(const char* textId)
 bool ReadFile(const QString& fileName, QByteArray& bytes, qint64 maxBytes)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenUserFileForReading(file).isEmpty())
         return false;
     const qint64 wanted = maxBytes < 0 ? file.size() : std::min(maxBytes, file.size());
     bytes = file.read(wanted);

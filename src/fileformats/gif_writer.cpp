@@ -260,8 +260,9 @@ QString TGIFAnimExport::save(const QString& name, const TFrameArray& frames, con
     };
 
     TSafeFileWriter writer(name);
+    // The writer's errors name the file, say why and that the old file is unchanged.
     if (!writer.open())
-        return finish(FileError(QStringLiteral("STRING_CONST.001A"), name));
+        return finish(writer.errorString());
     const TFrame* first = frameAt(startFrame);
     if (first == nullptr)
         return finish(FileError(QStringLiteral("STRING_CONST.001F"), name));
@@ -293,7 +294,7 @@ QString TGIFAnimExport::save(const QString& name, const TFrameArray& frames, con
         return written;
     };
     if (!flush())
-        return finish(FileError(QStringLiteral("STRING_CONST.001F"), name));
+        return finish(writer.errorString());
 
     // Colours of the previously written frame, per pixel, as 0x00RRGGBB.
     std::vector<uint32_t> previous(static_cast<size_t>(int64_t{width} * height), 0);
@@ -376,16 +377,16 @@ QString TGIFAnimExport::save(const QString& name, const TFrameArray& frames, con
                              bits);
         encodeImage(crop, cropWidth, bits);
         if (!flush())
-            return finish(FileError(QStringLiteral("STRING_CONST.001F"), name));
+            return finish(writer.errorString());
         ReportProgress(fileSource, static_cast<int32_t>((index + 1) * 100 / range.size()));
     }
     FOut.append('\x3B');
 
     if (!flush())
-        return finish(FileError(QStringLiteral("STRING_CONST.001F"), name));
+        return finish(writer.errorString());
     const QString commitError = writer.commit();
     FOut.clear();
     if (!commitError.isEmpty())
-        return finish(FileError(QStringLiteral("STRING_CONST.001F"), name));
+        return finish(commitError);
     return finish({});
 }

@@ -222,9 +222,8 @@ QString TImageFileAccessorBmf::writePlanes(const QString& fileName, TFramePlanes
         }
         progress.row(j, count);
     }
-    if (!WriteFileReplacing(fileName, out).isEmpty())
-        return TextWithFile("STRING_CONST.001F", fileName);
-    return QString();
+    // The error names the file, says why and that the old file is unchanged.
+    return WriteFileReplacing(fileName, out);
 }
 
 QString TImageFileAccessorBmf::getFileBoxDescription() const

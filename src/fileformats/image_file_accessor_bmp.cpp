@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
@@ -39,8 +40,8 @@ constexpr qint64 HeaderPrefixSize = 14 + 124 + 16 + 256 * 4;
 QString ReadBytes(const QString& fileName, qint64 limit, QByteArray& bytes)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return WithFileName(GetText(QStringLiteral("STRING_CONST.001A")), fileName);
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty())
+        return FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fileName, refusal);
     const qint64 wanted = limit < 0 ? file.size() : std::min(limit, file.size());
     bytes = file.read(wanted);
     if (bytes.size() != wanted)
@@ -50,8 +51,8 @@ QString ReadBytes(const QString& fileName, qint64 limit, QByteArray& bytes)
 
 QString WriteBytes(const QString& fileName, const QByteArray& bytes)
 {
-    const QString error = WriteFileReplacing(fileName, bytes);
-    return error.isEmpty() ? QString() : WithFileName(GetText(QStringLiteral("STRING_CONST.001F")), fileName);
+    // The error names the file, says why and that the old file is unchanged.
+    return WriteFileReplacing(fileName, bytes);
 }
 
 } // namespace

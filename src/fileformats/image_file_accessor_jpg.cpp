@@ -137,9 +137,8 @@ QString TImageFileAccessorJpg::writePlanes(const QString& fileName, TFramePlanes
     if (!ok)
         return TextWithFile("STRING_CONST.003A", fileName);
     const QByteArray bytes(reinterpret_cast<const char*>(encoded.data()), qsizetype(encoded.size()));
-    if (!WriteFileReplacing(fileName, bytes).isEmpty())
-        return TextWithFile("STRING_CONST.001F", fileName);
-    return QString();
+    // The error names the file, says why and that the old file is unchanged.
+    return WriteFileReplacing(fileName, bytes);
 }
 
 QString TImageFileAccessorJpg::getFileBoxDescription() const

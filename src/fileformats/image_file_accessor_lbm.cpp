@@ -334,9 +334,8 @@ QString TImageFileAccessorLbm::writePlanes(const QString& fileName, TFramePlanes
     if (bodyLength % 2 != 0)
         out.append('\0');
     SetU32BE(out, 4, uint32_t(out.size() - 8));
-    if (!WriteFileReplacing(fileName, out).isEmpty())
-        return TextWithFile("STRING_CONST.001A", fileName);
-    return QString();
+    // The error names the file, says why and that the old file is unchanged.
+    return WriteFileReplacing(fileName, out);
 }
 
 QString TImageFileAccessorLbm::getFileBoxDescription() const

@@ -184,9 +184,8 @@ QString TImageFileAccessorPcx::writePlanes(const QString& fileName, TFramePlanes
         PutU8(out, e.green);
         PutU8(out, e.blue);
     }
-    if (!WriteFileReplacing(fileName, out).isEmpty())
-        return TextWithFile("STRING_CONST.001A", fileName);
-    return QString();
+    // The error names the file, says why and that the old file is unchanged.
+    return WriteFileReplacing(fileName, out);
 }
 
 QString TImageFileAccessorPcx::getFileBoxDescription() const

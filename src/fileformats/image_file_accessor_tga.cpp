@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 
+#include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/progress.h"
 #include "core/safe_file_writer.h"
@@ -47,8 +48,8 @@ int32_t TImageFileAccessorTga::progressId() const
 QString TImageFileAccessorTga::getFileInfo(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return TextWithFile("STRING_CONST.001A", fileName);
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty())
+        return FileErrorText(Text("STRING_CONST.001A"), fileName, refusal);
     if (file.read(reinterpret_cast<char*>(TGAHeader.data()), 18) != 18)
         return Text("STRING_CONST.0029");
     const int32_t width = TGAHeader[12] | (TGAHeader[13] << 8);
@@ -80,8 +81,8 @@ QString TImageFileAccessorTga::readPlanes(const QString& fileName, TFramePlanes&
         if (target == nullptr)
             return QString();
         QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return TextWithFile("STRING_CONST.001A", fileName);
+        if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty())
+            return FileErrorText(Text("STRING_CONST.001A"), fileName, refusal);
         TTargaGraphic graphic;
         ForwardCodecProgress(graphic, progressId());
         graphic.LoadFromStream(file);
@@ -108,9 +109,8 @@ QString TImageFileAccessorTga::saveBitmap(const QString& fileName, TTargaGraphic
     ForwardCodecProgress(graphic, progressId());
     graphic.SaveToStream(buffer, Preferences.TgaCompressed);
     buffer.close();
-    if (!WriteFileReplacing(fileName, bytes).isEmpty())
-        return TextWithFile("STRING_CONST.001F", fileName);
-    return QString();
+    // The error names the file, says why and that the old file is unchanged.
+    return WriteFileReplacing(fileName, bytes);
 }
 
 QString TImageFileAccessorTga::writePlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes)

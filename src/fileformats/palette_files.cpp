@@ -66,8 +66,8 @@ bool ReadExactly(TFile& file, void* buffer, int32_t count)
 bool LoadTextLines(const QString& fileName, QStringList& lines, QString& message)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        message = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString());
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+        message = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, refusal);
         return false;
     }
     const QByteArray bytes = file.readAll();

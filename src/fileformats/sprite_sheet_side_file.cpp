@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 
@@ -46,8 +47,8 @@ int64_t WholeNumber(const QJsonValue& value, int64_t low, int64_t high, int64_t 
 QString ReadFixed(const QString& fileName, TSpriteSheetSideFileContent& content)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty())
+        return refusal;
     const QByteArray bytes = file.read(8);
     if (bytes.size() < 8 || !bytes.startsWith("ASDE"))
         return InvalidFile();
@@ -62,8 +63,8 @@ QString ReadFixed(const QString& fileName, TSpriteSheetSideFileContent& content)
 QString ReadJson(const QString& fileName, TSpriteSheetSideFileContent& content)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty())
+        return refusal;
     if (file.size() > MaxSideFileSize)
         return InvalidFile();
     QJsonParseError parseError{};

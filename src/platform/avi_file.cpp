@@ -1,4 +1,5 @@
 #include "platform/avi_file.h"
+#include "platform/regular_file.h"
 
 #include <QSaveFile>
 
@@ -115,7 +116,8 @@ uint32_t TAviReader::open(const QString& fileName)
     if (FFile.isOpen())
         FFile.close();
     FFile.setFileName(fileName);
-    if (!FFile.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe or a device would keep the reading waiting.
+    if (!OpenRegularFileForReading(FFile).isOpen())
         return AVIERR_FILEOPEN;
     FSize = FFile.size();
     FData = FFile.map(0, FSize);

@@ -401,14 +401,14 @@ QString TProjectManager::scanType(const QString& name, QString& error)
     if (GetExtensionWithoutDot(name).toLower() != QStringLiteral("tsr"))
         return {};
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [") + name + u']';
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+        error = FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), name, refusal);
         return {};
     }
     const qint64 wanted = std::min<qint64>(file.size(), 4096);
     const QByteArray bytes = file.read(wanted);
     if (bytes.size() < wanted) {
-        error = GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral(" [") + name + u']';
+        error = FileErrorText(GetText(QStringLiteral("STRING_CONST.0037")), name, file.errorString());
         return {};
     }
     const qsizetype zero = bytes.indexOf('\0');

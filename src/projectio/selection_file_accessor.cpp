@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "base/boolean_map.h"
+#include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "fileformats/one_bit_bmp.h"
@@ -51,8 +52,8 @@ bool TSelectionFileAccessor::loadFromFile(const QString& fileName)
 {
     reset();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [") + fileName + u']');
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty())
+        return fail(FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fileName, refusal));
     if (file.size() > MaxSelectionFileSize)
         return fail(GetText(QStringLiteral("STRING_CONST.018E")));
     const QByteArray bytes = file.readAll();

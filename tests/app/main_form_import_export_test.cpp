@@ -15,13 +15,19 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "app/application_services.h"
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/safe_file_writer.h"
 #include "core/preferences.h"
 #include "core/settings_store.h"
 #include "fileformats/animation_file_accessor.h"
@@ -39,6 +45,7 @@
 #include "platform/pngio_binding.h"
 #include "projectio/project_manager.h"
 #include "support/fake_ui_services.h"
+#include "support/special_files.h"
 #include "ui/common/dialog_presenters.h"
 #include "ui/mainwindow/main_form.h"
 
@@ -525,3 +532,120 @@ TEST_F(MainFormImportExportTest, DroppedImagesAndAnimationsOpenAsUntitledProject
 }
 
 } // namespace
+
+// --- Files that cannot be read or written ------------------------------------------------------------
+
+namespace {
+
+struct TUnreadableCase
+{
+    QString fileName;
+    QString reason;
+};
+
+QString SystemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace
+
+// Whatever way a file comes in, what is not a regular file or cannot be read
+// is refused at once, before a reader waits on it, in one box that names the
+// file and says why; nothing opens.
+TEST_F(MainFormImportExportTest, AFileThatCannotBeReadIsNamedWithItsReasonInOneBoxOnEveryWayIn)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("folder.png"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("folder.tsr"))));
+    ASSERT_TRUE(special_files::MakeNamedPipe(path(QStringLiteral("pipe.png"))));
+    ASSERT_TRUE(special_files::MakeNamedPipe(path(QStringLiteral("pipe.tsr"))));
+    const special_files::TBoundSocket socket(path(QStringLiteral("socket.gif")));
+    ASSERT_TRUE(socket.isBound());
+    ASSERT_TRUE(special_files::MakeSelfLink(path(QStringLiteral("loop.png"))));
+    const QString folderReason = QStringLiteral("It is a Folder, not a File.");
+    const QString pipeReason = QStringLiteral("It is a named Pipe, not a File.");
+    const TUnreadableCase cases[] = {
+        {path(QStringLiteral("folder.png")), folderReason},
+        {path(QStringLiteral("folder.tsr")), folderReason},
+        {path(QStringLiteral("pipe.png")), pipeReason},
+        {path(QStringLiteral("pipe.tsr")), pipeReason},
+        {special_files::CharacterDevice(), QStringLiteral("It is a Device, not a File.")},
+        {path(QStringLiteral("socket.gif")), QStringLiteral("It is a Socket, not a File.")},
+        {path(QStringLiteral("loop.png")), SystemReason(ELOOP)},
+        {path(QStringLiteral("missing.tsr")), SystemReason(ENOENT)},
+    };
+    const QString expectedStart = QStringLiteral("Error opening File! [");
+    const int32_t projects = ProjectManager()->getCount();
+    const std::pair<const char*, std::function<void(const QString&)>> waysIn[] = {
+        {"queued (command line, drop, second start)",
+         [this](const QString& name) {
+             form->filesToLoad() << name;
+             form->openPendingFiles();
+         }},
+        {"recent files", [this](const QString& name) { form->loadFile(name); }},
+        {"Open Image", [this](const QString& name) { triggerWithFile("miLoadImage", name); }},
+        {"Open Animation", [this](const QString& name) { triggerWithFile("miLoadAnimation", name); }},
+        {"Open Project", [this](const QString& name) { triggerWithFile("miLoadProject", name); }},
+    };
+    for (const auto& [way, open] : waysIn) {
+        for (const TUnreadableCase& test : cases) {
+            SCOPED_TRACE(std::string(way) + ": " + test.fileName.toStdString());
+            messages.clear();
+            ui->shownMessages.clear();
+            open(test.fileName);
+            ASSERT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+            const QString text = shown().front();
+            EXPECT_EQ(text.toStdString(),
+                      (expectedStart + test.fileName + QStringLiteral("]\r\n") + test.reason).toStdString());
+            EXPECT_EQ(ProjectManager()->getCount(), projects);
+        }
+    }
+}
+
+// A save the disk refuses (here a write that fails as on a full disk) names
+// the file and the system's reason and says that the file on disk is the old
+// one, in one box; and the old file is indeed whole.
+TEST_F(MainFormImportExportTest, ASaveTheDiskRefusesNamesTheFileItsReasonAndThatTheOldFileIsUnchanged)
+{
+    TProject* project = openProject(4, 2, 3);
+    struct TSaveCase
+    {
+        const char* command;
+        QString fileName;
+    };
+    const TSaveCase cases[] = {
+        {"miSaveImageAs", path(QStringLiteral("frame.png"))},
+        {"miSaveImageAs", path(QStringLiteral("frame.bmp"))},
+        {"miSaveImageAs", path(QStringLiteral("frame.pcx"))},
+        {"miSaveAnimationAs", path(QStringLiteral("walk.gif"))},
+    };
+    for (const TSaveCase& test : cases) {
+        SCOPED_TRACE(test.fileName.toStdString());
+        triggerWithFile(test.command, test.fileName);
+        QFile saved(test.fileName);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+        ASSERT_FALSE(before.isEmpty());
+        project->setUnsavedChanges(true);
+        messages.clear();
+        ui->shownMessages.clear();
+
+        SetInjectedWriteErrorForTesting(ENOSPC);
+        answers = {mrYes}; // the overwrite question
+        triggerWithFile(test.command, test.fileName);
+        SetInjectedWriteErrorForTesting(0);
+
+        const QStringList errors = shown().filter(QStringLiteral("Error writing File!"));
+        ASSERT_EQ(errors.size(), 1) << shown().join(u'\n').toStdString();
+        EXPECT_EQ(errors.front().toStdString(),
+                  (QStringLiteral("Error writing File! [") + test.fileName + QStringLiteral("]\r\n")
+                   + SystemReason(ENOSPC) + QStringLiteral("\r\nThe File on Disk is unchanged."))
+                      .toStdString());
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), before);
+        saved.close();
+        EXPECT_EQ(QDir(files.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+        EXPECT_TRUE(project->unsavedChanges());
+    }
+}

@@ -361,16 +361,23 @@ TEST_F(CanvasViewElementTest, SelectionOutlineIsRedrawnOnItsOwnOnlyWhileASelecti
     TDrawingAreaFrame& view = makeView(WorkWindow, 300, 260);
     auto* outline = new TRecordingElement(QStringLiteral("CANVAS_ELEMENT_SELECTION_SHAPE"));
     stack->addElement(outline);
-    const int64_t rendered = view.layerPixelsRendered();
-    recorder->rendered = {};
 
     view.selectionUpdateTimerTimer();
     EXPECT_TRUE(outline->rendered.isEmpty()); // no selection
+    // Without a selection the timer rests (an idle program is not woken);
+    // the redraw that shows a selection starts it again.
+    EXPECT_FALSE(view.isSelectionOutlineMoving());
     project->pixelSelection()->setActive(true);
+    view.renderCanvas(-1);
+    EXPECT_TRUE(view.isSelectionOutlineMoving());
+    outline->rendered = {};
+    const int64_t renderedBefore = view.layerPixelsRendered();
+    recorder->rendered = {};
     view.selectionUpdateTimerTimer();
+    EXPECT_TRUE(view.isSelectionOutlineMoving());
     EXPECT_EQ(outline->rendered, view.getVisibleProjectArea());
     EXPECT_EQ(recorder->rendered, TRectangle()); // nothing else is drawn again
-    EXPECT_EQ(view.layerPixelsRendered(), rendered);
+    EXPECT_EQ(view.layerPixelsRendered(), renderedBefore);
 }
 
 // --- Input ----------------------------------------------------------------------------------

@@ -11,6 +11,8 @@ import ctypes.util
 import os
 import random
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -581,6 +583,48 @@ def project_areas(image, colour, width, height, zoom):
         elif size == (width * zoom + 2, height * zoom + 2):
             found.append((left + 1, top + 1, right - 1, bottom - 1))
     return found
+
+
+def cpu_seconds(pid):
+    """The processor time (user and system, all threads) the process has used so far."""
+    with open(f'/proc/{pid}/stat') as stat:
+        fields = stat.read().rsplit(')', 1)[1].split()
+    # utime and stime are the 14th and 15th fields; the split above starts at the 3rd.
+    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+
+def ping_hand_over(program, timeout=1.0):
+    """Asks the running program through its hand-over socket whether it is
+    alive (the start of a transfer, answered with 255 by the event loop);
+    returns the seconds the answer took, or fails after `timeout`."""
+    name = os.path.join(program.env['XDG_RUNTIME_DIR'], 'tessary-8.socket')
+    started = time.time()
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as channel:
+        channel.settimeout(timeout)
+        try:
+            channel.connect(name)
+            channel.sendall(struct.pack('<ii', 0, 0))
+            answer = b''
+            while len(answer) < 4:
+                chunk = channel.recv(4 - len(answer))
+                if not chunk:
+                    break
+                answer += chunk
+        except OSError as error:
+            raise E2eFailure(f'the program did not answer a ping within {timeout} s: {error}\n{program.output()}')
+    if answer != struct.pack('<i', 255):
+        raise E2eFailure(f'the program answered the ping with {answer!r}')
+    return time.time() - started
+
+
+def debug_log(program):
+    """What the program wrote to its debug log (switch -l) in the documents
+    folder: every message box it showed is there, after "Message: "."""
+    for folder, _, names in os.walk(program.home):
+        if 'tessary.log' in names and os.path.abspath(folder) != os.path.abspath(program.home):
+            with open(os.path.join(folder, 'tessary.log'), encoding='latin-1') as log:
+                return log.read()
+    return ''
 
 
 def run(test):

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "fileformats/animation_file_accessor.h"
 #include "fileformats/palette_file_accessor.h"
 #include "fileformats/tile_map_file_accessor.h"
@@ -106,8 +109,10 @@ TEST_F(ManagerTest, SignaturesAreTestedInOrder)
         EXPECT_EQ(detect(name, bytes), QString()) << name.toStdString();
     QString error;
     EXPECT_EQ(manager->detectFileTypeId(path(QStringLiteral("missing.gif")), false, false, error), QString());
-    EXPECT_EQ(error, GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [")
-                         + path(QStringLiteral("missing.gif")) + QStringLiteral("]"));
+    EXPECT_EQ(error.toStdString(), (GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [")
+                                    + path(QStringLiteral("missing.gif")) + QStringLiteral("]\r\n")
+                                    + QString::fromLocal8Bit(std::strerror(ENOENT)))
+                                       .toStdString());
 }
 
 TEST_F(ManagerTest, PaletteDetection)

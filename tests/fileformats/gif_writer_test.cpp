@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -499,13 +502,15 @@ TEST_F(GifWriter, ImageDataFillsSubBlocksAndEndsWithTheEndCode)
     EXPECT_GT(restarted, 0);
 }
 
-TEST_F(GifWriter, UncreatableFileGivesTheOpenErrorAndWritesNothing)
+TEST_F(GifWriter, UncreatableFileGivesTheWriteErrorWithItsReasonAndWritesNothing)
 {
     TFrameSet frames(1, 2, 2);
     TDelays delays{};
     const QString file = dir.filePath(QStringLiteral("no/such/folder/x.gif"));
-    EXPECT_EQ(Save(file, frames, delays),
-              GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [") + file + QStringLiteral("]"));
+    EXPECT_EQ(Save(file, frames, delays).toStdString(),
+              (GetText(QStringLiteral("STRING_CONST.001F")) + QStringLiteral(" [") + file + QStringLiteral("]\r\n")
+               + QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral("\r\nThe File on Disk is unchanged."))
+                  .toStdString());
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "core/file_utils.h"
 #include "ui/common/message_dialog.h"
 
 namespace {
@@ -62,6 +63,8 @@ std::optional<QString> ExecuteFileDialog(QWidget* parent, const TFileDialogReque
 
 int32_t ExecuteMessage(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
+    // The debug log (switch -l) keeps what the user was told.
+    WriteLog(QStringLiteral("Message: ") + text, false);
     if (MessagePresenter())
         return MessagePresenter()(text, type, buttons);
     TMessageDialog dialog(type, QCoreApplication::applicationName(), text, buttons);

@@ -487,7 +487,7 @@ void TMainForm::loadBrushCommand()
     QString error;
     TImageFileAccessor* reader = manager->getMatchingImageFileAccessor(*chosen, error);
     if (reader == nullptr) {
-        ShowErrorMessageOf("STRING_CONST.102c");
+        ShowNoReaderMessage(error, "STRING_CONST.102c");
         return;
     }
     reader->setProject(nullptr);
@@ -543,7 +543,7 @@ void TMainForm::loadAnimBrushCommand()
     QString error;
     TAnimationFileAccessor* reader = manager->getMatchingAnimationFileAccessor(*chosen, false, error);
     if (reader == nullptr) {
-        ShowErrorMessageOf("STRING_CONST.018D");
+        ShowNoReaderMessage(error, "STRING_CONST.018D");
         RefreshViewCursor();
         return;
     }

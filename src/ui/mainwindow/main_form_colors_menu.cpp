@@ -101,7 +101,7 @@ bool ReadPaletteFile(TFileAccessorManager& manager, const QString& fileName, TRG
     QString error;
     TPaletteFileAccessor* reader = manager.getMatchingPaletteFileAccessor(fileName, error);
     if (reader == nullptr) {
-        ShowErrorMessageOf("STRING_CONST.noPaletteData");
+        ShowNoReaderMessage(error, "STRING_CONST.noPaletteData");
         return false;
     }
     if (!reader->loadFromFile(fileName, palette)) {

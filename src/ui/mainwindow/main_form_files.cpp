@@ -25,12 +25,17 @@ enum class TReaderKind : uint8_t { none, animation, image, project };
 // A project file is recognised by its extension and content before the image
 // readers are asked: it begins with its thumbnail, which a bitmap reader
 // would take for a picture.
+// Every look-up reads the file first and refuses what is not a regular file
+// (a folder, a pipe, a device): the first one that cannot read it ends the
+// search with its error, which names the file and says why.
 TReaderKind ChooseReader(const QString& fileName, QString& error)
 {
     if (!TProjectManager::scanType(fileName, error).isEmpty()) {
         error.clear();
         return TReaderKind::project;
     }
+    if (!error.isEmpty())
+        return TReaderKind::none;
     TFileAccessorManager* formats = FileAccessorManager();
     if (formats == nullptr)
         return TReaderKind::none;

@@ -505,7 +505,7 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
     QString error;
     TAnimationFileAccessor* reader = manager->getMatchingAnimationFileAccessor(file, false, error);
     if (reader == nullptr) {
-        ShowErrorMessageOf("STRING_CONST.018D");
+        ShowNoReaderMessage(error, "STRING_CONST.018D");
         return false;
     }
     reader->reset();
@@ -584,7 +584,7 @@ void TMainForm::appendAnimationCommand()
     QString error;
     TAnimationFileAccessor* reader = manager->getMatchingAnimationFileAccessor(*chosen, false, error);
     if (reader == nullptr) {
-        ShowErrorMessageOf("STRING_CONST.018D");
+        ShowNoReaderMessage(error, "STRING_CONST.018D");
         refresh();
         return;
     }
@@ -652,7 +652,8 @@ void TMainForm::loadAsSingleImages(bool append)
         QString error;
         TImageFileAccessor* reader = manager->getMatchingImageFileAccessor(path, error);
         if (!error.isEmpty()) {
-            ShowErrorMessage(error + withPath);
+            // The reading error names the file itself.
+            ShowErrorMessage(error);
             continue;
         }
         if (reader == nullptr) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -434,6 +435,14 @@ bool TMainForm::loadProject(const QString& fileName)
     TProjectManager* manager = ProjectManager();
     if (manager == nullptr)
         return false;
+    // A file that cannot be read (a folder, a pipe, no permission) is refused
+    // with its reason before the loading starts.
+    QFile file(fullName);
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+        showError(FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fullName, refusal));
+        return false;
+    }
+    file.close();
     TProcessingUtil::cancelAnyTooling(CurrentProject, false, false, false);
     TProject* project = manager->load(fullName, true);
     if (project == nullptr)

@@ -35,3 +35,14 @@ inline void ShowErrorMessageOf(const char* textKey)
 {
     ShowErrorMessage(GetText(QString::fromLatin1(textKey)));
 }
+
+// No reader took a file: the error of reading it (which names the file and
+// says why) when there was one, else the command's own text for a format it
+// cannot use.
+inline void ShowNoReaderMessage(const QString& readError, const char* textKey)
+{
+    if (readError.isEmpty())
+        ShowErrorMessageOf(textKey);
+    else
+        ShowErrorMessage(readError);
+}

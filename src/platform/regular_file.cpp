@@ -1,0 +1,76 @@
+#include "platform/regular_file.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+TFileRefusal RefusalOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return TFileRefusal::none;
+    if (S_ISDIR(mode))
+        return TFileRefusal::folder;
+    if (S_ISFIFO(mode))
+        return TFileRefusal::namedPipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return TFileRefusal::device;
+    if (S_ISSOCK(mode))
+        return TFileRefusal::socket;
+    return TFileRefusal::otherKind;
+}
+
+TFileOpening Refused(TFileRefusal refusal)
+{
+    return TFileOpening{refusal, QString()};
+}
+
+TFileOpening SystemRefusal(int code)
+{
+    return TFileOpening{TFileRefusal::system, QString::fromLocal8Bit(std::strerror(code))};
+}
+
+} // namespace
+
+TFileOpening OpenRegularFileForReading(QFile& file, QIODevice::OpenMode mode)
+{
+    if (file.isOpen())
+        file.close();
+    const QByteArray name = QFile::encodeName(file.fileName());
+    if (name.isEmpty())
+        return SystemRefusal(ENOENT);
+    // A socket cannot be opened at all, so its kind is told by the name first.
+    struct stat status{};
+    if (::stat(name.constData(), &status) != 0)
+        return SystemRefusal(errno);
+    if (const TFileRefusal refusal = RefusalOf(status.st_mode); refusal != TFileRefusal::none)
+        return Refused(refusal);
+
+    const int handle = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0)
+        return SystemRefusal(errno);
+    if (::fstat(handle, &status) != 0) {
+        const int code = errno;
+        ::close(handle);
+        return SystemRefusal(code);
+    }
+    if (const TFileRefusal refusal = RefusalOf(status.st_mode); refusal != TFileRefusal::none) {
+        ::close(handle);
+        return Refused(refusal);
+    }
+    // Reads of a regular file never wait; the flag goes only for good order.
+    const int flags = ::fcntl(handle, F_GETFL);
+    if (flags >= 0)
+        (void)::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(handle, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        return TFileOpening{TFileRefusal::system, file.errorString()};
+    }
+    return {};
+}

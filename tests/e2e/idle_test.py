@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""A program left alone uses next to no processor time: on the home screen,
+with a project open, and with a message box open (a loop of its own inside
+the program's), it spends under 1 % of one core over 10 seconds, and still
+answers at once when asked."""
+import os
+import subprocess
+import time
+
+import e2e_support as e2e
+
+MEASURED_SECONDS = 10
+MOST_CPU_SECONDS = 0.01 * MEASURED_SECONDS
+
+
+def idle_cpu(program, what):
+    """Waits for the program to settle, then measures it while nothing happens."""
+    time.sleep(3)
+    before = e2e.cpu_seconds(program.process.pid)
+    time.sleep(MEASURED_SECONDS)
+    used = e2e.cpu_seconds(program.process.pid) - before
+    print(f'{what}: {used:.2f} s of processor time in {MEASURED_SECONDS} s')
+    if used >= MOST_CPU_SECONDS:
+        raise e2e.E2eFailure(f'idle {what}, the program used {used:.2f} s of processor time in {MEASURED_SECONDS} s '
+                             f'(at most {MOST_CPU_SECONDS:.2f} s)\n{program.output()}')
+    e2e.ping_hand_over(program)
+
+
+def hand_over(arguments, program, name):
+    second = subprocess.run([arguments.tessary, name], env=program.env, capture_output=True, text=True, timeout=30)
+    if second.returncode != 0:
+        raise e2e.E2eFailure(f'the second start with {name} ended with {second.returncode}: {second.stderr}')
+
+
+def test(arguments, workspace):
+    project = os.path.join(workspace, 'a.tsr')
+    subprocess.run([arguments.make_fixture, 'red-square', project, os.path.join(workspace, 'a.png')], check=True)
+    folder = os.path.join(workspace, 'not-a-picture.png')
+    os.makedirs(folder)
+
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    program = e2e.Program(display, arguments.tessary, [], home)
+    try:
+        program.wait_for_window()
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Home$'), 30, 'the home screen did not show', program)
+        idle_cpu(program, 'on the home screen')
+
+        hand_over(arguments, program, project)
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'a\.tsr'), 30, 'a.tsr did not open', program)
+        idle_cpu(program, 'with a project open')
+
+        # A folder cannot be opened: the error box stays open while measured.
+        hand_over(arguments, program, folder)
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Tessary$'), 30, 'no error box for the folder', program)
+        idle_cpu(program, 'with a message box open')
+        if not e2e.visible_windows(program, '^Tessary$'):
+            raise e2e.E2eFailure('the error box went away on its own')
+    finally:
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)

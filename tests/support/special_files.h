@@ -1,0 +1,71 @@
+#pragma once
+
+// Names that are not regular files, made in a test's folder: a named pipe
+// (nobody writes to it, so opening it for reading would wait for ever), a
+// listening local socket, a link that points to itself, and the system's
+// own character device.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace special_files {
+
+inline QString CharacterDevice()
+{
+    return QStringLiteral("/dev/null");
+}
+
+inline bool MakeNamedPipe(const QString& name)
+{
+    return ::mkfifo(QFile::encodeName(name).constData(), 0600) == 0;
+}
+
+// The socket stays bound while the object lives.
+class TBoundSocket
+{
+public:
+    explicit TBoundSocket(const QString& name)
+    {
+        const QByteArray path = QFile::encodeName(name);
+        FHandle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (FHandle < 0 || path.size() >= qsizetype(sizeof(address.sun_path)))
+            return;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        FBound = ::bind(FHandle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0
+                 && ::listen(FHandle, 1) == 0;
+    }
+    ~TBoundSocket()
+    {
+        if (FHandle >= 0)
+            ::close(FHandle);
+    }
+    TBoundSocket(const TBoundSocket&) = delete;
+    TBoundSocket& operator=(const TBoundSocket&) = delete;
+
+    bool isBound() const { return FBound; }
+
+private:
+    int FHandle = -1;
+    bool FBound = false;
+};
+
+// A link to itself: the system refuses to open it ("Too many levels of
+// symbolic links"), whoever runs the test, also the superuser, whom no
+// permission keeps from reading.
+inline bool MakeSelfLink(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    return ::symlink(path.constData(), path.constData()) == 0;
+}
+
+} // namespace special_files
