@@ -32,6 +32,7 @@
 #include "ui/common/dialog_util.h"
 #include "ui/common/keyboard_shortcut_setup.h"
 #include "ui/common/visual_resources.h"
+#include "ui/controls/spin_edit_track_bar.h"
 #include "ui/mainwindow/idle_moments.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form_event_handler.h"
@@ -352,6 +353,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    ClearTrackBarDecorators();
     TBaseMainWindow::closeEvent(event);
 }
 
