@@ -158,8 +158,13 @@ void TSpinEditTrackBarDecorator::unhookRootForm()
 
 void TSpinEditTrackBarDecorator::createTrackBarForm(QWidget* root)
 {
-    // A lowered frame around the slider.
-    auto* form = new QFrame(root);
+    // A lowered frame around the slider, in a window of its own: the tool
+    // windows that float over the box's window would cover a child widget.
+    // A tooltip-like window stays above them without a window manager
+    // restacking it, and never takes the activation from the box's window
+    // (which would hide it again at once).
+    auto* form = new QFrame(root, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    form->setAttribute(Qt::WA_ShowWithoutActivating);
     form->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     form->setLineWidth(1);
     form->resize(ScaleToMonitorDpi(root, FormWidth), ScaleToMonitorDpi(root, FormHeight));
@@ -168,7 +173,9 @@ void TSpinEditTrackBarDecorator::createTrackBarForm(QWidget* root)
     const int margin = ScaleToMonitorDpi(root, TrackBarMargin);
     FTrackBar->setGeometry(margin, margin, form->width() - 2 * margin, form->height() - 2 * margin);
     FTrackBar->setTickPosition(QSlider::NoTicks);
-    FTrackBar->setFocusPolicy(Qt::ClickFocus);
+    // The box keeps the focus while the slider is dragged: typing goes on
+    // into the box, and the pop-up goes soon after the box loses the focus.
+    FTrackBar->setFocusPolicy(Qt::NoFocus);
     FTrackBar->setRange(FSpinEdit->minimum(), FSpinEdit->maximum());
     FTrackBar->installEventFilter(this);
     connect(FTrackBar, &QSlider::valueChanged, this, &TSpinEditTrackBarDecorator::trackBarChanged);
@@ -208,7 +215,7 @@ void TSpinEditTrackBarDecorator::placeTrackBarForm(QWidget* root)
     case tpBottom:
         break;
     }
-    FTrackBarForm->move(left, top);
+    FTrackBarForm->move(root->mapToGlobal(QPoint(left, top)));
 }
 
 void TSpinEditTrackBarDecorator::startHideTimer(int intervalMs)
@@ -254,7 +261,9 @@ bool TSpinEditTrackBarDecorator::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == FSpinEdit && FSpinEdit != nullptr) {
         if (type == QEvent::FocusOut) {
             FSpinEditFocused = false;
-            if (!trackBarHasFocus() && isTrackBarShown())
+            // A press on the slider may take the focus from the box; the
+            // pointer leaving the slider then starts the timer.
+            if (isTrackBarShown() && !trackBarHasFocus() && !FTrackBar->underMouse())
                 startHideTimer(LeaveHideDelayMs);
         }
     } else if (watched == FTrackBar && FTrackBar != nullptr) {
@@ -317,6 +326,16 @@ void ClearTrackBarDecorators()
     while (!Decorators->empty()) {
         std::unique_ptr<TSpinEditTrackBarDecorator> decorator = std::move(Decorators->back());
         Decorators->pop_back();
+    }
+}
+
+void RaiseShownTrackBars()
+{
+    if (Decorators == nullptr)
+        return;
+    for (const auto& decorator : *Decorators) {
+        if (decorator->isTrackBarShown())
+            decorator->trackBarForm()->raise();
     }
 }
 

@@ -25,8 +25,8 @@ enum TSpinEditTrackbarPosition
 // dragging it changes the box's value at once, and it goes away shortly after
 // the pointer or the focus leaves it. It watches the box and the box's window
 // through event filters, so the owners' own connections keep working
-// unchanged. The pop-up is a frameless child of the box's window, made when
-// shown and freed when hidden.
+// unchanged. The pop-up is a frameless window over the box's window, placed
+// in that window's coordinates, made when shown and freed when hidden.
 class TSpinEditTrackBarDecorator : public QObject
 {
     Q_OBJECT
@@ -89,5 +89,8 @@ TSpinEditTrackBarDecorator* AttachTrackBarDecorator(QSpinBox* spinEdit);
 void DetachTrackBarDecorator(QSpinBox* spinEdit);
 void ClearTrackBarDecorators();
 bool IsTrackBarShown(QSpinBox* spinEdit);
+// Puts a shown pop-up back above windows raised after it (a window's tool
+// windows come forward when the window is activated).
+void RaiseShownTrackBars();
 // The box's decorator, or null.
 TSpinEditTrackBarDecorator* FindTrackBarDecorator(QSpinBox* spinEdit);

@@ -87,8 +87,8 @@ TEST_F(SpinEditTrackBar, TwoClicksIntoTheBoxOpenAndCloseAPopupJustBelowIt)
     QWidget* popup = decorator->trackBarForm();
     QSlider* slider = decorator->trackBar();
     EXPECT_EQ(popup->parentWidget(), window.get());
-    EXPECT_FALSE(popup->isWindow());
-    EXPECT_EQ(popup->geometry(), QRect(QPoint(20, 42), popupSize(window.get())));
+    EXPECT_EQ(popup->size(), popupSize(window.get()));
+    EXPECT_EQ(window->mapFromGlobal(popup->pos()), QPoint(20, 42));
     EXPECT_EQ(slider->tickPosition(), QSlider::NoTicks);
     EXPECT_FALSE(slider->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(slider->minimum(), 0);
@@ -189,7 +189,7 @@ TEST_F(SpinEditTrackBar, ThePopupOpensWhereThereIsRoom)
         decorator->setPosition(c.position);
         decorator->showTrackBar();
         ASSERT_TRUE(decorator->isTrackBarShown());
-        EXPECT_EQ(decorator->trackBarForm()->pos(), c.expected);
+        EXPECT_EQ(window->mapFromGlobal(decorator->trackBarForm()->pos()), c.expected);
         DetachTrackBarDecorator(spin);
         delete spin;
     }
@@ -204,7 +204,7 @@ TEST_F(SpinEditTrackBar, ThePositionIsCountedInTheWindowNotInTheBoxesParent)
     panel->show();
     AttachTrackBarDecorator(spin)->showTrackBar();
     ASSERT_TRUE(IsTrackBarShown(spin));
-    EXPECT_EQ(FindTrackBarDecorator(spin)->trackBarForm()->pos(), QPoint(60, 72));
+    EXPECT_EQ(window->mapFromGlobal(FindTrackBarDecorator(spin)->trackBarForm()->pos()), QPoint(60, 72));
 }
 
 TEST_F(SpinEditTrackBar, OnlyOnePopupShowsAtATime)
