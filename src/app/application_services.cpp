@@ -69,6 +69,7 @@
 #include "tools/set/tool_registration.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/window_layout_manager.h"
+#include "ui/controls/spin_edit_track_bar.h"
 #include "ui/dialogs/avi_codec_dialog.h"
 #include "ui/dialogs/dlg_basic_color_palette.h"
 #include "ui/dialogs/dlg_notification.h"
@@ -297,6 +298,11 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         InstallPenPressureTranslator();
         return true;
     }, RemovePenPressureTranslator);
+    // The pop-up sliders of the spin boxes; the windows attach theirs.
+    step(QStringLiteral("track bars"), [] {
+        InitializeTrackBarDecorators();
+        return true;
+    }, FinalizeTrackBarDecorators);
     step(QStringLiteral("blend modes"), [] {
         InitializeColorBlendModes();
         return true;

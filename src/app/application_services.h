@@ -36,8 +36,8 @@ class TDefaultNamedShortcuts;
 // write test; the factory data, the preset merge and check; the preferences
 // with the default palette, the global colour table, the global brush, the
 // message-popup handler, the drawing framework and the tools, the CIE-Lab
-// cache, the blend modes, the palette sorter, the history, the selection
-// services, the file formats, the tile-map broker and the project manager,
+// cache, the pen pressure, the spin boxes' pop-up sliders, the blend modes,
+// the palette sorter, the history, the selection services, the file formats, the tile-map broker and the project manager,
 // the brush container; the external tools of "plugins.ini"; the file-type
 // registration last. Destruction saves the preferences first.
 class TApplicationServices

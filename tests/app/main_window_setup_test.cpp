@@ -7,8 +7,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,7 +30,9 @@
 #include "projectio/project_manager.h"
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/tool_manager.h"
+#include "ui/controls/spin_edit_track_bar.h"
 #include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/upper_control_panel.h"
 
 namespace {
 
@@ -167,4 +171,46 @@ TEST_F(MainWindowSetupTest, TheFirstBrushPaintsAtOnceAndTheKeysUndoAndRedoTheStr
     QTest::keyClick(window->workView()->paintBox(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(pixel(20, 20), colour);
     EXPECT_EQ(pixel(30, 20), colour);
+}
+
+// The spin boxes' pop-up sliders start with the services, after the pen
+// pressure and before the blend modes, and stop in reverse; the upper panel's
+// boxes have theirs until the window closes.
+TEST_F(MainWindowSetupTest, TheUpperPanelsBoxesHavePopupSlidersUntilTheWindowCloses)
+{
+    const QStringList started = services->startedSteps();
+    const qsizetype trackBars = started.indexOf(QStringLiteral("track bars"));
+    ASSERT_GT(trackBars, 0);
+    EXPECT_EQ(started.at(trackBars - 1), QStringLiteral("pen pressure"));
+    EXPECT_EQ(started.at(trackBars + 1), QStringLiteral("blend modes"));
+
+    TUpperControlPanel* panel = window->upperPanel();
+    for (QSpinBox* box : {panel->opacityBox(), panel->brushSizeBox()}) {
+        ASSERT_NE(FindTrackBarDecorator(box), nullptr) << box->objectName().toStdString();
+        EXPECT_EQ(FindTrackBarDecorator(box)->position(), tpAuto);
+    }
+    ASSERT_NE(FindTrackBarDecorator(panel->paintModeScaleBox()), nullptr);
+    EXPECT_EQ(FindTrackBarDecorator(panel->paintModeScaleBox())->position(), tpRight);
+
+    // A click into the opacity box opens its slider on the main window.
+    QTest::mouseClick(panel->opacityBox()->findChild<QLineEdit*>(), Qt::LeftButton);
+    ASSERT_TRUE(IsTrackBarShown(panel->opacityBox()));
+    EXPECT_EQ(FindTrackBarDecorator(panel->opacityBox())->trackBarForm()->parentWidget(), window.get());
+
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(FindTrackBarDecorator(panel->opacityBox()), nullptr);
+    EXPECT_EQ(FindTrackBarDecorator(panel->paintModeScaleBox()), nullptr);
+
+    QStringList stopped;
+    TApplicationServices::setStepObserver([&stopped](const QString& step, bool starting) {
+        if (!starting)
+            stopped.append(step);
+    });
+    window.reset();
+    services.reset();
+    TApplicationServices::setStepObserver({});
+    const qsizetype stoppedAt = stopped.indexOf(QStringLiteral("track bars"));
+    ASSERT_GT(stoppedAt, 0);
+    EXPECT_EQ(stopped.at(stoppedAt - 1), QStringLiteral("blend modes"));
+    EXPECT_EQ(stopped.at(stoppedAt + 1), QStringLiteral("pen pressure"));
 }

@@ -12,6 +12,7 @@
 //   white-200    64 x 48 of index 200, the only white entry of a palette
 //                that is pure green everywhere else, so that painting with
 //                any other index shows green; work view zoom 8, preview 1.
+//   white-alpha  white-200 with an alpha plane (the opacity box shows).
 //   banded-640x400  640 x 400 white with a blue band over rows 150 to 249.
 //   empty-64     64 x 64 white (the start-up benchmark's project).
 //   outlined-64  64 x 48 white with a navy one-pixel square outline from (8, 8)
@@ -67,6 +68,7 @@ struct TPaintedProject
     float previewZoom = 1.0f;
     bool storeThumbnail = false; // the preview in front of the file
     int32_t tileSize = 0;        // a tile-map project of square tiles this wide
+    bool alpha = false;          // with an alpha plane
 };
 
 TPaintedProject RedSquare()
@@ -185,7 +187,7 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
     manager.setEmergencyBackupFolder(backups.path());
     InitializeTileMapOperationBroker(&manager);
     const int32_t frames = 1 + static_cast<int32_t>(painted.frameFills.size());
-    TProject* project = manager.createNewProject(painted.width, painted.height, frames, false, false);
+    TProject* project = manager.createNewProject(painted.width, painted.height, frames, painted.alpha, false);
     if (project == nullptr) {
         error = QStringLiteral("could not create the project");
         TearDownTileMapOperationBroker();
@@ -316,6 +318,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     const bool redSquare = arguments.size() == 4 && arguments[1] == QStringLiteral("red-square");
     const bool white200 = arguments.size() == 4 && arguments[1] == QStringLiteral("white-200");
+    const bool whiteAlpha = arguments.size() == 4 && arguments[1] == QStringLiteral("white-alpha");
     const bool banded = arguments.size() == 4 && arguments[1] == QStringLiteral("banded-640x400");
     const bool empty = arguments.size() == 4 && arguments[1] == QStringLiteral("empty-64");
     const bool outlined = arguments.size() == 4 && arguments[1] == QStringLiteral("outlined-64");
@@ -326,20 +329,22 @@ int main(int argc, char** argv)
     const bool readPixels = arguments.size() == 3 && arguments[1] == QStringLiteral("read-pixels");
     const bool readDelays = readSize || readTileIndices || readPixels
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
-    if (!redSquare && !white200 && !banded && !empty && !outlined && !threeFrames && !tileMap && !readDelays) {
+    if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !tileMap
+        && !readDelays) {
         std::fprintf(stderr,
-                     "usage: e2e_make_fixture red-square|white-200|banded-640x400|empty-64|outlined-64|frames-3|tilemap-16 "
-                     "<project.tsr> <pixels.png>\n"
+                     "usage: e2e_make_fixture red-square|white-200|white-alpha|banded-640x400|empty-64|outlined-64|"
+                     "frames-3|tilemap-16 <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels <project.tsr>\n");
         return 2;
     }
-    const TPaintedProject painted = redSquare ? RedSquare()
+    TPaintedProject painted = redSquare ? RedSquare()
         : banded                              ? Banded640x400()
         : empty                               ? Empty64()
         : outlined                            ? Outlined64()
         : threeFrames                         ? ThreeFrames()
         : tileMap                             ? TileMap16()
                                               : WhiteOnGreenPalette();
+    painted.alpha = whiteAlpha;
 
     InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
     InitializeAppEventQueue();

@@ -31,6 +31,7 @@
 #include "model/render/layer_effect_stack.h"
 #include "model/render/stroke_effect_renderer.h"
 #include "projectio/project_manager.h"
+#include "ui/controls/spin_edit_track_bar.h"
 #include "ui/dialogs/dlg_basic_color_palette.h"
 
 namespace {
@@ -273,6 +274,8 @@ TFrameIndexAddEffectOptions::TFrameIndexAddEffectOptions(QWidget* parent) : TFra
     form->addRow(FGrouping);
     form->addRow(tr("Group Size"), FGroupSize);
     form->addRow(tr("Groups start at"), FGroupStart);
+    AttachTrackBarDecorator(FGroupSize);
+    AttachTrackBarDecorator(FGroupStart);
     form->addRow(FReplacePalette);
     auto* sourceRow = new QHBoxLayout();
     sourceRow->addWidget(FSource, 1);
@@ -405,6 +408,7 @@ TFrameDropShadowEffectOptions::TFrameDropShadowEffectOptions(QWidget* parent) : 
     form->addRow(tr("Offset (x, y)"), offsetRow);
     FOpacity = SpinEdit(1, 100, contentArea());
     form->addRow(tr("Opacity"), FOpacity);
+    AttachTrackBarDecorator(FOpacity);
     auto* colorRow = new QHBoxLayout();
     FSwatch = new QPushButton(contentArea());
     FSwatch->setToolTip(tr("Color to be used as Background for all transparent Parts of the Layer"));

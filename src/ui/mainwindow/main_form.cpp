@@ -34,6 +34,7 @@
 #include "ui/common/keyboard_shortcut_setup.h"
 #include "ui/common/screen_fitting.h"
 #include "ui/common/visual_resources.h"
+#include "ui/controls/spin_edit_track_bar.h"
 #include "ui/mainwindow/idle_moments.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form_event_handler.h"
@@ -361,6 +362,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    ClearTrackBarDecorators();
     TBaseMainWindow::closeEvent(event);
 }
 

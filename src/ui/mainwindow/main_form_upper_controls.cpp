@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "ui/controls/spin_edit_track_bar.h"
 #include "ui/mainwindow/upper_control_panel.h"
 
 void TMainForm::createUpperControls()
@@ -38,6 +39,11 @@ void TMainForm::createUpperControls()
     QObject::connect(FUpperPanel->mixPaintWhenAlphaBox(), &QCheckBox::clicked, this,
                      [this](bool checked) { checkBoxMixPaintWhenAlphaClick(checked); });
     setUpperPanelControls(FUpperPanel);
+    AttachTrackBarDecorator(FUpperPanel->opacityBox());
+    AttachTrackBarDecorator(FUpperPanel->brushSizeBox());
+    // The scale box sits low in the panel: its slider opens beside it.
+    if (TSpinEditTrackBarDecorator* scale = AttachTrackBarDecorator(FUpperPanel->paintModeScaleBox()))
+        scale->setPosition(tpRight);
     FUpperPanel->onBrushHandleChanged = [this] { updateBrushHandleMenu(); };
     // The checked item of the Mode menu names the paint mode in force.
     FUpperPanel->paintModeCaption = [this] {

@@ -6,6 +6,7 @@
 
 #include "canvas/drawing_area_frame.h"
 #include "core/current_project.h"
+#include "ui/controls/spin_edit_track_bar.h"
 #include "ui/panels/full_screen_window.h"
 #include "ui/panels/home_screen.h"
 #include "ui/panels/work_window.h"
@@ -17,6 +18,9 @@ void RaiseToolWindows()
     for (TToolingForm* form : ToolingForms())
         if (form->isWindow() && form->isVisible())
             form->raise();
+    // A spin box's pop-up slider, opened by the click that activated the
+    // main window, stays above them.
+    RaiseShownTrackBars();
 }
 
 // Keeps the work window over the main window's empty work area until it is

@@ -31,6 +31,7 @@
 #include "model/render/stroke_effect_renderer.h"
 #include "platform/private_work_folder.h"
 #include "projectio/project_manager.h"
+#include "ui/controls/spin_edit_track_bar.h"
 #include "ui/dialogs/effect_settings_panels.h"
 
 namespace {
@@ -384,4 +385,26 @@ TEST_F(LayerRenderOptionsTest, ExternalProjectPanelChoosesProjectLayersAndOffset
     EXPECT_FALSE(external->updateTimer()->isActive());
     EXPECT_EQ(EffectsOf(*layer), stored);
 
+}
+
+// The group boxes of the index-add panel and the drop shadow's opacity get
+// pop-up sliders, which go with the panels.
+TEST(EffectSettingsPanels, GroupAndOpacityBoxesHavePopupSlidersWhileThePanelsLive)
+{
+    InitializeTrackBarDecorators();
+    {
+        TFrameIndexAddEffectOptions indexAdd;
+        const QList<QSpinBox*> groupBoxes = indexAdd.findChildren<QSpinBox*>();
+        ASSERT_EQ(groupBoxes.size(), 2);
+        for (QSpinBox* box : groupBoxes)
+            EXPECT_NE(FindTrackBarDecorator(box), nullptr);
+
+        auto shadow = std::make_unique<TFrameDropShadowEffectOptions>();
+        QSpinBox* opacity = shadow->opacitySpinEdit();
+        EXPECT_NE(FindTrackBarDecorator(opacity), nullptr);
+        EXPECT_EQ(FindTrackBarDecorator(shadow->offsetXSpinEdit()), nullptr);
+        shadow.reset();
+        EXPECT_EQ(FindTrackBarDecorator(opacity), nullptr);
+    }
+    FinalizeTrackBarDecorators();
 }
