@@ -285,6 +285,22 @@ TEST_F(MainFormMenusTest, WithoutAProjectNoItemOfTheMenusOrOfTheViewAndWindowKey
     EXPECT_EQ(messages.join(u' ').toStdString(), "");
 }
 
+// The Plugins menu title is drawn disabled while it has no item, also with a
+// project open; with an item it follows the project.
+TEST_F(MainFormMenusTest, PluginsMenuIsEnabledOnlyWithAProjectAndAnItem)
+{
+    QAction* plugins = form->menu(QStringLiteral("miPlugins"))->menuAction();
+    ASSERT_TRUE(form->menu(QStringLiteral("miPlugins"))->actions().isEmpty());
+    EXPECT_FALSE(plugins->isEnabled());
+    TProject* project = openProject(4, 2, 1);
+    EXPECT_FALSE(plugins->isEnabled());
+    form->menu(QStringLiteral("miPlugins"))->addAction(QStringLiteral("A plug-in"));
+    form->closeProject(project);
+    EXPECT_FALSE(plugins->isEnabled());
+    openProject(4, 2, 1);
+    EXPECT_TRUE(plugins->isEnabled());
+}
+
 // --- Edit -------------------------------------------------------------------------------------------
 
 TEST_F(MainFormMenusTest, EditMenuOpensWithTheHistoryAndClipboardStatesAndItsKeysWorkAgainWhenClosed)

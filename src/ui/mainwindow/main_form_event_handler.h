@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/canvas_events.h"
 #include "core/app_event_queue.h"
 
 class TMainForm;
@@ -17,19 +18,4 @@ public:
 
 private:
     TMainForm& FForm;
-};
-
-// Asks the main window to run one of its commands (today: "Resize Canvas...").
-// A waiting request of the same trigger is replaced.
-class TSimpleOperationTriggerEvent : public TAppEvent
-{
-public:
-    enum TTrigger : uint8_t { trResizeProject };
-
-    explicit TSimpleOperationTriggerEvent(TTrigger trigger) : FTrigger(trigger) {}
-    TTrigger trigger() const { return FTrigger; }
-    bool canDismiss(const TAppEvent& other) const override;
-
-private:
-    TTrigger FTrigger;
 };

@@ -35,13 +35,15 @@ const char* const ProjectItems[] = {
     "miSaveImage",         "miSaveImageAs",        "miSaveAnimation",  "miSaveAnimationAs",
     "miPrint",             "miOtherShortcuts",     "miAnimationImportExport", "miShowZoomGrid"};
 
-} // namespace
-
-bool TSimpleOperationTriggerEvent::canDismiss(const TAppEvent& other) const
+// The Plugins menu offers nothing while it has no item, and its items work on
+// a project.
+void ShowPluginsMenuState(QMenu* plugins, bool projectOpen)
 {
-    const auto* trigger = dynamic_cast<const TSimpleOperationTriggerEvent*>(&other);
-    return trigger != nullptr && trigger->FTrigger == FTrigger;
+    if (plugins != nullptr)
+        plugins->menuAction()->setEnabled(projectOpen && !plugins->actions().isEmpty());
 }
+
+} // namespace
 
 bool TMainFormAppEventHandler::canProcess(const TAppEvent& event)
 {
@@ -118,6 +120,7 @@ void TMainForm::lockProjectSpecificMenuEntries()
     for (const char* name : ProjectItems)
         if (QAction* action = menuAction(QString::fromLatin1(name)))
             action->setEnabled(false);
+    ShowPluginsMenuState(menu(QStringLiteral("miPlugins")), false);
     FLowerPanel->animationRow()->setEnabled(false);
     if (FUpperPanel != nullptr)
         FUpperPanel->setEnabled(false);
@@ -134,6 +137,7 @@ void TMainForm::unlockProjectSpecificMenuEntries()
     for (const char* name : ProjectItems)
         if (QAction* action = menuAction(QString::fromLatin1(name)))
             action->setEnabled(action->property(HasCommandProperty).toBool());
+    ShowPluginsMenuState(menu(QStringLiteral("miPlugins")), true);
     FLowerPanel->animationRow()->setEnabled(true);
     if (FUpperPanel != nullptr)
         FUpperPanel->setEnabled(true);
