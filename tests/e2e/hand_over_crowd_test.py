@@ -30,6 +30,19 @@ def second_start(arguments, program, folder, name):
     return took
 
 
+def answer_time(path):
+    """Seconds until the running program answers one frame on a fresh
+    connection (the first step of every hand-over)."""
+    started = time.time()
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+        client.settimeout(10)
+        client.connect(path)
+        client.sendall(struct.pack('<ii', 0, 0))
+        if len(client.recv(4)) != 4:
+            raise e2e.E2eFailure('the program hung up without answering')
+    return time.time() - started
+
+
 def open_idle_connections(path, count):
     held = []
     for _ in range(count):
@@ -129,16 +142,20 @@ def test(arguments, workspace):
         time.sleep(1)
         for client in crowd:
             client.close()
-        took = second_start(arguments, program, pictures, 'after-crowd.png')
+        # The program's answer is timed on its own: a second start of this
+        # sanitizer build may take longer than a second just to load.
+        took = answer_time(path)
         if took > 1.0:
-            raise e2e.E2eFailure(f'after {len(crowd)} idle connections the hand-over took {took:.2f} s')
+            raise e2e.E2eFailure(f'after {len(crowd)} idle connections the answer took {took:.2f} s')
+        second_start(arguments, program, pictures, 'after-crowd.png')
 
         taken = send_long_name(path, 800000)
         if taken > 4096:
             raise e2e.E2eFailure(f'a name of {taken} units was taken')
-        took = second_start(arguments, program, pictures, 'after-long.png')
+        took = answer_time(path)
         if took > 1.0:
-            raise e2e.E2eFailure(f'after a too long name the hand-over took {took:.2f} s')
+            raise e2e.E2eFailure(f'after a too long name the answer took {took:.2f} s')
+        second_start(arguments, program, pictures, 'after-long.png')
     finally:
         program.close()
 
