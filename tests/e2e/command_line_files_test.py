@@ -12,22 +12,6 @@ from PIL import Image
 import e2e_support as e2e
 
 
-def boxes_and_main_window(program):
-    """The main window without a project and any message box share the
-    program's name as their title."""
-    return e2e.visible_windows(program, '^Tessary$')
-
-
-def close_message_box(program):
-    """Answers the box (the smaller of the two windows) with Return."""
-    def area(window):
-        _, _, width, height = e2e.window_geometry(program, window)
-        return width * height
-    box = min(boxes_and_main_window(program), key=area)
-    program.xdotool('windowfocus', '--sync', box)
-    program.xdotool('key', 'Return')
-
-
 def hand_over(arguments, program, folder, name):
     second = subprocess.run([arguments.tessary, name], cwd=folder, env=program.env, capture_output=True, text=True,
                             timeout=30)
@@ -49,11 +33,11 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [folder], home)
     try:
         program.wait_for_window()
-        e2e.wait_until(lambda: len(boxes_and_main_window(program)) == 2, 30,
+        e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 2, 30,
                        'the folder on the command line was not reported', program)
-        close_message_box(program)
+        e2e.close_message_box(program)
         time.sleep(2)
-        if len(boxes_and_main_window(program)) != 1:
+        if len(e2e.boxes_and_main_window(program)) != 1:
             raise e2e.E2eFailure('a second error box followed the first for the folder (or the first stayed)')
 
         hand_over(arguments, program, folder, 'one.png')

@@ -380,6 +380,22 @@ def visible_windows(program, name):
     return result.stdout.split() if result.returncode == 0 else []
 
 
+def boxes_and_main_window(program):
+    """The main window without a project and any message box share the
+    program's name as their title."""
+    return visible_windows(program, '^Tessary$')
+
+
+def close_message_box(program):
+    """Answers the box (the smaller of the two windows) with Return."""
+    def area(window):
+        _, _, width, height = window_geometry(program, window)
+        return width * height
+    box = min(boxes_and_main_window(program), key=area)
+    program.xdotool('windowfocus', '--sync', box)
+    program.xdotool('key', 'Return')
+
+
 def program_windows(program):
     """The ids of the program's visible windows (_NET_WM_PID), pop-ups
     included; without the frames and other windows of the window manager."""

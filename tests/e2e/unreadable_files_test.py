@@ -11,38 +11,27 @@ import time
 
 import e2e_support as e2e
 
-
-def boxes_and_main_window(program):
-    """The main window without a project and any message box share the
-    program's name as their title."""
-    return e2e.visible_windows(program, '^Tessary$')
-
-
-def close_message_box(program):
-    """Answers the box (the smaller of the two windows) with Return."""
-    def area(window):
-        _, _, width, height = e2e.window_geometry(program, window)
-        return width * height
-    box = min(boxes_and_main_window(program), key=area)
-    program.xdotool('windowfocus', '--sync', box)
-    program.xdotool('key', 'Return')
-    e2e.wait_until(lambda: len(boxes_and_main_window(program)) == 1, 10, 'the error box did not close', program)
+# A blocked open never ends; a refusal is quick. The program under test is the
+# sanitizer build, several times slower than the release build the one-second
+# goal is for, and CI runs two end-to-end tests at once on two cores.
+BOX_DEADLINE = 3.0
 
 
 def expect_refusal(program, name, reason, shown_before, started):
-    """One box within a second of `started`, the program answering while it
+    """One box within BOX_DEADLINE of `started`, the program answering while it
     is open, its text naming the file and the reason, nothing opened."""
-    e2e.wait_until(lambda: len(boxes_and_main_window(program)) == 2, 10, f'no error box for {name}', program)
+    e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 2, 10, f'no error box for {name}', program)
     waited = time.time() - started
-    if waited > 1.0:
+    if waited > BOX_DEADLINE:
         raise e2e.E2eFailure(f'the error box for {name} came after {waited:.1f} s')
     e2e.ping_hand_over(program)
     expected = f'Message: Error opening File! [{name}]\n{reason}'
     e2e.wait_until(lambda: e2e.debug_log(program).replace('\r', '').count(expected) == shown_before + 1, 5,
                    f'the box for {name} did not say {expected!r}:\n{e2e.debug_log(program)}', program)
-    close_message_box(program)
+    e2e.close_message_box(program)
+    e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 1, 10, 'the error box did not close', program)
     time.sleep(1)
-    if len(boxes_and_main_window(program)) != 1:
+    if len(e2e.boxes_and_main_window(program)) != 1:
         raise e2e.E2eFailure(f'a second box followed the first for {name}')
     if e2e.visible_windows(program, '^Canvas'):
         raise e2e.E2eFailure(f'something opened for {name}')
