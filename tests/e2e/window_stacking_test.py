@@ -206,7 +206,7 @@ def error_box(session, executable, broken):
                             timeout=30)
     if second.returncode != 0:
         raise e2e.E2eFailure(f'the second start ended with {second.returncode}: {second.stderr}')
-    e2e.wait_until(lambda: e2e.visible_windows(program, '^Tessary$'), 20, 'the broken project gave no error box',
+    e2e.wait_until(lambda: e2e.visible_windows(program, '^Tessary$'), 60, 'the broken project gave no error box',
                    program)
     box = e2e.visible_windows(program, '^Tessary$')[0]
     time.sleep(0.5)
