@@ -6,7 +6,17 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <optional>
+
 #include "platform/gui/virtual_keys.h"
+#include "platform/gui/x11_connection.h"
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+
+#include <cstdlib>
+#endif
 
 namespace {
 
@@ -15,6 +25,26 @@ TKeyStateTracker* ActiveTracker = nullptr;
 bool IsModifierKey(uint16_t virtualKey)
 {
     return virtualKey == VirtualKeyShift || virtualKey == VirtualKeyControl || virtualKey == VirtualKeyAlt;
+}
+
+// Whether the X server has the key with this key code down; empty off X11 or
+// when it cannot tell.
+std::optional<bool> ServerHoldsKey(uint32_t keyCode)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr || keyCode == 0 || keyCode > 255)
+        return std::nullopt;
+    xcb_query_keymap_reply_t* reply = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    if (reply == nullptr)
+        return std::nullopt;
+    const bool down = (reply->keys[keyCode / 8] >> (keyCode % 8)) & 1u;
+    std::free(reply);
+    return down;
+#else
+    (void)keyCode;
+    return std::nullopt;
+#endif
 }
 
 } // namespace
@@ -60,13 +90,19 @@ bool TKeyStateTracker::isEscapeDown() const
 
 bool TKeyStateTracker::isKeyDown(uint16_t virtualKey) const
 {
-    return virtualKey > 0 && virtualKey < FHeld.size() && FHeld.test(virtualKey);
+    if (virtualKey == 0 || virtualKey >= FHeld.size() || !FHeld.test(virtualKey))
+        return false;
+    // Asked only while the tracker holds the key, so the round trip to the
+    // server is rare.
+    return ServerHoldsKey(FScanCodes[virtualKey]).value_or(true);
 }
 
-void TKeyStateTracker::setHeld(uint16_t virtualKey, bool held)
+void TKeyStateTracker::setHeld(uint16_t virtualKey, bool held, uint32_t nativeScanCode)
 {
-    if (virtualKey > 0 && virtualKey < FHeld.size())
+    if (virtualKey > 0 && virtualKey < FHeld.size()) {
         FHeld.set(virtualKey, held);
+        FScanCodes[virtualKey] = held ? nativeScanCode : 0;
+    }
 }
 
 void TKeyStateTracker::followModifiers(Qt::KeyboardModifiers modifiers)
@@ -92,7 +128,7 @@ bool TKeyStateTracker::eventFilter(QObject* watched, QEvent* event)
         const uint16_t virtualKey = VirtualKeyFromKeyEvent(key->key(), key->modifiers(), key->nativeScanCode());
         if (!IsModifierKey(virtualKey))
             followModifiers(key->modifiers());
-        setHeld(virtualKey, true);
+        setHeld(virtualKey, true, key->nativeScanCode());
         break;
     }
     case QEvent::KeyRelease: {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 
@@ -16,6 +17,11 @@
 // another program. Shift, Ctrl and Alt follow the modifiers that mouse and
 // other key events carry, so a modifier pressed while another program had
 // the focus is seen with the next event.
+//
+// A release can still be lost: a key that closes a window on its press sends
+// its release to whichever window has the focus next, which may be none of
+// the application's. Under X11 a key the tracker holds is therefore checked
+// against the server's own key map before it counts as held.
 
 // True while the Escape key is held (false while no tracker is installed).
 bool IsEscapeHeld();
@@ -44,9 +50,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setHeld(uint16_t virtualKey, bool held);
+    void setHeld(uint16_t virtualKey, bool held, uint32_t nativeScanCode = 0);
     void followModifiers(Qt::KeyboardModifiers modifiers);
     void followButtons(Qt::MouseButtons buttons);
 
     std::bitset<256> FHeld;
+    // The window system's key code of each held key (0 where unknown).
+    std::array<uint32_t, 256> FScanCodes{};
 };

@@ -3,7 +3,8 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
+
+#include "platform/gui/x11_connection.h"
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -20,17 +21,6 @@
 namespace {
 
 #if QT_CONFIG(xcb)
-
-// The X11 connection Qt opened; null on other platforms, which may offer the
-// interface too (offscreen) without X11 windows behind it.
-xcb_connection_t* X11Connection()
-{
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (app == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
 
 struct TFreeDeleter
 {
