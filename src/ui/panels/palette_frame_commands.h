@@ -1,0 +1,23 @@
+#pragma once
+
+// Colour commands over ranges of frames that the menus and the palette and
+// layers windows share. Each cancels the running tool operation first and
+// records one undo step through the model.
+
+#include <cstdint>
+
+#include "base/enumerations.h"
+
+class TGradient;
+class TProject;
+
+// Remaps the chosen frames and layers (asked with the frame-range dialog,
+// remembered under "remapColors") from their former palettes to their current
+// ones, onto the gradient when one is given, or resampled with dithering.
+void RemapColors(TProject& project, bool resample, const TGradient* gradient);
+
+// Reduces the colours of the chosen frames and layers as the colour-reduction
+// dialog answers; tells the user once per session when every layer shares one
+// palette afterwards and did not before.
+void ReduceColors(TProject& project, TFrameLayerSelection layerSelection, int32_t firstFrame, int32_t lastFrame,
+                  bool allowLayerSelectionChange, bool allowFrameRangeChange, bool allowIndividualPalettes);

@@ -1,0 +1,132 @@
+#include "ui/panels/palette_frame_commands.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "core/app_event_queue.h"
+#include "core/settings_store.h"
+#include "core/text_table.h"
+#include "model/history/operation_history.h"
+#include "model/image/frame.h"
+#include "model/image/frame_planes.h"
+#include "model/project/project.h"
+#include "platform/private_work_folder.h"
+#include "support/modal_dialog_answer.h"
+#include "ui/dialogs/dlg_reduce_colors.h"
+#include "ui/dialogs/frame_range_selection.h"
+
+namespace {
+
+class PaletteFrameCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFolder.isValid());
+        SetCacheFolderOverride(FFolder.path());
+        TSettingsStore::setRootFolder(FFolder.filePath(QStringLiteral("config")));
+        InitializeTextResources(QString());
+        InitializeAppEventQueue();
+        TOperationHistory::installProjectHistoryFactory();
+    }
+    void TearDown() override
+    {
+        FProject.reset();
+        SetProjectHistoryFactory(nullptr);
+        TearDownAppEventQueue();
+        TearDownTextResources();
+        RemovePrivateWorkFolder();
+        SetCacheFolderOverride(QString());
+        TSettingsStore::setRootFolder(QString());
+    }
+
+    // Frames of 64 colours each, every frame its own grey ramp.
+    TProject& project(int32_t frames)
+    {
+        FProject = std::make_unique<TProject>();
+        EXPECT_TRUE(FProject->setSize(8, 8, frames));
+        TProjectLayer* layer = FProject->layerStack()->activeLayer();
+        for (int32_t f = 1; f <= frames; ++f) {
+            TFrame* frame = layer->framePlanes()->getFrame(fctIndexedColor, f);
+            TRGBTable8 table{};
+            for (int i = 0; i < 256; ++i) {
+                const auto grey = static_cast<uint8_t>((i * 4 + f) & 0xFF);
+                table[static_cast<size_t>(i)] = TRGBTableEntry{grey, grey, grey, 0};
+            }
+            frame->setPalette(table, fpsOverrideBackup);
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 8; ++x)
+                    frame->setPixel(x, y, static_cast<uint8_t>(x + y * 8));
+        }
+        return *FProject;
+    }
+
+    static int coloursOf(const TFrame& frame)
+    {
+        std::set<uint32_t> colours;
+        for (int32_t y = 0; y < frame.height(); ++y)
+            for (int32_t x = 0; x < frame.width(); ++x) {
+                const TRGBTableEntry& entry = (*frame.getRgbTablePtr())[frame.getPixel(x, y)];
+                colours.insert(entry.red << 16 | entry.green << 8 | entry.blue);
+            }
+        return static_cast<int>(colours.size());
+    }
+
+    QTemporaryDir FFolder;
+    std::unique_ptr<TProject> FProject;
+};
+
+TEST_F(PaletteFrameCommandsTest, RemapOnOneFrameAndOneLayerRunsUnaskedAsOneStep)
+{
+    TProject& single = project(1);
+    TOperationHistory& history = *TOperationHistory::of(single);
+    const int32_t steps = history.getCount();
+    RemapColors(single, false, nullptr);
+    EXPECT_EQ(history.getCount(), steps + 1);
+}
+
+TEST_F(PaletteFrameCommandsTest, ReduceFromTheGlobalPaletteButtonOffersNoRangeAndReducesEveryFrame)
+{
+    TProject& animation = project(3);
+    bool rangeShown = true;
+    bool individualOffered = true;
+    WhenModalOpen<TDlgReduceColors>([&](TDlgReduceColors& dialog) {
+        rangeShown = dialog.frameRangeAndLayerSelection->isVisibleTo(&dialog);
+        individualOffered = dialog.radioOptimizedIndividualPalettes->isEnabled();
+        dialog.radioOptimizedSinglePalette->setChecked(true);
+        dialog.checkBoxReduceColors->setChecked(true);
+        dialog.spinEditMaxColors->setValue(8);
+        dialog.checkBoxDither->setChecked(false);
+        dialog.OkBtn->click();
+    });
+    ReduceColors(animation, flsAll, 0, 3, false, false, false);
+    EXPECT_FALSE(rangeShown);
+    EXPECT_FALSE(individualOffered);
+    for (int32_t f = 1; f <= 3; ++f)
+        EXPECT_LE(coloursOf(*animation.getFramePlane(f, fctIndexedColor)), 8) << f;
+}
+
+TEST_F(PaletteFrameCommandsTest, ReduceDialogEnablesTheCountOnlyForOptimisedPalettes)
+{
+    TProject& animation = project(2);
+    TDlgReduceColors dialog(&animation);
+    dialog.show();
+    EXPECT_TRUE(dialog.radioCurrentPalette->isChecked());
+    EXPECT_FALSE(dialog.checkBoxReduceColors->isEnabled());
+    EXPECT_FALSE(dialog.spinEditMaxColors->isEnabled());
+    dialog.radioOptimizedIndividualPalettes->setChecked(true);
+    EXPECT_TRUE(dialog.checkBoxReduceColors->isEnabled());
+    EXPECT_TRUE(dialog.spinEditMaxColors->isEnabled());
+    dialog.OkBtn->click();
+    EXPECT_EQ(dialog.colorPaletteSelectionMode, cpsIndividualOptimized);
+    EXPECT_EQ(dialog.numColorsToReduceTo, -1);
+}
+
+} // namespace
