@@ -32,8 +32,8 @@ public:
     static void emptyTiles(TProject& project, const std::vector<int32_t>& tileIndexes);
     static void removeSelectedTiles(TProject& project, const TItemSelection& selection);
     static void removeTiles(TProject& project, const std::vector<int32_t>& tileIndexes);
-
-private:
-    // The missing-projects and sync-mode guards of the empty and remove commands.
+    // The missing-projects and sync-mode guards of commands that change every
+    // tile: false (the error shown) when a connected project is not open or
+    // synchronisation is off.
     static bool checkTileCommandAllowed(TProject& project);
 };

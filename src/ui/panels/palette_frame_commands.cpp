@@ -7,7 +7,14 @@
 #include "core/ui_events.h"
 #include "model/commands/project_color_operations.h"
 #include "model/project/project.h"
+#include "model/project/project_settings.h"
+#include "model/history/operation_history.h"
+#include "model/history/setting_operations.h"
+#include "model/project/project_events.h"
 #include "model/project/project_layer_stack.h"
+#include "model/selection/operation_util.h"
+#include "model/tilemap/tile_mapping_utils.h"
+#include "ui/common/dialog_presenters.h"
 #include "tools/framework/processing_util.h"
 #include "ui/common/base_form.h"
 #include "ui/dialogs/dlg_frame_range.h"
@@ -27,6 +34,43 @@ public:
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
+
+void ShowError(const char* key)
+{
+    ExecuteMessage(GetText(QString::fromLatin1(key)), mtError, {mbOK});
+}
+
+void PostUpdate(TUiUpdateElementsSet elements)
+{
+    if (TAppEventQueue* queue = AppEventQueue())
+        queue->enqueue(std::make_unique<TUiUpdateEvent>(elements));
+}
+
+// The active layer when it has frames.
+TProjectLayer* ActiveLayerWithFrames(TProject& project)
+{
+    TProjectLayer* layer = project.layerStack()->activeLayer();
+    return layer != nullptr && layer->hasFrames() ? layer : nullptr;
+}
+
+bool EnsureSpareFrame(TProject& project)
+{
+    if (project.isSpareFrameEnabled() || project.createSpareFrame())
+        return true;
+    ShowError("STRING_CONST.0162");
+    return false;
+}
+
+// The history's current step swapped this frame of this layer with the spare frame.
+bool IsSwapOf(TProject& project, const TProjectLayer& layer)
+{
+    const TOperationHistory* history = TOperationHistory::of(project);
+    if (history == nullptr || history->getPosition() < 1)
+        return false;
+    const auto* step = dynamic_cast<const TSimpleOperation*>(history->getOperation(history->getPosition()));
+    return step != nullptr && step->operationType() == sotSpareFrameSwap &&
+           step->lastFrame() == project.getActiveFrameIndex() && step->layerId() == layer.id();
+}
 
 } // namespace
 
@@ -73,4 +117,56 @@ void ReduceColors(TProject& project, TFrameLayerSelection layerSelection, int32_
     if (stack.isLayerColorPalettesEqual() && !sharedBefore)
         ShowNotification(GetText(QStringLiteral("STRING_CONST.hint.globalPaletteEnabled")), nkInfo, true,
                          QStringLiteral("globalPalEnabled"), GlobalPaletteNoticeMs);
+}
+
+void ToggleAlphaPlane(TProject& project)
+{
+    if (project.isTileMappingEnabled() && !TTileMappingUtils::checkTileCommandAllowed(project))
+        return;
+    if (ExecuteMessage(GetText(QStringLiteral("STRING_CONST.general.warning.functionErasesUndoHistory")), mtWarning,
+                       {mbYes, mbNo}) != mrYes)
+        return;
+    TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+    if (project.isAlphaEnabled())
+        project.disableAlpha();
+    else if (!project.enableAlpha(true, project.projectSettings()->channels().alphaBits))
+        ShowError("STRING_CONST.000D");
+    PostUpdate({ueActiveFramePixelDisplay, ueForegroundColorSelector, ueBackgroundColorSelector, ueDimensions,
+                ueAnimationSettings, ueOpacitySelector, ueQuickSigns, uePixelSelectionChanged, ueLayers,
+                uePlaneEditModeChanged, ueColorPalettes, ueProjectAttributes, ueBrushContainer, ueTileLibrary});
+}
+
+void SwapWithSpareFrame(TProject& project)
+{
+    TProjectLayer* layer = ActiveLayerWithFrames(project);
+    if (layer == nullptr)
+        return;
+    if (project.layerStack()->isLayerEffectivelyLocked(layer->id())) {
+        ShowError("STRING_CONST.layers.error.functionSkippedBecauseLayerIsLocked");
+        return;
+    }
+    if (!EnsureSpareFrame(project))
+        return;
+    if (IsSwapOf(project, *layer)) {
+        // Swapping back is taking the swap back: the step stays for redo.
+        TOperationHistory::of(project)->undo();
+        return;
+    }
+    const int32_t frame = project.getActiveFrameIndex();
+    TOperationUtil::saveSimpleOperation(project, sotSpareFrameSwap, 0, frame, nullptr);
+    project.swapFrameWithSpareFrame(layer, frame);
+    project.backupActiveFrameData();
+    project.setUnsavedChanges(true);
+    if (TAppEventQueue* queue = AppEventQueue())
+        queue->enqueue(TFrameModificationEvent::createForActiveFrame(&project));
+    PostUpdate({ueActiveFramePixelDisplay, ueQuickSigns, ueColorPalettes});
+}
+
+void CopyFrameToSpareFrame(TProject& project)
+{
+    TProjectLayer* layer = ActiveLayerWithFrames(project);
+    if (layer == nullptr || !EnsureSpareFrame(project))
+        return;
+    project.copyFrameToSpareFrame(layer, project.getActiveFrameIndex());
+    PostUpdate({ueQuickSigns});
 }

@@ -21,3 +21,14 @@ void RemapColors(TProject& project, bool resample, const TGradient* gradient);
 // palette afterwards and did not before.
 void ReduceColors(TProject& project, TFrameLayerSelection layerSelection, int32_t firstFrame, int32_t lastFrame,
                   bool allowLayerSelectionChange, bool allowFrameRangeChange, bool allowIndividualPalettes);
+
+// Switches the alpha plane on or off after the user agreed to lose the undo
+// history (tile-map projects: only with every connected project open and
+// synchronisation on).
+void ToggleAlphaPlane(TProject& project);
+
+// Swaps the active frame of the active layer with the spare frame as an undo
+// step; a second swap of the same frame right after takes the first back.
+void SwapWithSpareFrame(TProject& project);
+// Copies the active frame of the active layer into the spare frame (no undo step).
+void CopyFrameToSpareFrame(TProject& project);

@@ -129,4 +129,30 @@ TEST_F(PaletteFrameCommandsTest, ReduceDialogEnablesTheCountOnlyForOptimisedPale
     EXPECT_EQ(dialog.numColorsToReduceTo, -1);
 }
 
+TEST_F(PaletteFrameCommandsTest, SwappingTheSameFrameTwiceIsOneStepKeptForRedo)
+{
+    TProject& animation = project(3);
+    animation.setActiveFrameIndex(2);
+    TOperationHistory& history = *TOperationHistory::of(animation);
+    const int32_t position = history.getPosition();
+    const TFrame before(*animation.getFramePlane(2, fctIndexedColor));
+    SwapWithSpareFrame(animation);
+    EXPECT_EQ(history.getPosition(), position + 1);
+    EXPECT_NE(animation.getFramePlane(2, fctIndexedColor)->getPixel(3, 3), before.getPixel(3, 3));
+    SwapWithSpareFrame(animation);
+    EXPECT_EQ(history.getPosition(), position);
+    EXPECT_EQ(history.getCount(), position + 2) << "the swap stays for redo";
+    EXPECT_EQ(animation.getFramePlane(2, fctIndexedColor)->getPixel(3, 3), before.getPixel(3, 3));
+}
+
+TEST_F(PaletteFrameCommandsTest, CopyToTheSpareFrameRecordsNothing)
+{
+    TProject& animation = project(2);
+    TOperationHistory& history = *TOperationHistory::of(animation);
+    const int32_t count = history.getCount();
+    CopyFrameToSpareFrame(animation);
+    EXPECT_TRUE(animation.isSpareFrameEnabled());
+    EXPECT_EQ(history.getCount(), count);
+}
+
 } // namespace
