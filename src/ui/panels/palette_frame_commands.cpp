@@ -2,10 +2,16 @@
 
 #include <QGuiApplication>
 
+#include <memory>
+#include <vector>
+
 #include "core/message_dialog_types.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "model/commands/project_color_operations.h"
+#include "model/commands/project_layer_processing.h"
+#include "model/image/frame_container.h"
+#include "model/imaging/color_quantization.h"
 #include "model/project/project.h"
 #include "model/project/project_settings.h"
 #include "model/history/operation_history.h"
@@ -15,8 +21,10 @@
 #include "model/selection/operation_util.h"
 #include "model/tilemap/tile_mapping_utils.h"
 #include "ui/common/dialog_presenters.h"
+#include "projectio/project_manager.h"
 #include "tools/framework/processing_util.h"
 #include "ui/common/base_form.h"
+#include "ui/dialogs/dlg_anim_strip_layout.h"
 #include "ui/dialogs/dlg_frame_range.h"
 #include "ui/dialogs/dlg_notification.h"
 #include "ui/dialogs/dlg_reduce_colors.h"
@@ -70,6 +78,18 @@ bool IsSwapOf(TProject& project, const TProjectLayer& layer)
     const auto* step = dynamic_cast<const TSimpleOperation*>(history->getOperation(history->getPosition()));
     return step != nullptr && step->operationType() == sotSpareFrameSwap &&
            step->lastFrame() == project.getActiveFrameIndex() && step->layerId() == layer.id();
+}
+
+// Frame n of the layer into its cell of the sheet's frame, row by row.
+void CopyIntoCell(const TFrame& source, TFrame& sheet, int32_t column, int32_t row)
+{
+    const int32_t left = column * source.width();
+    const int32_t top = row * source.height();
+    std::vector<uint8_t> line(static_cast<size_t>(source.width()));
+    for (int32_t y = 0; y < source.height(); ++y) {
+        source.getPixels(0, y, line.data(), source.width());
+        sheet.setPixels(left, top + y, line.data(), source.width());
+    }
 }
 
 } // namespace
@@ -169,4 +189,69 @@ void CopyFrameToSpareFrame(TProject& project)
         return;
     project.copyFrameToSpareFrame(layer, project.getActiveFrameIndex());
     PostUpdate({ueQuickSigns});
+}
+
+TProject* CreateSpriteSheet(TProject& project)
+{
+    const int32_t frames = project.getFrameCount();
+    if (frames < 2) {
+        ShowError("STRING_CONST.1004");
+        return nullptr;
+    }
+    TDlgAnimStripLayout layout(TBaseForm::mainForm());
+    layout.frameCount = frames;
+    if (layout.exec() != mrOk || layout.frameRows < 1)
+        return nullptr;
+    TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+    const int32_t rows = layout.frameRows;
+    const int32_t columns = frames / rows;
+    const int32_t width = project.getWidth();
+    const int32_t height = project.getHeight();
+    TProjectManager* manager = ProjectManager();
+    if (manager == nullptr)
+        return nullptr;
+    TProject* sheet = manager->createNewProject(width * columns, height * rows, 1, project.isAlphaEnabled(), true);
+    if (sheet == nullptr)
+        return nullptr;
+    const TBusyCursor busy;
+    TProjectLayer* sheetLayer = sheet->layerStack()->activeLayer();
+    if (project.isAlphaEnabled())
+        sheet->setAlphaBitDepth(project.projectSettings()->channels().alphaBits);
+    else if (const TProjectLayer* active = project.layerStack()->activeLayer())
+        sheetLayer->setTransparentColor(active->transparentColor());
+    TProjectLayerProcessing processing(project);
+    std::unique_ptr<TProjectLayer> merged = processing.createTemporaryLayer(frames);
+    const TProjectLayerList layers =
+        project.layerStack()->getLayers(flsVisible, {TProjectLayer::ltMultiFrame, TProjectLayer::ltSingleFrame}, {});
+    if (merged == nullptr ||
+        !processing.mergeLayers(layers, *merged, 1, frames, 1,
+                                {lfoUseOptimizedPalette, lfoFlattenEffects, lfoUseEffectsOfAllLayers})) {
+        // Half a sheet is no use to anyone: the new project goes again.
+        manager->deleteProject(sheet);
+        return nullptr;
+    }
+    TFramePlanes& source = *merged->framePlanes();
+    if (!merged->scanIfIndexedColorTablesEqual()) {
+        // The sheet has one palette: frames that bring their own are mapped
+        // into one made for all of them, or every cell but the first would
+        // show its indexes in the first frame's colours.
+        TRGBTable8 common{};
+        CreateCommonPalette({source.getPlane(fctIndexedColor)}, 1, frames, 256, common);
+        for (int32_t n = 1; n <= frames; ++n)
+            if (TFrame* frame = source.getFrame(fctIndexedColor, n)) {
+                frame->setPalette(common, fpsBackupCurrent);
+                frame->remapColors(-1);
+            }
+    }
+    sheet->setColorPalette(sheetLayer->id(), 1, *source.getFrame(fctIndexedColor, 1)->getRgbTablePtr(),
+                           fpsOverrideBackup);
+    TFramePlanes& target = *sheetLayer->framePlanes();
+    for (int32_t n = 1; n <= frames; ++n)
+        for (TFrameContainerType plane : {fctIndexedColor, fctAlpha})
+            if (const TFrame* from = source.getFrame(plane, n))
+                if (TFrame* to = target.getFrame(plane, 1))
+                    CopyIntoCell(*from, *to, (n - 1) % columns, (n - 1) / columns);
+    sheet->setUnsavedChanges(true);
+    sheet->backupActiveFrameData();
+    return sheet;
 }

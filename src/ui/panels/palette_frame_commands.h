@@ -32,3 +32,8 @@ void ToggleAlphaPlane(TProject& project);
 void SwapWithSpareFrame(TProject& project);
 // Copies the active frame of the active layer into the spare frame (no undo step).
 void CopyFrameToSpareFrame(TProject& project);
+
+// A new project holding every frame laid out as one picture, frame n at
+// column (n - 1) mod columns and row (n - 1) div columns, the rows asked
+// for; null when the user cancels or it cannot be made.
+TProject* CreateSpriteSheet(TProject& project);

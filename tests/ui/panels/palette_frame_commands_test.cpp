@@ -11,7 +11,9 @@
 #include <set>
 
 #include "core/app_event_queue.h"
+#include "core/message_dialog_types.h"
 #include "core/settings_store.h"
+#include "core/ui_events.h"
 #include "core/text_table.h"
 #include "model/history/operation_history.h"
 #include "model/image/frame.h"
@@ -19,6 +21,8 @@
 #include "model/project/project.h"
 #include "platform/private_work_folder.h"
 #include "support/modal_dialog_answer.h"
+#include "projectio/project_manager.h"
+#include "ui/dialogs/dlg_anim_strip_layout.h"
 #include "ui/dialogs/dlg_reduce_colors.h"
 #include "ui/dialogs/frame_range_selection.h"
 
@@ -34,6 +38,17 @@ protected:
         TSettingsStore::setRootFolder(FFolder.filePath(QStringLiteral("config")));
         InitializeTextResources(QString());
         InitializeAppEventQueue();
+        // Message boxes are answered Yes and remembered.
+        auto handler = std::make_unique<TEmbeddedAppEventHandler>();
+        handler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
+            return dynamic_cast<const TMessagePopupEvent*>(&event) != nullptr;
+        };
+        handler->onEmbeddedAppEventProcess = [this](TAppEvent& event) {
+            auto& popup = static_cast<TMessagePopupEvent&>(event);
+            popups.push_back(popup.text());
+            popup.setMsgDlgResult(mrYes);
+        };
+        AppEventQueue()->addHandler(std::move(handler));
         TOperationHistory::installProjectHistoryFactory();
     }
     void TearDown() override
@@ -81,6 +96,7 @@ protected:
 
     QTemporaryDir FFolder;
     std::unique_ptr<TProject> FProject;
+    QStringList popups;
 };
 
 TEST_F(PaletteFrameCommandsTest, RemapOnOneFrameAndOneLayerRunsUnaskedAsOneStep)
@@ -153,6 +169,30 @@ TEST_F(PaletteFrameCommandsTest, CopyToTheSpareFrameRecordsNothing)
     CopyFrameToSpareFrame(animation);
     EXPECT_TRUE(animation.isSpareFrameEnabled());
     EXPECT_EQ(history.getCount(), count);
+}
+
+TEST_F(PaletteFrameCommandsTest, ASheetOfTwelveFramesInThreeRowsPutsFrameFiveAtTheSecondRowsStart)
+{
+    TProject& animation = project(12);
+    for (int32_t f = 1; f <= 12; ++f)
+        animation.getFramePlane(f, fctIndexedColor)->fill(static_cast<uint8_t>(f));
+    CreateProjectManager();
+    WhenModalOpen<TDlgAnimStripLayout>([](TDlgAnimStripLayout& dialog) {
+        dialog.SpinEditRows->setValue(3);
+        dialog.OkBtn->click();
+    });
+    TProject* sheet = CreateSpriteSheet(animation);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->getWidth(), 32);
+    EXPECT_EQ(sheet->getHeight(), 24);
+    const TFrame& picture = *sheet->getFramePlane(1, fctIndexedColor);
+    const TRGBTable8& colours = *picture.getRgbTablePtr();
+    // Each cell shows its frame's grey: frame f's colour f is 5f.
+    auto greyAt = [&](int32_t x, int32_t y) { return int(colours[picture.getPixel(x, y)].red); };
+    EXPECT_EQ(greyAt(1, 9), 25) << "frame 5: row 2, column 1";
+    EXPECT_EQ(greyAt(25, 1), 20) << "frame 4: row 1, column 4";
+    EXPECT_EQ(greyAt(31, 23), 60) << "frame 12: the last cell";
+    FreeProjectManager();
 }
 
 } // namespace
