@@ -1,9 +1,9 @@
 #include "ui/mainwindow/lower_control_panel.h"
 
 #include <QEvent>
-#include <QPoint>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPoint>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
