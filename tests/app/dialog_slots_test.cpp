@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPoint>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -25,6 +26,7 @@
 #include "canvas/canvas_events.h"
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/preferences.h"
 #include "model/history/layer_operation.h"
 #include "model/history/layer_plane_file.h"
 #include "model/history/operation_history.h"
@@ -476,6 +478,28 @@ TEST_F(DialogSlotsTest, SpeedDialogOpensAtTheUnitButtonAndTheGradientListBesideT
     QTest::mouseClick(list, Qt::LeftButton);
     EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(1));
     EXPECT_EQ(editorOpened, 1);
+}
+
+TEST_F(DialogSlotsTest, CreateTheHomeScreensNewProjectAndTheStartUpAskTheCreationDialog)
+{
+    int32_t asked = 0;
+    useSlots([&](TMainFormDialogSlots& dialogs) {
+        dialogs.createProject = [&asked]() -> TProject* {
+            ++asked;
+            return nullptr;
+        };
+    });
+    // The deferred start-up offers a new project when the preference says so.
+    Preferences.NewOnStartup = true;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form->postStartUpActionsDone(); }, 5000));
+    EXPECT_EQ(asked, 1);
+    trigger("miCreateProject");
+    EXPECT_EQ(asked, 2);
+    auto* homeNewProject = form->findChild<QPushButton*>(QStringLiteral("btnNewProject"));
+    ASSERT_NE(homeNewProject, nullptr);
+    homeNewProject->click();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(ProjectManager()->getCount(), 0) << "cancelled, no project";
 }
 
 TEST_F(DialogSlotsTest, CreateAndSaveAllModifiedAskTheirDialogsOnceFilled)
