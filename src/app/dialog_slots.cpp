@@ -2,11 +2,17 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <utility>
 
+#include "core/message_dialog_types.h"
+#include "core/preference_records.h"
+#include "ui/dialogs/color_conversion_dialogs.h"
+#include "ui/dialogs/dlg_frame_range.h"
 #include "ui/dialogs/dlg_layer_render_options.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_form_dialogs.h"
+#include "ui/panels/palette_frame_commands.h"
 
 namespace {
 
@@ -18,6 +24,39 @@ bool EditLayerEffects(QWidget* owner, TProject& project, TProjectLayer& layer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+std::optional<TFrameRangeAnswer> AskFrameRange(QWidget* owner, TProject& project, const TFrameRangeRequest& request)
+{
+    TDlgFrameRange dialog(&project, owner);
+    dialog.registryClassifier = request.registryClassifier;
+    dialog.autoSelectRange = request.autoSelectRange;
+    dialog.preferCurrentFrame = request.preferCurrentFrame;
+    dialog.allowLayerSelectionChange = request.allowLayerSelectionChange;
+    dialog.layerSelection = request.layerSelection;
+    if (dialog.execute() != mrOk)
+        return std::nullopt;
+    return TFrameRangeAnswer{dialog.firstFrame, dialog.lastFrame, dialog.layerSelection};
+}
+
+std::optional<int32_t> AskBrushTransparentColor(QWidget* owner, int32_t colorIndex, const TFrame& brushFrame)
+{
+    TDlgTransparentColor dialog(owner);
+    dialog.colorIndex = colorIndex;
+    dialog.frame = &brushFrame;
+    if (dialog.exec() != mrOk)
+        return std::nullopt;
+    return dialog.colorIndex;
+}
+
+bool AskColorQuantization(QWidget* owner, TColorQuantizationPresets& presets)
+{
+    TDlgColorQuantization dialog(owner);
+    dialog.presets = presets;
+    if (dialog.exec() != mrOk)
+        return false;
+    presets = dialog.presets;
+    return true;
+}
+
 } // namespace
 
 void InstallDialogSlots(TMainForm& form)
@@ -26,6 +65,30 @@ void InstallDialogSlots(TMainForm& form)
     TMainFormDialogSlots dialogs = form.dialogSlots();
     dialogs.layerEffects = [&form](TProject& project, TProjectLayer& layer) {
         return EditLayerEffects(&form, project, layer);
+    };
+    dialogs.frameRange = [&form](TProject& project, const TFrameRangeRequest& request) {
+        return AskFrameRange(&form, project, request);
+    };
+    dialogs.remapColors = [](TProject& project, bool resample, const TGradient* gradient) {
+        RemapColors(project, resample, gradient);
+    };
+    dialogs.reduceColors = [](TProject& project, const TReduceColorsRequest& request) {
+        ReduceColors(project, request.layerSelection, request.firstFrame, request.lastFrame,
+                     request.allowLayerSelectionChange, request.allowFrameRangeChange, request.allowIndividualPalettes);
+    };
+    dialogs.createSpriteSheet = [](TProject& project) { return CreateSpriteSheet(project); };
+    dialogs.toggleAlphaPlane = [](TProject& project) { ToggleAlphaPlane(project); };
+    dialogs.copyFrameToSpareFrame = [](TProject& project) { CopyFrameToSpareFrame(project); };
+    dialogs.swapWithSpareFrame = [](TProject& project) { SwapWithSpareFrame(project); };
+    dialogs.brushTransparentColor = [&form](int32_t colorIndex, const TFrame& brushFrame) {
+        return AskBrushTransparentColor(&form, colorIndex, brushFrame);
+    };
+    dialogs.changeColorChannelBits = [&form](TProject& project) {
+        TDlgModifyColorChannel dialog(project, &form);
+        dialog.exec();
+    };
+    dialogs.colorQuantization = [&form](TColorQuantizationPresets& presets) {
+        return AskColorQuantization(&form, presets);
     };
     form.setDialogSlots(std::move(dialogs));
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -240,18 +241,26 @@ protected:
 
 } // namespace
 
-TEST_F(DialogSlotsTest, TheProgramFillsOnlyTheLayerEffectsAndTheWindowsOwnSelectionBorder)
+// The slots whose dialogs the program has; the rest wait for theirs.
+const QSet<QString> ProgramSlots{
+    QStringLiteral("modifySelectionBorder"), QStringLiteral("layerEffects"),      QStringLiteral("frameRange"),
+    QStringLiteral("remapColors"),           QStringLiteral("reduceColors"),      QStringLiteral("createSpriteSheet"),
+    QStringLiteral("toggleAlphaPlane"),      QStringLiteral("copyFrameToSpareFrame"),
+    QStringLiteral("swapWithSpareFrame"),    QStringLiteral("brushTransparentColor"),
+    QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization")};
+
+TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
-    QStringList filled;
+    QSet<QString> filled;
     for (const TSlotCase& slot : AllSlots)
         if (slot.filled(form->dialogSlots()))
             filled << QString::fromLatin1(slot.slot);
-    EXPECT_EQ(filled.join(u' ').toStdString(), "modifySelectionBorder layerEffects");
+    EXPECT_EQ(filled, ProgramSlots);
 
-    // With a project open, the items of these two are the only ones usable.
+    // With a project open, the items of these are the only ones usable.
     openProject(1);
     for (const auto& [item, slot] : SlotItems) {
-        const bool expected = qstrcmp(slot, "layerEffects") == 0 || qstrcmp(slot, "modifySelectionBorder") == 0;
+        const bool expected = ProgramSlots.contains(QString::fromLatin1(slot));
         EXPECT_EQ(usable(item), expected) << item;
     }
 }
