@@ -132,12 +132,31 @@ void TColorPadSquare::renderMainPadBitmap()
     if (currentHue == FRenderedHue)
         return;
     FRenderedHue = currentHue;
-    for (int32_t y = 0; y < FMainPadBitmap.height(); ++y) {
+    // Saturation and brightness are whole percents: neighbouring columns and
+    // rows of the same percent share their colours, which are converted once.
+    const int32_t width = FMainPadBitmap.width();
+    const int32_t height = FMainPadBitmap.height();
+    int32_t previousBrightness = -1;
+    for (int32_t y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(FMainPadBitmap.scanLine(y));
-        for (int32_t x = 0; x < FMainPadBitmap.width(); ++x) {
-            int32_t r, g, b;
-            colorAt(currentHue, x, y, r, g, b);
-            row[x] = pixelOf(r, g, b);
+        const int32_t brightness = y * 100 / height;
+        if (brightness == previousBrightness) {
+            std::memcpy(row, FMainPadBitmap.constScanLine(y - 1), static_cast<size_t>(width) * sizeof(QRgb));
+            continue;
+        }
+        previousBrightness = brightness;
+        int32_t previousSaturation = -1;
+        QRgb color = 0;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t saturation = x * 100 / width;
+            if (saturation != previousSaturation) {
+                previousSaturation = saturation;
+                int32_t r, g, b;
+                TColorProcessing::HSB2RGB(currentHue, saturation, brightness, r, g, b);
+                reduce(r, g, b);
+                color = pixelOf(r, g, b);
+            }
+            row[x] = color;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "model/color/color_processing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -120,6 +121,17 @@ float TColorPadWheel::saturationRadius() const
     return std::max(FInnerWheelOuterRadius - 2, 1.0f);
 }
 
+void TColorPadWheel::getInnerWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const
+{
+    const QPointF vector = vectorOf(QPoint(x, y));
+    getInnerWheelColor(lengthOf(vector), angleOf(vector), red, green, blue);
+}
+
+void TColorPadWheel::getOuterWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const
+{
+    getRingColor(snapHue(angleOf(vectorOf(QPoint(x, y)))), red, green, blue);
+}
+
 void TColorPadWheel::renderMainPadBitmap()
 {
     const QString key = QString::number(sliderPosition);
@@ -129,17 +141,24 @@ void TColorPadWheel::renderMainPadBitmap()
     uint8_t backgroundRed, backgroundGreen, backgroundBlue;
     SplitRgb(FBackgroundColor, backgroundRed, backgroundGreen, backgroundBlue);
     const QRgb background = pixelOf(backgroundRed, backgroundGreen, backgroundBlue);
+    // The ring shows 24 colours: each is converted once.
+    std::array<QRgb, 24> ring{};
+    for (int32_t i = 0; i < 24; ++i) {
+        int32_t r, g, b;
+        getRingColor(i * 15, r, g, b);
+        ring[static_cast<size_t>(i)] = pixelOf(r, g, b);
+    }
     for (int32_t y = 0; y < FMainPadBitmap.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(FMainPadBitmap.scanLine(y));
         for (int32_t x = 0; x < FMainPadBitmap.width(); ++x) {
-            const float distance = lengthOf(vectorOf(QPoint(x, y)));
-            int32_t r, g, b;
+            const QPointF vector = vectorOf(QPoint(x, y));
+            const float distance = lengthOf(vector);
             if (distance <= FInnerWheelOuterRadius) {
-                getInnerWheelColorAt(x, y, r, g, b);
+                int32_t r, g, b;
+                getInnerWheelColor(distance, angleOf(vector), r, g, b);
                 row[x] = pixelOf(r, g, b);
             } else if (distance >= FOuterWheelInnerRadius && distance < FRadius) {
-                getOuterWheelColorAt(x, y, r, g, b);
-                row[x] = pixelOf(r, g, b);
+                row[x] = ring[static_cast<size_t>(snapHue(angleOf(vector)) / 15)];
             } else {
                 row[x] = background;
             }
@@ -190,20 +209,17 @@ void TColorPadWheel::setPointerPosition(QPoint point, bool initialClick)
 
 // --- TColorPadRGBWheel ---------------------------------------------------------------
 
-void TColorPadRGBWheel::getInnerWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green,
-                                             int32_t& blue) const
+void TColorPadRGBWheel::getInnerWheelColor(float distance, int32_t angle, int32_t& red, int32_t& green,
+                                           int32_t& blue) const
 {
-    const QPointF vector = vectorOf(QPoint(x, y));
-    const int32_t saturation = std::clamp(Round(lengthOf(vector) * 100.0 / saturationRadius()), 0, 100);
-    TColorProcessing::HSB2RGB(angleOf(vector), saturation, sliderPosition * 100 / lastPosition(), red, green,
-                              blue);
+    const int32_t saturation = std::clamp(Round(distance * 100.0 / saturationRadius()), 0, 100);
+    TColorProcessing::HSB2RGB(angle, saturation, sliderPosition * 100 / lastPosition(), red, green, blue);
     reduce(red, green, blue);
 }
 
-void TColorPadRGBWheel::getOuterWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green,
-                                             int32_t& blue) const
+void TColorPadRGBWheel::getRingColor(int32_t snappedHue, int32_t& red, int32_t& green, int32_t& blue) const
 {
-    TColorProcessing::HSB2RGB(snapHue(angleOf(vectorOf(QPoint(x, y)))), 80, 80, red, green, blue);
+    TColorProcessing::HSB2RGB(snappedHue, 80, 80, red, green, blue);
     reduce(red, green, blue);
 }
 
@@ -234,22 +250,15 @@ void TColorPadRGBWheel::setSelectedColorRGB(int32_t red, int32_t green, int32_t 
 
 // --- TColorPadRYBWheel ---------------------------------------------------------------
 
-void TColorPadRYBWheel::getInnerWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green,
-                                             int32_t& blue) const
+void TColorPadRYBWheel::getInnerWheelColor(float distance, int32_t angle, int32_t& red, int32_t& green,
+                                           int32_t& blue) const
 {
-    const QPointF vector = vectorOf(QPoint(x, y));
-    const int32_t saturation = std::clamp(Round(lengthOf(vector) * 100.0 / saturationRadius()), 0, 100);
-    TColorProcessing::HSB2RGB(TColorProcessing::RYBHueToRGBHue(angleOf(vector)), saturation,
-                              sliderPosition * 100 / lastPosition(), red, green, blue);
-    reduce(red, green, blue);
+    TColorPadRGBWheel::getInnerWheelColor(distance, TColorProcessing::RYBHueToRGBHue(angle), red, green, blue);
 }
 
-void TColorPadRYBWheel::getOuterWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green,
-                                             int32_t& blue) const
+void TColorPadRYBWheel::getRingColor(int32_t snappedHue, int32_t& red, int32_t& green, int32_t& blue) const
 {
-    TColorProcessing::HSB2RGB(TColorProcessing::RYBHueToRGBHue(snapHue(angleOf(vectorOf(QPoint(x, y))))), 80, 80,
-                              red, green, blue);
-    reduce(red, green, blue);
+    TColorPadRGBWheel::getRingColor(TColorProcessing::RYBHueToRGBHue(snappedHue), red, green, blue);
 }
 
 void TColorPadRYBWheel::getSliderColorAt(double t, int32_t& red, int32_t& green, int32_t& blue) const
@@ -296,22 +305,20 @@ int32_t TColorPadCieLChWheel::pointerHue() const
     return angleOf(vectorOf(mainPadPosition));
 }
 
-void TColorPadCieLChWheel::getInnerWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green,
-                                                int32_t& blue) const
+void TColorPadCieLChWheel::getInnerWheelColor(float distance, int32_t angle, int32_t& red, int32_t& green,
+                                              int32_t& blue) const
 {
-    const QPointF vector = vectorOf(QPoint(x, y));
-    const double radius = lengthOf(vector) / FInnerWheelOuterRadius * LabChromaScale;
-    const QPointF lab = polarVector(radius, angleOf(vector));
+    const double radius = distance / FInnerWheelOuterRadius * LabChromaScale;
+    const QPointF lab = polarVector(radius, angle);
     TColorProcessing::CIELAB2RGB(static_cast<float>(sliderLightness()),
                                  static_cast<float>(std::clamp(lab.x(), MinLabA, MaxLabA)),
                                  static_cast<float>(std::clamp(lab.y(), MinLabB, MaxLabB)), red, green, blue);
     reduce(red, green, blue);
 }
 
-void TColorPadCieLChWheel::getOuterWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green,
-                                                int32_t& blue) const
+void TColorPadCieLChWheel::getRingColor(int32_t snappedHue, int32_t& red, int32_t& green, int32_t& blue) const
 {
-    TColorProcessing::CIELCh2RGB(70, 100, snapHue(angleOf(vectorOf(QPoint(x, y)))), red, green, blue);
+    TColorProcessing::CIELCh2RGB(70, 100, snappedHue, red, green, blue);
     reduce(red, green, blue);
 }
 

@@ -48,10 +48,18 @@ public:
     float FAngle = 0;
     float FDistance = 0;
 
-protected:
-    virtual void getInnerWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const = 0;
-    virtual void getOuterWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const = 0;
+    // The colour of a disk pixel and of a ring pixel of the main image.
+    void getInnerWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const;
+    void getOuterWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const;
+    // Pixel t x (N - 1) of the slider.
     virtual void getSliderColorAt(double t, int32_t& red, int32_t& green, int32_t& blue) const = 0;
+
+protected:
+    // The disk's colour at a distance from the centre and an angle.
+    virtual void getInnerWheelColor(float distance, int32_t angle, int32_t& red, int32_t& green,
+                                    int32_t& blue) const = 0;
+    // The ring's colour of one of its 24 hues.
+    virtual void getRingColor(int32_t snappedHue, int32_t& red, int32_t& green, int32_t& blue) const = 0;
 
     // The distance at which the disk reaches full saturation, 2 pixels inside
     // its edge (never below 1, so that a tiny pad divides by no zero).
@@ -72,10 +80,12 @@ public:
     // The input is reduced first.
     void setSelectedColorRGB(int32_t red, int32_t green, int32_t blue) override;
 
-protected:
-    void getInnerWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const override;
-    void getOuterWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const override;
     void getSliderColorAt(double t, int32_t& red, int32_t& green, int32_t& blue) const override;
+
+protected:
+    void getInnerWheelColor(float distance, int32_t angle, int32_t& red, int32_t& green,
+                            int32_t& blue) const override;
+    void getRingColor(int32_t snappedHue, int32_t& red, int32_t& green, int32_t& blue) const override;
 };
 
 // The same wheel laid out on the painter's red-yellow-blue circle: angles
@@ -89,10 +99,12 @@ public:
     void getSelectedColorRGB(int32_t& red, int32_t& green, int32_t& blue) const override;
     void setSelectedColorRGB(int32_t red, int32_t green, int32_t blue) override;
 
-protected:
-    void getInnerWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const override;
-    void getOuterWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const override;
     void getSliderColorAt(double t, int32_t& red, int32_t& green, int32_t& blue) const override;
+
+protected:
+    void getInnerWheelColor(float distance, int32_t angle, int32_t& red, int32_t& green,
+                            int32_t& blue) const override;
+    void getRingColor(int32_t snappedHue, int32_t& red, int32_t& green, int32_t& blue) const override;
 };
 
 // The disk is the CIE-Lab a*/b* plane at the slider's lightness (colours out
@@ -110,10 +122,12 @@ public:
     void setSelectedColorLCh(int32_t lightness, int32_t chroma, int32_t hue);
     void getSelectedColorLCh(int32_t& lightness, int32_t& chroma, int32_t& hue) const;
 
-protected:
-    void getInnerWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const override;
-    void getOuterWheelColorAt(int32_t x, int32_t y, int32_t& red, int32_t& green, int32_t& blue) const override;
     void getSliderColorAt(double t, int32_t& red, int32_t& green, int32_t& blue) const override;
+
+protected:
+    void getInnerWheelColor(float distance, int32_t angle, int32_t& red, int32_t& green,
+                            int32_t& blue) const override;
+    void getRingColor(int32_t snappedHue, int32_t& red, int32_t& green, int32_t& blue) const override;
 
 private:
     int32_t sliderLightness() const;

@@ -298,3 +298,38 @@ TEST(ColorPadCieLChWheel, LChFieldsStayInTheirRanges)
     EXPECT_EQ(TColorProcessing::RGBToColorRGB(r, g, b),
               TColorProcessing::CIELCh2ColorRGB(100, static_cast<int32_t>(94 * 145.9 / 94.4), 90));
 }
+
+// Every pixel of the main images against the colour the pads give for it one
+// at a time: the square's selected colour at that pointer, the wheels' disk
+// and ring colours at that point.
+TEST(ColorPads, MainImagesMatchTheirPixelColours)
+{
+    for (int32_t kind = 0; kind <= 3; ++kind) {
+        SCOPED_TRACE(kind);
+        auto pad = MakePad(kind);
+        pad->FChannelBits.greenBits = 4;
+        pad->sliderPosition = 170;
+        pad->renderMainPadBitmap();
+        const QImage& image = pad->mainPadBitmap();
+        auto* wheel = dynamic_cast<TColorPadWheel*>(pad.get());
+        int32_t mismatches = 0;
+        for (int32_t y = 0; y < PadSize; ++y)
+            for (int32_t x = 0; x < PadSize; ++x) {
+                int32_t r = 0, g = 0, b = 0;
+                if (!wheel) {
+                    pad->setPointerPosition(QPoint(x, y), false);
+                    pad->getSelectedColorRGB(r, g, b);
+                } else {
+                    const float distance = TColorPadWheel::lengthOf(wheel->vectorOf(QPoint(x, y)));
+                    if (distance <= wheel->FInnerWheelOuterRadius)
+                        wheel->getInnerWheelColorAt(x, y, r, g, b);
+                    else if (distance >= wheel->FOuterWheelInnerRadius && distance < wheel->FRadius)
+                        wheel->getOuterWheelColorAt(x, y, r, g, b);
+                    else
+                        continue;
+                }
+                mismatches += Rgb(image, x, y) != TColorProcessing::RGBToColorRGB(r, g, b) ? 1 : 0;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
