@@ -135,25 +135,19 @@ void TGradientPreviewRenderer::renderPreview(QImage& bitmap, QSize size, const T
 
     // Each cell is looked up once: the other pixels of a cell copy it.
     for (int32_t y = 0; y < height; ++y) {
-        const int32_t cellRow = y / pixelHeight;
         if (y % pixelHeight != 0) {
             CopyRowDown(bitmap, y - 1, y);
             continue;
         }
+        const int32_t cellRow = y / pixelHeight;
         auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
-        QRgb color = 0;
-        for (int32_t x = 0; x < width; ++x) {
-            if (x % pixelWidth == 0) {
-                const int32_t cellColumn = x / pixelWidth;
-                const double level = levelOf(horizontal ? cellColumn : cellRow);
-                const TGradientSlot* slot =
-                    fixed ? gradient.getSlotFixedPattern(area, cellColumn, cellRow, false, halftonePattern,
-                                                         orientation)
-                    : halftonePattern ? gradient.getSlotHalftone(level, cellColumn, cellRow, halftonePattern)
-                                      : gradient.getSlotNormalized(level);
-                color = PixelOf(*slot);
-            }
-            row[x] = color;
+        for (int32_t left = 0, cellColumn = 0; left < width; left += pixelWidth, ++cellColumn) {
+            const double level = levelOf(horizontal ? cellColumn : cellRow);
+            const TGradientSlot* slot =
+                fixed ? gradient.getSlotFixedPattern(area, cellColumn, cellRow, false, halftonePattern, orientation)
+                : halftonePattern ? gradient.getSlotHalftone(level, cellColumn, cellRow, halftonePattern)
+                                  : gradient.getSlotNormalized(level);
+            std::fill(row + left, row + std::min(left + pixelWidth, width), PixelOf(*slot));
         }
     }
 }
