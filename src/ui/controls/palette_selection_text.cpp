@@ -8,18 +8,17 @@ namespace {
 
 std::optional<int32_t> ParseIndex(const QString& text)
 {
-    // Three digits reach 255; longer texts would only be leading zeros or
-    // out of range, so they are refused before any conversion can overflow.
-    if (text.isEmpty() || text.size() > 3)
+    if (text.isEmpty())
         return std::nullopt;
     int32_t value = 0;
     for (const QChar c : text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
         value = value * 10 + (c.unicode() - '0');
+        // Stopping past 255 keeps long digit runs from overflowing.
+        if (value > 255)
+            return std::nullopt;
     }
-    if (value > 255)
-        return std::nullopt;
     return value;
 }
 

@@ -43,10 +43,10 @@ TEST(PaletteSelectionText, MalformedInputIsRefused)
     // Bad entries are skipped, good ones among them kept.
     ASSERT_TRUE(TPaletteSelectionText::decode(
         QStringLiteral("PALETTE-SELECTION:x=#FF0000;256=#FF0000;-1=#FF0000;+5=#FF0000; 5=#FF0000;"
-                       "0005=#FF0000;1:FF0000;1=#FF=#00;=#FF0000;3=#00ff00;;7=12;9=#12;4=#zz0000"),
+                       "99999999999=#FF0000;0005=#FF0000;1:FF0000;1=#FF=#00;=#FF0000;3=#00ff00;;7=12;9=#12;4=#zz0000"),
         decoded));
     // Lower-case digits read; "12" pads to 120000; anything else counts as 0.
-    EXPECT_EQ(decoded, (Entries{{3, 0x00FF00}, {9, 0x120000}, {4, 0x000000}}));
+    EXPECT_EQ(decoded, (Entries{{5, 0xFF0000}, {3, 0x00FF00}, {9, 0x120000}, {4, 0x000000}}));
 
     ASSERT_TRUE(TPaletteSelectionText::decode(QStringLiteral("PALETTE-SELECTION:"), decoded));
     EXPECT_TRUE(decoded.empty());
