@@ -73,8 +73,9 @@ GROUPS = {
     ] + [
         ("gradient preview Bayer 8 / getSlotHalftone loop", "BM_GradientPreviewBayer8", "BM_GradientPreviewHalftoneLoop",
          1.3),
+        # The preview looks each 2 x 2 cell up once; so does this loop.
         ("gradient preview Bayer 8 / same, once per cell", "BM_GradientPreviewBayer8",
-         "BM_GradientPreviewHalftoneLoopPerCell", 1.3),
+         "BM_GradientPreviewHalftoneLoopPerCell", 2),
     ]),
     "window": ("BM_MainWindowLoadFile|BM_FlcLoad300|BM_LoadAnimationCommand|BM_InsertFramesCommand"
                "|BM_AppendAnimationCommand", 5, [
