@@ -95,5 +95,6 @@ private:
 
 // Draws the pointer circles of the pads: black radius 4, white radius 5.
 void DrawColorPadPointer(QImage& canvas, QPoint center);
-// Copies the image to (0, 0) of the canvas, as far as both reach.
+// Copies the image to (0, 0) of a 32-bit canvas, as far as both reach; a
+// canvas of another format is left as it is.
 void CopyToCanvas(const QImage& image, QImage& canvas);
