@@ -67,6 +67,16 @@ GROUPS = {
         ("four-point map + mapping / QPainter", "BM_PerspectiveMapAndNearestMapping", "BM_QPainterQuadToQuad", 1.5),
         ("four-point mapping, kept map / QPainter", "BM_NearestMappingWithKeptMap", "BM_QPainterQuadToQuad", 0.75),
     ]),
+    "colours": ("BM_ColorPad|BM_GradientPreview", None, [
+        ("colour pad 256, " + name + " / plain loop", "BM_ColorPadRender/pad:%d" % kind, "BM_ColorPadPlainLoop/pad:%d" % kind,
+         1.3) for kind, name in [(0, "square"), (1, "RGB wheel"), (2, "RYB wheel"), (3, "LCh wheel")]
+    ] + [
+        ("gradient preview Bayer 8 / getSlotHalftone loop", "BM_GradientPreviewBayer8", "BM_GradientPreviewHalftoneLoop",
+         1.3),
+        # The preview looks each 2 x 2 cell up once; so does this loop.
+        ("gradient preview Bayer 8 / same, once per cell", "BM_GradientPreviewBayer8",
+         "BM_GradientPreviewHalftoneLoopPerCell", 2),
+    ]),
     "window": ("BM_MainWindowLoadFile|BM_FlcLoad300|BM_LoadAnimationCommand|BM_InsertFramesCommand"
                "|BM_AppendAnimationCommand", 5, [
         ("open 16 x 100 in the window / manager load", "BM_MainWindowLoadFile16x100/iterations:10",
