@@ -1,10 +1,16 @@
 #include "ui/common/base_dialog.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include "core/message_dialog_types.h"
 
 TBaseDialog::TBaseDialog(QWidget* parent) : QDialog(parent), TBaseForm(static_cast<QWidget&>(*this)) {}
 
-TBaseDialog::~TBaseDialog() = default;
+TBaseDialog::~TBaseDialog()
+{
+    watchEscapeRelease(false);
+}
 
 void TBaseDialog::done(int result)
 {
@@ -15,7 +21,39 @@ void TBaseDialog::done(int result)
 
 bool TBaseDialog::event(QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isModal())
+        watchEscapeRelease(true);
+    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        watchEscapeRelease(false);
     return handleFormEvent(event) || QDialog::event(event);
+}
+
+bool TBaseDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FWatchingEscapeRelease && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && target != nullptr && target != this
+            && isAncestorOf(target)) {
+            watchEscapeRelease(false);
+            // The dialog handles it as if the control had let it through.
+            return this->event(key);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TBaseDialog::watchEscapeRelease(bool watch)
+{
+    if (watch == FWatchingEscapeRelease)
+        return;
+    FWatchingEscapeRelease = watch;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        if (watch)
+            app->installEventFilter(this);
+        else
+            app->removeEventFilter(this);
+    }
 }
 
 void TBaseDialog::closeWithCancel()

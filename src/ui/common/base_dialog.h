@@ -19,5 +19,14 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeWithCancel() override;
+
+private:
+    // Some controls (spin boxes) take the release of a key whose press they
+    // let through: between the press of Escape and its release the dialog
+    // watches the application's key releases itself.
+    void watchEscapeRelease(bool watch);
+
+    bool FWatchingEscapeRelease = false;
 };

@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QSpinBox>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,19 @@ TEST_F(BaseFormTest, EscapeClosesOnlyModalWindowsWithCancel)
     QApplication::sendEvent(&tool, &press2);
     QApplication::sendEvent(&tool, &release2);
     EXPECT_TRUE(tool.isVisible());
+}
+
+TEST_F(BaseFormTest, EscapeInASpinBoxCancelsTheModalDialog)
+{
+    // The spin box lets the press through but keeps the release to itself.
+    TBaseDialog modal;
+    auto* spin = new QSpinBox(&modal);
+    modal.setModal(true);
+    modal.show();
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Escape);
+    EXPECT_FALSE(modal.isVisible());
+    EXPECT_EQ(modal.result(), mrCancel);
 }
 
 TEST_F(BaseFormTest, MainAndToolWindowsCloseAndNotifyLikeDialogs)
