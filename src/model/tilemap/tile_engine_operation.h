@@ -30,6 +30,8 @@ public:
     TProject* project() const;
     TTileMapModificationRecorder* mapRecorder() const { return FTileMapModificationRecorder.get(); }
     TTileLibraryModificationRecorder* libraryRecorder() const { return FTileLibraryModificationRecorder.get(); }
+    // Whether undo and redo render the maps again (on by default).
+    void setRenderMap(bool render) { FRenderMap = render; }
 
 protected:
     void applyRecorders(bool reverse);

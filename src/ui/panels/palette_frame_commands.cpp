@@ -19,6 +19,12 @@
 #include "model/project/project_events.h"
 #include "model/project/project_layer_stack.h"
 #include "model/selection/operation_util.h"
+#include "model/tilemap/i_tile_library.h"
+#include "model/tilemap/tile.h"
+#include "model/tilemap/tile_engine_operation.h"
+#include "model/tilemap/tile_library_modification_recorder.h"
+#include "model/tilemap/tile_map_engine.h"
+#include "model/tilemap/connected_map_projects.h"
 #include "model/tilemap/tile_mapping_utils.h"
 #include "ui/common/dialog_presenters.h"
 #include "projectio/project_manager.h"
@@ -92,11 +98,69 @@ void CopyIntoCell(const TFrame& source, TFrame& sheet, int32_t column, int32_t r
     }
 }
 
+// Every tile of the library from the palette it was drawn with (the active
+// frame's backup table) to the current one, or onto the gradient, as one
+// tile step; with synchronisation off the layers' frames follow too.
+void RemapTileColors(TProject& project, const TGradient* gradient)
+{
+    TTileMapEngine* engine = TTileMapEngine::of(project);
+    const TFrame* active = project.getSelectedFramePlane(fctIndexedColor);
+    if (engine == nullptr || active == nullptr)
+        return;
+    if (!engine->isAllConnectedProjectsLoaded(false)) {
+        ShowError("STRING_CONST.tileMapping.error.connectedProjectsNotLoaded");
+        return;
+    }
+    if (!engine->syncModeEnabled() && engine->connectedMapProjects().isUsed()) {
+        ShowError("STRING_CONST.tileMapping.error.syncModeRequired");
+        return;
+    }
+    const TRGBTable8 former = *active->getBackupRgbTablePtr();
+    const TRGBTable8 current = *active->getRgbTablePtr();
+    TOperationHistory* history = TOperationHistory::of(project);
+    const bool combined = history != nullptr && history->openCombinedOperation();
+    ITileLibrary& library = *engine->tileLibrary();
+    const int32_t background = library.getBackgroundColor();
+    auto recorder = std::make_unique<TTileLibraryModificationRecorder>();
+    for (int32_t i = 0; i < library.getTileCount(); ++i) {
+        TTile* tile = library.getTile(i);
+        TTile before(*tile);
+        TFrame& frame = *tile->colorFrame();
+        frame.setPalette(former, fpsOverrideBackup);
+        frame.setPalette(current, fpsOnlyWriteCurrent);
+        if (gradient != nullptr)
+            frame.remapColors(*gradient, nullptr, background);
+        else
+            frame.remapColors(background);
+        tile->resetHashes();
+        if (!tile->matches(before))
+            recorder->add(std::make_unique<TTileModification>(&project, i, before, *tile));
+    }
+    if (history != nullptr && !recorder->isEmpty()) {
+        auto step = std::make_unique<TTileEngineOperation>(history, QString(), nullptr, std::move(recorder));
+        step->setRenderMap(engine->syncModeEnabled());
+        history->append(std::move(step));
+    }
+    if (engine->syncModeEnabled()) {
+        engine->renderMaps(true);
+        engine->setUnsavedChangesToAllProjects();
+    } else {
+        TProjectColorOperations::remapColors(project, 1, project.getFrameCount(), flsAll, gradient, false);
+    }
+    if (combined)
+        history->closeCombinedOperation();
+    project.backupActiveFrameData();
+}
+
 } // namespace
 
 void RemapColors(TProject& project, bool resample, const TGradient* gradient)
 {
     TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+    if (project.isTileMappingEnabled()) {
+        RemapTileColors(project, gradient);
+        return;
+    }
     TDlgFrameRange dialog(&project, TBaseForm::mainForm());
     dialog.allowLayerSelectionChange = true;
     dialog.autoSelectRange = true;

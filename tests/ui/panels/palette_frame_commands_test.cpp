@@ -21,6 +21,7 @@
 #include "model/project/project.h"
 #include "platform/private_work_folder.h"
 #include "support/modal_dialog_answer.h"
+#include "support/tile_map_test_support.h"
 #include "projectio/project_manager.h"
 #include "ui/dialogs/dlg_anim_strip_layout.h"
 #include "ui/dialogs/dlg_reduce_colors.h"
@@ -193,6 +194,37 @@ TEST_F(PaletteFrameCommandsTest, ASheetOfTwelveFramesInThreeRowsPutsFrameFiveAtT
     EXPECT_EQ(greyAt(25, 1), 20) << "frame 4: row 1, column 4";
     EXPECT_EQ(greyAt(31, 23), 60) << "frame 12: the last cell";
     FreeProjectManager();
+}
+
+} // namespace
+
+namespace {
+
+class TileRemapTest : public TileMapTestBase
+{
+};
+
+TEST_F(TileRemapTest, EveryTileFollowsItsColourToItsNewEntryAsOneStep)
+{
+    TProject& project = makeProject(16, 8);
+    addSolidTile(project, 3);
+    ITileLibrary& library = *engineOf(project).tileLibrary();
+    const int32_t tile = library.getTileCount() - 1;
+    TFrame& frame = frameOf(project);
+    TRGBTable8 former = *frame.getRgbTablePtr();
+    former[3] = TRGBTableEntry{1, 2, 3, 0};
+    former[7] = TRGBTableEntry{200, 100, 50, 0};
+    frame.setPalette(former, fpsOverrideBackup);
+    TRGBTable8 moved = former;
+    std::swap(moved[3], moved[7]);
+    frame.setPalette(moved, fpsOnlyWriteCurrent);
+    const int32_t position = historyOf(project).getPosition();
+
+    RemapColors(project, false, nullptr);
+    EXPECT_EQ(library.getTile(tile)->colorFrame()->getPixel(2, 2), 7);
+    EXPECT_EQ(historyOf(project).getPosition(), position + 1);
+    historyOf(project).undo();
+    EXPECT_EQ(library.getTile(tile)->colorFrame()->getPixel(2, 2), 3);
 }
 
 } // namespace
