@@ -1,5 +1,6 @@
 #include "ui/dialogs/dlg_frame_range.h"
 
+#include <QFrame>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>

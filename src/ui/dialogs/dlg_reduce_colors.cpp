@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
