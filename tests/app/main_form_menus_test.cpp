@@ -186,6 +186,13 @@ void FakeSlot(std::function<R(A...)>& slot, QStringList& calls, const char* name
 TMainFormDialogSlots RecordingSlots(QStringList& calls)
 {
     TMainFormDialogSlots dialogs;
+    FakeSlot(dialogs.createProject, calls, "createProject");
+    FakeSlot(dialogs.saveAllOptions, calls, "saveAllOptions");
+    FakeSlot(dialogs.projectSettings, calls, "projectSettings");
+    FakeSlot(dialogs.print, calls, "print");
+    FakeSlot(dialogs.preferences, calls, "preferences");
+    FakeSlot(dialogs.saveWorkspaceAs, calls, "saveWorkspaceAs");
+    FakeSlot(dialogs.manageWorkspaces, calls, "manageWorkspaces");
     FakeSlot(dialogs.editGradients, calls, "editGradients");
     FakeSlot(dialogs.frameRange, calls, "frameRange");
     FakeSlot(dialogs.resizeCanvas, calls, "resizeCanvas");
@@ -222,6 +229,9 @@ TMainFormDialogSlots RecordingSlots(QStringList& calls)
     FakeSlot(dialogs.frameExportSettings, calls, "frameExportSettings");
     FakeSlot(dialogs.saveAsSingleImages, calls, "saveAsSingleImages");
     FakeSlot(dialogs.loadSingleImages, calls, "loadSingleImages");
+    FakeSlot(dialogs.playbackFrameEntry, calls, "playbackFrameEntry");
+    FakeSlot(dialogs.textBrush, calls, "textBrush");
+    FakeSlot(dialogs.selectGradient, calls, "selectGradient");
     FakeSlot(dialogs.animationSpeed, calls, "animationSpeed");
     FakeSlot(dialogs.lightTableSettings, calls, "lightTableSettings");
     FakeSlot(dialogs.layerEffects, calls, "layerEffects");

@@ -429,7 +429,7 @@ TEST_F(MainFormTest, LowerRowSetsThePlaybackRangeGivesTheDelayToSelectedFramesAn
     for (const int32_t frame : {2, 3, 4})
         EXPECT_EQ(project->delays[static_cast<size_t>(frame)], 70) << frame;
     EXPECT_NE(project->delays[5], 70);
-    QTest::mouseClick(all, Qt::LeftButton, Qt::ControlModifier); // the range dialog is not there yet
+    QTest::mouseClick(all, Qt::LeftButton, Qt::ControlModifier); // no range dialog in the window alone
     EXPECT_EQ(history->getCount(), stepsBefore + 1);
     history->undo();
     EXPECT_NE(project->delays[3], 70);
@@ -639,7 +639,7 @@ TEST_F(MainFormTest, FrameButtonsInsertDeleteAndJumpToTheRangeEndsThroughTheFram
 
     QTest::mouseClick(button("InsertFrameBtn"), Qt::LeftButton);
     EXPECT_EQ(project->getFrameCount(), 4);
-    QTest::mouseClick(button("InsertFrameBtn"), Qt::LeftButton, Qt::ControlModifier); // the range dialog is not there
+    QTest::mouseClick(button("InsertFrameBtn"), Qt::LeftButton, Qt::ControlModifier); // no range dialog in the window alone
     EXPECT_EQ(project->getFrameCount(), 4);
     QTest::mousePress(button("DeleteFrameBtn"), Qt::LeftButton);
     QTest::mouseRelease(button("DeleteFrameBtn"), Qt::LeftButton);

@@ -10,9 +10,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
+#include <QPoint>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <optional>
 
 #include "app/application_services.h"
 #include "canvas/drawing_area_frame.h"
@@ -125,7 +128,7 @@ TEST_F(MainFormViewFrameKeysTest, DialogItemsWaitForTheirSlots)
 {
     QStringList opened;
     TMainFormDialogSlots dialogs;
-    dialogs.animationSpeed = [&opened](TProject&) {
+    dialogs.animationSpeed = [&opened](TProject&, std::optional<QPoint>) {
         opened << QStringLiteral("speed");
         return true;
     };

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPoint>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
@@ -55,6 +56,23 @@ constexpr TButtonIcon ButtonIcons[] = {
     {"PlayPingPongBtn", 96}, {"LoopFwdBtn", 100}, {"InsertFrameBtn", 104}, {"DeleteFrameBtn", 108},
     {"DelayBtn", 112},       {"AllDelayBtn", 116},
 };
+
+// One undo step, then the frames take the active frame's delay.
+void GiveFramesActiveDelay(const TIntegerArray& frames)
+{
+    TProject* project = CurrentProject;
+    TOperationHistory* history = project != nullptr ? TOperationHistory::of(*project) : nullptr;
+    if (history == nullptr)
+        return;
+    auto step = std::make_unique<TDelayChangeOperation>(history, QStringLiteral("Frame Delay"));
+    step->store();
+    history->append(std::move(step));
+    const uint16_t delay = ActiveDelay(*project);
+    for (const int32_t frame : frames)
+        if (frame >= 1 && frame <= project->getFrameCount())
+            project->delays[static_cast<size_t>(frame)] = delay;
+    project->setUnsavedChanges(true);
+}
 
 } // namespace
 
@@ -185,6 +203,15 @@ TLowerControlPanel::TLowerControlPanel(QWidget* parent) : QWidget(parent)
     FAllDelayBtn->installEventFilter(this);
     FStartBtn->installEventFilter(this);
     FEndBtn->installEventFilter(this);
+    for (QToolButton* button : {FStartBtn, FEndBtn})
+        connect(button, &QToolButton::clicked, this, [this, button] {
+            if (onPlaybackFrameEntry)
+                onPlaybackFrameEntry(button == FStartBtn, button->mapToGlobal(QPoint(0, 0)));
+        });
+    connect(FDelayBtn, &QToolButton::clicked, this, [this] {
+        if (onDelaySettings)
+            onDelaySettings(FDelayBtn->mapToGlobal(FDelayBtn->rect().topRight()));
+    });
     rows->addWidget(FAnimationRow);
 }
 
@@ -295,14 +322,9 @@ void TLowerControlPanel::setPlaybackEndToActiveFrame()
 
 void TLowerControlPanel::applyDelayToSelectedFrames()
 {
-    TProject* project = CurrentProject;
-    TOperationHistory* history = project != nullptr ? TOperationHistory::of(*project) : nullptr;
-    if (history == nullptr || project->timeLine() == nullptr)
+    const TProject* project = CurrentProject;
+    if (project == nullptr || project->timeLine() == nullptr)
         return;
-    auto step = std::make_unique<TDelayChangeOperation>(history, QStringLiteral("Frame Delay"));
-    step->store();
-    history->append(std::move(step));
-    const uint16_t delay = ActiveDelay(*project);
     const TTimeLine& timeLine = *project->timeLine();
     TIntegerArray frames = timeLine.getSelectedFrames();
     if (frames.size() < 2) {
@@ -310,10 +332,15 @@ void TLowerControlPanel::applyDelayToSelectedFrames()
         for (int32_t frame = timeLine.getSelectedRangeStart(); frame <= timeLine.getSelectedRangeEnd(); ++frame)
             frames.push_back(frame);
     }
-    for (const int32_t frame : frames)
-        if (frame >= 1 && frame <= project->getFrameCount())
-            project->delays[static_cast<size_t>(frame)] = delay;
-    project->setUnsavedChanges(true);
+    GiveFramesActiveDelay(frames);
+}
+
+void TLowerControlPanel::applyDelayToFrames(int32_t firstFrame, int32_t lastFrame)
+{
+    TIntegerArray frames;
+    for (int32_t frame = firstFrame; frame <= lastFrame; ++frame)
+        frames.push_back(frame);
+    GiveFramesActiveDelay(frames);
 }
 
 void TLowerControlPanel::frameDelayEntered()
@@ -379,10 +406,9 @@ bool TLowerControlPanel::eventFilter(QObject* watched, QEvent* event)
             if (takesTypedDelayBack(static_cast<QKeyEvent*>(event)))
                 return true;
     } else if (event->type() == QEvent::MouseButtonPress && watched == FDeleteFrameBtn && FDeleteFrameBtn->isEnabled()) {
-        // Deleting acts on the press; with Ctrl the frame range comes from a
-        // dialog that is not part of the program yet.
-        if (!static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::ControlModifier))
-            runMenuCommand("miDeleteFrame");
+        // Deleting acts on the press; with Ctrl a dialog asks for the frames.
+        const bool range = static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::ControlModifier);
+        runMenuCommand(range ? "miDeleteFrames" : "miDeleteFrame");
         return true;
     } else if (event->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(watched)->isEnabled()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -390,14 +416,17 @@ bool TLowerControlPanel::eventFilter(QObject* watched, QEvent* event)
             setPlaybackStartToActiveFrame();
         else if (mouse->button() == Qt::RightButton && watched == FEndBtn)
             setPlaybackEndToActiveFrame();
-        // With Ctrl the frame ranges come from dialogs that are not part of
-        // the program yet; Shift inserts as the plain click does.
-        else if (watched == FInsertFrameBtn && !mouse->modifiers().testFlag(Qt::ControlModifier)
-                 && FInsertFrameBtn->rect().contains(mouse->pos()))
-            runMenuCommand("miInsertFrame");
+        // With Ctrl the frames come from dialogs; Shift inserts as the plain
+        // click does.
+        else if (watched == FInsertFrameBtn && FInsertFrameBtn->rect().contains(mouse->pos()))
+            runMenuCommand(mouse->modifiers().testFlag(Qt::ControlModifier) ? "miInsertFrames" : "miInsertFrame");
         else if (mouse->button() == Qt::LeftButton && watched == FAllDelayBtn
-                 && !mouse->modifiers().testFlag(Qt::ControlModifier) && FAllDelayBtn->rect().contains(mouse->pos()))
-            applyDelayToSelectedFrames();
+                 && FAllDelayBtn->rect().contains(mouse->pos())) {
+            if (!mouse->modifiers().testFlag(Qt::ControlModifier))
+                applyDelayToSelectedFrames();
+            else if (onDelayToFrameRange)
+                onDelayToFrameRange();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

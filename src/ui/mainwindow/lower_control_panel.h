@@ -10,6 +10,7 @@
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QPoint;
 class QSpinBox;
 class QTabBar;
 class QToolButton;
@@ -67,6 +68,8 @@ public:
     // frames (the selected range while fewer than two are selected) take the
     // active frame's delay.
     void applyDelayToSelectedFrames();
+    // The frames first .. last take the active frame's delay, one undo step.
+    void applyDelayToFrames(int32_t firstFrame, int32_t lastFrame);
 
     // Told when the previous or next frame button is pressed (the Frame menu's commands).
     std::function<void(int32_t step)> onFrameStep;
@@ -76,6 +79,13 @@ public:
     // Told the object name of the menu command a button runs (first and last
     // frame, insert, delete).
     std::function<void(const QString& objectName)> onMenuCommand;
+    // A left click on the start (true) or end button; the button's top-left
+    // corner on the screen.
+    std::function<void(bool start, const QPoint& buttonTopLeft)> onPlaybackFrameEntry;
+    // The delay unit button; its top-right corner on the screen.
+    std::function<void(const QPoint& buttonTopRight)> onDelaySettings;
+    // The apply-to-all button with Ctrl: the frames come from a range dialog.
+    std::function<void()> onDelayToFrameRange;
 
     // Shows the play button of a running playback pressed, or none.
     void showPlaying(const TPlaybackRequest* request);

@@ -248,6 +248,7 @@ void TMainForm::connectCommands()
     connectToolShortcutCommands();
     connectViewFrameKeyCommands();
     connectViewMenuCommands();
+    connectSlotOpeners();
     // Items of dialogs not filled in stay disabled.
     applyDialogSlotStates();
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());

@@ -293,6 +293,21 @@ private:
     void createFromHistoryCommand();
     // Sets each slot-bound item from its slot.
     void applyDialogSlotStates();
+    // The commands and buttons that open dialogs of other windows outside
+    // the menus' own files (main_form_slot_openers.cpp).
+    void connectSlotOpeners();
+    void projectSettingsCommand();
+    void preferencesCommand();
+    void saveWorkspaceAsCommand();
+    void manageWorkspacesCommand();
+    // The text brush, then the dotted freehand tool.
+    void textBrushCommand();
+    void selectGradientCommand();
+    // The number dialog of the start or end button; its answer becomes the
+    // playback start or end as one undo step.
+    void enterPlaybackFrame(bool start, const QPoint& buttonTopLeft);
+    void delayToFrameRangeCommand();
+    void animationSpeedCommand(std::optional<QPoint> bottomRight);
     // The image and animation import and export commands.
     void connectImportExportCommands();
     void importImageCommand();

@@ -1,7 +1,9 @@
-// The menu items that open dialogs of other windows follow their slots: an
-// empty slot keeps its item disabled.
+// The menu items and buttons that open dialogs of other windows follow their
+// slots: an empty slot keeps its item disabled. "Create..." and "Save all
+// modified" work without theirs and are not listed.
 
 #include <QAction>
+#include <QWidget>
 
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_menu_table.h"
@@ -15,6 +17,14 @@ struct TSlotItem
 };
 
 const TSlotItem SlotItems[] = {
+    {"miCreateProjectFromImages", [](const TMainFormDialogSlots& s) { return bool(s.loadSingleImages); }},
+    {"miProjectSettings", [](const TMainFormDialogSlots& s) { return bool(s.projectSettings); }},
+    {"miPrint", [](const TMainFormDialogSlots& s) { return bool(s.print); }},
+    {"miPreferences", [](const TMainFormDialogSlots& s) { return bool(s.preferences); }},
+    {"miSaveWindowLayoutAs", [](const TMainFormDialogSlots& s) { return bool(s.saveWorkspaceAs); }},
+    {"miSaveWorkspaceAsPM", [](const TMainFormDialogSlots& s) { return bool(s.saveWorkspaceAs); }},
+    {"miWindowLayoutSettings", [](const TMainFormDialogSlots& s) { return bool(s.manageWorkspaces); }},
+    {"miManageWorkspacesPM", [](const TMainFormDialogSlots& s) { return bool(s.manageWorkspaces); }},
     {"miEditGradients", [](const TMainFormDialogSlots& s) { return bool(s.editGradients); }},
     {"miClearFrameRanges", [](const TMainFormDialogSlots& s) { return bool(s.frameRange); }},
     {"miDeleteFrames", [](const TMainFormDialogSlots& s) { return bool(s.frameRange); }},
@@ -62,6 +72,11 @@ const TSlotItem SlotItems[] = {
     {"shortCutAnimationSpeedSetting", [](const TMainFormDialogSlots& s) { return bool(s.animationSpeed); }},
     {"shortCutLightTableSettings", [](const TMainFormDialogSlots& s) { return bool(s.lightTableSettings); }},
     {"shortCutOpenLayerEffectsSettings", [](const TMainFormDialogSlots& s) { return bool(s.layerEffects); }},
+    {"shortCutClearRequester", [](const TMainFormDialogSlots& s) { return bool(s.frameRange); }},
+    {"shortCutTextBrushTool", [](const TMainFormDialogSlots& s) { return bool(s.textBrush); }},
+    // Buttons.
+    {"btnTextBrush", [](const TMainFormDialogSlots& s) { return bool(s.textBrush); }},
+    {"btnSelectGradient", [](const TMainFormDialogSlots& s) { return bool(s.selectGradient); }},
 };
 
 } // namespace
@@ -81,9 +96,17 @@ void TMainForm::setDialogSlots(TMainFormDialogSlots dialogSlots)
 void TMainForm::applyDialogSlotStates()
 {
     for (const TSlotItem& item : SlotItems) {
-        QAction* action = menuAction(QString::fromLatin1(item.objectName));
+        const QString name = QString::fromLatin1(item.objectName);
         const bool filled = item.filled(FDialogs);
-        action->setProperty(HasCommandProperty, filled);
-        action->setEnabled(filled);
+        // The workspace button's menu and the panels are not part of the main menu.
+        QAction* action = menuAction(name);
+        if (action == nullptr)
+            action = findChild<QAction*>(name);
+        if (action != nullptr) {
+            action->setProperty(HasCommandProperty, filled);
+            action->setEnabled(filled);
+        } else if (auto* button = findChild<QWidget*>(name)) {
+            button->setEnabled(filled);
+        }
     }
 }

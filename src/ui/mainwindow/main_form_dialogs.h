@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -77,11 +78,54 @@ struct TColorImportAnswer
     TRGBTable8 finalRgbTable{};
 };
 
+// How "Save all modified" saves the projects that never had a project file.
+enum TSaveProjectOption : int32_t {
+    // A new project file each.
+    spCreateProject,
+    // Their image or animation file where they have one, else a new project file.
+    spCreateProjectIfNeeded,
+    // Their image or animation file, asked for where they have none.
+    spNoProjects
+};
+
+// The number dialog of the playback start and end buttons.
+struct TNumberEntryRequest
+{
+    int32_t value = 1;
+    int32_t minimum = 1;
+    int32_t maximum = 1;
+    // Where the dialog's bottom-left corner goes, on the screen.
+    QPoint bottomLeft;
+};
+
+// The gradient list's answer: the position of the gradient chosen, or none
+// (-1) and whether the gradient editor was asked for instead.
+struct TGradientListAnswer
+{
+    int32_t gradientIndex = -1;
+    bool openEditor = false;
+};
+
 // The dialogs and commands of other windows that the menus call. Each is a
 // slot: the program fills those that exist, tests fill fakes, and a menu
 // item whose slot is empty stays disabled. An empty answer is a cancel.
 struct TMainFormDialogSlots
 {
+    // --- File ---
+    // The project the creation dialog made; null on cancel. Unset, the
+    // first project preset makes one.
+    std::function<TProject*()> createProject;
+    // How "Save all modified" saves projects never saved as a project;
+    // nothing on cancel. Unset, each gets a new project file.
+    std::function<std::optional<TSaveProjectOption>()> saveAllOptions;
+    // The dialog changes the project's settings itself; true on OK.
+    std::function<bool(TProject&)> projectSettings;
+    std::function<void(TProject&)> print;
+    std::function<void()> preferences;
+    // The workspace dialogs, given the current project (or none); true on OK.
+    std::function<bool(TProject*)> saveWorkspaceAs;
+    std::function<bool(TProject*)> manageWorkspaces;
+
     // --- Edit ---
     std::function<void()> editGradients;
 
@@ -170,9 +214,19 @@ struct TMainFormDialogSlots
     // one for none); nothing on cancel.
     std::function<std::optional<TSingleImagesAnswer>(TProject*)> loadSingleImages;
 
+    // --- Lower row and tool palette ---
+    // The number typed into the dialog, however it was closed.
+    std::function<int32_t(const TNumberEntryRequest&)> playbackFrameEntry;
+    // The text-brush dialog; true when the brush holds the text.
+    std::function<bool()> textBrush;
+    // The gradient list, its top-left corner at the given screen point.
+    std::function<TGradientListAnswer(const QPoint&)> selectGradient;
+
     // --- Keyboard-only commands ---
-    // The speed/delay dialog of the project's frames; true on OK.
-    std::function<bool(TProject&)> animationSpeed;
+    // The speed/delay dialog of the project's frames; true on OK. Opened by
+    // the delay unit button, its bottom-right corner goes to the given
+    // screen point; else it places itself.
+    std::function<bool(TProject&, std::optional<QPoint> bottomRight)> animationSpeed;
     // The light-table settings of the project, shown modally.
     std::function<void(TProject&)> lightTableSettings;
     // The layer-effects editor of the layer; true on OK.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTabBar>
 
+#include <algorithm>
 #include <utility>
 
 #include "canvas/drawing_area_frame.h"
@@ -30,6 +31,7 @@
 #include "model/project/project_layer_stack.h"
 #include "model/project/project_parts.h"
 #include "model/project/project_settings.h"
+#include "model/project/time_line.h"
 #include "model/selection/frame_clipboard.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "projectio/brush_container.h"
@@ -567,7 +569,9 @@ void TMainForm::createProjectFromClipboardCommand()
 
 void TMainForm::openNewProjectDialog()
 {
-    if (TProject* project = createProjectFromFirstPreset())
+    // Without the creation dialog the first preset makes the project.
+    TProject* project = FDialogs.createProject ? FDialogs.createProject() : createProjectFromFirstPreset();
+    if (project != nullptr)
         switchProject(project, false);
 }
 
@@ -688,11 +692,41 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
         if (answer != mrYes)
             return false;
     }
-    // Projects never saved get a new project file each, until the dialog
-    // offering the other ways exists.
+    // Projects never saved as a project are saved the way the options dialog
+    // says; without it each gets a new project file.
+    TSaveProjectOption option = spCreateProject;
+    const bool anyWithoutProjectFile = std::any_of(modified.cbegin(), modified.cend(), [](const TProject* project) {
+        return !HasProjectFileWithFolder(*project);
+    });
+    if (anyWithoutProjectFile && FDialogs.saveAllOptions) {
+        const std::optional<TSaveProjectOption> chosen = FDialogs.saveAllOptions();
+        if (!chosen)
+            return false;
+        option = *chosen;
+    }
     for (TProject* project : std::as_const(modified)) {
         if (HasProjectFileWithFolder(*project)) {
             saveProject(project->fileName(), *project, true);
+            continue;
+        }
+        if (option != spCreateProject) {
+            const TFrameSettings* frame = project->getActiveFrameSettings();
+            if (!project->animationFileName.isEmpty()) {
+                saveAnimationFile(*project, false);
+                continue;
+            }
+            if (frame != nullptr && frame->hasImageFile()) {
+                saveFrameImage(*project, false);
+                continue;
+            }
+        }
+        if (option == spNoProjects) {
+            if (project->getFrameCount() == 1)
+                saveFrameImage(*project, true);
+            else
+                saveAnimationFile(*project, true);
+            if (project->unsavedChanges())
+                return false;
             continue;
         }
         TFileDialogRequest request;

@@ -73,8 +73,12 @@ void TMainFormAppEventHandler::process(TAppEvent& event)
         FForm.shortcutsChanged();
     } else if (dynamic_cast<const TDrawingColorChangedEvent*>(&event) != nullptr) {
         FForm.processUiUpdate(TUiUpdateElementsSet{ueForegroundColorSelector, ueBackgroundColorSelector});
+    } else if (const auto* request = dynamic_cast<const TSimpleOperationTriggerEvent*>(&event)) {
+        // A view's resize button: "Resize Canvas...", when it is usable.
+        if (request->trigger() == trResizeProject)
+            if (QAction* resize = FForm.menuAction(QStringLiteral("miResizeFrame")); resize != nullptr && resize->isEnabled())
+                resize->trigger();
     }
-    // TSimpleOperationTriggerEvent: "Resize Canvas..." joins with the Frame menu's commands.
 }
 
 void TMainForm::processUiUpdate(TUiUpdateElementsSet elements)

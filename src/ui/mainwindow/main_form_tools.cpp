@@ -28,6 +28,8 @@ void TMainForm::createToolPalette()
     TToolboxCommands commands;
     commands.undo = [] { TOperationUtil::executeStandardUndo(CurrentProject); };
     commands.redo = [] { TOperationUtil::executeStandardRedo(CurrentProject); };
+    commands.textBrush = [this] { textBrushCommand(); };
+    commands.clearRequester = [this] { clearFrameRange(); };
     FToolbox->setCommands(std::move(commands));
     FToolbox->setEnabled(false);
     dock->setWidget(FToolbox);

@@ -459,10 +459,7 @@ void TMainForm::connectViewFrameKeyCommands()
     }
 
     // Animation control.
-    command("shortCutAnimationSpeedSetting", WithProject([this](TProject& project) {
-                if (FDialogs.animationSpeed && FDialogs.animationSpeed(project))
-                    PostUiUpdate(TUiUpdateElementsSet{ueAnimationSettings});
-            }));
+    command("shortCutAnimationSpeedSetting", [this] { animationSpeedCommand(std::nullopt); });
     command("shortCutCycleGradient", [this] {
         if (CurrentProject != nullptr)
             if (auto* button = findChild<QAbstractButton*>(QStringLiteral("btnPlayColorCycling")))

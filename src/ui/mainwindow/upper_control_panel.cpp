@@ -342,8 +342,10 @@ QWidget* TUpperControlPanel::createGradientControls()
     FPlayColorCycling = UpperButton(group, "btnPlayColorCycling", "\u25b6",
                                     "Cycle Gradients which are enabled for Color Cycling", true);
     FSelectGradient = UpperButton(group, "btnSelectGradient", "\u2026", "Open Gradient List");
-    // The gradient list comes with its dialog.
-    FSelectGradient->setEnabled(false);
+    connect(FSelectGradient, &QToolButton::clicked, this, [this] {
+        if (onSelectGradient)
+            onSelectGradient();
+    });
     buttons->addWidget(FGradientTitle, 1);
     for (QToolButton* button :
          {FGradientFlip, FGradientCycling, FGradientMultiShade, FPlayColorCycling, FSelectGradient})

@@ -57,6 +57,8 @@ public:
     // Opens the gradient editor; the double click on the gradient and the
     // colour-cycling question lead there.
     std::function<void()> onEditGradients;
+    // The "..." button beside the gradient: the gradient list.
+    std::function<void()> onSelectGradient;
     // The brush's handle changed: the Brush menu's handle items follow.
     std::function<void()> onBrushHandleChanged;
     // The caption of the current paint mode's menu item.

@@ -150,9 +150,9 @@ void TWorkspaceController::createPanel()
     };
     ConnectWorkspaceCommand(add("miReloadWorkspacePM", "Reload Workspace"), this, [this] { reloadWorkspace(); });
     ConnectWorkspaceCommand(add("miSaveWorkspacePM", "Save Workspace"), this, [this] { saveWorkspace(); });
-    // Their dialogs come later.
-    add("miSaveWorkspaceAsPM", "Save Workspace as...")->setEnabled(false);
-    add("miManageWorkspacesPM", "Manage Workspaces...")->setEnabled(false);
+    // The main window opens their dialogs.
+    add("miSaveWorkspaceAsPM", "Save Workspace as...");
+    add("miManageWorkspacesPM", "Manage Workspaces...");
     QAction* assign = add("miAssignWorkspaceToProjectPM", "Assign to Project");
     assign->setCheckable(true);
     ConnectWorkspaceCommand(assign, this, [this] { assignToProject(); });

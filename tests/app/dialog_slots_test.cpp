@@ -1,0 +1,574 @@
+// The main window as the program builds it: which dialog slots it fills,
+// that every item and button waiting for a dialog is usable exactly while
+// its slot is filled, what each opener asks its dialog, and the layer-effects
+// dialog reached through its key.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QByteArray>
+#include <QComboBox>
+#include <QFile>
+#include <QPoint>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include "app/main_window_setup.h"
+#include "canvas/drawing_area_frame.h"
+#include "canvas/canvas_events.h"
+#include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "core/preferences.h"
+#include "model/history/layer_operation.h"
+#include "model/history/layer_plane_file.h"
+#include "model/history/operation_history.h"
+#include "model/paint/gradient_collection.h"
+#include "model/project/project.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "model/project/time_line.h"
+#include "model/render/layer_effect_renderer.h"
+#include "model/render/layer_effect_stack.h"
+#include "projectio/project_manager.h"
+#include "support/modal_dialog_answer.h"
+#include "tools/framework/canvas_tool.h"
+#include "tools/framework/tool_manager.h"
+#include "ui/dialogs/dlg_layer_render_options.h"
+#include "ui/mainwindow/lower_control_panel.h"
+#include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/panel_image.h"
+#include "ui/mainwindow/upper_control_panel.h"
+#include "ui/mainwindow/workspace_controller.h"
+
+#include "main_form_test_support.h"
+
+namespace {
+
+// A slot that answers "cancelled".
+template <typename R, typename... A>
+void Fill(std::function<R(A...)>& slot)
+{
+    slot = [](A...) -> R {
+        if constexpr (!std::is_void_v<R>)
+            return R{};
+    };
+}
+
+struct TSlotCase
+{
+    const char* slot;
+    bool (*filled)(const TMainFormDialogSlots&);
+    void (*fill)(TMainFormDialogSlots&);
+};
+
+#define SLOT_CASE(name)                                                                                              \
+    TSlotCase                                                                                                        \
+    {                                                                                                                \
+        #name, [](const TMainFormDialogSlots& s) { return bool(s.name); }, [](TMainFormDialogSlots& s) { Fill(s.name); } \
+    }
+
+const TSlotCase AllSlots[] = {
+    SLOT_CASE(createProject),          SLOT_CASE(saveAllOptions),        SLOT_CASE(projectSettings),
+    SLOT_CASE(print),                  SLOT_CASE(preferences),           SLOT_CASE(saveWorkspaceAs),
+    SLOT_CASE(manageWorkspaces),       SLOT_CASE(editGradients),         SLOT_CASE(frameRange),
+    SLOT_CASE(resizeCanvas),           SLOT_CASE(copyFrameToSpareFrame), SLOT_CASE(swapWithSpareFrame),
+    SLOT_CASE(editLayerProperties),    SLOT_CASE(toggleAlphaPlane),      SLOT_CASE(modifySelectionBorder),
+    SLOT_CASE(patternDrawSettings),    SLOT_CASE(stereoDrawSettings),    SLOT_CASE(frameCount),
+    SLOT_CASE(insertFrames),           SLOT_CASE(create3dAnimation),     SLOT_CASE(createSpriteSheet),
+    SLOT_CASE(animBrushSettings),      SLOT_CASE(brushTransparentColor), SLOT_CASE(colorQuantization),
+    SLOT_CASE(replaceSwapColors),      SLOT_CASE(changeColorChannelBits), SLOT_CASE(generateColorPalette),
+    SLOT_CASE(colorConstraintSettings), SLOT_CASE(paletteLibrary),       SLOT_CASE(remapColors),
+    SLOT_CASE(reduceColors),           SLOT_CASE(removeColors),          SLOT_CASE(importColors),
+    SLOT_CASE(toggleColorSelectEditArea), SLOT_CASE(showTileSet),        SLOT_CASE(tileMappingSettings),
+    SLOT_CASE(connectedTileMapProjects), SLOT_CASE(importTiles),         SLOT_CASE(exportTiles),
+    SLOT_CASE(exportTileMappingData),  SLOT_CASE(frameExportSettings),   SLOT_CASE(saveAsSingleImages),
+    SLOT_CASE(loadSingleImages),       SLOT_CASE(playbackFrameEntry),    SLOT_CASE(textBrush),
+    SLOT_CASE(selectGradient),         SLOT_CASE(animationSpeed),        SLOT_CASE(lightTableSettings),
+    SLOT_CASE(layerEffects),
+};
+
+#undef SLOT_CASE
+
+// Each menu item, hidden key and button that opens a dialog of another
+// window, with its slot.
+const std::pair<const char*, const char*> SlotItems[] = {
+    {"miCreateProjectFromImages", "loadSingleImages"},
+    {"miLoadAnimationAsSingleImages", "loadSingleImages"},
+    {"miSaveAnimationAsSingleImages", "saveAsSingleImages"},
+    {"miProjectSettings", "projectSettings"},
+    {"miPrint", "print"},
+    {"miPreferences", "preferences"},
+    {"miSaveWindowLayoutAs", "saveWorkspaceAs"},
+    {"miSaveWorkspaceAsPM", "saveWorkspaceAs"},
+    {"miWindowLayoutSettings", "manageWorkspaces"},
+    {"miManageWorkspacesPM", "manageWorkspaces"},
+    {"miEditGradients", "editGradients"},
+    {"miClearFrameRanges", "frameRange"},
+    {"miDeleteFrames", "frameRange"},
+    {"miRevertFrames", "frameRange"},
+    {"miCountColorsUsed", "frameRange"},
+    {"shortCutClearRequester", "frameRange"},
+    {"miResizeFrame", "resizeCanvas"},
+    {"miEnableSpareFrame", "copyFrameToSpareFrame"},
+    {"miFrameSwapSpareFrame", "swapWithSpareFrame"},
+    {"miEditLayerProperties", "editLayerProperties"},
+    {"miAlphaLayerEnabled", "toggleAlphaPlane"},
+    {"miModifySelection", "modifySelectionBorder"},
+    {"miPatternDrawSettings", "patternDrawSettings"},
+    {"miStereoDrawSettings", "stereoDrawSettings"},
+    {"miNumberOfFrames", "frameCount"},
+    {"miInsertFrames", "insertFrames"},
+    {"miCreate3dAnimation", "create3dAnimation"},
+    {"miCreateSpriteSheet", "createSpriteSheet"},
+    {"miAnimBrushSettings", "animBrushSettings"},
+    {"miChangeBrushTransparentColor", "brushTransparentColor"},
+    {"miReplaceSwapColors", "replaceSwapColors"},
+    {"miChangeColorChannelBits", "changeColorChannelBits"},
+    {"miGenerateColorPalette", "generateColorPalette"},
+    {"miColorConstraintSettings", "colorConstraintSettings"},
+    {"miLoadColorPaletteFromPaletteFile", "paletteLibrary"},
+    {"miImportColorsfromBrush", "importColors"},
+    {"miRemapFrameRangeColors", "remapColors"},
+    {"miRemapFramesToGradient", "remapColors"},
+    {"miResampleFrameColors", "remapColors"},
+    {"miReduceColors", "reduceColors"},
+    {"miRemoveDuplicateColorsByBlacken", "removeColors"},
+    {"miRemoveDuplicateColorsByCompacting", "removeColors"},
+    {"miRemoveUnusedColorsByBlacken", "removeColors"},
+    {"miRemoveUnusedColorsByCompact", "removeColors"},
+    {"shortCutToggleSelectEditColorArea", "toggleColorSelectEditArea"},
+    {"miShowTilePaletteWindow", "showTileSet"},
+    {"miTurnProjectIntoTileMaps", "tileMappingSettings"},
+    {"miTileMapingSettings", "tileMappingSettings"},
+    {"miConnectedTileMapProjects", "connectedTileMapProjects"},
+    {"miImportTiles", "importTiles"},
+    {"miExportTiles", "exportTiles"},
+    {"miTileMapDataExport", "exportTileMappingData"},
+    {"shortCutAnimationSpeedSetting", "animationSpeed"},
+    {"shortCutLightTableSettings", "lightTableSettings"},
+    {"shortCutOpenLayerEffectsSettings", "layerEffects"},
+    {"shortCutTextBrushTool", "textBrush"},
+    {"btnTextBrush", "textBrush"},
+    {"btnSelectGradient", "selectGradient"},
+};
+
+TToolIdentifier ActiveTool()
+{
+    const TCanvasTool* tool = ToolManager()->getActiveTool(true);
+    return tool != nullptr ? tool->getId() : tlUndefined;
+}
+
+class DialogSlotsTest : public MainFormFixture
+{
+protected:
+    bool createsFormInSetUp() const override { return false; }
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        form = CreateMainWindow(plainStart());
+        form->workView()->resize(400, 300);
+        // The window takes input from its first idle moment on.
+        form->appOnIdle();
+    }
+
+    TProject* openProject(int32_t frames)
+    {
+        TProject* project = ProjectManager()->createNewProject(8, 8, frames, false, false);
+        form->switchProject(project, false);
+        AppEventQueue()->processQueuedEvents();
+        return project;
+    }
+    // The program's slots with the given ones over them.
+    void useSlots(const std::function<void(TMainFormDialogSlots&)>& change)
+    {
+        TMainFormDialogSlots dialogs = form->dialogSlots();
+        change(dialogs);
+        form->setDialogSlots(std::move(dialogs));
+    }
+    bool usable(const char* name) const
+    {
+        const QString objectName = QString::fromLatin1(name);
+        QAction* action = form->menuAction(objectName);
+        if (action == nullptr)
+            action = form->findChild<QAction*>(objectName);
+        if (action != nullptr)
+            return action->isEnabled();
+        const QWidget* widget = form->findChild<QWidget*>(objectName);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget != nullptr && widget->isEnabled();
+    }
+    void trigger(const char* name) const
+    {
+        QAction* action = form->menuAction(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+        AppEventQueue()->processQueuedEvents();
+    }
+    QToolButton* lowerButton(const char* name) const
+    {
+        auto* button = form->lowerPanel()->findChild<QToolButton*>(QString::fromLatin1(name));
+        EXPECT_TRUE(button != nullptr && button->isEnabled()) << name;
+        return button;
+    }
+    static int32_t steps(const TProject& project) { return TOperationHistory::of(project)->getCount(); }
+
+    // The layer as it is stored: its effects and every plane of its frames.
+    QByteArray layerBytes(const TProjectLayer& layer) const
+    {
+        TEffectOptionMap effects;
+        WriteLayerEffects(*TLayerEffectStack::of(layer), 1, effects);
+        QByteArray bytes;
+        for (const auto& [key, value] : std::map<QString, QString>(effects.begin(), effects.end()))
+            bytes += (key + u'=' + value + u'\n').toUtf8();
+        const QString planes = documents.filePath(QStringLiteral("layer.planes"));
+        EXPECT_EQ(LayerPlaneFile::write(planes, *layer.framePlanes(), 1, layer.framePlanes()->frameCount()), QString());
+        QFile file(planes);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return bytes + file.readAll();
+    }
+};
+
+} // namespace
+
+TEST_F(DialogSlotsTest, TheProgramFillsOnlyTheLayerEffectsAndTheWindowsOwnSelectionBorder)
+{
+    QStringList filled;
+    for (const TSlotCase& slot : AllSlots)
+        if (slot.filled(form->dialogSlots()))
+            filled << QString::fromLatin1(slot.slot);
+    EXPECT_EQ(filled.join(u' ').toStdString(), "modifySelectionBorder layerEffects");
+
+    // With a project open, the items of these two are the only ones usable.
+    openProject(1);
+    for (const auto& [item, slot] : SlotItems) {
+        const bool expected = qstrcmp(slot, "layerEffects") == 0 || qstrcmp(slot, "modifySelectionBorder") == 0;
+        EXPECT_EQ(usable(item), expected) << item;
+    }
+}
+
+TEST_F(DialogSlotsTest, EachItemIsUsableExactlyWhileItsSlotIsFilled)
+{
+    openProject(1);
+    for (const TSlotCase& filledSlot : AllSlots) {
+        SCOPED_TRACE(filledSlot.slot);
+        TMainFormDialogSlots dialogs;
+        filledSlot.fill(dialogs);
+        form->setDialogSlots(dialogs);
+        for (const auto& [item, slot] : SlotItems)
+            EXPECT_EQ(usable(item), qstrcmp(slot, filledSlot.slot) == 0) << item;
+    }
+    // "Create..." and "Save all modified" keep working without their dialogs.
+    form->setDialogSlots({});
+    EXPECT_TRUE(usable("miCreateProject"));
+    EXPECT_TRUE(usable("miSaveModifiedProjects"));
+}
+
+TEST_F(DialogSlotsTest, MenuItemsKeysAndButtonsCallTheirSlots)
+{
+    TProject* project = openProject(3);
+    QStringList calls;
+    const auto note = [&calls](const char* name) { calls << QString::fromLatin1(name); };
+    useSlots([&](TMainFormDialogSlots& dialogs) {
+        dialogs.loadSingleImages = [&](TProject* target) -> std::optional<TSingleImagesAnswer> {
+            note(target == nullptr ? "loadSingleImages(new)" : "loadSingleImages(append)");
+            return std::nullopt;
+        };
+        dialogs.projectSettings = [&](TProject& target) {
+            EXPECT_EQ(&target, project);
+            note("projectSettings");
+            return false;
+        };
+        dialogs.print = [&](TProject& target) {
+            EXPECT_EQ(&target, project);
+            note("print");
+        };
+        dialogs.preferences = [&] { note("preferences"); };
+        dialogs.saveWorkspaceAs = [&](TProject* current) {
+            EXPECT_EQ(current, project);
+            note("saveWorkspaceAs");
+            return false;
+        };
+        dialogs.manageWorkspaces = [&](TProject* current) {
+            EXPECT_EQ(current, project);
+            note("manageWorkspaces");
+            return false;
+        };
+        dialogs.textBrush = [&] {
+            note("textBrush");
+            return true;
+        };
+        dialogs.insertFrames = [&](TProject&) -> std::optional<TInsertFramesAnswer> {
+            note("insertFrames");
+            return std::nullopt;
+        };
+        dialogs.resizeCanvas = [&](TProject&) {
+            note("resizeCanvas");
+            return false;
+        };
+    });
+    const std::pair<const char*, const char*> items[] = {
+        {"miCreateProjectFromImages", "loadSingleImages(new)"},
+        {"miLoadAnimationAsSingleImages", "loadSingleImages(append)"},
+        {"miProjectSettings", "projectSettings"},
+        {"miPrint", "print"},
+        {"miPreferences", "preferences"},
+        {"miSaveWindowLayoutAs", "saveWorkspaceAs"},
+        {"miWindowLayoutSettings", "manageWorkspaces"},
+        {"shortCutTextBrushTool", "textBrush"},
+    };
+    for (const auto& [item, expected] : items) {
+        calls.clear();
+        trigger(item);
+        EXPECT_EQ(calls.join(u' ').toStdString(), expected) << item;
+    }
+    // The text brush made, the dotted freehand tool paints with it.
+    EXPECT_EQ(ActiveTool(), tlPaintDotted);
+
+    calls.clear();
+    form->workspaces()->popupAction(QStringLiteral("miSaveWorkspaceAsPM"))->trigger();
+    form->workspaces()->popupAction(QStringLiteral("miManageWorkspacesPM"))->trigger();
+    QTest::mouseClick(lowerButton("InsertFrameBtn"), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(calls.join(u' ').toStdString(), "saveWorkspaceAs manageWorkspaces insertFrames");
+    EXPECT_EQ(project->getFrameCount(), 3);
+
+    // Two resize requests of the views waiting together open the dialog once.
+    calls.clear();
+    AppEventQueue()->enqueue(std::make_unique<TSimpleOperationTriggerEvent>(trResizeProject));
+    AppEventQueue()->enqueue(std::make_unique<TSimpleOperationTriggerEvent>(trResizeProject));
+    AppEventQueue()->processQueuedEvents();
+    EXPECT_EQ(calls.join(u' ').toStdString(), "resizeCanvas");
+}
+
+TEST_F(DialogSlotsTest, FrameRangeOpenersAskWithTheirRequests)
+{
+    TProject* project = openProject(5);
+    std::vector<TFrameRangeRequest> requests;
+    std::optional<TFrameRangeAnswer> answer;
+    useSlots([&](TMainFormDialogSlots& dialogs) {
+        dialogs.frameRange = [&](TProject& target, const TFrameRangeRequest& request) {
+            EXPECT_EQ(&target, project);
+            requests.push_back(request);
+            return answer;
+        };
+    });
+
+    // Shift+K: the clear requester, its range found and the current frame preferred.
+    trigger("shortCutClearRequester");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].registryClassifier, QStringLiteral("clearFrames"));
+    EXPECT_TRUE(requests[0].autoSelectRange);
+    EXPECT_TRUE(requests[0].preferCurrentFrame);
+    EXPECT_TRUE(requests[0].allowLayerSelectionChange);
+    EXPECT_EQ(requests[0].layerSelection, flsCurrent);
+
+    // Ctrl on "-" asks which frames to delete; cancelled, none go.
+    QTest::mousePress(lowerButton("DeleteFrameBtn"), Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseRelease(lowerButton("DeleteFrameBtn"), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].registryClassifier, QStringLiteral("deleteFrames"));
+    EXPECT_EQ(project->getFrameCount(), 5);
+
+    // Ctrl on "A": the range remembered under "delay", the layers fixed; its
+    // frames take the active frame's delay as one step.
+    project->delays[1] = 70;
+    answer = TFrameRangeAnswer{2, 4, flsSelected};
+    const int32_t before = steps(*project);
+    QTest::mouseClick(lowerButton("AllDelayBtn"), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].registryClassifier, QStringLiteral("delay"));
+    EXPECT_FALSE(requests[2].allowLayerSelectionChange);
+    EXPECT_FALSE(requests[2].autoSelectRange);
+    for (const int32_t frame : {2, 3, 4})
+        EXPECT_EQ(project->delays[static_cast<size_t>(frame)], 70) << frame;
+    EXPECT_NE(project->delays[5], 70);
+    EXPECT_EQ(steps(*project), before + 1);
+    TOperationHistory::of(*project)->undo();
+    EXPECT_NE(project->delays[3], 70);
+}
+
+TEST_F(DialogSlotsTest, StartAndEndButtonsTakeTheNumberTheirDialogReturnsAsOneStep)
+{
+    TProject* project = openProject(5);
+    std::vector<TNumberEntryRequest> requests;
+    int32_t typed = 3;
+    useSlots([&](TMainFormDialogSlots& dialogs) {
+        dialogs.playbackFrameEntry = [&](const TNumberEntryRequest& request) {
+            requests.push_back(request);
+            return typed;
+        };
+    });
+    QToolButton* start = lowerButton("StartBtn");
+    QToolButton* end = lowerButton("EndBtn");
+    const int32_t before = steps(*project);
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    AppEventQueue()->processQueuedEvents();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].value, 1);
+    EXPECT_EQ(requests[0].minimum, 1);
+    EXPECT_EQ(requests[0].maximum, 5);
+    EXPECT_EQ(requests[0].bottomLeft, start->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(project->timeLine()->playbackStartFrame(), 3);
+    EXPECT_EQ(start->text(), QStringLiteral("3"));
+
+    typed = 4;
+    QTest::mouseClick(end, Qt::LeftButton);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].value, 5);
+    EXPECT_EQ(requests[1].bottomLeft, end->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(project->timeLine()->playbackEndFrame(), 4);
+    EXPECT_EQ(project->timeLine()->playbackStartFrame(), 3);
+    EXPECT_EQ(steps(*project), before + 2);
+
+    TOperationHistory::of(*project)->undo();
+    EXPECT_EQ(project->timeLine()->playbackEndFrame(), 5);
+    EXPECT_EQ(project->timeLine()->playbackStartFrame(), 3);
+}
+
+TEST_F(DialogSlotsTest, SpeedDialogOpensAtTheUnitButtonAndTheGradientListBesideTheGradient)
+{
+    TProject* project = openProject(2);
+    std::vector<std::optional<QPoint>> speedAnchors;
+    std::vector<QPoint> listAnchors;
+    TGradientListAnswer listAnswer;
+    int32_t editorOpened = 0;
+    useSlots([&](TMainFormDialogSlots& dialogs) {
+        dialogs.animationSpeed = [&](TProject& target, std::optional<QPoint> bottomRight) {
+            EXPECT_EQ(&target, project);
+            speedAnchors.push_back(bottomRight);
+            return true;
+        };
+        dialogs.selectGradient = [&](const QPoint& topLeft) {
+            listAnchors.push_back(topLeft);
+            return listAnswer;
+        };
+        dialogs.editGradients = [&] { ++editorOpened; };
+    });
+
+    QToolButton* unit = lowerButton("DelayBtn");
+    QTest::mouseClick(unit, Qt::LeftButton);
+    trigger("shortCutAnimationSpeedSetting");
+    ASSERT_EQ(speedAnchors.size(), 2u);
+    EXPECT_EQ(speedAnchors[0], std::optional<QPoint>(unit->mapToGlobal(unit->rect().topRight())));
+    EXPECT_EQ(speedAnchors[1], std::nullopt) << "the key leaves the place to the dialog";
+
+    TGradientCollection* gradients = project->getGradients();
+    ASSERT_NE(gradients, nullptr);
+    while (gradients->getCount() < 2)
+        gradients->addGradient();
+    gradients->setGradientIndex(0);
+    QToolButton* list = form->upperPanel()->selectGradientButton();
+    listAnswer.gradientIndex = 1;
+    QTest::mouseClick(list, Qt::LeftButton);
+    ASSERT_EQ(listAnchors.size(), 1u);
+    EXPECT_EQ(listAnchors[0], form->upperPanel()->gradientImage()->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(1));
+    EXPECT_EQ(editorOpened, 0);
+    listAnswer = TGradientListAnswer{-1, true};
+    QTest::mouseClick(list, Qt::LeftButton);
+    EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(1));
+    EXPECT_EQ(editorOpened, 1);
+}
+
+TEST_F(DialogSlotsTest, CreateTheHomeScreensNewProjectAndTheStartUpAskTheCreationDialog)
+{
+    int32_t asked = 0;
+    useSlots([&](TMainFormDialogSlots& dialogs) {
+        dialogs.createProject = [&asked]() -> TProject* {
+            ++asked;
+            return nullptr;
+        };
+    });
+    // The deferred start-up offers a new project when the preference says so.
+    Preferences.NewOnStartup = true;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form->postStartUpActionsDone(); }, 5000));
+    EXPECT_EQ(asked, 1);
+    trigger("miCreateProject");
+    EXPECT_EQ(asked, 2);
+    auto* homeNewProject = form->findChild<QPushButton*>(QStringLiteral("btnNewProject"));
+    ASSERT_NE(homeNewProject, nullptr);
+    homeNewProject->click();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(ProjectManager()->getCount(), 0) << "cancelled, no project";
+}
+
+TEST_F(DialogSlotsTest, CreateAndSaveAllModifiedAskTheirDialogsOnceFilled)
+{
+    QStringList calls;
+    TProject* created = nullptr;
+    std::optional<TSaveProjectOption> option;
+    useSlots([&](TMainFormDialogSlots& dialogs) {
+        dialogs.createProject = [&] {
+            calls << QStringLiteral("createProject");
+            created = ProjectManager()->createNewProject(4, 4, 1, false, false);
+            return created;
+        };
+        dialogs.saveAllOptions = [&] {
+            calls << QStringLiteral("saveAllOptions");
+            return option;
+        };
+    });
+    trigger("miCreateProject");
+    EXPECT_EQ(calls.join(u' ').toStdString(), "createProject");
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(CurrentProject, created);
+
+    // A never-saved project: the options first; cancelled, nothing is saved.
+    created->setUnsavedChanges(true);
+    calls.clear();
+    trigger("miSaveModifiedProjects");
+    EXPECT_EQ(calls.join(u' ').toStdString(), "saveAllOptions");
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(created->unsavedChanges());
+
+    // New project files: the project save dialog names the file.
+    option = spCreateProject;
+    chosenFile = documents.filePath(QStringLiteral("saved.tsr"));
+    trigger("miSaveModifiedProjects");
+    EXPECT_EQ(dialogTitles.join(u' ').toStdString(), "Save Project");
+    EXPECT_TRUE(QFile::exists(*chosenFile));
+    EXPECT_FALSE(created->unsavedChanges());
+}
+
+TEST_F(DialogSlotsTest, LayerEffectsOkIsOneSettingsStepAndCancelLeavesTheLayerAsItWas)
+{
+    TProject* project = openProject(2);
+    TProjectLayer* layer = project->layerStack()->activeLayer();
+    const QByteArray before = layerBytes(*layer);
+    const int32_t stepsBefore = steps(*project);
+    const auto addDropShadowAnd = [](bool ok) {
+        WhenModalOpen<TDlgLayerRenderOptions>([ok](TDlgLayerRenderOptions& dialog) {
+            dialog.typeCombo()->setCurrentIndex(dialog.typeCombo()->findData(TLayerEffectStack::DropShadowEffectId));
+            dialog.addEffect();
+            if (ok)
+                dialog.accept();
+            else
+                dialog.reject();
+        });
+    };
+
+    addDropShadowAnd(false);
+    trigger("shortCutOpenLayerEffectsSettings");
+    EXPECT_EQ(steps(*project), stepsBefore);
+    EXPECT_EQ(layerBytes(*layer), before);
+
+    addDropShadowAnd(true);
+    trigger("shortCutOpenLayerEffectsSettings");
+    const auto& effects = TLayerEffectStack::of(*layer)->getEffectRenderers();
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects.front()->getTypeIdentifier(), TLayerEffectStack::DropShadowEffectId);
+    ASSERT_EQ(steps(*project), stepsBefore + 1);
+    EXPECT_NE(dynamic_cast<TLayerOperation*>(TOperationHistory::of(*project)->getOperation(stepsBefore)), nullptr);
+    TOperationHistory::of(*project)->undo();
+    EXPECT_EQ(layerBytes(*layer), before);
+}
