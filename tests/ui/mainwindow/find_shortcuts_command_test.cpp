@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,7 +22,6 @@
 #include "base/shortcut_text.h"
 #include "core/keyboard_shortcuts.h"
 #include "core/settings_store.h"
-#include "platform/gui/key_state.h"
 #include "ui/common/menu_shortcuts.h"
 #include "ui/mainwindow/find_shortcuts_command.h"
 #include "ui/mainwindow/main_form.h"
