@@ -86,6 +86,10 @@ GROUPS = {
         ("Append Animation 100 frames / insert + read", "BM_AppendAnimationCommand100FramesFlc",
          "BM_InsertFramesCommandPlusFlcRead100Frames", 1.5),
     ]),
+    "track_bars": ("BM_TrackBarPopupShowHide|BM_PlainChildSliderShowHide", None, [
+        ("spin box pop-up shown and hidden 1,000 times / plain child with slider", "BM_TrackBarPopupShowHide",
+         "BM_PlainChildSliderShowHide", 2),
+    ]),
 }
 
 TO_NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}

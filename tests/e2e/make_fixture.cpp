@@ -5,6 +5,7 @@
 //   e2e_make_fixture read-delays <project.tsr>
 //   e2e_make_fixture read-size <project.tsr>
 //   e2e_make_fixture read-pixels <project.tsr>
+//   e2e_make_fixture read-layer-effects <project.tsr>
 //
 // Kinds:
 //   red-square   128 x 96 white, an 8 x 8 pure red square at (60, 44),
@@ -21,6 +22,8 @@
 //                zoom 8 and 1.
 //   tilemap-16   16 x 8 tile-map project of two 8 x 8 tiles, white and red;
 //                zoom 8 and 1.
+//   layers-2     white-200 with a second, empty layer above it, which is the
+//                active one.
 //
 // read-delays loads a project file as the program does and prints the delay
 // of each frame in milliseconds, frame 1 first, separated by spaces;
@@ -30,7 +33,11 @@
 // read-pixels prints "palette default" when frame 1 of the first layer has
 // the program's default palette, else "palette differs at <index>", and then
 // one line "<x> <y> <index> <rrggbb>" for each pixel of that frame whose
-// index differs from the pixel at (0, 0).
+// index differs from the pixel at (0, 0);
+// read-layer-effects prints "active layer <position> of <count>" (positions
+// from 1, bottom first) and then one line "<type identifier> enabled" or
+// "<type identifier> disabled" for each effect of the active layer, in stack
+// order.
 
 #include <QCoreApplication>
 #include <QImage>
@@ -69,6 +76,7 @@ struct TPaintedProject
     bool storeThumbnail = false; // the preview in front of the file
     int32_t tileSize = 0;        // a tile-map project of square tiles this wide
     bool alpha = false;          // with an alpha plane
+    bool secondLayer = false;    // an empty layer above, made active
 };
 
 TPaintedProject RedSquare()
@@ -208,6 +216,15 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
             for (int32_t x = 0; x < painted.width; ++x)
                 later->setPixel(x, y, painted.frameFills[i]);
     }
+    if (painted.secondLayer) {
+        TProjectLayer* above = project->layerStack()->appendLayer(TProjectLayer::ltMultiFrame);
+        if (above == nullptr) {
+            error = QStringLiteral("could not add the second layer");
+            TearDownTileMapOperationBroker();
+            return false;
+        }
+        project->layerStack()->setActiveLayer(above, false);
+    }
     if (painted.frameDelay > 0)
         for (int32_t index = 1; index <= frames; ++index)
             project->delays[static_cast<size_t>(index)] = painted.frameDelay;
@@ -299,6 +316,32 @@ QString ReadPixels(const QString& fileName, QString& error)
     return lines.join(u'\n');
 }
 
+// The active layer's place and its effects (see read-layer-effects).
+QString ReadLayerEffects(const QString& fileName, QString& error)
+{
+    QTemporaryDir backups;
+    TProjectManager manager;
+    manager.setEmergencyBackupFolder(backups.path());
+    InitializeTileMapOperationBroker(&manager);
+    QStringList lines;
+    const TProject* project = manager.load(fileName, false);
+    const TProjectLayer* active = project != nullptr ? project->layerStack()->activeLayer() : nullptr;
+    if (active != nullptr) {
+        lines << QStringLiteral("active layer %1 of %2")
+                     .arg(project->layerStack()->getLayerPosition(active) + 1)
+                     .arg(project->layerStack()->count());
+        if (const TLayerEffectStack* stack = TLayerEffectStack::of(*active))
+            for (const auto& effect : stack->getEffectRenderers())
+                lines << effect->getTypeIdentifier() + (effect->enabled() ? QStringLiteral(" enabled")
+                                                                          : QStringLiteral(" disabled"));
+    } else {
+        error = QStringLiteral("could not load the project or it has no active layer");
+    }
+    manager.clear();
+    TearDownTileMapOperationBroker();
+    return lines.join(u'\n');
+}
+
 bool WritePng(const TPaintedProject& painted, const QString& fileName)
 {
     QImage image(painted.width, painted.height, QImage::Format_RGB32);
@@ -327,14 +370,17 @@ int main(int argc, char** argv)
     const bool tileMap = arguments.size() == 4 && arguments[1] == QStringLiteral("tilemap-16");
     const bool readTileIndices = arguments.size() == 3 && arguments[1] == QStringLiteral("read-tile-indices");
     const bool readPixels = arguments.size() == 3 && arguments[1] == QStringLiteral("read-pixels");
-    const bool readDelays = readSize || readTileIndices || readPixels
+    const bool readLayerEffects = arguments.size() == 3 && arguments[1] == QStringLiteral("read-layer-effects");
+    const bool twoLayers = arguments.size() == 4 && arguments[1] == QStringLiteral("layers-2");
+    const bool readDelays = readSize || readTileIndices || readPixels || readLayerEffects
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
     if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !tileMap
-        && !readDelays) {
+        && !twoLayers && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-alpha|banded-640x400|empty-64|outlined-64|"
-                     "frames-3|tilemap-16 <project.tsr> <pixels.png>\n"
-                     "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels <project.tsr>\n");
+                     "frames-3|tilemap-16|layers-2 <project.tsr> <pixels.png>\n"
+                     "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects "
+                     "<project.tsr>\n");
         return 2;
     }
     TPaintedProject painted = redSquare ? RedSquare()
@@ -345,6 +391,7 @@ int main(int argc, char** argv)
         : tileMap                             ? TileMap16()
                                               : WhiteOnGreenPalette();
     painted.alpha = whiteAlpha;
+    painted.secondLayer = twoLayers;
 
     InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
     InitializeAppEventQueue();
@@ -353,8 +400,9 @@ int main(int argc, char** argv)
     SetProjectFilePngLibraryFolder(QStringLiteral(TESSARY_PNGIO_DIR));
     QString error;
     if (readDelays) {
-        const QString delays = readPixels ? ReadPixels(arguments[2], error)
-                                          : ReadProject(arguments[2], readSize, readTileIndices, error);
+        const QString delays = readPixels         ? ReadPixels(arguments[2], error)
+                               : readLayerEffects ? ReadLayerEffects(arguments[2], error)
+                                                  : ReadProject(arguments[2], readSize, readTileIndices, error);
         SetLayerEffectStackFactory({});
         TearDownAppEventQueue();
         TearDownTextResources();

@@ -128,6 +128,22 @@ void TMenuShortcuts::addItem(TKeyboardShortcuts& table, QAction* menuItem, bool 
     }
 }
 
+bool TMenuShortcuts::isEnabledThroughMenus(const QAction* menuItem)
+{
+    for (const QAction* level = menuItem; level != nullptr;) {
+        const QMenu* menu = MenuHolding(level);
+        const bool hiddenMenu = level != menuItem && !level->isVisible();
+        if (!level->isEnabled() && !hiddenMenu)
+            return false;
+        if (menu == nullptr)
+            break;
+        if (!menu->isEnabled())
+            return false;
+        level = menu->menuAction();
+    }
+    return true;
+}
+
 void TMenuShortcuts::storeToMenu(TKeyboardShortcuts& table, const QWidget* menu)
 {
     table.updateExtraKeyUsageCheck();

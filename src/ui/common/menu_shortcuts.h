@@ -30,6 +30,11 @@ public:
     // "Main Tools"), and the group of the nearest menu above it that has one.
     static QString parentPathOf(const QAction* menuItem, int32_t& groupId);
 
+    // Whether the item may run now: it and every menu above it are enabled.
+    // Qt reports a hidden action as disabled, so the hidden menu of the
+    // keyboard-only commands counts as enabled, as its keys run its items.
+    static bool isEnabledThroughMenus(const QAction* menuItem);
+
 private:
     static void addItem(TKeyboardShortcuts& table, QAction* menuItem, bool deleteExisting);
 };

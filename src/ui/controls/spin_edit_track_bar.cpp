@@ -1,13 +1,16 @@
 #include "ui/controls/spin_edit_track_bar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPoint>
+#include <QProxyStyle>
 #include <QRect>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,10 +26,47 @@ namespace {
 constexpr int FormWidth = 154;
 constexpr int FormHeight = 24;
 constexpr int TrackBarMargin = 2;
+constexpr int ThumbLength = 15;
 // How long the pop-up stays after the pointer or the focus left it, and after
 // its window lost the focus or changed its size.
 constexpr int LeaveHideDelayMs = 500;
 constexpr int WindowHideDelayMs = 200;
+
+// The application's style with the pop-up slider's thumb length, scaled to
+// the slider's screen like the pop-up itself.
+class TTrackBarStyle : public QProxyStyle
+{
+public:
+    explicit TTrackBarStyle(const QString& baseStyleName) : QProxyStyle(baseStyleName), FBaseStyleName(baseStyleName)
+    {
+    }
+
+    const QString& baseStyleName() const { return FBaseStyleName; }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_SliderLength)
+            return ScaleToMonitorDpi(widget, ThumbLength);
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    QString FBaseStyleName;
+};
+
+// One style for every pop-up, made again when the application changed its
+// style; the application frees it.
+QStyle* TrackBarStyle()
+{
+    static QPointer<TTrackBarStyle> style;
+    const QString name = QApplication::style()->name();
+    if (style == nullptr || style->baseStyleName() != name) {
+        delete style.data();
+        style = new TTrackBarStyle(name);
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
 
 using TDecoratorList = std::vector<std::unique_ptr<TSpinEditTrackBarDecorator>>;
 std::unique_ptr<TDecoratorList> Decorators;
@@ -172,6 +212,7 @@ void TSpinEditTrackBarDecorator::createTrackBarForm(QWidget* root)
     FTrackBar = new QSlider(Qt::Horizontal, form);
     const int margin = ScaleToMonitorDpi(root, TrackBarMargin);
     FTrackBar->setGeometry(margin, margin, form->width() - 2 * margin, form->height() - 2 * margin);
+    FTrackBar->setStyle(TrackBarStyle());
     FTrackBar->setTickPosition(QSlider::NoTicks);
     // The box keeps the focus while the slider is dragged: typing goes on
     // into the box, and the pop-up goes soon after the box loses the focus.

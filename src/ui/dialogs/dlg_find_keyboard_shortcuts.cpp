@@ -4,43 +4,19 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "core/message_dialog_types.h"
+#include "ui/common/menu_shortcuts.h"
 #include "ui/dialogs/dlg_edit_keyboard_shortcut.h"
 #include "ui/dialogs/keyboard_shortcut_list.h"
 
 namespace {
 
 constexpr int FitMargin = 6;
-
-QMenu* MenuHolding(const QAction* action)
-{
-    for (QObject* holder : action->associatedObjects())
-        if (auto* menu = qobject_cast<QMenu*>(holder))
-            return menu;
-    return nullptr;
-}
-
-// The item and every menu above it are enabled.
-bool IsEnabledThroughMenus(const QAction* item)
-{
-    for (const QAction* step = item; step != nullptr;) {
-        if (!step->isEnabled())
-            return false;
-        QMenu* menu = MenuHolding(step);
-        if (menu == nullptr)
-            break;
-        if (!menu->isEnabled())
-            return false;
-        step = menu->menuAction();
-    }
-    return true;
-}
 
 } // namespace
 
@@ -122,7 +98,7 @@ void TDlgFindKeyboardShortCuts::runRow(QTreeWidgetItem* row)
     if (row != nullptr && table != nullptr) {
         const TKeyboardShortcut record = table->at(ShortcutIndexOfRow(row));
         if (const auto* item = qobject_cast<const QAction*>(record.executionElement);
-            item != nullptr && IsEnabledThroughMenus(item))
+            item != nullptr && TMenuShortcuts::isEnabledThroughMenus(item))
             FShortcutToExecute = record;
     }
     done(FShortcutToExecute.found() ? mrOk : mrCancel);

@@ -243,6 +243,8 @@ private:
     // The tool palette, docked at the left until the tool windows host it.
     void createToolPalette();
     void openKeyboardShortcutsCommand();
+    // Help > "Find Shortcuts".
+    void findShortcutsCommand();
     void updateMemoryPanel();
     void updateExperimentalFeaturePanel();
     void applicationStateChanged(Qt::ApplicationState state);

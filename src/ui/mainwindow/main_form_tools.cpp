@@ -1,4 +1,4 @@
-// The tool palette and the "Keyboard Shortcuts..." window of the main window.
+// The tool palette, and the "Keyboard Shortcuts..." and "Find Shortcuts" windows of the main window.
 
 #include <QAction>
 #include <QDockWidget>
@@ -11,8 +11,10 @@
 #include "ui/common/menu_shortcuts.h"
 #include "ui/common/visual_resources.h"
 #include "ui/dialogs/dlg_keyboard_shortcuts.h"
+#include "ui/mainwindow/find_shortcuts_command.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_menu_table.h"
+#include "ui/mainwindow/menu_shortcut_dispatcher.h"
 #include "ui/panels/toolbox.h"
 
 void TMainForm::createToolPalette()
@@ -37,6 +39,13 @@ void TMainForm::createToolPalette()
     shortcuts->setEnabled(true);
     shortcuts->setProperty(HasCommandProperty, true);
     QObject::connect(shortcuts, &QAction::triggered, this, &TMainForm::openKeyboardShortcutsCommand);
+    connect("shortcutFindShortcuts", &TMainForm::findShortcutsCommand);
+}
+
+void TMainForm::findShortcutsCommand()
+{
+    if (TMenuShortcutDispatcher* dispatcher = TMenuShortcutDispatcher::of(this))
+        TFindShortcutsCommand(*dispatcher, [this] { return AskFindKeyboardShortcuts(this); }).run();
 }
 
 void TMainForm::openKeyboardShortcutsCommand()

@@ -377,6 +377,7 @@ const TMainMenuRow Rows[] = {
 
     {0, "miHelp", "&Help"},
     {1, "miSearchHelp", "Search ..."},
+    {1, "shortcutFindShortcuts", "Find Shortcuts", "Ctrl+Shift+P"},
     {1, "miNews", "News..."},
 
     {0, "miOtherShortcuts", "Other Shortcuts", "", 0, 1},

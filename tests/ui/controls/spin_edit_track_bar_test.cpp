@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QEvent>
@@ -9,6 +10,9 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
 
@@ -101,6 +105,32 @@ TEST_F(SpinEditTrackBar, TwoClicksIntoTheBoxOpenAndCloseAPopupJustBelowIt)
     EXPECT_EQ(decorator->trackBarForm(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shownPopup.isNull());
+}
+
+// The thumb is 15 px long whatever the application's style draws by itself.
+TEST_F(SpinEditTrackBar, TheSlidersThumbIsFifteenPixelsLongInEveryStyle)
+{
+    const QString applicationStyle = QApplication::style()->name();
+    TSpinEditTrackBarDecorator* decorator = AttachTrackBarDecorator(box);
+    for (const char* style : {"Windows", "Fusion"}) {
+        SCOPED_TRACE(style);
+        QApplication::setStyle(QStyleFactory::create(QString::fromLatin1(style)));
+        decorator->showTrackBar();
+        const QSlider* slider = decorator->trackBar();
+        ASSERT_NE(slider, nullptr);
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->value();
+        option.sliderValue = slider->value();
+        const QRect thumb =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        EXPECT_EQ(thumb.width(), ScaleToMonitorDpi(window.get(), 15));
+        decorator->hideTrackBar();
+    }
+    QApplication::setStyle(QStyleFactory::create(applicationStyle));
 }
 
 TEST_F(SpinEditTrackBar, ValuesGoBothWaysAndTheBoxReportsEachOnce)

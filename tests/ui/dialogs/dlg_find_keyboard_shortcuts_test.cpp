@@ -41,7 +41,8 @@ TEST_F(FindKeyboardShortcutsTest, TheWindowFitsTheResultAndHidesAnEmptyList)
 }
 
 // Enter runs the selected row only when its item and every menu above it
-// are enabled; the window closes either way.
+// are enabled; the window closes either way. The hidden menu of the
+// keyboard-only commands counts as enabled although Qt calls it disabled.
 TEST_F(FindKeyboardShortcutsTest, EnterChoosesAnEnabledCommandOnly)
 {
     struct Case
@@ -49,7 +50,7 @@ TEST_F(FindKeyboardShortcutsTest, EnterChoosesAnEnabledCommandOnly)
         const char* filter;
         const char* expected; // nullptr: nothing to run
     };
-    const Case cases[] = {{"save anim", "miSaveAnimation"}, {"undo", nullptr}};
+    const Case cases[] = {{"save anim", "miSaveAnimation"}, {"undo", nullptr}, {"paint tool", "shortCutPaintContinuous"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         auto dialog = open();
