@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "model/tilemap/tile_map.h"
@@ -56,8 +57,8 @@ bool TGBATileMapFileAccessor::loadFromFile(const QString& fileName, TTileMap& ma
 {
     FLastError.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(QStringLiteral("STRING_CONST.001A"), fileName);
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+        setError(QStringLiteral("STRING_CONST.001A"), fileName, refusal);
         return false;
     }
     if (file.size() < HeaderSize || !file.seek(HeaderSize) || file.pos() != HeaderSize) {

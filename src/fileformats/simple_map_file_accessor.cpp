@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/memory.h"
+#include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "model/tilemap/tile_map.h"
@@ -36,8 +37,8 @@ bool TSimpleMapFileAccessor::getInfo(const QString& fileName)
 {
     FLastError.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        FLastError = GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral("\r\n") + file.errorString();
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+        FLastError = GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral("\r\n") + refusal;
         return false;
     }
     char bytes[4] = {};
@@ -63,8 +64,8 @@ bool TSimpleMapFileAccessor::loadFromFile(const QString& fileName, TTileMap& map
 {
     FLastError.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(QStringLiteral("STRING_CONST.001A"), fileName);
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+        setError(QStringLiteral("STRING_CONST.001A"), fileName, refusal);
         return false;
     }
     if (!file.seek(HeaderSize) || file.pos() != HeaderSize) {

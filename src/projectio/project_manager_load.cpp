@@ -68,8 +68,8 @@ QString ExtractZipPart(const QString& fileName, const QString& folder, QString& 
 {
     error.clear();
     QFile source(fileName);
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [") + fileName + u']';
+    if (const QString refusal = OpenUserFileForReading(source); !refusal.isEmpty()) {
+        error = FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fileName, refusal);
         return {};
     }
     const QByteArray header = source.read(6);
@@ -494,8 +494,8 @@ QString TProjectReader::readMask()
     if (!FProject.enablePixelSelection(true))
         return {};
     QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        return input.errorString();
+    if (const QString refusal = OpenUserFileForReading(input); !refusal.isEmpty())
+        return refusal;
     TBitmap bitmap;
     const QString error = DecodeOneBitBmp(input.readAll(), bitmap);
     if (!error.isEmpty() || !FillSelectionFrom1BppBitmap(*FProject.pixelSelection()->map(), bitmap))
@@ -783,6 +783,11 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
     QString error;
     QString fileToRead = projectFileName;
     QString kind = scanType(projectFileName, error);
+    // A file that cannot be read (a pipe, a folder) is refused with its reason.
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return nullptr;
+    }
     if (kind == KindThumbnailPrefixed) {
         fileToRead = ExtractZipPart(projectFileName, folder.path(), error);
         if (!error.isEmpty()) {
