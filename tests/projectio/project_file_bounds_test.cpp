@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "core/progress.h"
 #include "projectio/project_entry_limits.h"
 #include "projectio/zip_reader.h"
+#include "projectio/zip_tools.h"
 #include "support/fake_ui_services.h"
 
 namespace {
@@ -422,4 +424,40 @@ TEST_F(ProjectFileBoundsTest, ACancelFromTheProgressDisplayStopsTheLoadWithoutAM
         EXPECT_EQ(manager->getCount(), before);
         EXPECT_TRUE(popups.empty());
     }
+}
+
+// The entries a load unpacks must fit the free space of the temporary folder:
+// short of it, the load is refused with one message before anything is
+// written; with room for every entry, the project opens.
+TEST_F(ProjectFileBoundsTest, ALoadThatWouldNotFitTheFreeSpaceIsRefusedBeforeWriting)
+{
+    const QString valid = path(QStringLiteral("valid.tsr"));
+    const std::vector<std::pair<QByteArray, QByteArray>> entries = saveValidProject(valid);
+    uint64_t needed = 0;
+    for (const auto& [name, bytes] : entries)
+        needed += static_cast<uint64_t>(bytes.size());
+    const QString temp = path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    TFakeUiServices ui;
+
+    TZipTools::setFreeSpaceForTesting(needed / 4);
+    popups.clear();
+    EXPECT_EQ(manager->load(valid, false), nullptr);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_TRUE(popups.front().contains(QStringLiteral("MB free"))) << popups.front().toStdString();
+    for (const auto& [job, percent] : ui.progressReports)
+        EXPECT_TRUE(percent <= 1 || job == manager->progressId())
+            << "unpacking reported " << percent << "% of a load refused before writing";
+    EXPECT_TRUE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+    TZipTools::setFreeSpaceForTesting(needed);
+    popups.clear();
+    TProject* project = manager->load(valid, false);
+    EXPECT_NE(project, nullptr);
+    EXPECT_TRUE(popups.empty());
+    if (project != nullptr)
+        manager->deleteProject(project);
+    TZipTools::setFreeSpaceForTesting(std::nullopt);
+    qunsetenv("TMPDIR");
 }
