@@ -62,14 +62,14 @@ bool TGBATileMapFileAccessor::loadFromFile(const QString& fileName, TTileMap& ma
         return false;
     }
     if (file.size() < HeaderSize || !file.seek(HeaderSize) || file.pos() != HeaderSize) {
-        setError(QStringLiteral("STRING_CONST.0037"), fileName);
+        setError(QStringLiteral("STRING_CONST.0037"), fileName, FileEndsEarlyText());
         return false;
     }
     const qint64 rowBytes = qint64{map.width()} * 2;
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
     for (int32_t y = 0; y < map.height(); ++y) {
         if (rowBytes > 0 && file.read(reinterpret_cast<char*>(row.data()), rowBytes) != rowBytes) {
-            setError(QStringLiteral("STRING_CONST.0037"), fileName);
+            setError(QStringLiteral("STRING_CONST.0037"), fileName, FileEndsEarlyText());
             return false;
         }
         for (int32_t x = 0; x < map.width(); ++x) {

@@ -69,7 +69,7 @@ bool TSimpleMapFileAccessor::loadFromFile(const QString& fileName, TTileMap& map
         return false;
     }
     if (!file.seek(HeaderSize) || file.pos() != HeaderSize) {
-        setError(QStringLiteral("STRING_CONST.0037"), fileName);
+        setError(QStringLiteral("STRING_CONST.0037"), fileName, FileEndsEarlyText());
         return false;
     }
     // Row by row, each cell through its fields: a mirror byte may hold any
@@ -82,7 +82,7 @@ bool TSimpleMapFileAccessor::loadFromFile(const QString& fileName, TTileMap& map
         for (int32_t x = 0; x < cellsRead; ++x)
             map.setTile(x, y, CellAt(row, x));
         if (cellsRead < width) {
-            setError(QStringLiteral("STRING_CONST.0037"), fileName);
+            setError(QStringLiteral("STRING_CONST.0037"), fileName, FileEndsEarlyText());
             return false;
         }
     }

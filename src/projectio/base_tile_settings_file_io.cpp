@@ -36,6 +36,6 @@ QString TBaseTileSettingsFileIo::loadFromToFile(const QString& fileName, ITileLi
         tiles.getTile(i)->setCode(static_cast<uint16_t>(low | (high << 8)));
     }
     if (available < count)
-        return GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral(" [") + fileName + u']';
+        return FileErrorText(GetText(QStringLiteral("STRING_CONST.0037")), fileName, FileEndsEarlyText());
     return {};
 }

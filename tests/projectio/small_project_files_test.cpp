@@ -55,7 +55,7 @@ TEST_F(SmallProjectFilesTest, ShortTileCodeFileKeepsTheOtherCodes)
     tiles->getTile(1)->setCode(11);
     tiles->getTile(2)->setCode(22);
     const QString error = TBaseTileSettingsFileIo::loadFromToFile(file, *tiles);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Error reading File!"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("Error reading File! [") + file + QStringLiteral("]\r\nUnexpected End of File."));
     EXPECT_EQ(tiles->getTile(0)->code(), 5);
     EXPECT_EQ(tiles->getTile(1)->code(), 11);
     EXPECT_EQ(tiles->getTile(2)->code(), 22);
