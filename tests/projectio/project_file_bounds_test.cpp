@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -460,4 +461,40 @@ TEST_F(ProjectFileBoundsTest, ALoadThatWouldNotFitTheFreeSpaceIsRefusedBeforeWri
         manager->deleteProject(project);
     TZipTools::setFreeSpaceForTesting(std::nullopt);
     qunsetenv("TMPDIR");
+}
+
+// A project of one long layer reports progress within the layer as its frames
+// are read, and a cancel there stops the load without a message.
+TEST_F(ProjectFileBoundsTest, OneLongLayerReportsProgressWithinItselfAndStopsOnCancel)
+{
+    const QString file = path(QStringLiteral("long.tsr"));
+    TProject& project = *manager->createNewProject(64, 48, 40, false, false);
+    ASSERT_EQ(project.layerStack()->layers().size(), 1u);
+    ASSERT_EQ(manager->save(project, file, true), QString());
+    manager->deleteProject(&project);
+    TFakeUiServices ui;
+    const int32_t loadJob = manager->progressId();
+    std::vector<int32_t> withinTheLayer;
+    ui.progressHook = [&](int32_t job, int32_t percent) {
+        if (job == loadJob && percent > 10 && percent < 90)
+            withinTheLayer.push_back(percent);
+        return 0;
+    };
+    TProject* loaded = manager->load(file, false);
+    ASSERT_NE(loaded, nullptr);
+    manager->deleteProject(loaded);
+    EXPECT_GE(withinTheLayer.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(withinTheLayer.begin(), withinTheLayer.end()));
+
+    bool asked = false;
+    ui.progressHook = [&](int32_t job, int32_t percent) {
+        asked = asked || (job == loadJob && percent > 10 && percent < 50);
+        return asked ? ProgressCancelRequested : 0;
+    };
+    popups.clear();
+    const int32_t before = manager->getCount();
+    EXPECT_EQ(manager->load(file, false), nullptr);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(manager->getCount(), before);
+    EXPECT_TRUE(popups.empty());
 }
