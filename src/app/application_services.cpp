@@ -52,6 +52,7 @@
 #include "model/project/project_parts.h"
 #include "platform/gui/audio_player.h"
 #include "platform/gui/audio_player_loader.h"
+#include "platform/private_work_folder.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/math_lib.h"
 #include "tools/framework/modification_processing.h"
@@ -421,10 +422,11 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         SetNamedShortcuts(nullptr);
         FTableNamedShortcuts.reset();
     });
-    // What saves and loads of instances that were killed left in the
-    // temporary folder; the folders of running instances stay.
+    // What saves, loads and undo data of instances that were killed left in
+    // the temporary and cache folders; the folders of running instances stay.
     step(QStringLiteral("abandoned scratch folders"), [] {
         RemoveAbandonedScratchFolders();
+        RemoveAbandonedWorkFolders();
         return true;
     });
     // The external-project effect finds the projects it shows among the open ones.

@@ -268,6 +268,32 @@ QString FileErrorText(const QString& text, const QString& fileName, const QStrin
     return message;
 }
 
+QString FileEndsEarlyText()
+{
+    return GetText(QStringLiteral("STRING_CONST.0282"));
+}
+
+QString ReaderErrorText(const QString& error, const QString& fileName)
+{
+    if (error.isEmpty() || fileName.isEmpty())
+        return error;
+    // Readers name the file at the end in one of these ways, or not at all.
+    QString text = error;
+    for (const QString& naming : {QStringLiteral(" [") + fileName + u']', QStringLiteral("\r\n") + fileName,
+                                  QStringLiteral(" (") + fileName + u')'}) {
+        if (text.endsWith(naming)) {
+            text.chop(naming.size());
+            break;
+        }
+    }
+    if (text.contains(fileName))
+        return error;
+    const bool shortRead = text == GetText(QStringLiteral("STRING_CONST.0037"))
+                           || text == GetText(QStringLiteral("STRING_CONST.general.error.unexpectedEOF"))
+                           || text == FileEndsEarlyText();
+    return FileErrorText(text, fileName, shortRead && text != FileEndsEarlyText() ? FileEndsEarlyText() : QString());
+}
+
 QString WriteJoinedFile(const QString& targetFile, const QStringList& sourceFiles)
 {
     TSafeFileWriter writer(targetFile);

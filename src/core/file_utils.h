@@ -68,6 +68,13 @@ QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode = QIODevice
 // The error text followed by " [", the file name and "]", then the reason on
 // a line of its own when there is one.
 QString FileErrorText(const QString& text, const QString& fileName, const QString& reason);
+// The reason given for a file that ends before the data its format announces.
+QString FileEndsEarlyText();
+// A reader's error about a file it could open, as the user is told it: the
+// reader's own text with the file's name (FileErrorText), and, where the text
+// is the one readers give for a short read, the reason that the file ends
+// early. A text that names the file within, in its own way, stays as it is.
+QString ReaderErrorText(const QString& error, const QString& fileName);
 
 // The debug log "tessary.log" in the documents folder.
 void SetDebugLogEnabled(bool enabled);

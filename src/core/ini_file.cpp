@@ -1,5 +1,6 @@
 #include "core/ini_file.h"
 
+#include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 
 #include <QFile>
@@ -353,8 +354,9 @@ void TMemIniFile::load()
     FStoredBytes.reset();
     if (!FFileName.isEmpty() && QFile::exists(FFileName)) {
         QFile file(FFileName);
-        if (!file.open(QIODevice::ReadOnly)) {
-            FLoadError = file.errorString();
+        // A pipe or a device in the file's place must not keep the program waiting.
+        if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+            FLoadError = refusal;
         } else {
             const QByteArray bytes = file.readAll();
             if (file.error() != QFileDevice::NoError) {

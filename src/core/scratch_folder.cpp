@@ -1,22 +1,18 @@
 #include "core/scratch_folder.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
-#include "platform/process_launcher.h"
+#include "platform/abandoned_folder.h"
 
 namespace {
 
@@ -41,11 +37,6 @@ QString CleanAbsolutePath(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-int OpenFolder(const QString& path)
-{
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
 } // namespace
 
 TScratchFolder::TScratchFolder(const QString& prefix)
@@ -55,9 +46,7 @@ TScratchFolder::TScratchFolder(const QString& prefix)
     if (!FFolder.isValid())
         return;
     // Held until the folder goes, and dropped by the system if this process dies.
-    FLock = OpenFolder(FFolder.path());
-    if (FLock >= 0)
-        (void)::flock(FLock, LOCK_EX | LOCK_NB);
+    FLock = LockFolderForUse(FFolder.path());
     const std::lock_guard lock(ScratchFoldersGuard());
     ScratchFolders().push_back(CleanAbsolutePath(FFolder.path()));
 }
@@ -89,28 +78,14 @@ int32_t RemoveAbandonedScratchFolders(const QString& temporaryFolder)
     static const QRegularExpression owned(QStringLiteral("^tessary-[a-z]+-(\\d{1,10})-[^/]{6}$"));
     static const QRegularExpression unowned(QStringLiteral("^tessary-(save|load|brushes)-[^/-]{6}$"));
     const QString folder = temporaryFolder.isEmpty() ? QDir::tempPath() : temporaryFolder;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
     int32_t removed = 0;
     for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QRegularExpressionMatch match = owned.match(name);
-        const bool ownerNamed = match.hasMatch();
-        if (!ownerNamed && !unowned.match(name).hasMatch())
+        if (!match.hasMatch() && !unowned.match(name).hasMatch())
             continue;
-        if (ownerNamed && IsProcessRunning(match.captured(1).toLongLong()))
-            continue;
-        const QString path = folder + u'/' + name;
-        const int handle = OpenFolder(path);
-        if (handle < 0)
-            continue;
-        struct stat info{};
-        const bool ours = ::fstat(handle, &info) == 0 && info.st_uid == ::getuid();
-        // The lock is free only when no process uses the folder.
-        bool abandoned = ours && ::flock(handle, LOCK_EX | LOCK_NB) == 0;
-        if (abandoned && !ownerNamed)
-            abandoned = now - static_cast<qint64>(info.st_mtime) > UnownedFolderAgeSeconds;
-        if (abandoned && QDir(path).removeRecursively())
+        const int64_t owner = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+        if (RemoveFolderIfAbandoned(folder + u'/' + name, owner, UnownedFolderAgeSeconds))
             ++removed;
-        ::close(handle);
     }
     return removed;
 }

@@ -58,6 +58,7 @@ QString TAnimationFileAccessorFlc::readPlanes(const QString& fileName, TFramePla
         return QString();
     TDelays scratch{};
     TDelays& delays = FProject != nullptr ? FProject->delays : scratch;
+    reader.setOnFrameRead(FOnFrameRead);
     error = reader.readFlcFrames(fileName, FFirstFrame + 1, count, *target, delays, 0, 0);
     reader.close();
     return error;

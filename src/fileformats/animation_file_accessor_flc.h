@@ -7,6 +7,9 @@
 
 #include "fileformats/animation_file_accessor.h"
 #include "fileformats/flc_codec.h"
+#include "fileformats/flc_reader.h"
+
+#include <utility>
 
 class TAnimationFileAccessorFlc : public TAnimationFileAccessor
 {
@@ -30,9 +33,13 @@ public:
     bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet) override { return true; }
 
     const TFileHeader& fileHeader() const { return FFileHeader; }
+    // Told after each frame a read takes (TFlcReader::setOnFrameRead), so
+    // that a long read can report progress and stop.
+    void setOnFrameRead(TFrameReadObserver observer) { FOnFrameRead = std::move(observer); }
 
 protected:
     TFileHeader FFileHeader;
+    TFrameReadObserver FOnFrameRead;
 };
 
 // The FLC reader offered for FLI files; it writes nothing.

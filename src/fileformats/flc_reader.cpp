@@ -133,6 +133,8 @@ QString TFlcReader::readFlcFrames(const QString& fileName, int32_t firstIndex, i
                 delays[static_cast<size_t>(index)] = delay;
             ++index;
             ++read;
+            if (FOnFrameRead && !FOnFrameRead(read, count))
+                break;
         }
         ZFile.seek(static_cast<int32_t>(std::min<int64_t>(int64_t{start} + size, fileSize)));
     }

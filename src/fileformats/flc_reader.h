@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/buffered_file.h"
@@ -16,6 +18,9 @@
 
 class TFrame;
 class TFrameContainer;
+
+// Told of the frames read so far and the frames asked for; false stops.
+using TFrameReadObserver = std::function<bool(int32_t read, int32_t count)>;
 
 class TFlcReader
 {
@@ -38,6 +43,9 @@ public:
     // each frame's delay goes to the same index of delays.
     QString readFlcFrames(const QString& fileName, int32_t firstIndex, int32_t count, TFrameContainer& container,
                           TDelays& delays, int32_t x0, int32_t y0);
+    // Told after each frame readFlcFrames read, with the frames read and
+    // asked for; answering false stops the reading there, with no error.
+    void setOnFrameRead(TFrameReadObserver observer) { FOnFrameRead = std::move(observer); }
 
     const TFileHeader& fileHeader() const { return FFileHeader; }
     int32_t frameCount() const { return FFrameCount; }
@@ -65,6 +73,7 @@ private:
     void put(int64_t position, uint8_t value) { putWordDeltaByte(position, value); }
 
     TFile ZFile;
+    TFrameReadObserver FOnFrameRead;
     TFileHeader FFileHeader;
     int32_t FFrameCount = 0;
     int32_t FWidth = 0;

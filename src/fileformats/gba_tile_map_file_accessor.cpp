@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "model/tilemap/tile_map.h"
@@ -56,19 +57,19 @@ bool TGBATileMapFileAccessor::loadFromFile(const QString& fileName, TTileMap& ma
 {
     FLastError.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(QStringLiteral("STRING_CONST.001A"), fileName);
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+        setError(QStringLiteral("STRING_CONST.001A"), fileName, refusal);
         return false;
     }
     if (file.size() < HeaderSize || !file.seek(HeaderSize) || file.pos() != HeaderSize) {
-        setError(QStringLiteral("STRING_CONST.0037"), fileName);
+        setError(QStringLiteral("STRING_CONST.0037"), fileName, FileEndsEarlyText());
         return false;
     }
     const qint64 rowBytes = qint64{map.width()} * 2;
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
     for (int32_t y = 0; y < map.height(); ++y) {
         if (rowBytes > 0 && file.read(reinterpret_cast<char*>(row.data()), rowBytes) != rowBytes) {
-            setError(QStringLiteral("STRING_CONST.0037"), fileName);
+            setError(QStringLiteral("STRING_CONST.0037"), fileName, FileEndsEarlyText());
             return false;
         }
         for (int32_t x = 0; x < map.width(); ++x) {

@@ -8,6 +8,7 @@
 
 #include "base/memory.h"
 
+#include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
@@ -46,6 +47,19 @@ const char16_t* Utf16(const QString& text)
 QString CodecText(const char* text)
 {
     return text == nullptr ? QString() : QString::fromUtf8(text);
+}
+
+// An error of the codec while reading, with the file's name. The codec gives
+// the reason it could not open a file after a colon; it goes on a line of its
+// own, as the program's other file errors have it.
+QString NamedReadError(const QString& codecError, const QString& fileName)
+{
+    if (codecError.isEmpty())
+        return codecError;
+    static const QString cannotOpen = QStringLiteral("Unable to open PNG file: ");
+    if (codecError.startsWith(cannotOpen))
+        return FileErrorText(cannotOpen.chopped(2), fileName, codecError.mid(cannotOpen.size()));
+    return FileErrorText(codecError, fileName, QString());
 }
 
 void PaletteBytes(const TRGBTable8& table, uint8_t* palette)
@@ -103,13 +117,20 @@ QString TImageFileAccessorPng::getFileInfo(const QString& fileName)
     const QString error = bindingError(*FLibrary);
     if (!error.isEmpty())
         return error;
+    // What cannot be read is refused here with the program's own words for
+    // the reason (a pipe, a folder, no permission); the codec refuses the
+    // same without waiting should the name change meanwhile.
+    QFile file(fileName);
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty())
+        return FileErrorText(QStringLiteral("Unable to open PNG file"), fileName, refusal);
+    file.close();
     int32_t width = 0, height = 0, depth = 0, count = 0, transparent = -1;
     uint8_t palette[768] = {};
     uint8_t alphaFlag = 0;
     const QString codecError = CodecText(FLibrary->PNGGetInfo(Utf16(fileName), &width, &height, &depth, &count,
                                                               palette, &alphaFlag, &transparent));
     if (!codecError.isEmpty())
-        return codecError;
+        return NamedReadError(codecError, fileName);
     FWidth = width;
     FHeight = height;
     FColorBitDepth = depth;
@@ -143,9 +164,10 @@ QString TImageFileAccessorPng::readPlanes(const QString& fileName, TFramePlanes&
 
     uint8_t palette[768] = {};
     uint8_t levels[256] = {};
-    error = CodecText(FLibrary->PNGLoadImage(Utf16(fileName), palette, levels, Pixels(*colorTarget),
-                                             alphaTarget != nullptr ? Pixels(*alphaTarget) : nullptr, FWidth, FHeight,
-                                             ForwardProgress));
+    error = NamedReadError(CodecText(FLibrary->PNGLoadImage(Utf16(fileName), palette, levels, Pixels(*colorTarget),
+                                                            alphaTarget != nullptr ? Pixels(*alphaTarget) : nullptr,
+                                                            FWidth, FHeight, ForwardProgress)),
+                           fileName);
     if (!error.isEmpty())
         return error;
     const int32_t count = std::clamp(FColorCount, 0, 256);
@@ -173,8 +195,9 @@ QString TImageFileAccessorPng::readTrueColor(const QString& fileName, TFrame& co
         return GetText(QStringLiteral("STRING_CONST.0016"));
     }
     const int32_t rowLength = FWidth * bytesPerPixel;
-    QString error = CodecText(FLibrary->PNGLoadImage(Utf16(fileName), nullptr, nullptr, buffer.data(), nullptr,
-                                                     rowLength, FHeight, ForwardProgress));
+    QString error = NamedReadError(CodecText(FLibrary->PNGLoadImage(Utf16(fileName), nullptr, nullptr, buffer.data(),
+                                                                    nullptr, rowLength, FHeight, ForwardProgress)),
+                                   fileName);
     if (!error.isEmpty())
         return error;
 

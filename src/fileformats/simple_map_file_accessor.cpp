@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/memory.h"
+#include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "model/tilemap/tile_map.h"
@@ -36,8 +37,8 @@ bool TSimpleMapFileAccessor::getInfo(const QString& fileName)
 {
     FLastError.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        FLastError = GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral("\r\n") + file.errorString();
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+        FLastError = GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral("\r\n") + refusal;
         return false;
     }
     char bytes[4] = {};
@@ -63,12 +64,12 @@ bool TSimpleMapFileAccessor::loadFromFile(const QString& fileName, TTileMap& map
 {
     FLastError.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(QStringLiteral("STRING_CONST.001A"), fileName);
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+        setError(QStringLiteral("STRING_CONST.001A"), fileName, refusal);
         return false;
     }
     if (!file.seek(HeaderSize) || file.pos() != HeaderSize) {
-        setError(QStringLiteral("STRING_CONST.0037"), fileName);
+        setError(QStringLiteral("STRING_CONST.0037"), fileName, FileEndsEarlyText());
         return false;
     }
     // Row by row, each cell through its fields: a mirror byte may hold any
@@ -81,7 +82,7 @@ bool TSimpleMapFileAccessor::loadFromFile(const QString& fileName, TTileMap& map
         for (int32_t x = 0; x < cellsRead; ++x)
             map.setTile(x, y, CellAt(row, x));
         if (cellsRead < width) {
-            setError(QStringLiteral("STRING_CONST.0037"), fileName);
+            setError(QStringLiteral("STRING_CONST.0037"), fileName, FileEndsEarlyText());
             return false;
         }
     }

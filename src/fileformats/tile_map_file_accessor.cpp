@@ -2,7 +2,9 @@
 
 #include "core/text_table.h"
 
-void TTileMapFileAccessor::setError(const QString& textKey, const QString& fileName)
+void TTileMapFileAccessor::setError(const QString& textKey, const QString& fileName, const QString& reason)
 {
     FLastError = GetText(textKey) + QStringLiteral("\r\n") + fileName;
+    if (!reason.isEmpty())
+        FLastError += QStringLiteral("\r\n") + reason;
 }

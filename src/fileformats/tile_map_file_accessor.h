@@ -48,8 +48,9 @@ public:
     void setTileLibrary(std::shared_ptr<ITileLibrary> library) { FTileLibrary = std::move(library); }
 
 protected:
-    // The translated message of the key, a line break and the file name.
-    void setError(const QString& textKey, const QString& fileName);
+    // The translated message of the key, a line break and the file name,
+    // then the reason on a line of its own when there is one.
+    void setError(const QString& textKey, const QString& fileName, const QString& reason = QString());
 
     QString FLastError;
     // Set by the heir's constructor.

@@ -1,7 +1,9 @@
 #include "platform/private_work_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/abandoned_folder.h"
 #include "platform/known_folders.h"
 
 namespace {
@@ -21,10 +24,25 @@ QString& CacheOverride()
     return folder;
 }
 
+// Folders named before the names carried their owner go once unused this long.
+constexpr int64_t UnownedFolderAgeSeconds = 60 * 60;
+
 QString& CurrentFolder()
 {
     static QString folder;
     return folder;
+}
+
+// The lock on the current folder, held while the folder is in use.
+int& CurrentFolderLock()
+{
+    static int handle = -1;
+    return handle;
+}
+
+QString WorkFoldersParent()
+{
+    return SystemCacheFolder() + QStringLiteral("/tessary");
 }
 
 QString ErrnoText()
@@ -59,13 +77,17 @@ QString PrivateWorkFolder(QString* errorText)
     if (!CurrentFolder().isEmpty() && QDir(CurrentFolder()).exists())
         return CurrentFolder();
 
-    const QString parent = SystemCacheFolder() + QStringLiteral("/tessary");
+    const QString parent = WorkFoldersParent();
     if (!QDir().mkpath(parent)) {
         if (errorText != nullptr)
             *errorText = QStringLiteral("Cannot create the folder %1.").arg(parent);
         return QString();
     }
-    QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/run-XXXXXX"));
+    // The name carries the owner's process id, and the owner locks the
+    // folder, so that a start can remove what a killed instance left.
+    QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/run-")
+                                           + QString::number(QCoreApplication::applicationPid())
+                                           + QStringLiteral("-XXXXXX"));
     // mkdtemp makes the folder with mode 0700 under a name nobody used before.
     if (::mkdtemp(pattern.data()) == nullptr) {
         if (errorText != nullptr)
@@ -75,6 +97,7 @@ QString PrivateWorkFolder(QString* errorText)
     static const bool removalRegistered = std::atexit(RemoveAtExit) == 0;
     (void)removalRegistered;
     CurrentFolder() = QFile::decodeName(pattern);
+    CurrentFolderLock() = LockFolderForUse(CurrentFolder());
     return CurrentFolder();
 }
 
@@ -84,6 +107,29 @@ void RemovePrivateWorkFolder()
         return;
     QDir(CurrentFolder()).removeRecursively();
     CurrentFolder().clear();
+    if (CurrentFolderLock() >= 0)
+        ::close(CurrentFolderLock());
+    CurrentFolderLock() = -1;
+}
+
+int32_t RemoveAbandonedWorkFolders()
+{
+    static const QRegularExpression owned(QStringLiteral("^run-(\\d{1,10})-[^/]{6}$"));
+    static const QRegularExpression unowned(QStringLiteral("^run-[^/-]{6}$"));
+    const QString parent = WorkFoldersParent();
+    int32_t removed = 0;
+    for (const QString& name : QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QRegularExpressionMatch match = owned.match(name);
+        if (!match.hasMatch() && !unowned.match(name).hasMatch())
+            continue;
+        const QString path = parent + u'/' + name;
+        if (path == CurrentFolder())
+            continue;
+        const int64_t owner = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+        if (RemoveFolderIfAbandoned(path, owner, UnownedFolderAgeSeconds))
+            ++removed;
+    }
+    return removed;
 }
 
 bool CreateFileExclusively(const QString& path, QString* errorText)

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "model/tilemap/i_tile_library.h"
@@ -23,8 +24,8 @@ QString TBaseTileSettingsFileIo::saveToFile(const QString& fileName, const ITile
 QString TBaseTileSettingsFileIo::loadFromToFile(const QString& fileName, ITileLibrary& tiles)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [") + fileName + u']';
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty())
+        return FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fileName, refusal);
     const int32_t count = tiles.getTileCount();
     // Never more than the library needs, whatever the file's length.
     const QByteArray bytes = file.read(static_cast<qint64>(count) * 2);
@@ -35,6 +36,6 @@ QString TBaseTileSettingsFileIo::loadFromToFile(const QString& fileName, ITileLi
         tiles.getTile(i)->setCode(static_cast<uint16_t>(low | (high << 8)));
     }
     if (available < count)
-        return GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral(" [") + fileName + u']';
+        return FileErrorText(GetText(QStringLiteral("STRING_CONST.0037")), fileName, FileEndsEarlyText());
     return {};
 }

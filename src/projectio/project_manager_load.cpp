@@ -21,6 +21,7 @@
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "fileformats/animation_file_accessor_flc.h"
+#include "fileformats/flc_reader.h"
 #include "fileformats/image_file_accessor_bmp.h"
 #include "fileformats/image_file_accessor_png.h"
 #include "fileformats/one_bit_bmp.h"
@@ -68,8 +69,8 @@ QString ExtractZipPart(const QString& fileName, const QString& folder, QString& 
 {
     error.clear();
     QFile source(fileName);
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [") + fileName + u']';
+    if (const QString refusal = OpenUserFileForReading(source); !refusal.isEmpty()) {
+        error = FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fileName, refusal);
         return {};
     }
     const QByteArray header = source.read(6);
@@ -145,7 +146,10 @@ private:
     void readOptions();
     QString readLegacyLayers();
     QString readLayers();
-    QString readLayerAnimation(TProjectLayer& layer, const QString& file, bool withSpareFrame);
+    // `onFrameRead` (may be empty) is told of each frame read and stops the
+    // reading by answering false.
+    QString readLayerAnimation(TProjectLayer& layer, const QString& file, bool withSpareFrame,
+                               const TFrameReadObserver& onFrameRead = {});
     void readTimeLine();
     QString readMask();
     QString readSpareFrame();
@@ -264,10 +268,12 @@ void TProjectReader::readOptions()
                                  FIni.ReadInteger(SettingsSection, QStringLiteral("pixelHeight"), 1)});
 }
 
-QString TProjectReader::readLayerAnimation(TProjectLayer& layer, const QString& file, bool withSpareFrame)
+QString TProjectReader::readLayerAnimation(TProjectLayer& layer, const QString& file, bool withSpareFrame,
+                                          const TFrameReadObserver& onFrameRead)
 {
     TAnimationFileAccessorFlc flc;
     flc.setProject(&FProject);
+    flc.setOnFrameRead(onFrameRead);
     flc.setFilename(file);
     QString error = flc.getFileInfo(file);
     if (!error.isEmpty())
@@ -431,9 +437,23 @@ QString TProjectReader::readLayers()
         if (!layer->hasFrames())
             continue;
         const bool withSpare = FSpareFrame && mainLayer == j;
-        error = readLayerAnimation(*layer, entry(ProjectEntries::layerAnimation(j)), withSpare);
+        // Layers share 10..90 % by their number; a large layer reports its
+        // frames within its share, so that its long read shows and can stop.
+        int32_t reported = -1;
+        const auto onFrameRead = [&](int32_t read, int32_t count) {
+            const int64_t done = int64_t{j} * 80 * std::max(1, count) + int64_t{80} * read;
+            const auto percent = static_cast<int32_t>(10 + done / (int64_t{std::max(1, count)} * std::max(1, layerCount)));
+            if (percent == reported)
+                return true;
+            reported = percent;
+            FCancelled = ReportProgress(FManager.progressId(), percent) == ProgressCancelRequested;
+            return !FCancelled;
+        };
+        error = readLayerAnimation(*layer, entry(ProjectEntries::layerAnimation(j)), withSpare, onFrameRead);
+        if (FCancelled)
+            return {};
         layer->setIndexedColorTablesEqual(layer->scanIfIndexedColorTablesEqual());
-        if (ReportProgress(FManager.progressId(), j * 80 / std::max(1, layerCount) + 10) == ProgressCancelRequested) {
+        if (ReportProgress(FManager.progressId(), (j + 1) * 80 / std::max(1, layerCount) + 10) == ProgressCancelRequested) {
             FCancelled = true;
             return {};
         }
@@ -494,8 +514,8 @@ QString TProjectReader::readMask()
     if (!FProject.enablePixelSelection(true))
         return {};
     QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        return input.errorString();
+    if (const QString refusal = OpenUserFileForReading(input); !refusal.isEmpty())
+        return refusal;
     TBitmap bitmap;
     const QString error = DecodeOneBitBmp(input.readAll(), bitmap);
     if (!error.isEmpty() || !FillSelectionFrom1BppBitmap(*FProject.pixelSelection()->map(), bitmap))
@@ -783,6 +803,11 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
     QString error;
     QString fileToRead = projectFileName;
     QString kind = scanType(projectFileName, error);
+    // A file that cannot be read (a pipe, a folder) is refused with its reason.
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return nullptr;
+    }
     if (kind == KindThumbnailPrefixed) {
         fileToRead = ExtractZipPart(projectFileName, folder.path(), error);
         if (!error.isEmpty()) {

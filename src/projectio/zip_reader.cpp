@@ -1,6 +1,7 @@
 #include "projectio/zip_reader.h"
 
 #include "base/crc32.h"
+#include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "projectio/deflate64.h"
 
@@ -93,8 +94,9 @@ QString TZipReader::open(const QString& fileName)
     close();
     FFileName = fileName;
     FFile.setFileName(fileName);
-    if (!FFile.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot open %1: %2").arg(fileName, FFile.errorString());
+    // A pipe or a device named as an archive must not keep the program waiting.
+    if (const QString refusal = OpenUserFileForReading(FFile); !refusal.isEmpty())
+        return QStringLiteral("Cannot open %1: %2").arg(fileName, refusal);
     FFileSize = FFile.size();
     const QString error = readCentralDirectory();
     if (!error.isEmpty())

@@ -12,11 +12,29 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
 
 constexpr uint64_t MiB = 1 << 20;
+
+std::optional<uint64_t>& FreeSpaceForTesting()
+{
+    static std::optional<uint64_t> bytes;
+    return bytes;
+}
+
+// The bytes the folder's file system has free for this user; none when unknown.
+std::optional<uint64_t> FreeSpaceOf(const QString& folder)
+{
+    if (FreeSpaceForTesting())
+        return FreeSpaceForTesting();
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || storage.bytesAvailable() < 0)
+        return std::nullopt;
+    return static_cast<uint64_t>(storage.bytesAvailable());
+}
 
 int32_t ModuleProgressId()
 {
@@ -61,12 +79,11 @@ QString ExtractChosen(TZipReader& reader, const std::vector<const TZipEntry*>& c
         total += entry->FSize;
     if (!QDir().mkpath(folder))
         return QStringLiteral("Cannot create the folder %1").arg(folder);
-    const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && total > static_cast<uint64_t>(storage.bytesAvailable()))
+    if (const std::optional<uint64_t> available = FreeSpaceOf(folder); available && total > *available)
         return QStringLiteral("The entries need %1 MB, but %2 has only %3 MB free")
             .arg((total + MiB - 1) / MiB)
             .arg(folder)
-            .arg(static_cast<uint64_t>(storage.bytesAvailable()) / MiB);
+            .arg(*available / MiB);
     uint64_t done = 0;
     uint64_t lastReport = 0;
     reader.setOnWritten([&](uint64_t bytes) {
@@ -170,4 +187,9 @@ QString TZipTools::unzipEntries(const QString& filename, const QString& destinat
     if (!error.isEmpty())
         return GetText(QStringLiteral("STRING_CONST.general.error.unzipFailed")) + error;
     return QString();
+}
+
+void TZipTools::setFreeSpaceForTesting(std::optional<uint64_t> bytes)
+{
+    FreeSpaceForTesting() = bytes;
 }

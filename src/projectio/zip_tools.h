@@ -42,4 +42,8 @@ public:
     // failure text and the reason.
     static QString unzipEntries(const QString& filename, const QString& destinationDirectory,
                                 const TEntryLimit& limitOf, bool* cancelled = nullptr);
+
+    // Tests: the free space every folder reports, in bytes, until set back
+    // to none.
+    static void setFreeSpaceForTesting(std::optional<uint64_t> bytes);
 };

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/application_services.h"
+#include "platform/private_work_folder.h"
 #include "tools/framework/tool_brush_preview_state.h"
 #include "app/palette_file_loader.h"
 #include "model/selection/floating_pixel_definition.h"
@@ -356,12 +357,21 @@ TEST_F(StartupTest, AStartRemovesTheScratchFoldersOfGoneInstances)
     const QString running =
         temp.filePath("tessary-load-" + QString::number(QCoreApplication::applicationPid()) + "-d4e5f6");
     ASSERT_TRUE(QDir().mkpath(gone + "/sub") && QDir().mkpath(running));
+    // The undo folders in the cache folder too.
+    const QString goneUndo = temp.filePath("cache/tessary/run-" + QString::number(child) + "-a1b2c3");
+    const QString runningUndo =
+        temp.filePath("cache/tessary/run-" + QString::number(QCoreApplication::applicationPid()) + "-d4e5f6");
+    ASSERT_TRUE(QDir().mkpath(goneUndo + "/sub") && QDir().mkpath(runningUndo));
+    SetCacheFolderOverride(temp.filePath("cache"));
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     {
         TApplicationServices services(PlainStart);
         EXPECT_TRUE(services.startedSteps().contains(QStringLiteral("abandoned scratch folders")));
         EXPECT_FALSE(QFileInfo::exists(gone));
         EXPECT_TRUE(QFileInfo::exists(running));
+        EXPECT_FALSE(QFileInfo::exists(goneUndo));
+        EXPECT_TRUE(QFileInfo::exists(runningUndo));
     }
     qunsetenv("TMPDIR");
+    SetCacheFolderOverride(QString());
 }

@@ -649,3 +649,61 @@ TEST_F(MainFormImportExportTest, ASaveTheDiskRefusesNamesTheFileItsReasonAndThat
         EXPECT_TRUE(project->unsavedChanges());
     }
 }
+
+// A file cut short is named in one box with its reader's own text, and where
+// that text tells only of a failed read, with the reason that the file ends
+// early; a project names the file and says why in its own way.
+TEST_F(MainFormImportExportTest, ATruncatedFileOfEveryReaderIsNamedWithItsReasonInOneBox)
+{
+    openProject(24, 20, 3);
+    const QString endsEarly = QStringLiteral("\r\nUnexpected End of File.");
+    struct TCutCase
+    {
+        const char* saveCommand;
+        const char* extension;
+        QString text; // and then " [file]"
+        QString reason;
+    };
+    const TCutCase cases[] = {
+        {"miSaveImageAs", "png", QStringLiteral("Unexpected end of PNG file"), QString()},
+        {"miSaveImageAs", "bmp", QStringLiteral("Error reading File!"), endsEarly},
+        {"miSaveImageAs", "pcx", QStringLiteral("Not a valid PCX Image!"), QString()},
+        {"miSaveImageAs", "tga", QStringLiteral("Error reading File!"), endsEarly},
+        {"miSaveImageAs", "jpg", QStringLiteral("Error while loading Image!"), QString()},
+        {"miSaveImageAs", "lbm", QStringLiteral("Not a valid LBM/IFF Image!"), QString()},
+        {"miSaveImageAs", "cut", QStringLiteral("Error reading File!"), endsEarly},
+        {"miSaveImageAs", "ico", QStringLiteral("Error reading File!"), endsEarly},
+        {"miSaveImageAs", "bmf", QStringLiteral("Error while loading Image!"), QString()},
+        {"miSaveImageAs", "cel", QStringLiteral("Not a valid icon File!"), QString()},
+        {"miSaveAnimationAs", "gif", QStringLiteral("Not a valid GIF File!"), QString()},
+        {"miSaveAnimationAs", "flc", QStringLiteral("Not a valid FLIC File!"), QString()},
+        {"miSaveAnimationAs", "spr", QStringLiteral("Error while loading sprite File!"), QString()},
+        {"miSaveProjectas", "tsr", QString(), QString()},
+    };
+    for (const TCutCase& test : cases) {
+        const QString saved = path(QStringLiteral("whole.") + QLatin1String(test.extension));
+        SCOPED_TRACE(saved.toStdString());
+        answers = {mrYes, mrYes, mrYes};
+        triggerWithFile(test.saveCommand, saved);
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        ASSERT_GT(whole.size(), 16);
+        const QString cut = path(QStringLiteral("cut.") + QLatin1String(test.extension));
+        QFile cutFile(cut);
+        ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+        ASSERT_EQ(cutFile.write(whole.left(whole.size() / 2)), whole.size() / 2);
+        cutFile.close();
+        messages.clear();
+        ui->shownMessages.clear();
+
+        form->filesToLoad() << cut;
+        form->openPendingFiles();
+
+        ASSERT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+        if (test.text.isEmpty())
+            EXPECT_EQ(shown().front(), QStringLiteral("Could not unzip the specified File. \r\nNot a ZIP archive: ") + cut);
+        else
+            EXPECT_EQ(shown().front(), test.text + QStringLiteral(" [") + cut + u']' + test.reason);
+    }
+}

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "format_test_support.h"
+#include "core/file_utils.h"
 #include "platform/pngio_binding.h"
+#include "support/special_files.h"
+
+#include <cerrno>
+#include <cstring>
 
 using namespace formats_test;
 
@@ -202,6 +207,47 @@ TEST_F(PngTest, EveryTruncationAndByteFlipEndsInATextOrARead)
         TFrame back, alpha;
         (void)read(png, file, back, &alpha);
     });
+}
+
+// A file the codec cannot read is named with the reason: what cannot be
+// opened (a pipe, a folder, a missing file) in the program's own words and
+// at once, a damaged or cut file in the codec's.
+TEST_F(PngTest, AFileThatCannotBeReadIsNamedWithTheReason)
+{
+    auto color = TestFrame(40, 30, 4, 30);
+    const QString good = path(QStringLiteral("good.png"));
+    png.reset();
+    png.setFilename(good);
+    ASSERT_EQ(png.writeImage(color.get(), nullptr, QString()), QString());
+    const QByteArray whole = ReadAll(good);
+    const QString cut = path(QStringLiteral("cut.png"));
+    WriteAll(cut, whole.left(whole.size() - 20));
+    const QString header = path(QStringLiteral("header.png"));
+    WriteAll(header, whole.left(12));
+    ASSERT_TRUE(special_files::MakeNamedPipe(path(QStringLiteral("pipe.png"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("folder.png"))));
+    const QString cannotOpen = QStringLiteral("Unable to open PNG file");
+    const struct
+    {
+        QString file;
+        QString text;
+        QString reason;
+    } cases[] = {
+        {path(QStringLiteral("pipe.png")), cannotOpen, QStringLiteral("It is a named Pipe, not a File.")},
+        {path(QStringLiteral("folder.png")), cannotOpen, QStringLiteral("It is a Folder, not a File.")},
+        {path(QStringLiteral("missing.png")), cannotOpen, QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {header, QStringLiteral("Unexpected end of PNG file"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        png.reset();
+        png.setFilename(c.file);
+        EXPECT_EQ(png.getFileInfo(), FileErrorText(c.text, c.file, c.reason));
+    }
+    // Cut in its pixel data, the file is refused as it is read.
+    TFrame back;
+    const QString error = read(png, cut, back);
+    EXPECT_TRUE(error.endsWith(QStringLiteral(" [") + cut + u']')) << error.toStdString();
 }
 
 } // namespace

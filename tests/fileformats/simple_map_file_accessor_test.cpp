@@ -35,7 +35,7 @@ TEST_F(StmTest, WritesTheCellsBehindTheHeaderByteForByte)
     TTileMap three;
     three.resize(3, 1);
     EXPECT_FALSE(stm.loadFromFile(file, three));
-    EXPECT_EQ(stm.lastError(), GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral("\r\n") + file);
+    EXPECT_EQ(stm.lastError(), QStringLiteral("Error reading File!\r\n") + file + QStringLiteral("\r\nUnexpected End of File."));
     EXPECT_EQ(three.getTile(1, 0)->tileIndex, 300);
     EXPECT_TRUE(three.getTile(1, 0)->orientation.mirrorX);
 }

@@ -121,7 +121,7 @@ TEST_F(TileMapExportTest, GbaShortOrDamagedFilesEndInAnErrorText)
     const QString file = path(QStringLiteral("t.map"));
     ASSERT_TRUE(gba.saveToFile(file, *MapOf(3, 2, {{1, Plain}, {2, MirrorX}, {3, MirrorY}})));
     const QByteArray good = ReadAll(file);
-    const QString readError = GetText(QStringLiteral("STRING_CONST.0037")) + QStringLiteral("\r\n") + file;
+    const QString readError = QStringLiteral("Error reading File!\r\n") + file + QStringLiteral("\r\nUnexpected End of File.");
     ForEveryDamage(good, 5, 300, [&](const QByteArray& bytes) {
         WriteAll(file, bytes);
         TTileMap target;

@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/abandoned_folder.h"
 
 namespace {
 
@@ -88,3 +94,45 @@ TEST_F(PrivateWorkFolderTest, AnUnusableCacheFolderGivesNoFolderAndAReason)
 }
 
 } // namespace
+
+// The undo folder of a killed instance is removed by a later start; a running
+// instance's folder stays, whether its process id shows it or only its lock.
+TEST_F(PrivateWorkFolderTest, AbandonedFoldersOfGoneInstancesGoAndLiveOnesStay)
+{
+    const QString own = PrivateWorkFolder();
+    ASSERT_FALSE(own.isEmpty());
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    const QString parent = cache.path() + QStringLiteral("/tessary/");
+    const QString gone = parent + QStringLiteral("run-") + QString::number(child) + QStringLiteral("-a1b2c3");
+    const QString goneButLocked = parent + QStringLiteral("run-") + QString::number(child) + QStringLiteral("-d4e5f6");
+    const QString running = parent + QStringLiteral("run-") + QString::number(getpid()) + QStringLiteral("-g7h8i9");
+    const QString unownedFresh = parent + QStringLiteral("run-j0k1l2");
+    const QString other = parent + QStringLiteral("keep-") + QString::number(child) + QStringLiteral("-m3n4o5");
+    for (const QString& folder : {gone, goneButLocked, running, unownedFresh, other})
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+    ASSERT_TRUE(CreateFileExclusively(gone + QStringLiteral("/sub/ts_undo_1.$$$")));
+    // Another instance whose process id this one cannot see holds its lock.
+    const int lock = LockFolderForUse(goneButLocked);
+    ASSERT_GE(lock, 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        pause();
+        _exit(0);
+    }
+    ::close(lock);
+
+    EXPECT_EQ(RemoveAbandonedWorkFolders(), 1);
+
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    for (const QString& folder : {own, goneButLocked, running, unownedFresh, other})
+        EXPECT_TRUE(QFileInfo::exists(folder)) << folder.toStdString();
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    // Its lock went with the process.
+    EXPECT_EQ(RemoveAbandonedWorkFolders(), 1);
+    EXPECT_FALSE(QFileInfo::exists(goneButLocked));
+    EXPECT_TRUE(QFileInfo::exists(own));
+}

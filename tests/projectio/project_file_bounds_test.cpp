@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "core/progress.h"
 #include "projectio/project_entry_limits.h"
 #include "projectio/zip_reader.h"
+#include "projectio/zip_tools.h"
 #include "support/fake_ui_services.h"
 
 namespace {
@@ -422,4 +425,76 @@ TEST_F(ProjectFileBoundsTest, ACancelFromTheProgressDisplayStopsTheLoadWithoutAM
         EXPECT_EQ(manager->getCount(), before);
         EXPECT_TRUE(popups.empty());
     }
+}
+
+// The entries a load unpacks must fit the free space of the temporary folder:
+// short of it, the load is refused with one message before anything is
+// written; with room for every entry, the project opens.
+TEST_F(ProjectFileBoundsTest, ALoadThatWouldNotFitTheFreeSpaceIsRefusedBeforeWriting)
+{
+    const QString valid = path(QStringLiteral("valid.tsr"));
+    const std::vector<std::pair<QByteArray, QByteArray>> entries = saveValidProject(valid);
+    uint64_t needed = 0;
+    for (const auto& [name, bytes] : entries)
+        needed += static_cast<uint64_t>(bytes.size());
+    const QString temp = path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    TFakeUiServices ui;
+
+    TZipTools::setFreeSpaceForTesting(needed / 4);
+    popups.clear();
+    EXPECT_EQ(manager->load(valid, false), nullptr);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_TRUE(popups.front().contains(QStringLiteral("MB free"))) << popups.front().toStdString();
+    for (const auto& [job, percent] : ui.progressReports)
+        EXPECT_TRUE(percent <= 1 || job == manager->progressId())
+            << "unpacking reported " << percent << "% of a load refused before writing";
+    EXPECT_TRUE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+    TZipTools::setFreeSpaceForTesting(needed);
+    popups.clear();
+    TProject* project = manager->load(valid, false);
+    EXPECT_NE(project, nullptr);
+    EXPECT_TRUE(popups.empty());
+    if (project != nullptr)
+        manager->deleteProject(project);
+    TZipTools::setFreeSpaceForTesting(std::nullopt);
+    qunsetenv("TMPDIR");
+}
+
+// A project of one long layer reports progress within the layer as its frames
+// are read, and a cancel there stops the load without a message.
+TEST_F(ProjectFileBoundsTest, OneLongLayerReportsProgressWithinItselfAndStopsOnCancel)
+{
+    const QString file = path(QStringLiteral("long.tsr"));
+    TProject& project = *manager->createNewProject(64, 48, 40, false, false);
+    ASSERT_EQ(project.layerStack()->layers().size(), 1u);
+    ASSERT_EQ(manager->save(project, file, true), QString());
+    manager->deleteProject(&project);
+    TFakeUiServices ui;
+    const int32_t loadJob = manager->progressId();
+    std::vector<int32_t> withinTheLayer;
+    ui.progressHook = [&](int32_t job, int32_t percent) {
+        if (job == loadJob && percent > 10 && percent < 90)
+            withinTheLayer.push_back(percent);
+        return 0;
+    };
+    TProject* loaded = manager->load(file, false);
+    ASSERT_NE(loaded, nullptr);
+    manager->deleteProject(loaded);
+    EXPECT_GE(withinTheLayer.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(withinTheLayer.begin(), withinTheLayer.end()));
+
+    bool asked = false;
+    ui.progressHook = [&](int32_t job, int32_t percent) {
+        asked = asked || (job == loadJob && percent > 10 && percent < 50);
+        return asked ? ProgressCancelRequested : 0;
+    };
+    popups.clear();
+    const int32_t before = manager->getCount();
+    EXPECT_EQ(manager->load(file, false), nullptr);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(manager->getCount(), before);
+    EXPECT_TRUE(popups.empty());
 }

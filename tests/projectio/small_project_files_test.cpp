@@ -7,8 +7,16 @@
 #include "base/boolean_map.h"
 #include "model/tilemap/tile.h"
 #include "model/tilemap/tile_library.h"
+#include "core/file_utils.h"
+#include "core/ini_file.h"
+#include "fileformats/gba_tile_map_file_accessor.h"
+#include "fileformats/simple_map_file_accessor.h"
+#include "fileformats/stencil_file.h"
+#include "model/tilemap/tile_map.h"
 #include "projectio/base_tile_settings_file_io.h"
 #include "projectio/selection_file_accessor.h"
+#include "projectio/zip_reader.h"
+#include "support/special_files.h"
 
 class SmallProjectFilesTest : public ProjectFileTestBase
 {
@@ -47,7 +55,7 @@ TEST_F(SmallProjectFilesTest, ShortTileCodeFileKeepsTheOtherCodes)
     tiles->getTile(1)->setCode(11);
     tiles->getTile(2)->setCode(22);
     const QString error = TBaseTileSettingsFileIo::loadFromToFile(file, *tiles);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Error reading File!"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("Error reading File! [") + file + QStringLiteral("]\r\nUnexpected End of File."));
     EXPECT_EQ(tiles->getTile(0)->code(), 5);
     EXPECT_EQ(tiles->getTile(1)->code(), 11);
     EXPECT_EQ(tiles->getTile(2)->code(), 22);
@@ -121,3 +129,40 @@ TEST_F(SmallProjectFilesTest, OtherBitmapsAndDamagedFilesAreRefused)
         }
     }
 }
+
+// A named pipe in the place of any file a project load or a loader reads is
+// refused at once with the reason, never waited on.
+TEST_F(SmallProjectFilesTest, APipeInThePlaceOfAnyFileIsRefusedWithoutWaiting)
+{
+    const QString pipe = path(QStringLiteral("pipe.tsr"));
+    ASSERT_TRUE(special_files::MakeNamedPipe(pipe));
+    const QString reason = QStringLiteral("It is a named Pipe, not a File.");
+
+    TZipReader zip;
+    EXPECT_EQ(zip.open(pipe), QStringLiteral("Cannot open ") + pipe + QStringLiteral(": ") + reason);
+    auto tiles = library(2);
+    EXPECT_EQ(TBaseTileSettingsFileIo::loadFromToFile(pipe, *tiles),
+              FileErrorText(QStringLiteral("Error opening File!"), pipe, reason));
+    TTileMap map;
+    TSimpleMapFileAccessor stm;
+    EXPECT_FALSE(stm.getInfo(pipe));
+    EXPECT_TRUE(stm.lastError().endsWith(reason)) << stm.lastError().toStdString();
+    EXPECT_FALSE(stm.loadFromFile(pipe, map));
+    EXPECT_EQ(stm.lastError(), QStringLiteral("Error opening File!\r\n") + pipe + QStringLiteral("\r\n") + reason);
+    TGBATileMapFileAccessor gba;
+    EXPECT_FALSE(gba.loadFromFile(pipe, map));
+    EXPECT_EQ(gba.lastError(), QStringLiteral("Error opening File!\r\n") + pipe + QStringLiteral("\r\n") + reason);
+    TStencilFileAccessor stencil;
+    TBoolArray8 flags{};
+    QString error;
+    stencil.load(flags, pipe, error);
+    EXPECT_FALSE(error.isEmpty());
+    const TMemIniFile ini(pipe);
+    EXPECT_EQ(ini.loadError(), reason);
+
+    popups.clear();
+    EXPECT_EQ(manager->load(pipe, false), nullptr);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_TRUE(popups.front().contains(reason)) << popups.front().toStdString();
+}
+

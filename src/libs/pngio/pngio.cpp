@@ -50,6 +50,13 @@ const char* Result(const char* text)
 
 const char* Success() { return Result(""); }
 
+// "Unable to open PNG file: " and the reason.
+const char* OpenFailure(const char* reason)
+{
+    std::snprintf(gResult, kMessageSize, "Unable to open PNG file: %s", reason);
+    return gResult;
+}
+
 void CopyMessage(char* target, const char* text)
 {
     std::strncpy(target, text ? text : "", kMessageSize - 1);
@@ -125,7 +132,7 @@ struct TReader
     png_infop info = nullptr;
     TProgress progress;
     int passes = 1;
-    // Unknown for what is not a plain file (a pipe): then nothing is left out.
+    // Unknown until the file is open.
     uint64_t fileSize = UINT64_MAX;
 
     uint32_t width = 0;
@@ -275,12 +282,26 @@ const char* OpenForReading(TReader& r, const char16_t* fileName)
 {
     if (!fileName || !fileName[0])
         return Result("No PNG file name given");
-    r.file = std::fopen(ToUtf8(fileName).c_str(), "rb");
-    if (!r.file)
-        return Result("Unable to open PNG file");
+    // Opened without waiting, and only a regular file is read: a pipe or a
+    // device would keep the program waiting in open() or read().
+    const int handle = ::open(ToUtf8(fileName).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0)
+        return OpenFailure(std::strerror(errno));
     struct stat status = {};
-    if (::fstat(::fileno(r.file), &status) == 0 && S_ISREG(status.st_mode))
-        r.fileSize = uint64_t(status.st_size);
+    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(handle);
+        return OpenFailure("not a regular file");
+    }
+    const int flags = ::fcntl(handle, F_GETFL);
+    if (flags >= 0)
+        (void)::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
+    r.file = ::fdopen(handle, "rb");
+    if (!r.file) {
+        const int code = errno;
+        ::close(handle);
+        return OpenFailure(std::strerror(code));
+    }
+    r.fileSize = uint64_t(status.st_size);
     png_byte signature[8];
     if (std::fread(signature, 1, 8, r.file) != 8 || png_sig_cmp(signature, 0, 8) != 0)
         return Result("Not a PNG file");

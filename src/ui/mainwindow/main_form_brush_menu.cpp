@@ -513,7 +513,7 @@ void TMainForm::loadBrushCommand()
         }
     }
     if (!error.isEmpty()) {
-        ShowErrorMessage(error);
+        ShowErrorMessage(ReaderErrorText(error, *chosen));
         return;
     }
     scratch->setBrushType(BtPicture);
@@ -581,7 +581,7 @@ void TMainForm::loadAnimBrushCommand()
         }
     }
     if (!error.isEmpty())
-        ShowErrorMessage(error);
+        ShowErrorMessage(ReaderErrorText(error, *chosen));
     RefreshViewCursor();
 }
 

@@ -105,7 +105,7 @@ bool ReadPaletteFile(TFileAccessorManager& manager, const QString& fileName, TRG
         return false;
     }
     if (!reader->loadFromFile(fileName, palette)) {
-        ShowErrorMessage(reader->lastError());
+        ShowErrorMessage(ReaderErrorText(reader->lastError(), fileName));
         return false;
     }
     return true;
@@ -125,7 +125,7 @@ std::optional<bool> ReadImagePalette(TFileAccessorManager& manager, TProject& pr
     reader->setFilename(fileName);
     error = reader->getFileInfo();
     if (!error.isEmpty()) {
-        ShowErrorMessage(error);
+        ShowErrorMessage(ReaderErrorText(error, fileName));
         return false;
     }
     if (!reader->isPaletteFilled() || reader->getColorPalette() == nullptr) {

@@ -13,6 +13,7 @@
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/recent_files.h"
 #include "core/text_table.h"
@@ -454,7 +455,7 @@ bool TMainForm::LoadImage(bool prompt, bool newProject, const QString& fileName)
         loaded = true;
     }
     if (!error.isEmpty())
-        ShowErrorMessage(error);
+        ShowErrorMessage(ReaderErrorText(error, file));
     if (!newProject && layer != nullptr)
         CheckSharedLayerPalette(*project, *layer, sharedPaletteBefore);
     if (project != nullptr) {
@@ -512,7 +513,7 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
     reader->setFilename(file);
     error = reader->getFileInfo();
     if (!error.isEmpty()) {
-        ShowErrorMessage(error);
+        ShowErrorMessage(ReaderErrorText(error, file));
         return false;
     }
     if (reader->getColorBitDepth() > 8 && !PrepareTrueColorReduction(*reader, FDialogs, true, true))
@@ -543,7 +544,7 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
     project->layerStack()->setLayerColorPalettesEqual(project->layerStack()->scanIfLayerColorPalettesEqual());
     if (!error.isEmpty()) {
         // The project stays listed, not current.
-        ShowErrorMessage(error);
+        ShowErrorMessage(ReaderErrorText(error, file));
         updateProjectList();
         return false;
     }
@@ -609,7 +610,7 @@ void TMainForm::appendAnimationCommand()
         }
     }
     if (!error.isEmpty())
-        ShowErrorMessage(error);
+        ShowErrorMessage(ReaderErrorText(error, *chosen));
     CheckSharedLayerPalette(*project, *layer, sharedPaletteBefore);
     refresh();
 }
@@ -666,7 +667,7 @@ void TMainForm::loadAsSingleImages(bool append)
         reader->setFilename(path);
         error = reader->getFileInfo();
         if (!error.isEmpty()) {
-            ShowErrorMessage(error + withPath);
+            ShowErrorMessage(ReaderErrorText(error, path));
             continue;
         }
         paths << path;
@@ -746,7 +747,7 @@ void TMainForm::loadAsSingleImages(bool append)
             }
         }
         if (!error.isEmpty())
-            ShowErrorMessage(error);
+            ShowErrorMessage(ReaderErrorText(error, path));
         ++frame;
     }
     project->layerStack()->setLayerColorPalettesEqual(project->layerStack()->scanIfLayerColorPalettesEqual());

@@ -9,9 +9,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/special_files.h"
 
 namespace {
 
@@ -441,6 +445,43 @@ QByteArray PngHeader(uint32_t width, uint32_t height, uint8_t depth, uint8_t col
             ihdr.append(char(v >> shift));
     ihdr.append(char(depth)).append(char(colorType)).append(3, '\0');
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr);
+}
+
+// What is not a regular file is refused at once, never waited on, and every
+// file that cannot be opened is refused with the reason.
+TEST_F(PngioTest, WhatCannotBeOpenedIsRefusedAtOnceWithTheReason)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("folder.png"))));
+    ASSERT_TRUE(special_files::MakeNamedPipe(path(QStringLiteral("pipe.png"))));
+    const QString locked = path(QStringLiteral("locked.png"));
+    {
+        QFile file(locked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    const bool readable = QFile(locked).open(QIODevice::ReadOnly); // a root user reads it anyway
+    const std::pair<QString, std::string> cases[] = {
+        {path(QStringLiteral("pipe.png")), "not a regular file"},
+        {special_files::CharacterDevice(), "not a regular file"},
+        {path(QStringLiteral("folder.png")), "not a regular file"},
+        {path(QStringLiteral("missing.png")), std::strerror(ENOENT)},
+        {locked, readable ? std::string() : std::strerror(EACCES)},
+    };
+    int32_t width, height, depth, count, transparentColor;
+    uint8_t palette[768], alphaFlag;
+    std::vector<uint8_t> pixels(16);
+    for (const auto& [file, reason] : cases) {
+        if (reason.empty())
+            continue;
+        SCOPED_TRACE(file.toStdString());
+        const std::string expected = "Unable to open PNG file: " + reason;
+        EXPECT_EQ(std::string(PNGGetInfo(Utf16(file), &width, &height, &depth, &count, palette, &alphaFlag,
+                                         &transparentColor)),
+                  expected);
+        EXPECT_EQ(std::string(PNGLoadImage(Utf16(file), palette, nullptr, pixels.data(), nullptr, 4, 4, nullptr)),
+                  expected);
+    }
 }
 
 TEST(PngioLimits, ForgedSizesAndChunkLengthsFailAtOnceWithAText)
