@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstdlib>
 
 #include "core/preferences.h"
 #include "model/color/color_processing.h"
@@ -285,14 +285,16 @@ void TPaletteEditDisplay::applyTransport()
     TRGBTable8 colors = FPalette.rgbTable();
     switch (FTransportMode) {
     case ctmMove: {
-        std::vector<int32_t> queue;
+        // The entries left in place, in index order, fill the other slots.
+        TIntArray8 queue{};
+        size_t queued = 0;
         for (int32_t i = 0; i < 256; ++i)
             if (FSelectedEntries[static_cast<size_t>(i)] < 0)
-                queue.push_back(i);
+                queue[queued++] = i;
         size_t next = 0;
         for (size_t j = 0; j < 256; ++j) {
             const int32_t moved = FMovedEntries[j];
-            const int32_t from = moved >= 0 ? moved : (next < queue.size() ? queue[next++] : static_cast<int32_t>(j));
+            const int32_t from = moved >= 0 ? moved : (next < queued ? queue[next++] : static_cast<int32_t>(j));
             colors[j] = moved >= 0 ? sourceColor(moved) : FPalette.getColorEntry(static_cast<uint8_t>(from));
             FOverallMoveMap[j] = from;
         }
@@ -327,17 +329,17 @@ void TPaletteEditDisplay::applyTransport()
                 isDestination[j] = true;
                 isSource[static_cast<size_t>(FMovedEntries[j])] = true;
             }
-        std::vector<size_t> vacated;
-        std::vector<size_t> displaced;
-        for (size_t i = 0; i < 256; ++i) {
-            if (isSource[i] && !isDestination[i])
-                vacated.push_back(i);
-            if (isDestination[i] && !isSource[i])
-                displaced.push_back(i);
-        }
-        for (size_t k = 0; k < std::min(vacated.size(), displaced.size()); ++k) {
-            colors[vacated[k]] = FPalette.getColorEntry(static_cast<uint8_t>(displaced[k]));
-            FOverallMoveMap[vacated[k]] = static_cast<int32_t>(displaced[k]);
+        size_t vacated = 0;
+        for (size_t displaced = 0; displaced < 256; ++displaced) {
+            if (!isDestination[displaced] || isSource[displaced])
+                continue;
+            while (vacated < 256 && !(isSource[vacated] && !isDestination[vacated]))
+                ++vacated;
+            if (vacated == 256)
+                break;
+            colors[vacated] = FPalette.getColorEntry(static_cast<uint8_t>(displaced));
+            FOverallMoveMap[vacated] = static_cast<int32_t>(displaced);
+            ++vacated;
         }
         for (size_t j = 0; j < 256; ++j)
             if (FMovedEntries[j] >= 0) {
@@ -399,10 +401,15 @@ void TPaletteEditDisplay::clearHSBC()
 void TPaletteEditDisplay::render()
 {
     TRgb32PixelPainter painter(FBitmap);
-    for (int32_t index = 0; index < 256; ++index) {
-        const TRect slot = getColorSlotRect(index);
-        painter.fillRect(slot.left, slot.top, slot.right, slot.bottom,
-                         Packed(FRenderPalette.getColorEntry(static_cast<uint8_t>(index))));
+    // Each row of slots is painted once and copied down its height.
+    for (int32_t row = 0; row < 16; ++row) {
+        for (int32_t column = 0; column < 16; ++column) {
+            const TRect slot = getColorSlotRect(column, row);
+            painter.fillRect(slot.left, slot.top, slot.right, slot.top + 1,
+                             Packed(FRenderPalette.getColorEntry(static_cast<uint8_t>(row * 16 + column))));
+        }
+        const TRect first = getColorSlotRect(0, row);
+        painter.repeatRow(first.top, first.top + 1, first.bottom);
     }
     if (FRenderOptions.contains(roMarks))
         renderMarks();

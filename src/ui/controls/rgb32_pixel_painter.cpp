@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
-TRgb32PixelPainter::TRgb32PixelPainter(QImage& image) : FImage(image), FWidth(image.width()), FHeight(image.height())
+TRgb32PixelPainter::TRgb32PixelPainter(QImage& image)
+    : FBits(image.bits()), FStride(image.bytesPerLine()), FWidth(image.width()), FHeight(image.height())
 {
 }
 
@@ -11,7 +13,7 @@ void TRgb32PixelPainter::setPixel(int32_t x, int32_t y, uint32_t color)
 {
     if (x < 0 || y < 0 || x >= FWidth || y >= FHeight)
         return;
-    reinterpret_cast<uint32_t*>(FImage.scanLine(y))[x] = 0xFF000000u | color;
+    row(y)[x] = 0xFF000000u | color;
 }
 
 void TRgb32PixelPainter::fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color)
@@ -22,9 +24,17 @@ void TRgb32PixelPainter::fillRect(int32_t left, int32_t top, int32_t right, int3
     bottom = std::min(bottom, FHeight);
     const uint32_t pixel = 0xFF000000u | color;
     for (int32_t y = top; y < bottom; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(FImage.scanLine(y));
-        std::fill(row + left, row + std::max(left, right), pixel);
+        uint32_t* pixels = row(y);
+        std::fill(pixels + left, pixels + std::max(left, right), pixel);
     }
+}
+
+void TRgb32PixelPainter::repeatRow(int32_t source, int32_t first, int32_t last)
+{
+    if (source < 0 || source >= FHeight)
+        return;
+    for (int32_t y = std::max(first, 0); y < std::min(last, FHeight); ++y)
+        std::memcpy(row(y), row(source), static_cast<size_t>(FWidth) * sizeof(uint32_t));
 }
 
 void TRgb32PixelPainter::outlineRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color)
@@ -33,8 +43,17 @@ void TRgb32PixelPainter::outlineRect(int32_t left, int32_t top, int32_t right, i
         return;
     fillRect(left, top, right, top + 1, color);
     fillRect(left, bottom - 1, right, bottom, color);
-    fillRect(left, top, left + 1, bottom, color);
-    fillRect(right - 1, top, right, bottom, color);
+    // The sides one pixel wide, clipped once.
+    const uint32_t pixel = 0xFF000000u | color;
+    const bool leftInside = left >= 0 && left < FWidth;
+    const bool rightInside = right - 1 >= 0 && right - 1 < FWidth;
+    for (int32_t y = std::max(top + 1, 0); y < std::min(bottom - 1, FHeight); ++y) {
+        uint32_t* pixels = row(y);
+        if (leftInside)
+            pixels[left] = pixel;
+        if (rightInside)
+            pixels[right - 1] = pixel;
+    }
 }
 
 void TRgb32PixelPainter::line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t color)

@@ -17,6 +17,8 @@ public:
     void setPixel(int32_t x, int32_t y, uint32_t color);
     // The pixels left..right-1, top..bottom-1.
     void fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color);
+    // Rows first..last-1 become copies of row source.
+    void repeatRow(int32_t source, int32_t first, int32_t last);
     // The border pixels of left..right-1, top..bottom-1.
     void outlineRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color);
     // A Bresenham line from (x0, y0) towards (x1, y1), leaving out its end.
@@ -26,7 +28,11 @@ public:
     void triangle(const int32_t (&xs)[3], const int32_t (&ys)[3], uint32_t fill, uint32_t outline);
 
 private:
-    QImage& FImage;
+    uint32_t* row(int32_t y) const { return reinterpret_cast<uint32_t*>(FBits + static_cast<qsizetype>(y) * FStride); }
+
+    // Taken once: every scanLine call of a QImage checks for sharing.
+    uchar* FBits;
+    qsizetype FStride;
     int32_t FWidth;
     int32_t FHeight;
 };
