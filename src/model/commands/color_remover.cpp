@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "model/history/combined_operation.h"
 #include "model/history/layer_operation.h"
@@ -18,6 +19,7 @@
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
 #include "model/tilemap/tile.h"
+#include "model/tilemap/i_tile_library.h"
 #include "model/tilemap/tile_engine_operation.h"
 #include "model/tilemap/tile_library_modification_recorder.h"
 #include "model/tilemap/tile_map_engine.h"
@@ -219,7 +221,9 @@ bool TColorRemover::removeFromLayers(TColorRemovalMethod removal, TColorRemovalD
 {
     TOperationHistory* history = TOperationHistory::of(FProject);
     auto combined = std::make_unique<TCombinedOperation>(history, QString());
-    auto pixels = std::make_unique<TMultiFrameOperation>(history, QString(), mfotModification, true);
+    // Each frame is recorded as it is before it changes: a frame whose record
+    // cannot be written stays untouched.
+    auto pixels = std::make_unique<TMultiFrameOperation>(history, QString(), mfotCompleteBackup, true);
     pixels->beginStorage();
     std::vector<std::pair<TProjectLayer*, TIntArray8>> movedTransparents;
     bool failed = false;
@@ -233,20 +237,13 @@ bool TColorRemover::removeFromLayers(TColorRemovalMethod removal, TColorRemovalD
         const TRemoval result =
             calculateRemovalPalette(frames, removal, detection, TransparentIndexesOf(group), pinned);
         for (const TFrameEntry& entry : group.frames) {
-            FProject.backupFrameData(entry.layer, entry.frameNumber);
-            RemapFrame(*entry.frame, result, removal, entry.layer->transparentColor());
             if (history != nullptr
                 && !pixels->store(entry.layer->id(), entry.frameNumber, FProject.getSizeAsRectangle(),
                                   {fctIndexedColor})) {
-                // Nothing may stay changed without its undo data: this frame
-                // comes back from the backup plane, the ones before from the step.
-                if (const TFrame* backup = FProject.getPlaneBackupFrame(fctIndexedColor)) {
-                    backup->copyTo(entry.frame, entry.frame->getRectangle());
-                    entry.frame->setPalettes(*backup);
-                }
                 failed = true;
                 break;
             }
+            RemapFrame(*entry.frame, result, removal, entry.layer->transparentColor());
         }
         if (failed)
             break;
@@ -261,6 +258,7 @@ bool TColorRemover::removeFromLayers(TColorRemovalMethod removal, TColorRemovalD
     }
     pixels->endStorage();
     if (failed) {
+        // The frames changed so far come back from their records.
         pixels->multiBitmapOperation()->revert();
         if (TMultiPaletteOperation* palettes = pixels->multiPaletteOperation())
             palettes->undo();

@@ -47,14 +47,23 @@ void TBitmapStatistics::update(const TFrame* frame)
 {
     if (!frame)
         return;
-    std::array<int64_t, 256> counts{};
-    std::vector<uint8_t> row(TFrame::MaxRunLength);
-    const int32_t width = std::min(frame->width(), TFrame::MaxRunLength);
-    for (int32_t y = 0; y < frame->height() && width > 0; ++y) {
-        frame->getPixels(0, y, row.data(), width);
-        for (int32_t x = 0; x < width; ++x)
-            ++counts[row[x]];
+    // Four tables counted in turn, so that runs of one index do not wait on
+    // the same counter.
+    std::array<std::array<int64_t, 256>, 4> partial{};
+    const int64_t size = int64_t{frame->width()} * frame->height();
+    const uint8_t* pixels = size > 0 ? frame->picture().getPointer(0) : nullptr;
+    int64_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        ++partial[0][pixels[i]];
+        ++partial[1][pixels[i + 1]];
+        ++partial[2][pixels[i + 2]];
+        ++partial[3][pixels[i + 3]];
     }
+    for (; i < size; ++i)
+        ++partial[0][pixels[i]];
+    std::array<int64_t, 256> counts{};
+    for (size_t c = 0; c < 256; ++c)
+        counts[c] = partial[0][c] + partial[1][c] + partial[2][c] + partial[3][c];
     if (FIgnoreTransparentColor && FTransparentColor >= 0 && FTransparentColor <= 255)
         counts[FTransparentColor] = 0;
     for (int32_t i = 0; i < 256; ++i)
