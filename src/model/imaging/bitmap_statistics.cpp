@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -53,11 +55,17 @@ void TBitmapStatistics::update(const TFrame* frame)
     const int64_t size = int64_t{frame->width()} * frame->height();
     const uint8_t* pixels = size > 0 ? frame->picture().getPointer(0) : nullptr;
     int64_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        ++partial[0][pixels[i]];
-        ++partial[1][pixels[i + 1]];
-        ++partial[2][pixels[i + 2]];
-        ++partial[3][pixels[i + 3]];
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, pixels + i, sizeof(word));
+        ++partial[0][word & 0xFF];
+        ++partial[1][(word >> 8) & 0xFF];
+        ++partial[2][(word >> 16) & 0xFF];
+        ++partial[3][(word >> 24) & 0xFF];
+        ++partial[0][(word >> 32) & 0xFF];
+        ++partial[1][(word >> 40) & 0xFF];
+        ++partial[2][(word >> 48) & 0xFF];
+        ++partial[3][word >> 56];
     }
     for (; i < size; ++i)
         ++partial[0][pixels[i]];
