@@ -15,6 +15,7 @@
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
 #include "model/tilemap/tile.h"
+#include "model/tilemap/i_tile_library.h"
 #include "model/tilemap/tile_engine_operation.h"
 #include "model/tilemap/tile_library_modification_recorder.h"
 #include "model/tilemap/tile_map_engine.h"

@@ -8,10 +8,13 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/preferences.h"
+#include "model/color/color_table.h"
 #include "model/paint/stencil.h"
 #include "ui/controls/palette_edit_display.h"
 
