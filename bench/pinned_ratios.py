@@ -77,6 +77,13 @@ GROUPS = {
         ("gradient preview Bayer 8 / same, once per cell", "BM_GradientPreviewBayer8",
          "BM_GradientPreviewHalftoneLoopPerCell", 2),
     ]),
+    "palette": ("BM_PixelMover|BM_ColorRemover|BM_RemapColorsCommand|BM_PaletteGrid", None, [
+        ("mover 8 x 1920 x 1080 / lookup+copy+record", "BM_PixelMover8FullHd", "BM_PixelMoverYardstick8FullHd", 1.5),
+        ("compact 8 x 1920 x 1080 / remap command", "BM_ColorRemoverCompact8FullHd", "BM_RemapColorsCommand8FullHd",
+         1.3),
+        ("grid 512 x 512, markers / QPainter cells", "BM_PaletteGridRender512", "BM_PaletteGridYardstickQPainter512",
+         2),
+    ]),
     "window": ("BM_MainWindowLoadFile|BM_FlcLoad300|BM_LoadAnimationCommand|BM_InsertFramesCommand"
                "|BM_AppendAnimationCommand", 5, [
         ("open 16 x 100 in the window / manager load", "BM_MainWindowLoadFile16x100/iterations:10",

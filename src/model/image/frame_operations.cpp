@@ -32,6 +32,12 @@ void TFrame::applyIndexMap(const TByteArray8& map, int32_t transparentColor)
 {
     const int64_t size = int64_t{FWidth} * FHeight;
     uint8_t* data = pixels();
+    if (transparentColor < 0 || transparentColor > 255) {
+        // No pixel can be the transparent colour: a plain table walk.
+        for (int64_t i = 0; i < size; ++i)
+            data[i] = map[data[i]];
+        return;
+    }
     for (int64_t i = 0; i < size; ++i)
         if (data[i] != transparentColor)
             data[i] = map[data[i]];

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -47,14 +49,29 @@ void TBitmapStatistics::update(const TFrame* frame)
 {
     if (!frame)
         return;
-    std::array<int64_t, 256> counts{};
-    std::vector<uint8_t> row(TFrame::MaxRunLength);
-    const int32_t width = std::min(frame->width(), TFrame::MaxRunLength);
-    for (int32_t y = 0; y < frame->height() && width > 0; ++y) {
-        frame->getPixels(0, y, row.data(), width);
-        for (int32_t x = 0; x < width; ++x)
-            ++counts[row[x]];
+    // Four tables counted in turn, so that runs of one index do not wait on
+    // the same counter.
+    std::array<std::array<int64_t, 256>, 4> partial{};
+    const int64_t size = int64_t{frame->width()} * frame->height();
+    const uint8_t* pixels = size > 0 ? frame->picture().getPointer(0) : nullptr;
+    int64_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, pixels + i, sizeof(word));
+        ++partial[0][word & 0xFF];
+        ++partial[1][(word >> 8) & 0xFF];
+        ++partial[2][(word >> 16) & 0xFF];
+        ++partial[3][(word >> 24) & 0xFF];
+        ++partial[0][(word >> 32) & 0xFF];
+        ++partial[1][(word >> 40) & 0xFF];
+        ++partial[2][(word >> 48) & 0xFF];
+        ++partial[3][word >> 56];
     }
+    for (; i < size; ++i)
+        ++partial[0][pixels[i]];
+    std::array<int64_t, 256> counts{};
+    for (size_t c = 0; c < 256; ++c)
+        counts[c] = partial[0][c] + partial[1][c] + partial[2][c] + partial[3][c];
     if (FIgnoreTransparentColor && FTransparentColor >= 0 && FTransparentColor <= 255)
         counts[FTransparentColor] = 0;
     for (int32_t i = 0; i < 256; ++i)
