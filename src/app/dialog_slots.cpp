@@ -7,6 +7,7 @@
 
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
+#include "model/commands/color_remover.h"
 #include "ui/dialogs/color_conversion_dialogs.h"
 #include "ui/dialogs/dlg_frame_range.h"
 #include "ui/dialogs/dlg_layer_render_options.h"
@@ -89,6 +90,9 @@ void InstallDialogSlots(TMainForm& form)
     };
     dialogs.colorQuantization = [&form](TColorQuantizationPresets& presets) {
         return AskColorQuantization(&form, presets);
+    };
+    dialogs.removeColors = [](TProject& project, TColorRemovalMethod method, TColorRemovalDetection detection) {
+        TColorRemover(project).removeColors(method, detection);
     };
     form.setDialogSlots(std::move(dialogs));
 }

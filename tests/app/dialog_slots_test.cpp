@@ -247,7 +247,7 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("remapColors"),           QStringLiteral("reduceColors"),      QStringLiteral("createSpriteSheet"),
     QStringLiteral("toggleAlphaPlane"),      QStringLiteral("copyFrameToSpareFrame"),
     QStringLiteral("swapWithSpareFrame"),    QStringLiteral("brushTransparentColor"),
-    QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization")};
+    QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {

@@ -1,15 +1,18 @@
 #include "ui/dialogs/dlg_basic_color_palette.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "base/string_utils.h"
 #include "core/message_dialog_types.h"
+#include "platform/gui/cursor_table.h"
 
 namespace {
 
 constexpr int StatusLineTop = TDlgBasicColorPalette::GridSize + 4;
+constexpr int32_t PickCursorNumber = 28;
 
 } // namespace
 
@@ -19,7 +22,8 @@ TDlgBasicColorPalette::TDlgBasicColorPalette(QWidget* parent) : TBaseDialog(pare
     // A pop-up gets every mouse event while it is open, also those outside it.
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setMouseTracking(true);
-    setCursor(Qt::CrossCursor);
+    // The program's picking cursor; a cross until the cursor table is loaded.
+    setCursor(ProgramCursor(PickCursorNumber).value_or(QCursor(Qt::CrossCursor)));
     LabelColorIdx = new QLabel(QStringLiteral("---"), this);
     LabelColorIdx->setObjectName(QStringLiteral("LabelColorIdx"));
     LabelColorIdx->setMouseTracking(true);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/dlg_basic_color_palette.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 
 #include "core/message_dialog_types.h"
 #include "core/settings_store.h"
+#include "platform/gui/cursor_table.h"
 
 namespace {
 
@@ -78,6 +80,18 @@ TEST_F(BasicColorPaletteTest, StatusLineNamesTheEntryUnderTheMouse)
     EXPECT_EQ(popup.LabelColorIdx->text(), QStringLiteral("---"));
     mouse(QEvent::MouseMove, {300, 16});
     EXPECT_EQ(popup.LabelColorIdx->text(), QStringLiteral("---"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(BasicColorPaletteCursor, ThePopUpShowsTheProgramsPickingCursor)
+{
+    RegisterProgramCursor(28, QCursor(Qt::PointingHandCursor));
+    const TDlgBasicColorPalette popup;
+    EXPECT_EQ(popup.cursor().shape(), Qt::PointingHandCursor);
+    ClearProgramCursors();
 }
 
 } // namespace
