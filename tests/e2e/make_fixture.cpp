@@ -171,6 +171,28 @@ TPaintedProject ThreeFrames()
     return painted;
 }
 
+// White with a red and a blue square drawn in entries 3 and 7; entries 1, 2,
+// 4, 5 and 6 hold colours no pixel uses.
+TPaintedProject SparseEntries()
+{
+    TPaintedProject painted;
+    painted.width = 64;
+    painted.height = 48;
+    painted.palette = {TRGBTableEntry{255, 255, 255, 0}, TRGBTableEntry{10, 10, 10, 0},
+                       TRGBTableEntry{20, 20, 20, 0},    TRGBTableEntry{255, 0, 0, 0},
+                       TRGBTableEntry{40, 40, 40, 0},    TRGBTableEntry{50, 50, 50, 0},
+                       TRGBTableEntry{60, 60, 60, 0},    TRGBTableEntry{0, 0, 255, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    for (int32_t y = 8; y < 16; ++y)
+        for (int32_t x = 8; x < 16; ++x) {
+            painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)] = 3;
+            painted.pixels[size_t(y) * size_t(painted.width) + size_t(x + 24)] = 7;
+        }
+    painted.workZoom = 8.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
 // Two tiles side by side, white and red.
 TPaintedProject TileMap16()
 {
@@ -372,13 +394,14 @@ int main(int argc, char** argv)
     const bool readPixels = arguments.size() == 3 && arguments[1] == QStringLiteral("read-pixels");
     const bool readLayerEffects = arguments.size() == 3 && arguments[1] == QStringLiteral("read-layer-effects");
     const bool twoLayers = arguments.size() == 4 && arguments[1] == QStringLiteral("layers-2");
+    const bool sparse = arguments.size() == 4 && arguments[1] == QStringLiteral("entries-0-3-7");
     const bool readDelays = readSize || readTileIndices || readPixels || readLayerEffects
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
     if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !tileMap
-        && !twoLayers && !readDelays) {
+        && !twoLayers && !sparse && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-alpha|banded-640x400|empty-64|outlined-64|"
-                     "frames-3|tilemap-16|layers-2 <project.tsr> <pixels.png>\n"
+                     "frames-3|tilemap-16|layers-2|entries-0-3-7 <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects "
                      "<project.tsr>\n");
         return 2;
@@ -389,6 +412,7 @@ int main(int argc, char** argv)
         : outlined                            ? Outlined64()
         : threeFrames                         ? ThreeFrames()
         : tileMap                             ? TileMap16()
+        : sparse                              ? SparseEntries()
                                               : WhiteOnGreenPalette();
     painted.alpha = whiteAlpha;
     painted.secondLayer = twoLayers;
