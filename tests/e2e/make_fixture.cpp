@@ -364,6 +364,29 @@ QString ReadLayerEffects(const QString& fileName, QString& error)
     return lines.join(u'\n');
 }
 
+// "frame N: I" for every frame of the first layer: the palette entry of its
+// top-left pixel.
+QString ReadFrameCorners(const QString& fileName, QString& error)
+{
+    QTemporaryDir backups;
+    TProjectManager manager;
+    manager.setEmergencyBackupFolder(backups.path());
+    InitializeTileMapOperationBroker(&manager);
+    QStringList lines;
+    const TProject* project = manager.load(fileName, false);
+    if (project != nullptr && project->layerStack()->count() > 0) {
+        const TFramePlanes& planes = *project->layerStack()->layer(0)->framePlanes();
+        for (int32_t n = 1; n <= planes.frameCount(); ++n)
+            if (const TFrame* frame = planes.getFrame(fctIndexedColor, n))
+                lines << QStringLiteral("frame %1: %2").arg(n).arg(frame->getPixel(0, 0));
+    } else {
+        error = QStringLiteral("could not load the project");
+    }
+    manager.clear();
+    TearDownTileMapOperationBroker();
+    return lines.join(u'\n');
+}
+
 bool WritePng(const TPaintedProject& painted, const QString& fileName)
 {
     QImage image(painted.width, painted.height, QImage::Format_RGB32);
@@ -393,16 +416,18 @@ int main(int argc, char** argv)
     const bool readTileIndices = arguments.size() == 3 && arguments[1] == QStringLiteral("read-tile-indices");
     const bool readPixels = arguments.size() == 3 && arguments[1] == QStringLiteral("read-pixels");
     const bool readLayerEffects = arguments.size() == 3 && arguments[1] == QStringLiteral("read-layer-effects");
+    const bool readFrameCorners = arguments.size() == 3 && arguments[1] == QStringLiteral("read-frame-corners");
     const bool twoLayers = arguments.size() == 4 && arguments[1] == QStringLiteral("layers-2");
     const bool sparse = arguments.size() == 4 && arguments[1] == QStringLiteral("entries-0-3-7");
-    const bool readDelays = readSize || readTileIndices || readPixels || readLayerEffects
+    const bool readDelays = readSize || readTileIndices || readPixels || readLayerEffects || readFrameCorners
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
     if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !tileMap
         && !twoLayers && !sparse && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-alpha|banded-640x400|empty-64|outlined-64|"
                      "frames-3|tilemap-16|layers-2|entries-0-3-7 <project.tsr> <pixels.png>\n"
-                     "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects "
+                     "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"
+                     "read-frame-corners "
                      "<project.tsr>\n");
         return 2;
     }
@@ -426,6 +451,7 @@ int main(int argc, char** argv)
     if (readDelays) {
         const QString delays = readPixels         ? ReadPixels(arguments[2], error)
                                : readLayerEffects ? ReadLayerEffects(arguments[2], error)
+                               : readFrameCorners ? ReadFrameCorners(arguments[2], error)
                                                   : ReadProject(arguments[2], readSize, readTileIndices, error);
         SetLayerEffectStackFactory({});
         TearDownAppEventQueue();
