@@ -28,14 +28,6 @@
 
 namespace {
 
-QRadioButton* Radio(QWidget* parent, const char* name, const QString& text, const QString& hint)
-{
-    auto* radio = new QRadioButton(text, parent);
-    radio->setObjectName(QString::fromLatin1(name));
-    radio->setToolTip(hint);
-    return radio;
-}
-
 QSpinBox* BitSpin(QWidget* parent, const char* name)
 {
     QSpinBox* spin = SheetSpinEdit(parent, name, 8);
@@ -94,17 +86,19 @@ TDlgColorQuantization::TDlgColorQuantization(QWidget* parent) : TBaseDialog(pare
     ReduceColSpin->setToolTip(QStringLiteral("Number of Colors to be used"));
     paletteLayout->addWidget(ReduceColSpin, 0, 1);
     OptimizedPalette =
-        Radio(paletteGroup, "OptimizedPalette", QStringLiteral("Optimized Palette"), QStringLiteral("Create an optimized Palette"));
-    CustomPalette = Radio(paletteGroup, "CustomPalette", QStringLiteral("Current Palette"), QStringLiteral("Use current Palette"));
+        NamedRadioButton(paletteGroup, "OptimizedPalette", QStringLiteral("Optimized Palette"),
+                         QStringLiteral("Create an optimized Palette"));
+    CustomPalette = NamedRadioButton(paletteGroup, "CustomPalette", QStringLiteral("Current Palette"),
+                                     QStringLiteral("Use current Palette"));
     paletteLayout->addWidget(OptimizedPalette, 1, 0, 1, 2);
     paletteLayout->addWidget(CustomPalette, 2, 0, 1, 2);
     layout->addWidget(paletteGroup);
     auto* methodGroup = new QGroupBox(QStringLiteral("Reduction Method"), this);
     auto* methodLayout = new QVBoxLayout(methodGroup);
-    NearestColor = Radio(methodGroup, "NearestColor", QStringLiteral("Nearest Color"),
-                         QStringLiteral("Reduce Colors by finding the best matching Color (no Dithering)"));
-    ErrorDiffusion = Radio(methodGroup, "ErrorDiffusion", QStringLiteral("Error Diffusion"),
-                           QStringLiteral("Dither Image using Floyd/Steinberg Error Diffusion"));
+    NearestColor = NamedRadioButton(methodGroup, "NearestColor", QStringLiteral("Nearest Color"),
+                                    QStringLiteral("Reduce Colors by finding the best matching Color (no Dithering)"));
+    ErrorDiffusion = NamedRadioButton(methodGroup, "ErrorDiffusion", QStringLiteral("Error Diffusion"),
+                                      QStringLiteral("Dither Image using Floyd/Steinberg Error Diffusion"));
     methodLayout->addWidget(NearestColor);
     methodLayout->addWidget(ErrorDiffusion);
     layout->addWidget(methodGroup);

@@ -14,26 +14,6 @@
 #include "ui/dialogs/frame_range_selection.h"
 #include "ui/dialogs/sheet_dialog_parts.h"
 
-namespace {
-
-QRadioButton* Radio(QWidget* parent, const char* name, const QString& text, const QString& hint)
-{
-    auto* radio = new QRadioButton(text, parent);
-    radio->setObjectName(QString::fromLatin1(name));
-    radio->setToolTip(hint);
-    return radio;
-}
-
-QCheckBox* Check(QWidget* parent, const char* name, const QString& text, const QString& hint)
-{
-    auto* check = new QCheckBox(text, parent);
-    check->setObjectName(QString::fromLatin1(name));
-    check->setToolTip(hint);
-    return check;
-}
-
-} // namespace
-
 TDlgReduceColors::TDlgReduceColors(TProject* project, QWidget* parent) : TBaseDialog(parent), FProject(project)
 {
     setObjectName(QStringLiteral("DlgReduceColors"));
@@ -45,24 +25,26 @@ TDlgReduceColors::TDlgReduceColors(TProject* project, QWidget* parent) : TBaseDi
     panelControls = new QWidget(this);
     panelControls->setObjectName(QStringLiteral("panelControls"));
     auto* controls = new QGridLayout(panelControls);
-    radioCurrentPalette = Radio(panelControls, "radioCurrentPalette", QStringLiteral("Use current Palette"),
-                                QStringLiteral("Apply current Palette"));
+    radioCurrentPalette = NamedRadioButton(panelControls, "radioCurrentPalette", QStringLiteral("Use current Palette"),
+                                           QStringLiteral("Apply current Palette"));
     radioCurrentPalette->setChecked(true);
     radioOptimizedSinglePalette =
-        Radio(panelControls, "radioOptimizedSinglePalette", QStringLiteral("Optimized single Palette"),
-              QStringLiteral("Create an optimized Palette from selected Frames"));
+        NamedRadioButton(panelControls, "radioOptimizedSinglePalette", QStringLiteral("Optimized single Palette"),
+                         QStringLiteral("Create an optimized Palette from selected Frames"));
     radioOptimizedIndividualPalettes =
-        Radio(panelControls, "radioOptimizedIndividualPalettes", QStringLiteral("Optimized individual Palettes"),
-              QStringLiteral("Create an optimized Palette for each Frame separately"));
-    checkBoxReduceColors = Check(panelControls, "checkBoxReduceColors", QStringLiteral("Reduce Number of Colors to"),
-                                 QStringLiteral("Reduce the Number of Palette Colors"));
+        NamedRadioButton(panelControls, "radioOptimizedIndividualPalettes",
+                         QStringLiteral("Optimized individual Palettes"),
+                         QStringLiteral("Create an optimized Palette for each Frame separately"));
+    checkBoxReduceColors =
+        NamedCheckBox(panelControls, "checkBoxReduceColors", QStringLiteral("Reduce Number of Colors to"),
+                      QStringLiteral("Reduce the Number of Palette Colors"));
     checkBoxReduceColors->setEnabled(false);
     spinEditMaxColors = SheetSpinEdit(panelControls, "spinEditMaxColors", 255);
     spinEditMaxColors->setMinimum(2);
     spinEditMaxColors->setValue(128);
     spinEditMaxColors->setToolTip(QStringLiteral("Number of Colors to be used"));
-    checkBoxDither = Check(panelControls, "checkBoxDither", QStringLiteral("Dither"),
-                           QStringLiteral("Dither Images to increase Color Resolution"));
+    checkBoxDither = NamedCheckBox(panelControls, "checkBoxDither", QStringLiteral("Dither"),
+                                   QStringLiteral("Dither Images to increase Color Resolution"));
     checkBoxDither->setChecked(true);
     controls->addWidget(radioCurrentPalette, 0, 0, 1, 2);
     controls->addWidget(radioOptimizedSinglePalette, 1, 0, 1, 2);

@@ -1,9 +1,11 @@
 #include "ui/dialogs/sheet_dialog_parts.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include "core/ui_services.h"
@@ -20,6 +22,22 @@ QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text)
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     return button;
+}
+
+QRadioButton* NamedRadioButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
+{
+    auto* radio = new QRadioButton(text, parent);
+    radio->setObjectName(QString::fromLatin1(name));
+    radio->setToolTip(hint);
+    return radio;
+}
+
+QCheckBox* NamedCheckBox(QWidget* parent, const char* name, const QString& text, const QString& hint)
+{
+    auto* check = new QCheckBox(text, parent);
+    check->setObjectName(QString::fromLatin1(name));
+    check->setToolTip(hint);
+    return check;
 }
 
 QSpinBox* SheetSpinEdit(QWidget* parent, const char* name, int maximum)

@@ -8,9 +8,11 @@
 #include <cstdint>
 
 class QBoxLayout;
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 class QWidget;
 
@@ -20,6 +22,8 @@ inline constexpr uint32_t ColorRed = 255;
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text);
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text);
+QRadioButton* NamedRadioButton(QWidget* parent, const char* name, const QString& text, const QString& hint);
+QCheckBox* NamedCheckBox(QWidget* parent, const char* name, const QString& text, const QString& hint);
 // 1 .. maximum, at most 5 digits.
 QSpinBox* SheetSpinEdit(QWidget* parent, const char* name, int maximum);
 QFrame* Bevel(QWidget* parent);
