@@ -273,10 +273,18 @@ QString FileEndsEarlyText()
     return GetText(QStringLiteral("STRING_CONST.0282"));
 }
 
+QString WithEndsEarly(const QString& text)
+{
+    return text + QStringLiteral("\r\n") + FileEndsEarlyText();
+}
+
 QString ReaderErrorText(const QString& error, const QString& fileName)
 {
     if (error.isEmpty() || fileName.isEmpty())
         return error;
+    const QString endsEarly = QStringLiteral("\r\n") + FileEndsEarlyText();
+    if (error.endsWith(endsEarly) && !error.contains(fileName))
+        return FileErrorText(error.chopped(endsEarly.size()), fileName, FileEndsEarlyText());
     // Readers name the file at the end in one of these ways, or not at all.
     QString text = error;
     for (const QString& naming : {QStringLiteral(" [") + fileName + u']', QStringLiteral("\r\n") + fileName,

@@ -70,10 +70,14 @@ QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode = QIODevice
 QString FileErrorText(const QString& text, const QString& fileName, const QString& reason);
 // The reason given for a file that ends before the data its format announces.
 QString FileEndsEarlyText();
+// The text with the reason that the file ends early on a line of its own: what
+// a reader answers when its data ran out.
+QString WithEndsEarly(const QString& text);
 // A reader's error about a file it could open, as the user is told it: the
 // reader's own text with the file's name (FileErrorText), and, where the text
 // is the one readers give for a short read, the reason that the file ends
-// early. A text that names the file within, in its own way, stays as it is.
+// early; a reader that says so itself (WithEndsEarly) gets the name before
+// that reason. A text that names the file within, in its own way, stays as it is.
 QString ReaderErrorText(const QString& error, const QString& fileName);
 
 // The debug log "tessary.log" in the documents folder.

@@ -41,7 +41,7 @@ QString TAnimationFileAccessorSpr::getFileInfo(const QString& fileName)
     const int32_t width = r.u16le();
     const int32_t height = r.u16le();
     if (!r.ok())
-        return Text("STRING_CONST.0042");
+        return ReadFailure("STRING_CONST.0042", r);
     if (width > TFrame::MaxRunLength || height > TFrame::MaxRunLength)
         return Text("STRING_CONST.0043");
     FNumberOfFrames = std::min(frames, MaxFrames);
@@ -72,7 +72,7 @@ QString TAnimationFileAccessorSpr::readPlanes(const QString& fileName, TFramePla
         const uint8_t* palette = r.take(PaletteSize);
         const uint8_t* pixels = r.take(int64_t{FWidth} * FHeight);
         if (!r.ok())
-            return Text("STRING_CONST.0042");
+            return ReadFailure("STRING_CONST.0042", r);
         if (FProject != nullptr && number < int32_t(FProject->delays.size()))
             FProject->delays[size_t(number)] = delay;
         TFrame* frame = framePlanes.getFrame(planeType, number);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/file_utils.h"
 #include "core/text_table.h"
 #include "model/image/frame.h"
 #include "model/image/frame_container.h"
@@ -34,6 +35,8 @@ bool TFlcReader::readBytes(void* buffer, int32_t count)
 {
     int32_t got = 0;
     ZFile.read(buffer, count, got);
+    if (got != count)
+        FReadPastEnd = true;
     return got == count;
 }
 
@@ -72,6 +75,7 @@ void TFlcReader::storeRow(TFrame& frame, int32_t x0, int32_t y0, int64_t row)
 
 QString TFlcReader::readFlcHeader(const QString& fileName)
 {
+    FReadPastEnd = false;
     ZFile.assignName(fileName);
     if (ZFile.hasError()) {
         ZFile.close();
@@ -79,7 +83,7 @@ QString TFlcReader::readFlcHeader(const QString& fileName)
     }
     uint8_t bytes[FlicFileHeaderSize];
     if (!readBytes(bytes, FlicFileHeaderSize))
-        return NotValidFlic();
+        return ZFile.size() > 0 ? WithEndsEarly(NotValidFlic()) : NotValidFlic();
     FFileHeader = TFileHeader::fromBytes(bytes);
     if (FFileHeader.chunkHeader.type_ != FlicTypeFli && FFileHeader.chunkHeader.type_ != FlicTypeFlc)
         return NotValidFlic();
@@ -139,6 +143,9 @@ QString TFlcReader::readFlcFrames(const QString& fileName, int32_t firstIndex, i
         ZFile.seek(static_cast<int32_t>(std::min<int64_t>(int64_t{start} + size, fileSize)));
     }
     ZFile.close();
+    // A chunk whose data ran past the end of the file: the file is cut short.
+    if (FReadPastEnd && !error.isEmpty())
+        return WithEndsEarly(error);
     return error;
 }
 
@@ -160,8 +167,10 @@ QString TFlcReader::readFlcFrame(TFrameContainer& container, int32_t index, int3
         uint32_t size = 0;
         uint16_t type = 0;
         const int32_t start = readFlcChunkHeader(size, type);
-        if (start >= fileSize)
-            return ReadError(); // sub-chunks announced but the file ends
+        if (start >= fileSize) {
+            FReadPastEnd = true; // sub-chunks announced but the file ends
+            return ReadError();
+        }
         QString error;
         switch (type) {
         case fctColor256:

@@ -73,6 +73,8 @@ private:
     void put(int64_t position, uint8_t value) { putWordDeltaByte(position, value); }
 
     TFile ZFile;
+    // Set when a read wanted more bytes than the file had left.
+    bool FReadPastEnd = false;
     TFrameReadObserver FOnFrameRead;
     TFileHeader FFileHeader;
     int32_t FFrameCount = 0;

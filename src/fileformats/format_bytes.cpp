@@ -20,6 +20,17 @@ QString Text(const char* textId)
     return GetText(QString::fromLatin1(textId));
 }
 
+QString ReadFailure(const char* textId, const TByteReader& reader)
+{
+    return reader.ok() ? Text(textId) : WithEndsEarly(Text(textId));
+}
+
+QString ReadFailureWithFile(const char* textId, const QString& fileName, const TByteReader& reader)
+{
+    const QString text = TextWithFile(textId, fileName);
+    return reader.ok() ? text : WithEndsEarly(text);
+}
+
 bool ReadFile(const QString& fileName, QByteArray& bytes, qint64 maxBytes)
 {
     QFile file(fileName);

@@ -17,6 +17,13 @@ QString TextWithFile(const char* textId, const QString& fileName);
 // The text of the id alone.
 QString Text(const char* textId);
 
+class TByteReader;
+// The text of the id for data that could not be read; when the reader ran past
+// the end of its bytes, with the reason that the file ends early.
+QString ReadFailure(const char* textId, const TByteReader& reader);
+// ReadFailure with " [" + file name + "]" after the text.
+QString ReadFailureWithFile(const char* textId, const QString& fileName, const TByteReader& reader);
+
 // The whole file (at most maxBytes; -1 for no limit). False when it cannot be
 // opened or read.
 bool ReadFile(const QString& fileName, QByteArray& bytes, qint64 maxBytes = -1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/text_table.h"
 #include "model/image/frame.h"
@@ -77,6 +78,8 @@ bool TGIF::readBytes(void* buffer, int32_t count)
         return true;
     int32_t got = 0;
     ZFile.read(buffer, count, got);
+    if (got != count)
+        FReadPastEnd = true;
     return got == count;
 }
 
@@ -116,8 +119,14 @@ bool TGIF::readColorTable(int32_t sizeField, TRGBTable8& table)
     return complete;
 }
 
+QString TGIF::invalidGif() const
+{
+    return FReadPastEnd ? WithEndsEarly(NotValidGif()) : NotValidGif();
+}
+
 QString TGIF::openAndReadScreen(const QString& name)
 {
+    FReadPastEnd = false;
     ZFile.assignName(name);
     if (ZFile.hasError()) {
         ZFile.close();
@@ -128,7 +137,7 @@ QString TGIF::openAndReadScreen(const QString& name)
         return NotValidGif();
     uint8_t screen[7];
     if (!readBytes(screen, 7))
-        return NotValidGif();
+        return invalidGif();
     FWidth = static_cast<uint16_t>(screen[0] | (screen[1] << 8));
     FHeight = static_cast<uint16_t>(screen[2] | (screen[3] << 8));
     FIsGlobalColorTable = (screen[4] & 0x80) != 0;
@@ -154,7 +163,7 @@ QString TGIF::getInfo(const QString& name, uint16_t& numFrames, uint16_t& width,
     TRGBTable8 global{};
     if (FIsGlobalColorTable && !readColorTable(FGTableSizeField, global)) {
         ZFile.close();
-        return NotValidGif();
+        return invalidGif();
     }
     int32_t transparent = -1;
     int32_t images = 0;
@@ -563,7 +572,7 @@ QString TGIF::processFrames(const QString& name, int32_t startFrame, int32_t max
     auto finish = [&](const QString& error) {
         ZFile.close();
         ReportProgress(GifFileSource, -1);
-        return error;
+        return error == NotValidGif() ? invalidGif() : error;
     };
     auto frameAt = [&](int64_t number) -> TFrame* {
         if (number < 0 || number >= static_cast<int64_t>(frames.size()))
@@ -679,6 +688,6 @@ QString TGIF::processFrames(const QString& name, int32_t startFrame, int32_t max
     }
     // A file that ends without its trailer is cut short, however many images were asked for.
     if (error.isEmpty() && !FTrailerFound)
-        error = NotValidGif();
+        error = WithEndsEarly(NotValidGif());
     return finish(error);
 }

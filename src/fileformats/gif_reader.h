@@ -75,6 +75,10 @@ private:
     };
 
     QString openAndReadScreen(const QString& name);
+
+    // \"Not a valid GIF File!\", with the reason when the file ended early.
+
+    QString invalidGif() const;
     bool readBytes(void* buffer, int32_t count);
     bool readByte(uint8_t& value);
     void skipSubBlocks();
@@ -104,6 +108,8 @@ private:
     int32_t FTransparentColor = -1;
     // Whether getInfo's scan reached the trailer.
     bool FTrailerFound = false;
+    // Set when a read wanted more bytes than the file had left.
+    bool FReadPastEnd = false;
 
     std::array<uint8_t, 256> packet{};
     int32_t packidx = 0;

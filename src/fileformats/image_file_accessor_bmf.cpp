@@ -56,7 +56,7 @@ QString TImageFileAccessorBmf::parse(const QByteArray& bytes, const QString& fil
     const uint8_t* palette = r.take(int64_t{entries} * 3);
     // Colour indexes above 63 cannot be written back: the format has 63 entries.
     if (palette == nullptr || entries > MaxColorIndex)
-        return TextWithFile("STRING_CONST.0028", fileName);
+        return ReadFailureWithFile("STRING_CONST.0028", fileName, r);
     // Index 0 stays black: the background of the font image.
     FColorTable.fill(TRGBTableEntry{});
     for (int32_t i = 0; i < entries && i + 1 < 256; ++i)
@@ -66,7 +66,7 @@ QString TImageFileAccessorBmf::parse(const QByteArray& bytes, const QString& fil
     const uint8_t* info = r.take(infoLength);
     FCharacterCount = r.u16le();
     if (info == nullptr || !r.ok())
-        return TextWithFile("STRING_CONST.0028", fileName);
+        return ReadFailureWithFile("STRING_CONST.0028", fileName, r);
     FInfo = QByteArray(reinterpret_cast<const char*>(info), infoLength);
 
     // Every character must be whole: a file cut short would otherwise load
@@ -79,11 +79,11 @@ QString TImageFileAccessorBmf::parse(const QByteArray& bytes, const QString& fil
     for (int32_t i = 0; i < FCharacterCount; ++i) {
         const uint8_t* c = r.take(6);
         if (c == nullptr)
-            return TextWithFile("STRING_CONST.0028", fileName);
+            return ReadFailureWithFile("STRING_CONST.0028", fileName, r);
         const TGlyph glyph{c[0], c[1], c[2], int8_t(c[3]), int8_t(c[4]), c[5], r.pos()};
         const uint8_t* pixels = r.take(int64_t{glyph.width} * glyph.height);
         if (pixels == nullptr)
-            return TextWithFile("STRING_CONST.0028", fileName);
+            return ReadFailureWithFile("STRING_CONST.0028", fileName, r);
         for (int64_t k = 0; k < int64_t{glyph.width} * glyph.height; ++k)
             if (pixels[k] > MaxColorIndex)
                 return TextWithFile("STRING_CONST.0028", fileName);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/progress.h"
 #include "core/safe_file_writer.h"
@@ -24,12 +25,15 @@ int32_t JpgProgressId()
 }
 
 // The size from the first SOF0, SOF1 or SOF2 marker; false without one.
-bool ScanFrameSize(const QByteArray& bytes, int32_t& width, int32_t& height)
+// endsEarly tells that the markers ran past the end of the bytes.
+bool ScanFrameSize(const QByteArray& bytes, int32_t& width, int32_t& height, bool& endsEarly)
 {
     TByteReader r(bytes);
+    endsEarly = false;
     if (r.u8() != 0xFF || r.u8() != 0xD8)
         return false;
     uint8_t b = r.u8();
+    endsEarly = !r.ok();
     while (b == 0xFF && r.ok()) {
         const uint8_t marker = r.u8();
         if (!r.ok())
@@ -53,6 +57,7 @@ bool ScanFrameSize(const QByteArray& bytes, int32_t& width, int32_t& height)
             return false;
         r.skip(length - 2);
         b = r.u8();
+        endsEarly = !r.ok();
     }
     return false;
 }
@@ -66,7 +71,10 @@ QString TImageFileAccessorJpg::getFileInfo(const QString& fileName)
         return TextWithFile("STRING_CONST.001A", fileName);
     int32_t width = 0;
     int32_t height = 0;
-    if (!ScanFrameSize(bytes, width, height) || width < 1 || height < 1 || width > TFrame::MaxRunLength
+    bool endsEarly = false;
+    if (!ScanFrameSize(bytes, width, height, endsEarly) && endsEarly)
+        return WithEndsEarly(TextWithFile("STRING_CONST.0028", fileName));
+    if (width < 1 || height < 1 || width > TFrame::MaxRunLength
         || height > TFrame::MaxRunLength)
         return TextWithFile("STRING_CONST.0028", fileName);
     FWidth = width;
@@ -98,6 +106,8 @@ QString TImageFileAccessorJpg::readPlanes(const QString& fileName, TFramePlanes&
             return bitmap.scanLine(y);
         },
         codecError);
+    if (!decoded && codecError == jpegcodec::DataEndsEarly)
+        return WithEndsEarly(TextWithFile("STRING_CONST.0028", fileName));
     if (!decoded)
         return TextWithFile("STRING_CONST.0028", fileName);
     bytes.clear();

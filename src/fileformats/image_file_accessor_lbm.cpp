@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/safe_file_writer.h"
 #include "model/paint/gradient.h"
@@ -54,13 +55,31 @@ int32_t ChunkyRowLength(int32_t width)
     return (width + 1) & ~1;
 }
 
+// The FORM header announces the length of everything after it: a file
+// holding less is cut short.
+bool FormCutShort(const QByteArray& bytes)
+{
+    TByteReader r(bytes);
+    r.skip(4);
+    const int64_t formLength = r.u32be();
+    return !r.ok() || bytes.size() < 8 + formLength;
+}
+
+// The text of the id, with the reason when the file is cut short.
+QString FormFailure(const char* textId, const QByteArray& bytes)
+{
+    return FormCutShort(bytes) ? WithEndsEarly(Text(textId)) : Text(textId);
+}
+
 } // namespace
 
 QString TImageFileAccessorLbm::parseInfo(const QByteArray& bytes)
 {
     TByteReader r(bytes);
     const uint8_t* head = r.take(12);
-    if (head == nullptr || std::memcmp(head, "FORM", 4) != 0)
+    if (head == nullptr)
+        return bytes.startsWith("FORM") ? WithEndsEarly(Text("STRING_CONST.0027")) : Text("STRING_CONST.0027");
+    if (std::memcmp(head, "FORM", 4) != 0)
         return Text("STRING_CONST.0027");
     FSubType = QByteArray(reinterpret_cast<const char*>(head) + 8, 4);
     if (FSubType != "ILBM" && FSubType != "PBM ")
@@ -72,7 +91,7 @@ QString TImageFileAccessorLbm::parseInfo(const QByteArray& bytes)
     while (!(haveHeader && haveMap)) {
         TChunk chunk;
         if (!ReadChunk(r, chunk))
-            return Text("STRING_CONST.0027");
+            return FormFailure("STRING_CONST.0027", bytes);
         if (chunk.id == "BMHD") {
             // Only the first 20 bytes mean something; longer payloads are skipped.
             TByteReader h(r.here(), std::min<int64_t>(chunk.length, r.remaining()));
@@ -84,7 +103,7 @@ QString TImageFileAccessorLbm::parseInfo(const QByteArray& bytes)
             const uint8_t compression = h.u8();
             h.skip(9);
             if (!h.ok())
-                return Text("STRING_CONST.0027");
+                return FormFailure("STRING_CONST.0027", bytes);
             FWidth = width;
             FHeight = height;
             FMaskBitplane = masking == 1;
@@ -100,7 +119,7 @@ QString TImageFileAccessorLbm::parseInfo(const QByteArray& bytes)
             haveMap = true;
         }
         if (!r.skip(chunk.length) && !(haveHeader && haveMap))
-            return Text("STRING_CONST.0027");
+            return FormFailure("STRING_CONST.0027", bytes);
     }
     if (planes > 8)
         return Text("STRING_CONST.001C");
@@ -193,7 +212,7 @@ QString TImageFileAccessorLbm::readPlanes(const QString& fileName, TFramePlanes&
     for (;;) {
         TChunk chunk;
         if (r.atEnd() || !ReadChunk(r, chunk))
-            return Text("STRING_CONST.0027");
+            return FormFailure("STRING_CONST.0027", bytes);
         if (chunk.id == "CRNG" && ranges < MaxRanges && gradients != nullptr) {
             TByteReader c(r.here(), std::min<int64_t>(chunk.length, r.remaining()));
             c.skip(2);
@@ -232,15 +251,15 @@ QString TImageFileAccessorLbm::readPlanes(const QString& fileName, TFramePlanes&
         if (interleaved) {
             for (int32_t p = 0; p < FColorBitDepth; ++p) {
                 if (!readRow(planeRow.data()))
-                    return Text("STRING_CONST.0028");
+                    return FormFailure("STRING_CONST.0028", bytes);
                 for (int32_t x = 0; x < FWidth; ++x)
                     if ((planeRow[size_t(x >> 3)] & (0x80 >> (x & 7))) != 0)
                         pixels[size_t(x)] |= uint8_t(1 << p);
             }
             if (FMaskBitplane && !readRow(planeRow.data()))
-                return Text("STRING_CONST.0028");
+                return FormFailure("STRING_CONST.0028", bytes);
         } else if (!readRow(pixels.data())) {
-            return Text("STRING_CONST.0028");
+            return FormFailure("STRING_CONST.0028", bytes);
         }
         if (y < target->height() && copyWidth > 0)
             target->setPixels(0, y, pixels.data(), copyWidth);

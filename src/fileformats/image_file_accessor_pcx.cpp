@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/safe_file_writer.h"
 #include "fileformats/format_bytes.h"
@@ -29,8 +30,9 @@ int32_t PaddedRowLength(int32_t width)
 
 QString TImageFileAccessorPcx::parse(const QByteArray& bytes)
 {
+    // A PCX signature without room for the header and the palette is cut short.
     if (bytes.size() < HeaderSize + PaletteSize)
-        return Text("STRING_CONST.0038");
+        return bytes.startsWith('\x0A') ? WithEndsEarly(Text("STRING_CONST.0038")) : Text("STRING_CONST.0038");
     TByteReader r(bytes);
     if (r.u8() != 10)
         return Text("STRING_CONST.0038");
@@ -104,7 +106,7 @@ QString TImageFileAccessorPcx::readPlanes(const QString& fileName, TFramePlanes&
                     value = r.u8();
                 }
                 if (!r.ok())
-                    return Text("STRING_CONST.0028");
+                    return ReadFailure("STRING_CONST.0028", r);
                 // A run crossing the row end is clipped there.
                 count = std::min(count, FBytesPerLine - x);
                 std::fill_n(row.begin() + x, count, value);
@@ -113,7 +115,7 @@ QString TImageFileAccessorPcx::readPlanes(const QString& fileName, TFramePlanes&
         } else {
             const uint8_t* raw = r.take(FBytesPerLine);
             if (raw == nullptr)
-                return Text("STRING_CONST.0028");
+                return ReadFailure("STRING_CONST.0028", r);
             std::copy_n(raw, FBytesPerLine, row.begin());
         }
         if (y < target->height() && copyWidth > 0)

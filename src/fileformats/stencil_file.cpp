@@ -1,49 +1,46 @@
 #include "fileformats/stencil_file.h"
 
 #include <QByteArray>
+#include <QFile>
 
-#include "core/buffered_file.h"
+#include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 
 namespace {
+
 constexpr int32_t StencilFileSize = 256;
-}
 
-TStencilFileAccessor::TStencilFileAccessor()
-    : ZFile(std::make_unique<TFile>())
+QString Text(const char* textId)
 {
+    return GetText(QString::fromLatin1(textId));
 }
 
-TStencilFileAccessor::~TStencilFileAccessor() = default;
+} // namespace
 
 void TStencilFileAccessor::load(TBoolArray8& flags, const QString& fileName, QString& error)
 {
     error.clear();
-    ZFile->assignName(fileName);
-    if (ZFile->hasError()) {
-        error = GetText(QStringLiteral("STRING_CONST.0040"));
-        ZFile->close();
+    QFile file(fileName);
+    const QString refusal = OpenUserFileForReading(file);
+    if (!refusal.isEmpty()) {
+        error = FileErrorText(Text("STRING_CONST.0040"), fileName, refusal);
         return;
     }
-    const int32_t size = ZFile->size();
-    if (ZFile->hasError()) {
-        error = GetText(QStringLiteral("STRING_CONST.0040"));
-    } else if (size != StencilFileSize) {
-        error = GetText(QStringLiteral("STRING_CONST.003F"));
-    } else {
-        uint8_t bytes[StencilFileSize];
-        int32_t bytesRead = 0;
-        ZFile->read(bytes, StencilFileSize, bytesRead);
-        if (ZFile->hasError() || bytesRead != StencilFileSize) {
-            error = GetText(QStringLiteral("STRING_CONST.0040"));
-        } else {
-            // Any byte but 0 protects its colour.
-            for (size_t i = 0; i < flags.size(); ++i)
-                flags[i] = bytes[i] != 0;
-        }
+    const qint64 size = file.size();
+    if (size != StencilFileSize) {
+        error = FileErrorText(Text("STRING_CONST.003F"), fileName,
+                              size < StencilFileSize ? FileEndsEarlyText() : QString());
+        return;
     }
-    ZFile->close();
+    const QByteArray bytes = file.read(StencilFileSize);
+    if (bytes.size() != StencilFileSize) {
+        error = FileErrorText(Text("STRING_CONST.0040"), fileName, file.errorString());
+        return;
+    }
+    // Any byte but 0 protects its colour.
+    for (size_t i = 0; i < flags.size(); ++i)
+        flags[i] = bytes[qsizetype(i)] != 0;
 }
 
 void TStencilFileAccessor::save(const TBoolArray8& flags, const QString& fileName, QString& error)
@@ -52,7 +49,9 @@ void TStencilFileAccessor::save(const TBoolArray8& flags, const QString& fileNam
     QByteArray bytes(StencilFileSize, '\0');
     for (size_t i = 0; i < flags.size(); ++i)
         bytes[static_cast<qsizetype>(i)] = flags[i] ? 1 : 0;
-    // The old file stays whole until the new one is complete.
-    if (!WriteFileReplacing(fileName, bytes).isEmpty())
-        error = GetText(QStringLiteral("STRING_CONST.0041"));
+    // The old file stays whole until the new one is complete; the writer's
+    // text names the file, says why and that the old one is unchanged.
+    const QString writeError = WriteFileReplacing(fileName, bytes);
+    if (!writeError.isEmpty())
+        error = Text("STRING_CONST.0041") + QStringLiteral("\r\n") + writeError;
 }

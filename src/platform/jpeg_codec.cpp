@@ -19,6 +19,7 @@ struct TErrorManager
     jpeg_error_mgr base;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool dataEnded;
 };
 
 void ErrorExit(j_common_ptr info)
@@ -29,6 +30,17 @@ void ErrorExit(j_common_ptr info)
 }
 
 void SilentOutput(j_common_ptr) {}
+
+// Warnings are counted as the codec does; the one for data running out is
+// remembered, since the codec goes on with made-up data after it.
+void NoteMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    ++info->err->num_warnings;
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<TErrorManager*>(info->err)->dataEnded = true;
+}
 
 // A destination that grows one malloc'd block, so that the block is known
 // and freed whether the coding ends normally or by a jump.
@@ -69,7 +81,7 @@ void TermDestination(j_compress_ptr info)
     dest->used = dest->capacity - dest->base.free_in_buffer;
 }
 
-enum TDecodeResult { drOk, drCodecError, drSizeRefused, drNoTarget };
+enum TDecodeResult { drOk, drCodecError, drSizeRefused, drNoTarget, drDataEnded };
 
 TDecodeResult DecodeWithJump(jpeg_decompress_struct& info, TErrorManager& errors, const uint8_t* data, size_t size,
                              const std::function<bool(int32_t, int32_t)>& sizeAccepted,
@@ -89,9 +101,11 @@ TDecodeResult DecodeWithJump(jpeg_decompress_struct& info, TErrorManager& errors
         if (row == nullptr)
             return drNoTarget;
         jpeg_read_scanlines(&info, &row, 1);
+        if (errors.dataEnded)
+            return drDataEnded;
     }
     jpeg_finish_decompress(&info);
-    return drOk;
+    return errors.dataEnded ? drDataEnded : drOk;
 }
 
 bool EncodeWithJump(jpeg_compress_struct& info, TErrorManager& errors, int32_t width, int32_t height,
@@ -130,12 +144,14 @@ bool Decode(const uint8_t* data, size_t size, const std::function<bool(int32_t, 
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = ErrorExit;
     errors.base.output_message = SilentOutput;
+    errors.base.emit_message = NoteMessage;
     jpeg_create_decompress(&info);
     const TDecodeResult result = DecodeWithJump(info, errors, data, size, sizeAccepted, rowTarget);
     jpeg_destroy_decompress(&info);
     switch (result) {
     case drOk: return true;
-    case drCodecError: error = errors.message; break;
+    case drCodecError: error = errors.dataEnded ? DataEndsEarly : errors.message; break;
+    case drDataEnded: error = DataEndsEarly; break;
     case drSizeRefused: error = "size refused"; break;
     case drNoTarget: error = "no row target"; break;
     }

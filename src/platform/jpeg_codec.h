@@ -13,6 +13,10 @@
 
 namespace jpegcodec {
 
+// The error of a decode whose data ended before the image did (the codec
+// would otherwise fill the rest grey and call it a success).
+inline constexpr const char* DataEndsEarly = "data ends early";
+
 // Reads the header of the bytes, asks for a destination of the announced
 // size and decodes into it. sizeAccepted may refuse the size (the result is
 // then false with the error "size refused"); rowTarget gives the place of row

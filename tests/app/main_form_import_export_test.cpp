@@ -650,9 +650,9 @@ TEST_F(MainFormImportExportTest, ASaveTheDiskRefusesNamesTheFileItsReasonAndThat
     }
 }
 
-// A file cut short is named in one box with its reader's own text, and where
-// that text tells only of a failed read, with the reason that the file ends
-// early; a project names the file and says why in its own way.
+// A file cut short is named in one box with its reader's own text and the
+// reason that the file ends early; a project names the file and says why in
+// its own way.
 TEST_F(MainFormImportExportTest, ATruncatedFileOfEveryReaderIsNamedWithItsReasonInOneBox)
 {
     openProject(24, 20, 3);
@@ -667,17 +667,19 @@ TEST_F(MainFormImportExportTest, ATruncatedFileOfEveryReaderIsNamedWithItsReason
     const TCutCase cases[] = {
         {"miSaveImageAs", "png", QStringLiteral("Unexpected end of PNG file"), QString()},
         {"miSaveImageAs", "bmp", QStringLiteral("Error reading File!"), endsEarly},
-        {"miSaveImageAs", "pcx", QStringLiteral("Not a valid PCX Image!"), QString()},
+        {"miSaveImageAs", "pcx", QStringLiteral("Not a valid PCX Image!"), endsEarly},
         {"miSaveImageAs", "tga", QStringLiteral("Error reading File!"), endsEarly},
-        {"miSaveImageAs", "jpg", QStringLiteral("Error while loading Image!"), QString()},
-        {"miSaveImageAs", "lbm", QStringLiteral("Not a valid LBM/IFF Image!"), QString()},
+        {"miSaveImageAs", "jpg", QStringLiteral("Error while loading Image!"), endsEarly},
+        {"miSaveImageAs", "lbm", QStringLiteral("Not a valid LBM/IFF Image!"), endsEarly},
         {"miSaveImageAs", "cut", QStringLiteral("Error reading File!"), endsEarly},
         {"miSaveImageAs", "ico", QStringLiteral("Error reading File!"), endsEarly},
-        {"miSaveImageAs", "bmf", QStringLiteral("Error while loading Image!"), QString()},
+        {"miSaveImageAs", "bmf", QStringLiteral("Error while loading Image!"), endsEarly},
+        // Cut to a size that is no whole number of tiles, a tile set is no
+        // longer recognised as one; its first bytes pass for an icon.
         {"miSaveImageAs", "cel", QStringLiteral("Not a valid icon File!"), QString()},
-        {"miSaveAnimationAs", "gif", QStringLiteral("Not a valid GIF File!"), QString()},
-        {"miSaveAnimationAs", "flc", QStringLiteral("Not a valid FLIC File!"), QString()},
-        {"miSaveAnimationAs", "spr", QStringLiteral("Error while loading sprite File!"), QString()},
+        {"miSaveAnimationAs", "gif", QStringLiteral("Not a valid GIF File!"), endsEarly},
+        {"miSaveAnimationAs", "flc", QStringLiteral("Not a valid FLIC File!"), endsEarly},
+        {"miSaveAnimationAs", "spr", QStringLiteral("Error while loading sprite File!"), endsEarly},
         {"miSaveProjectas", "tsr", QString(), QString()},
     };
     for (const TCutCase& test : cases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_utils.h"
 #include "image_format_test_support.h"
 #include "model/project/project.h"
 #include "support/fake_ui_services.h"
@@ -115,7 +116,7 @@ TEST_F(SprTest, RangesTrailersAndShortFiles)
     for (qsizetype cut : {qsizetype(9 + 2 + 768 + 10), qsizetype(9 + 2 + 100)}) {
         WriteAll(file, bytes.left(cut));
         TFramePlanes partial(false);
-        EXPECT_EQ(read(file, partial, 0, 0, nullptr), GetText(QStringLiteral("STRING_CONST.0042")));
+        EXPECT_EQ(read(file, partial, 0, 0, nullptr), WithEndsEarly(GetText(QStringLiteral("STRING_CONST.0042"))));
     }
     WriteAll(file, "SPX\1\0\1\0\1\0");
     TFramePlanes none(false);

@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "core/file_utils.h"
 #include "core/text_table.h"
 #include "model/image/frame.h"
 #include "model/image/frame_container.h"
@@ -643,7 +644,7 @@ TEST_F(FlcTest, HeaderChecks)
     ASSERT_TRUE(WriteFile(path("t.flc"), wrongType.finish()));
     EXPECT_EQ(ReadAll(path("t.flc")).error, Text("STRING_CONST.0036"));
     ASSERT_TRUE(WriteFile(path("s.flc"), QByteArray(100, '\0')));
-    EXPECT_EQ(ReadAll(path("s.flc")).error, Text("STRING_CONST.0036"));
+    EXPECT_EQ(ReadAll(path("s.flc")).error, WithEndsEarly(Text("STRING_CONST.0036")));
     EXPECT_EQ(ReadAll(path("missing.flc")).error,
               Text("STRING_CONST.001A") + " [" + path("missing.flc") + "]");
 }
@@ -662,15 +663,18 @@ TEST_F(FlcTest, TruncatedFilesNeverCrash)
             continue;
         ASSERT_TRUE(WriteFile(path("cut.flc"), file.left(length)));
         const TReadResult read = ReadAll(path("cut.flc"));
-        if (length < 128) {
-            EXPECT_EQ(read.error, Text("STRING_CONST.0036")) << length;
+        // Every cut of the header or of the first frame's data says so.
+        if (length == 0) {
+            EXPECT_EQ(read.error, Text("STRING_CONST.0036"));
+        } else if (length < 128) {
+            EXPECT_EQ(read.error, WithEndsEarly(Text("STRING_CONST.0036"))) << length;
         } else if (length > 128 + 16 + 778 + 6 && length < qsizetype(firstFrameEnd)) {
-            EXPECT_EQ(read.error, Text("STRING_CONST.0037")) << length; // inside the first pixels
+            EXPECT_EQ(read.error, WithEndsEarly(Text("STRING_CONST.0037"))) << length; // inside the first pixels
         }
     }
     // A colour chunk cut short.
     ASSERT_TRUE(WriteFile(path("cut.flc"), file.left(128 + 16 + 100)));
-    EXPECT_EQ(ReadAll(path("cut.flc")).error, Text("STRING_CONST.0036"));
+    EXPECT_EQ(ReadAll(path("cut.flc")).error, WithEndsEarly(Text("STRING_CONST.0036")));
 }
 
 TEST_F(FlcTest, CorruptFilesNeverCrash)
@@ -709,6 +713,7 @@ TEST_F(FlcTest, CorruptFilesNeverCrash)
         auto target = MakeFrames(8, 8, 2);
         TDelays readDelays{};
         TFlcReader reader;
-        EXPECT_EQ(reader.readFlcFrames(path("huge.flc"), 1, 2, *target, readDelays, 0, 0), Text("STRING_CONST.0037"));
+        EXPECT_EQ(reader.readFlcFrames(path("huge.flc"), 1, 2, *target, readDelays, 0, 0),
+                  WithEndsEarly(Text("STRING_CONST.0037")));
     }
 }

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "core/file_utils.h"
 #include "core/text_table.h"
 #include "model/image/frame.h"
 
@@ -549,30 +550,33 @@ TEST(GifReader, BadFilesGiveErrorTexts)
     {
         const char* what;
         QByteArray bytes;
+        QString error;
     };
     QByteArray emptyData = valid;
     emptyData[13 + 12 + 11] = 0; // first data sub-block length
     QByteArray badCodeSize = valid;
     badCodeSize[13 + 12 + 10] = 12;
+    // A file cut short says so.
+    const QString cut = WithEndsEarly(NotValid());
     const std::vector<Case> infoErrors = {
-        {"no signature", QByteArray("GIX89a") + valid.mid(6)},
-        {"short header", valid.left(5)},
-        {"short screen", valid.left(10)},
-        {"short global table", valid.left(15)},
+        {"no signature", QByteArray("GIX89a") + valid.mid(6), NotValid()},
+        {"short header", valid.left(5), NotValid()},
+        {"short screen", valid.left(10), cut},
+        {"short global table", valid.left(15), cut},
     };
     for (const Case& c : infoErrors)
-        EXPECT_EQ(ReadGif(WriteFile(dir, QStringLiteral("bad.gif"), c.bytes)).infoError, NotValid()) << c.what;
+        EXPECT_EQ(ReadGif(WriteFile(dir, QStringLiteral("bad.gif"), c.bytes)).infoError, c.error) << c.what;
 
     const std::vector<Case> decodeErrors = {
-        {"no trailer", valid.left(valid.size() - 1)},
-        {"empty first sub-block", emptyData},
-        {"code size beyond 8", badCodeSize},
-        {"cut in the data", valid.left(valid.size() - 4)},
+        {"no trailer", valid.left(valid.size() - 1), cut},
+        {"empty first sub-block", emptyData, NotValid()},
+        {"code size beyond 8", badCodeSize, NotValid()},
+        {"cut in the data", valid.left(valid.size() - 4), cut},
     };
     for (const Case& c : decodeErrors) {
         const TReadResult r = ReadGif(WriteFile(dir, QStringLiteral("bad.gif"), c.bytes));
         EXPECT_TRUE(r.infoError.isEmpty()) << c.what;
-        EXPECT_EQ(r.error, NotValid()) << c.what;
+        EXPECT_EQ(r.error, c.error) << c.what;
     }
     // Without the trailer the image is still there.
     const TReadResult noTrailer = ReadGif(WriteFile(dir, QStringLiteral("bad.gif"), valid.left(valid.size() - 1)));

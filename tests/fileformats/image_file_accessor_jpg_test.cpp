@@ -135,4 +135,18 @@ TEST_F(JpgTest, DamagedFilesEndInAnErrorOrARead)
     EXPECT_GT(errors, 0);
 }
 
+// The codec would fill the rows past the end grey and call it a success.
+TEST_F(JpgTest, AFileCutInItsImageDataSaysItEndsEarly)
+{
+    auto frame = BlockFrame(96, 64, 6, 4);
+    const QString good = path(QStringLiteral("good.jpg"));
+    ASSERT_EQ(WriteImage(jpg, good, *frame), QString());
+    const QByteArray whole = ReadAll(good);
+    const QString cut = path(QStringLiteral("cut.jpg"));
+    WriteAll(cut, whole.left(whole.size() - 40));
+    TFrame back;
+    EXPECT_EQ(ReadImage(jpg, cut, back),
+              QStringLiteral("Error while loading Image! [") + cut + QStringLiteral("]\r\nUnexpected End of File."));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_utils.h"
 #include "image_format_test_support.h"
 
 using namespace formats_test;
@@ -149,7 +150,6 @@ TEST_F(PcxTest, HeadersItCannotTakeGiveTheirTexts)
         {"x max below x min", xMaxBelowMin, "STRING_CONST.0038"},
         {"manufacturer", badManufacturer, "STRING_CONST.0038"},
         {"bytes per line below width", shortPerLine, "STRING_CONST.0038"},
-        {"no palette", QByteArray(200, '\n'), "STRING_CONST.0038"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,10 +158,15 @@ TEST_F(PcxTest, HeadersItCannotTakeGiveTheirTexts)
         TFrame back;
         EXPECT_EQ(ReadImage(pcx, file, back), GetText(QString::fromLatin1(c.text)));
     }
-    // Rows missing after the first.
-    WriteAll(path(QStringLiteral("cut.pcx")), MakePcx(4, 3, Bytes({0xC4, 1})));
+    // A signature without room for a palette, and rows missing after the
+    // first: both files end early.
+    WriteAll(path(QStringLiteral("short.pcx")), QByteArray(200, '\n'));
     TFrame back;
-    EXPECT_EQ(ReadImage(pcx, path(QStringLiteral("cut.pcx")), back), GetText(QStringLiteral("STRING_CONST.0028")));
+    EXPECT_EQ(ReadImage(pcx, path(QStringLiteral("short.pcx")), back),
+              WithEndsEarly(GetText(QStringLiteral("STRING_CONST.0038"))));
+    WriteAll(path(QStringLiteral("cut.pcx")), MakePcx(4, 3, Bytes({0xC4, 1})));
+    EXPECT_EQ(ReadImage(pcx, path(QStringLiteral("cut.pcx")), back),
+              WithEndsEarly(GetText(QStringLiteral("STRING_CONST.0028"))));
 }
 
 TEST_F(PcxTest, DamagedFilesEndInAnErrorOrARead)

@@ -76,32 +76,44 @@ TEST_F(StencilFileTest, AnyNonZeroByteProtects)
     EXPECT_FALSE(loaded[5]);
 }
 
-TEST_F(StencilFileTest, LoadFailuresLeaveTheFlagsUnchanged)
+// Each failure names the file and says why; the flags stay as they were.
+TEST_F(StencilFileTest, LoadFailuresNameTheFileAndLeaveTheFlagsUnchanged)
 {
+    const QString endsEarly = QStringLiteral("\r\nUnexpected End of File.");
     const struct {
-        int size; // -1: no file
-        const char* key;
-    } cases[] = {{257, "STRING_CONST.003F"}, {0, "STRING_CONST.003F"}, {255, "STRING_CONST.003F"},
-                 {-1, "STRING_CONST.0040"}};
+        int size; // -1: no file, -2: a folder
+        QString text; // then " [file]" and the reason
+        QString reason;
+    } cases[] = {{257, QStringLiteral("Not a valid stencil File!"), QString()},
+                 {0, QStringLiteral("Not a valid stencil File!"), endsEarly},
+                 {255, QStringLiteral("Not a valid stencil File!"), endsEarly},
+                 {-1, QStringLiteral("Error while loading stencil File!"), QStringLiteral("\r\nNo such file or directory")},
+                 {-2, QStringLiteral("Error while loading stencil File!"),
+                  QStringLiteral("\r\n") + GetText(QStringLiteral("STRING_CONST.general.error.fileIsFolder"))}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         const QString fileName = dir.filePath(QStringLiteral("bad%1.stn").arg(c.size));
         if (c.size >= 0) {
             ASSERT_TRUE(writeBytes(fileName, QByteArray(c.size, '\x01')));
+        } else if (c.size == -2) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("bad-2.stn")));
         }
         TBoolArray8 flags = pattern();
         QString error;
         accessor.load(flags, fileName, error);
-        EXPECT_EQ(error, GetText(QString::fromLatin1(c.key)));
+        EXPECT_EQ(error, c.text + QStringLiteral(" [") + fileName + u']' + c.reason);
         EXPECT_EQ(flags, pattern());
     }
 }
 
-TEST_F(StencilFileTest, SaveIntoMissingFolderFails)
+TEST_F(StencilFileTest, SaveIntoMissingFolderFailsWithTheNameAndTheReason)
 {
     QString error;
-    accessor.save(pattern(), dir.filePath("missing/colours.stn"), error);
-    EXPECT_EQ(error, GetText(QStringLiteral("STRING_CONST.0041")));
+    const QString fileName = dir.filePath("missing/colours.stn");
+    accessor.save(pattern(), fileName, error);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Error while saving stencil File!\r\n")));
+    EXPECT_TRUE(error.contains(fileName));
+    EXPECT_TRUE(error.contains(QStringLiteral("No such file or directory")));
     // The same accessor goes on working after a failure.
     accessor.save(pattern(), dir.filePath("colours.stn"), error);
     EXPECT_TRUE(error.isEmpty());
