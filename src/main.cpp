@@ -7,6 +7,7 @@
 #include "app/application_services.h"
 #include "app/dpi_awareness.h"
 #include "app/initial_app_behavior_dialog.h"
+#include "app/macro_service.h"
 #include "app/main_window_setup.h"
 #include "app/single_instance.h"
 #include "app/thumbnail_command.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv)
             if (!handedOverEarly.isEmpty())
                 shown->queueFilesToLoad(handedOverEarly);
         }
+        // External tools drive the program through macros on a socket of their own.
+        TMacroService macros(*window);
+        macros.listen(HandOverFolder());
         if (arguments.contains(QStringLiteral("--quit-at-idle")))
             QuitAtFirstIdle();
         exitCode = application.exec();

@@ -8,13 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
+
+#include "platform/local_socket.h"
 
 namespace {
 
@@ -26,20 +25,6 @@ constexpr int32_t StepCommit = 2;
 constexpr int32_t AcceptRetryMs = 200;
 const QString SocketFileName = QStringLiteral("tessary-8.socket");
 const QString LockFileName = QStringLiteral("tessary-8.lock");
-
-// The address of a socket file; false when the name does not fit.
-bool SocketAddress(const QString& socketName, sockaddr_un& address)
-{
-    const QByteArray path = QFile::encodeName(socketName);
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof address.sun_path) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    return true;
-}
 
 // A folder only this user can enter: ours and mode 0700.
 bool IsPrivateFolder(const QString& folder)
@@ -134,22 +119,10 @@ void THandOverServer::close()
 bool THandOverServer::listen(const QString& socketName)
 {
     close();
-    sockaddr_un address {};
-    if (!SocketAddress(socketName, address))
-        return false;
-    // A socket file left by an instance that died; the caller's lock keeps
-    // every other start away meanwhile.
-    ::unlink(address.sun_path);
-    const int handle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // The caller's lock keeps every other start away meanwhile.
+    const int handle = ListenOnLocalSocket(socketName);
     if (handle < 0)
         return false;
-    // Only this user may connect, whatever the folder allows; nobody can
-    // before listen.
-    if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::chmod(address.sun_path, 0600) != 0 || ::listen(handle, 16) != 0) {
-        ::close(handle);
-        return false;
-    }
     FHandle = handle;
     FSocketName = socketName;
     FNotifier = std::make_unique<QSocketNotifier>(qintptr(FHandle), QSocketNotifier::Read);
@@ -304,27 +277,11 @@ void THandOverServer::dropConnection(const TConnection& connection)
 
 namespace {
 
-// A connected stream socket with deadlines on every send and receive.
-class TBlockingSocket
+// The frames of the hand-over on a blocking socket.
+class THandOverSocket
 {
 public:
-    ~TBlockingSocket()
-    {
-        if (FHandle >= 0)
-            ::close(FHandle);
-    }
-
-    // errno tells why it failed.
-    bool connectTo(const QString& socketName)
-    {
-        sockaddr_un address {};
-        if (!SocketAddress(socketName, address))
-            return false;
-        FHandle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (FHandle < 0)
-            return false;
-        return ::connect(FHandle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
+    bool connectTo(const QString& socketName) { return FSocket.connectTo(socketName); }
 
     // The answer to the frame; nothing when the receiver did not answer in time.
     std::optional<int32_t> send(int32_t step, int32_t value, int32_t timeoutMs)
@@ -332,44 +289,23 @@ public:
         char frame[FrameSize];
         qToLittleEndian<int32_t>(step, frame);
         qToLittleEndian<int32_t>(value, frame + 4);
-        if (!transfer(frame, FrameSize, timeoutMs, true))
+        if (!FSocket.transfer(frame, FrameSize, timeoutMs, true))
             return std::nullopt;
         char reply[4];
-        if (!transfer(reply, sizeof reply, timeoutMs, false))
+        if (!FSocket.transfer(reply, sizeof reply, timeoutMs, false))
             return std::nullopt;
         return qFromLittleEndian<int32_t>(reply);
     }
 
 private:
-    bool transfer(char* data, size_t size, int32_t timeoutMs, bool sending)
-    {
-        size_t done = 0;
-        while (done < size) {
-            pollfd waitFor {FHandle, short(sending ? POLLOUT : POLLIN), 0};
-            const int ready = ::poll(&waitFor, 1, timeoutMs);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
-                return false;
-            const ssize_t count = sending ? ::send(FHandle, data + done, size - done, MSG_NOSIGNAL)
-                                          : ::recv(FHandle, data + done, size - done, 0);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                return false;
-            done += size_t(count);
-        }
-        return true;
-    }
-
-    int FHandle = -1;
+    TBlockingLocalSocket FSocket;
 };
 
 } // namespace
 
 THandOverResult SendToRunningInstance(const QString& socketName, const QString& fileName, int32_t timeoutMs)
 {
-    TBlockingSocket socket;
+    THandOverSocket socket;
     if (!socket.connectTo(socketName))
         return horNoInstance; // missing, or refused: a socket nobody listens on any more
     if (socket.send(StepStart, 0, timeoutMs) != HandOverReplyAlive)

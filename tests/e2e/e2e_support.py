@@ -20,7 +20,7 @@ import time
 
 from PIL import Image
 
-REQUIRED_TOOLS = ('Xvfb', 'xdotool', 'xprop', 'xwininfo', 'import', 'convert', 'compare', 'openbox', 'icewm')
+REQUIRED_TOOLS = ('Xvfb', 'xdotool', 'xprop', 'xwininfo', 'import', 'convert', 'compare', 'openbox', 'icewm', 'xclip')
 
 # The window managers a display can run; openbox is the default of LXDE and LXQt.
 WINDOW_MANAGERS = ('openbox', 'icewm')

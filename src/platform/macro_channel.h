@@ -1,0 +1,85 @@
+#pragma once
+
+// The channel external tools drive the running program through. The program
+// listens on a per-user local socket "tessary.ImageServer" in the folder of
+// the hand-over socket (HandOverFolder: only this user can enter it). Each
+// connection is one conversation. Both ways a message is a 32-bit
+// little-endian byte count followed by that many bytes of UTF-8: a request
+// is one macro, its lines separated by LF (CR LF too); each request gets one
+// answer, the item text after the macro. An empty request only reads the
+// item text.
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSocketNotifier;
+
+QString MacroSocketName(const QString& folder);
+
+// The lines of a request: split at LF, a CR before it dropped.
+QStringList MacroLines(const QString& request);
+
+class TMacroServer
+{
+public:
+    using TOpenHandler = std::function<void()>;
+    using TMacroHandler = std::function<QString(const QStringList& lines)>;
+    using TReadHandler = std::function<QString()>;
+    using TCloseHandler = std::function<void()>;
+
+    TMacroServer();
+    ~TMacroServer();
+
+    TMacroServer(const TMacroServer&) = delete;
+    TMacroServer& operator=(const TMacroServer&) = delete;
+
+    // Listens on the socket (mode 0600); a socket file left by an instance
+    // that died is removed first.
+    bool listen(const QString& socketName);
+    bool isListening() const { return FHandle >= 0; }
+    QString socketName() const { return FSocketName; }
+
+    void setOpenHandler(TOpenHandler handler) { FOpenHandler = std::move(handler); }
+    void setMacroHandler(TMacroHandler handler) { FMacroHandler = std::move(handler); }
+    void setReadHandler(TReadHandler handler) { FReadHandler = std::move(handler); }
+    void setCloseHandler(TCloseHandler handler) { FCloseHandler = std::move(handler); }
+
+    // Conversations served at once; more wait until one ends.
+    static constexpr int MaxConnections = 16;
+    // A longer request is no macro: the connection is dropped.
+    static constexpr int32_t MaxRequestBytes = 1 << 20;
+
+private:
+    struct TConnection;
+
+    void close();
+    void acceptConnections();
+    void readRequests(TConnection& connection);
+    // Answers the whole requests received; false when the connection must end.
+    bool answerRequests(TConnection& connection);
+    void dropConnection(const TConnection& connection);
+    void pauseAccepting(int32_t retryMs);
+    void resumeAccepting();
+
+    int FHandle = -1;
+    QString FSocketName;
+    std::unique_ptr<QSocketNotifier> FNotifier;
+    std::vector<std::unique_ptr<TConnection>> FConnections;
+    QTimer FAcceptRetry;
+    TOpenHandler FOpenHandler;
+    TMacroHandler FMacroHandler;
+    TReadHandler FReadHandler;
+    TCloseHandler FCloseHandler;
+};
+
+// The client side, plain blocking calls with a deadline on each: sends the
+// macro and returns the answer; nothing when no program listens or it did
+// not answer in time.
+std::optional<QString> SendMacro(const QString& socketName, const QString& macro, int32_t timeoutMs = 30000);

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""An external tool drives the running editor with tessary-macro: on a project
+of three frames (red, green, blue), "GOTOFRAME(2)" and "SENDFRAME" print 2 and
+put the green frame on the clipboard, which xclip reads as a BMP picture of
+64 x 48 green pixels; "GOTOFRAME (3)" with a blank is not understood; a new
+delay for frame 3, then Ctrl+S, is in the saved project."""
+import os
+import subprocess
+import time
+
+import e2e_support as e2e
+
+TITLE = r'^Tessary - frames\.tsr'
+
+
+def macro(program, client, *lines):
+    result = subprocess.run([client] + list(lines), env=program.env, capture_output=True, text=True, timeout=60)
+    if result.returncode != 0:
+        raise e2e.E2eFailure(f'tessary-macro {" ".join(lines)} failed: {result.stderr.strip()}')
+    return result.stdout.rstrip('\n')
+
+
+def test(arguments, workspace):
+    client = os.path.join(os.path.dirname(arguments.tessary), 'tessary-macro')
+    project = os.path.join(workspace, 'frames.tsr')
+    subprocess.run([arguments.make_fixture, 'frames-3', project, os.path.join(workspace, 'frames.png')], check=True)
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    program = e2e.Program(display, arguments.tessary, [project], home)
+    try:
+        window = program.wait_for_window(TITLE)
+        e2e.wait_until(lambda: macro(program, client, 'GETFRAMECOUNT') == '3', 30,
+                       'the program does not answer GETFRAMECOUNT with 3', program)
+
+        answer = macro(program, client, 'GOTOFRAME(2)', 'SENDFRAME')
+        if answer != '2':
+            raise e2e.E2eFailure(f'GOTOFRAME(2) and SENDFRAME answered {answer!r}')
+        picture = os.path.join(workspace, 'frame2.bmp')
+        with open(picture, 'wb') as handle:
+            subprocess.run(['xclip', '-selection', 'clipboard', '-t', 'image/bmp', '-o'], env=program.env,
+                           stdout=handle, check=True, timeout=30)
+        described = subprocess.run(['convert', picture, '-format', '%w %h %k %[pixel:p{0,0}]', 'info:'],
+                                   capture_output=True, text=True, check=True).stdout.strip()
+        if described.split()[:3] != ['64', '48', '1'] or described.split()[3] not in ('srgb(0,255,0)', 'lime'):
+            raise e2e.E2eFailure(f'the clipboard holds {described!r}, not frame 2 in green')
+
+        unhandled = macro(program, client, 'GOTOFRAME (3)')
+        if unhandled != 'unhandled: "GOTOFRAME " (full command: "GOTOFRAME (3)")':
+            raise e2e.E2eFailure(f'GOTOFRAME (3) answered {unhandled!r}')
+
+        if macro(program, client, 'GOTOFRAME(3)', 'SETCURRENTDELAY(250)') != '250':
+            raise e2e.E2eFailure('SETCURRENTDELAY(250) was refused')
+        # The tool's change is saved like any other.
+        program.xdotool('windowfocus', '--sync', window)
+        time.sleep(0.3)
+        program.xdotool('key', 'ctrl+s')
+        e2e.wait_until(lambda: (e2e.project_reading(arguments, 'read-delays', project) or '').split()[2:] == ['250'],
+                       30, 'the saved project lacks the delay the macro set', program)
+    finally:
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)
