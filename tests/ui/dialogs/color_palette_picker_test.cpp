@@ -18,6 +18,7 @@
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
 #include "platform/private_work_folder.h"
+#include "support/tile_map_test_support.h"
 
 namespace {
 
@@ -282,6 +283,34 @@ TEST_F(ColorPalettePickerTest, EditsOnTheAlphaPlaneNeverReachTheColourPalette)
         EXPECT_EQ(*shown.getFramePlane(2, fctAlpha)->getRgbTablePtr(), alphaBefore);
         EXPECT_EQ(history().getCount(), steps);
     }
+}
+
+} // namespace
+
+namespace {
+
+class ColorPalettePickerTileMapTest : public TileMapTestBase
+{
+};
+
+TEST_F(ColorPalettePickerTileMapTest, AWrittenBackPaletteReachesTheConnectedProjects)
+{
+    TProject& a = makeProject(16, 16);
+    TProject& b = makeProject(16, 16);
+    engineOf(a).addConnectedProject(b);
+    ASSERT_TRUE(engineOf(a).isAllConnectedProjectsLoaded(false));
+    const TRGBTableEntry before = (*frameOf(b).getRgbTablePtr())[5];
+
+    TColorPalettePicker picker(a);
+    picker.show(QString());
+    picker.resize(GridSize, GridSize);
+    picker.mouseDown(Buttons({ssLeft}), CellX(5), CellY(5));
+    ASSERT_TRUE(picker.editLatestColor([](uint32_t) -> std::optional<uint32_t> { return 0x0A0B0C; }));
+    picker.applyChanges(nullptr);
+
+    EXPECT_EQ((*frameOf(a).getRgbTablePtr())[5], (TRGBTableEntry{10, 11, 12, 0}));
+    EXPECT_EQ((*frameOf(b).getRgbTablePtr())[5], (TRGBTableEntry{10, 11, 12, 0}));
+    EXPECT_EQ((*frameOf(b).getBackupRgbTablePtr())[5], before) << "the old colours stay for a remap there too";
 }
 
 } // namespace
