@@ -9,6 +9,8 @@
 #include "core/preference_records.h"
 #include "model/commands/color_remover.h"
 #include "ui/dialogs/color_conversion_dialogs.h"
+#include "tools/framework/processing_util.h"
+#include "ui/dialogs/dlg_color_palette.h"
 #include "ui/dialogs/dlg_frame_range.h"
 #include "ui/dialogs/dlg_layer_render_options.h"
 #include "ui/mainwindow/main_form.h"
@@ -95,4 +97,7 @@ void InstallDialogSlots(TMainForm& form)
         TColorRemover(project).removeColors(method, detection);
     };
     form.setDialogSlots(std::move(dialogs));
+    // The palette picker stops the tools before it records a palette change.
+    SetPalettePickerToolingCanceller(
+        [](TProject& project) { TProcessingUtil::cancelAnyTooling(&project, false, false, false); });
 }

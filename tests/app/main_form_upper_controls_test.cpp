@@ -324,6 +324,39 @@ TEST_F(MainFormUpperControlsTest, ColorCyclingNeedsARangeGradientAndTheGradientP
     EXPECT_EQ(SharedGlobalUIValues->backgroundDrawingColor(), 3);
 }
 
+TEST_F(MainFormUpperControlsTest, TheGradientBarMarksTheDrawingColoursWithTriangles)
+{
+    TProject* project = openProject();
+    TGradient* gradient = project->getGradients()->addGradient();
+    for (int32_t index : {3, 9, 9, 20}) {
+        TGradientSlot* slot = gradient->addSlot();
+        slot->paletteIndex = index;
+        slot->isKeyIndex = true;
+    }
+    gradient->updateSlotLinks();
+    project->getGradients()->setSelectedGradient(gradient);
+    SharedGlobalUIValues->setForegroundDrawingColor(9);
+    SharedGlobalUIValues->setBackgroundDrawingColor(20);
+    panel->updateGradientDisplay();
+
+    // 256 pixels, four slots: the first 9 at x = 96 (top), 20 at x = 224 (bottom).
+    const QImage shown = panel->gradientImage()->pixmap().toImage();
+    ASSERT_EQ(shown.size(), panel->gradientImage()->size());
+    const int32_t bottom = shown.height() - 1;
+    EXPECT_EQ(shown.pixelColor(96, 0), QColor(Qt::black)) << "outline";
+    EXPECT_EQ(shown.pixelColor(96, 2), QColor(Qt::white)) << "fill";
+    EXPECT_EQ(shown.pixelColor(224, bottom), QColor(Qt::white)) << "outline";
+    EXPECT_EQ(shown.pixelColor(224, bottom - 2), QColor(Qt::black)) << "fill";
+    EXPECT_EQ(shown.pixelColor(96, bottom), paletteColor(9)) << "no background triangle under the foreground";
+    EXPECT_EQ(shown.pixelColor(32, 10), paletteColor(3));
+    EXPECT_EQ(shown.pixelColor(160, 0), paletteColor(9)) << "only the first slot of 9 is marked";
+
+    // A drawing colour outside the gradient has no triangle.
+    SharedGlobalUIValues->setForegroundDrawingColor(50);
+    panel->updateGradientDisplay();
+    EXPECT_EQ(panel->gradientImage()->pixmap().toImage().pixelColor(96, 0), paletteColor(9));
+}
+
 // --- Tile mapping -----------------------------------------------------------------------------------
 
 TEST_F(MainFormUpperControlsTest, TileOptionsFollowTheEngineAndSyncModeWarnsWhenCleared)

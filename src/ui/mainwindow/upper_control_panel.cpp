@@ -45,6 +45,7 @@
 #include "ui/common/delayed_sub_menu_handler.h"
 #include "ui/common/dialog_presenters.h"
 #include "ui/common/dialog_util.h"
+#include "ui/controls/gradient_preview_renderer.h"
 #include "ui/dialogs/dlg_basic_color_palette.h"
 #include "ui/mainwindow/brush_tip_menu.h"
 #include "ui/mainwindow/drawing_color_selection.h"
@@ -58,6 +59,7 @@ constexpr int UpperColorBoxHeight = 34;
 constexpr int UpperSmallImageSize = 13;
 constexpr int UpperGradientWidth = 256;
 constexpr int UpperGradientHeight = 20;
+constexpr int GradientIndicatorSize = 5;
 constexpr int UpperPaintModeLabelWidth = 190;
 
 void UpperRefreshCursor(bool allowMidOperation)
@@ -95,36 +97,6 @@ QToolButton* UpperButton(QWidget* parent, const char* name, const char* caption,
     button->setCheckable(toggle);
     button->setAutoRaise(true);
     return button;
-}
-
-// The gradient with a mark above the first colour's slots and below the second's.
-QImage UpperGradientPreview(const TGradient& gradient, const TRGBTable8& palette, int32_t first, int32_t second)
-{
-    QImage image(UpperGradientWidth, UpperGradientHeight, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    const int32_t length = gradient.getLength();
-    if (length <= 0)
-        return image;
-    QPainter painter(&image);
-    for (int32_t slot = 0; slot < length; ++slot) {
-        const int left = slot * UpperGradientWidth / length;
-        const int right = (slot + 1) * UpperGradientWidth / length;
-        const int32_t index = gradient.getSlot(slot)->paletteIndex;
-        const TRGBTableEntry entry =
-            index >= 0 && index <= 255 ? palette[static_cast<size_t>(index)] : TRGBTableEntry{};
-        painter.fillRect(left, 0, std::max(right - left, 1), UpperGradientHeight,
-                         QColor(entry.red, entry.green, entry.blue));
-        const int middle = (left + right) / 2;
-        if (index == first) {
-            painter.fillRect(middle - 2, 0, 5, 3, Qt::white);
-            painter.fillRect(middle - 1, 0, 3, 2, Qt::black);
-        }
-        if (index == second) {
-            painter.fillRect(middle - 2, UpperGradientHeight - 3, 5, 3, Qt::white);
-            painter.fillRect(middle - 1, UpperGradientHeight - 2, 3, 2, Qt::black);
-        }
-    }
-    return image;
 }
 
 TGradient* UpperSelectedGradient()
@@ -571,8 +543,7 @@ void TUpperControlPanel::updateGradientDisplay()
     const int32_t first = SharedGlobalUIValues->foregroundDrawingColor();
     const int32_t second = SharedGlobalUIValues->backgroundDrawingColor();
     if (const TGradient* gradient = UpperSelectedGradient()) {
-        FGradientImage->setPixmap(
-            QPixmap::fromImage(UpperGradientPreview(*gradient, table->rgbTable(), first, second)));
+        showGradient(*gradient, first, second);
         FGradientTitle->setText(gradient->title);
         SetCheckedWithoutEvent(FGradientCycling, gradient->cycleEnabled);
         SetCheckedWithoutEvent(FGradientMultiShade, gradient->multiShadeEnabled);
@@ -582,10 +553,19 @@ void TUpperControlPanel::updateGradientDisplay()
     TGradient whole(fctIndexedColor);
     whole.setRange(0, 255);
     whole.update(table->rgbTable());
-    FGradientImage->setPixmap(QPixmap::fromImage(UpperGradientPreview(whole, table->rgbTable(), first, second)));
+    showGradient(whole, first, second);
     FGradientTitle->setText(QStringLiteral("--"));
     SetCheckedWithoutEvent(FGradientCycling, false);
     SetCheckedWithoutEvent(FGradientMultiShade, false);
+}
+
+void TUpperControlPanel::showGradient(const TGradient& gradient, int32_t foregroundIndex, int32_t backgroundIndex)
+{
+    // The bar stays in FGradientBitmap; the widget shows it with the triangles over it.
+    TGradientPreviewRenderer::printHorizontalFlatPreviewWithIndicators(
+        FGradientBitmap, FGradientCanvas, FGradientImage->size(), gradient, foregroundIndex, backgroundIndex,
+        ScaleToMonitorDpi(this, GradientIndicatorSize));
+    FGradientImage->setPixmap(QPixmap::fromImage(FGradientCanvas));
 }
 
 std::optional<int32_t> TUpperControlPanel::gradientSlotAt(int x) const

@@ -10,6 +10,7 @@
 // own: colour, opacity, paint-mode, brush, shortcut and tile-engine events.
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +32,7 @@ class QToolButton;
 class TAppEventHandler;
 class TBrushTipMenu;
 class TDelayedSubMenuHandler;
+class TGradient;
 class TPanelImage;
 class TTileMappingOptions;
 
@@ -178,6 +180,7 @@ private:
     QWidget* createPaintModeControls();
     QColor glyphColor() const;
     void tellBus(TUiUpdateElementsSet elements);
+    void showGradient(const TGradient& gradient, int32_t foregroundIndex, int32_t backgroundIndex);
 
     TPanelImage* FFirstColor = nullptr;
     TPanelImage* FSecondColor = nullptr;
@@ -187,6 +190,9 @@ private:
     TPanelImage* FColorUnderCursor = nullptr;
     QLabel* FColorInfo = nullptr;
     TPanelImage* FGradientImage = nullptr;
+    // The gradient bar, and what the widget shows: the bar with the drawing colours' triangles.
+    QImage FGradientBitmap;
+    QImage FGradientCanvas;
     QLabel* FGradientTitle = nullptr;
     QToolButton* FGradientFlip = nullptr;
     QToolButton* FGradientCycling = nullptr;
