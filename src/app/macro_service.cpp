@@ -37,3 +37,9 @@ void TMacroService::refreshCursor()
     if (TDrawingFramework* framework = DrawingFramework())
         framework->cursorRefresh(false);
 }
+
+void TMacroService::conversationClosed()
+{
+    // Only the session of a tool the Plugins menu started ends with it.
+    FForm.endExternalToolSession();
+}

@@ -27,7 +27,7 @@ public:
     bool isReadyForMacros() const override;
     void switchToProject(TProject* project) override;
     void refreshCursor() override;
-    void conversationClosed() override {}
+    void conversationClosed() override;
 
 private:
     TMainForm& FForm;

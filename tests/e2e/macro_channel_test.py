@@ -3,8 +3,14 @@
 of three frames (red, green, blue), "GOTOFRAME(2)" and "SENDFRAME" print 2 and
 put the green frame on the clipboard, which xclip reads as a BMP picture of
 64 x 48 green pixels; "GOTOFRAME (3)" with a blank is not understood; a new
-delay for frame 3, then Ctrl+S, is in the saved project."""
+delay for frame 3, then Ctrl+S, is in the saved project. Then, from a copy of
+the program with a "plugins.ini" beside it, Ctrl+Alt+1 starts the tool of the
+Plugins menu, a script that runs tessary-macro "SETFRAMECOUNT(4)"; Ctrl+S
+saves four frames (the key is also Edit > Scroll > Left's: the program asks
+once which command keeps it)."""
+import glob
 import os
+import shutil
 import subprocess
 import time
 
@@ -18,6 +24,57 @@ def macro(program, client, *lines):
     if result.returncode != 0:
         raise e2e.E2eFailure(f'tessary-macro {" ".join(lines)} failed: {result.stderr.strip()}')
     return result.stdout.rstrip('\n')
+
+
+def program_copy(arguments, workspace):
+    """The program and what it loads from its folder, linked into a folder of
+    its own, with a Plugins menu of one script tool."""
+    folder = os.path.join(workspace, 'program')
+    os.makedirs(folder)
+    source = os.path.dirname(arguments.tessary)
+    for path in [arguments.tessary, os.path.join(source, 'tessary-macro')] + glob.glob(os.path.join(source, '*.so')) \
+            + glob.glob(os.path.join(source, '*.png')) + glob.glob(os.path.join(source, '*.cfg')):
+        target = os.path.join(folder, os.path.basename(path))
+        try:
+            os.link(path, target)
+        except OSError:
+            shutil.copy2(path, target)
+    script = os.path.join(folder, 'four-frames.sh')
+    with open(script, 'w') as handle:
+        handle.write(f'#!/bin/sh\nexec "{folder}/tessary-macro" "SETFRAMECOUNT(4)"\n')
+    os.chmod(script, 0o755)
+    with open(os.path.join(folder, 'plugins.ini'), 'w') as handle:
+        handle.write(f'[plugins]\nplugin1_name=Four frames\nplugin1_shortcut=1\nplugin1_exe={script}\n')
+    return os.path.join(folder, 'tessary')
+
+
+def plugin_sets_the_frame_count(arguments, workspace, display, project):
+    home = os.path.join(workspace, 'plugin-home')
+    os.makedirs(home)
+    program = e2e.Program(display, program_copy(arguments, workspace), [project], home)
+    try:
+        window = program.wait_for_window(TITLE)
+        time.sleep(1)
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+alt+1')
+        # Ctrl+Alt+1 also scrolls left by default: the program asks once which
+        # command keeps the key.
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Choose Shortcut Operation$'), 20,
+                       'Ctrl+Alt+1 asked nothing', program)
+        chooser = e2e.visible_windows(program, '^Choose Shortcut Operation$')[0]
+        program.xdotool('windowfocus', '--sync', chooser)
+        program.xdotool('key', 'shift+Tab', 'Down', 'space', 'Return')
+
+        def saved_frames():
+            program.xdotool('windowfocus', '--sync', window)
+            program.xdotool('key', 'ctrl+s')
+            time.sleep(0.5)
+            return len((e2e.project_reading(arguments, 'read-delays', project) or '').split())
+
+        e2e.wait_until(lambda: saved_frames() == 4, 30, 'the tool of the Plugins menu did not make four frames',
+                       program)
+    finally:
+        program.close()
 
 
 def test(arguments, workspace):
@@ -57,6 +114,8 @@ def test(arguments, workspace):
         program.xdotool('key', 'ctrl+s')
         e2e.wait_until(lambda: (e2e.project_reading(arguments, 'read-delays', project) or '').split()[2:] == ['250'],
                        30, 'the saved project lacks the delay the macro set', program)
+        program.close()
+        plugin_sets_the_frame_count(arguments, workspace, display, project)
     finally:
         program.close()
         display.close()

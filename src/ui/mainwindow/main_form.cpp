@@ -35,6 +35,7 @@
 #include "ui/common/screen_fitting.h"
 #include "ui/common/visual_resources.h"
 #include "ui/controls/spin_edit_track_bar.h"
+#include "ui/mainwindow/external_tools.h"
 #include "ui/mainwindow/idle_moments.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form_event_handler.h"
@@ -78,6 +79,7 @@ TMainForm::TMainForm(const QStringList& arguments)
     createWorkSpace();
     createUpperControls();
     connectCommands();
+    addPlugins();
     // The menu's own keys are the defaults the user's keys are applied over.
     LoadDefaultKeyboardShortcuts(menuBar());
     // Keys run the menu commands through this, not through the actions' own shortcuts.
@@ -110,6 +112,7 @@ TMainForm::TMainForm(const QStringList& arguments)
 
 TMainForm::~TMainForm()
 {
+    FPluginTimer.stop();
     // An open full-screen window calls back into this window as it goes.
     TfullScreenMagnifyWindow* fullScreen = FullScreenMagnifyWindow();
     if (fullScreen != nullptr && fullScreen->parent() == this)
@@ -369,6 +372,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::closeQuery()
 {
+    if (externalToolRunning()) {
+        showError(GetText(QStringLiteral("STRING_CONST.0193")));
+        return false;
+    }
     TProject* project = CurrentProject;
     if (project != nullptr) {
         TProcessingUtil::cancelAnyTooling(project, false, false, false);

@@ -20,6 +20,7 @@ class QPoint;
 class QTabBar;
 class TAppEventHandler;
 class TDrawingAreaFrame;
+class TExternalTools;
 class TIdleMoments;
 class TLowerControlPanel;
 class TUpperControlPanel;
@@ -86,6 +87,15 @@ public:
     // Other windows snap to lines along the inside of the work space.
     TRectangle getSnapToArea(TFormSide formSide) const override;
     bool isClosing() const { return FClosing; }
+
+    // --- External tools (main_form_plugins.cpp) ---------------------------------------------------
+
+    // Starts tool j (1-based) of the Plugins menu.
+    void pluginsMenuClick(int32_t j);
+    // A tool's macro conversation closed: a running tool session ends and
+    // everything the tool may have changed is shown anew.
+    void endExternalToolSession();
+    bool externalToolRunning() const;
     bool postStartUpActionsDone() const { return FPostStartUpActionsDone; }
 
     // What the idle moment does; runs once each time the event loop is
@@ -196,6 +206,10 @@ protected:
 
 private:
     void createWorkSpace();
+    // Fills the Plugins menu with the tools of "plugins.ini" (main_form_plugins.cpp).
+    void addPlugins();
+    void pluginTimerTimer();
+    void refreshAfterExternalTool();
     // The upper control panel at the top (main_form_upper_controls.cpp).
     void createUpperControls();
     void createWorkWindow(QWidget* workArea);
@@ -408,6 +422,8 @@ private:
     bool FInIdle = false;
     QTimer FStartupTimer;
     QTimer FQueuedEventsTimer;
+    std::unique_ptr<TExternalTools> FExternalTools;
+    QTimer FPluginTimer;
     bool FPostStartUpActionsStarted = false;
     bool FPostStartUpActionsDone = false;
     bool FNewProjectDialogOnStartupShown = false;
