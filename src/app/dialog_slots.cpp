@@ -8,9 +8,11 @@
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
 #include "model/commands/color_remover.h"
+#include "ui/common/color_dialog_util.h"
 #include "ui/dialogs/color_conversion_dialogs.h"
 #include "ui/dialogs/dlg_frame_range.h"
 #include "ui/dialogs/dlg_layer_render_options.h"
+#include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_form_dialogs.h"
 #include "ui/panels/palette_frame_commands.h"
@@ -95,4 +97,6 @@ void InstallDialogSlots(TMainForm& form)
         TColorRemover(project).removeColors(method, detection);
     };
     form.setDialogSlots(std::move(dialogs));
+    // The settings dialogs' colour choosers open the single-colour editor.
+    SetColorEditor(&EditSingleColorRGB);
 }
