@@ -16,10 +16,19 @@ TITLE = r'^Tessary - sparse\.tsr'
 RED, GREEN, BLUE = (255, 0, 0), (0, 255, 0), (0, 0, 255)
 
 
-def blocks(program, workspace, colour):
-    """The areas of the colour on the screen at least 8 x 8 pixels big."""
+def squares(program, workspace, colour):
+    """The squares of the project in this colour in the views: 64 x 64 in
+    the work view (zoom 8), 8 x 8 in the preview (zoom 1). The dialog may
+    cover the work view."""
     image = program.screenshot(os.path.join(workspace, 'view.png'))
-    return [box for box in e2e.find_blocks(image, colour) if (box[2] - box[0]) * (box[3] - box[1]) >= 64]
+    views = [e2e.window_geometry(program, window)
+             for window in e2e.visible_windows(program, '^(Preview$|Canvas : )')]
+
+    def in_view(box):
+        return any(left <= box[0] and top <= box[1] and box[2] <= left + width and box[3] <= top + height
+                   for left, top, width, height in views)
+    return [box for box in e2e.find_blocks(image, colour)
+            if (box[2] - box[0], box[3] - box[1]) in ((8, 8), (64, 64)) and in_view(box)]
 
 
 def colour_of_entry(arguments, project, entry):
@@ -51,24 +60,26 @@ def test(arguments, workspace):
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
     e2e.store_tool_keys(home)
+    # The pipette stays chosen after a pick, so that its double click reaches it.
+    settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
+    with open(settings) as handle:
+        text = handle.read()
+    with open(settings, 'w') as handle:
+        handle.write(text.replace('[Presets]\n', '[Presets]\npipette.pickOnce=0\n', 1))
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(TITLE)
-        e2e.wait_until(lambda: blocks(program, workspace, BLUE), 30, 'the blue square does not show', program)
-        square = blocks(program, workspace, BLUE)[0]
+        e2e.wait_until(lambda: len(squares(program, workspace, BLUE)) == 2, 30, 'the blue square does not show',
+                       program)
+        square = squares(program, workspace, BLUE)[0]
         centre = ((square[0] + square[2]) // 2, (square[1] + square[3]) // 2)
-        red_before = sum((r - l) * (b - t) for l, t, r, b in blocks(program, workspace, RED))
-        e2e.work_window(program)
         e2e.choose_tool(program, window, 'shortCutPipetteTool')
 
         open_editor(program, window, centre)
         # "Web/Hex" has the focus with its text selected: typing replaces the colour.
         program.xdotool('type', '--delay', '60', 'ff0000')
-        e2e.wait_until(lambda: not blocks(program, workspace, BLUE), 20,
-                       'typing ff0000 did not turn the blue square red', program)
-        red_now = sum((r - l) * (b - t) for l, t, r, b in blocks(program, workspace, RED))
-        if red_now <= red_before:
-            raise e2e.E2eFailure(f'the view shows no more red than before ({red_now} <= {red_before})')
+        e2e.wait_until(lambda: not squares(program, workspace, BLUE) and len(squares(program, workspace, RED)) >= 2,
+                       20, 'typing ff0000 did not turn the blue square red', program)
         program.xdotool('key', 'Return')
         e2e.wait_until(lambda: not e2e.visible_windows(program, DIALOG), 20, 'OK left the dialog open', program)
         e2e.wait_until(lambda: e2e.visible_windows(program, TITLE + r'\*'), 20, 'OK did not change the project',
@@ -81,11 +92,11 @@ def test(arguments, workspace):
 
         open_editor(program, window, centre)
         program.xdotool('type', '--delay', '60', '00ff00')
-        e2e.wait_until(lambda: blocks(program, workspace, GREEN), 20, 'typing 00ff00 previewed no green', program)
+        e2e.wait_until(lambda: squares(program, workspace, GREEN), 20, 'typing 00ff00 previewed no green', program)
         program.xdotool('key', 'Escape')
         e2e.wait_until(lambda: not e2e.visible_windows(program, DIALOG), 20, 'Escape left the dialog open', program)
-        e2e.wait_until(lambda: not blocks(program, workspace, GREEN), 20, 'Escape did not take the green back',
-                       program)
+        e2e.wait_until(lambda: not squares(program, workspace, GREEN) and len(squares(program, workspace, RED)) == 4,
+                       20, 'Escape did not take the green back', program)
         time.sleep(0.5)
         if e2e.visible_windows(program, TITLE + r'\*'):
             raise e2e.E2eFailure('the cancelled editor marked the project changed')
