@@ -25,6 +25,7 @@
 #include "core/text_table.h"
 #include "model/project/project.h"
 #include "model/project/project_settings.h"
+#include "support/fake_ui_services.h"
 #include "ui/controls/spin_edit_track_bar.h"
 
 namespace {
@@ -242,6 +243,26 @@ TEST_F(SingleColorEditTest, HarmonyPicksTakeTheirColourAndTheMainColoursOwnEntry
     dialog.radioButtonLightShadeColor->click();
     dialog.checkBoxShadeScale->setChecked(false);
     EXPECT_EQ(dialog.state().selectedSlot(), cesMain);
+    dialog.reject();
+}
+
+TEST_F(SingleColorEditTest, CopyColorsPutsOneColourPerRunOfTheStripOnTheClipboard)
+{
+    TFakeUiServices services;
+    TDlgSingleColorEdit dialog(nullptr, nullptr, PicksKey);
+    dialog.setSelectedColor(TColor(0x0000FF)); // red
+    open(dialog);
+    dialog.checkBoxHarmoniesAndScales->setChecked(true);
+    dialog.harmonyStrips[5]->onCopyColors(); // "Square", 80 pixels for four colours
+    EXPECT_EQ(services.clipboardText.toStdString(),
+              "PALETTE-SELECTION:0=#FF0000;1=#80FF00;2=#00FFFF;3=#7F00FF;");
+    // A grey scale repeats its colour: equal neighbours count once.
+    dialog.EditRGB->selectAll();
+    QTest::keyClicks(dialog.EditRGB, QStringLiteral("808080"));
+    dialog.scaleStrips[1]->onCopyColors();
+    EXPECT_TRUE(services.clipboardText.startsWith(QStringLiteral("PALETTE-SELECTION:0=#808080;1=#")))
+        << services.clipboardText.toStdString();
+    EXPECT_EQ(services.clipboardText.count(u';'), 4);
     dialog.reject();
 }
 
