@@ -1,6 +1,8 @@
 #include "app/app_tool_host.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QWidget>
 
 #include <algorithm>
 

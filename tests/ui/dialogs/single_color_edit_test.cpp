@@ -3,6 +3,7 @@
 
 #include "ui/dialogs/dlg_single_color_edit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
