@@ -112,9 +112,8 @@ QString TColorEditValues::hexText(const TRGBEntry& color)
 
 int32_t TColorEditValues::rgbStripPosition(int32_t x, int32_t width, int32_t bits)
 {
-    if (width <= 0)
-        return 0;
-    return typedChannel(x * 255 / width, bits);
+    // Over the width less one, as the other strips: the last column gives 255.
+    return typedChannel(scaledStripPosition(x, width, 255), bits);
 }
 
 int32_t TColorEditValues::scaledStripPosition(int32_t x, int32_t width, int32_t maximum)

@@ -91,7 +91,8 @@ TEST(ColorEditValues, HexTextIsPaddedOnTheRightAndOtherCharactersCountAsZero)
 TEST(ColorEditValues, RangeStripPressesReachTheEndOfTheRange)
 {
     EXPECT_EQ(TColorEditValues::rgbStripPosition(0, 200, 8), 0);
-    EXPECT_EQ(TColorEditValues::rgbStripPosition(100, 200, 8), 127);
+    EXPECT_EQ(TColorEditValues::rgbStripPosition(100, 200, 8), 128);
+    EXPECT_EQ(TColorEditValues::rgbStripPosition(199, 200, 8), 255) << "the last column reaches full";
     EXPECT_EQ(TColorEditValues::rgbStripPosition(199, 200, 5), 255);
     EXPECT_EQ(TColorEditValues::scaledStripPosition(199, 200, 359), 359);
     EXPECT_EQ(TColorEditValues::scaledStripPosition(99, 200, 100), 49);

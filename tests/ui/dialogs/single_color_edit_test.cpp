@@ -27,6 +27,7 @@
 #include "model/project/project.h"
 #include "model/project/project_settings.h"
 #include "support/fake_ui_services.h"
+#include "ui/controls/color_pad_wheels.h"
 #include "ui/controls/spin_edit_track_bar.h"
 
 namespace {
@@ -244,6 +245,42 @@ TEST_F(SingleColorEditTest, HarmonyPicksTakeTheirColourAndTheMainColoursOwnEntry
     dialog.radioButtonLightShadeColor->click();
     dialog.checkBoxShadeScale->setChecked(false);
     EXPECT_EQ(dialog.state().selectedSlot(), cesMain);
+    dialog.reject();
+}
+
+TEST_F(SingleColorEditTest, TheLChWheelShowsItsOwnValuesAndRangeStripsSetTheirValue)
+{
+    TDlgSingleColorEdit dialog(nullptr, nullptr, PicksKey);
+    dialog.setSelectedColor(TColor(0x2060A0));
+    open(dialog);
+    dialog.pageControlEdit->setCurrentIndex(3);
+    dialog.pageControlColorPads->setCurrentIndex(3);
+    const auto spin = [&dialog](const char* name) { return dialog.findChild<QSpinBox*>(QString::fromLatin1(name)); };
+    TColorPadCieLChWheel reference(256, 20, TColor(0));
+    reference.setSelectedColorLCh(spin("spinEditLChLuminance")->value(), spin("spinEditLChChroma")->value(),
+                                  spin("spinEditLChHue")->value());
+    reference.setPointerPosition(QPoint(200, 100), true);
+    int32_t l = 0, c = 0, h = 0;
+    reference.getSelectedColorLCh(l, c, h);
+
+    auto* wheel = dialog.findChild<QWidget*>(QStringLiteral("imageLChWheelColorPad"));
+    ASSERT_NE(wheel, nullptr);
+    QTest::mousePress(wheel, Qt::LeftButton, {}, QPoint(200, 100));
+    EXPECT_EQ(spin("spinEditLChLuminance")->value(), l);
+    EXPECT_EQ(spin("spinEditLChChroma")->value(), c);
+    EXPECT_EQ(spin("spinEditLChHue")->value(), h);
+    int32_t r = 0, g = 0, b = 0;
+    reference.getSelectedColorRGB(r, g, b);
+    EXPECT_EQ(mainColor(dialog), TColorProcessing::RGBToColorRGB(r, g, b));
+    QTest::mouseRelease(wheel, Qt::LeftButton, {}, QPoint(200, 100));
+
+    // A press at the right end of the red strip gives full red; the left end none.
+    dialog.pageControlEdit->setCurrentIndex(0);
+    TColorStripView* red = dialog.rgbBars[0]->strip();
+    QTest::mouseClick(red, Qt::LeftButton, {}, QPoint(red->width() - 1, 3));
+    EXPECT_EQ(dialog.state().mainColor().red, 255);
+    QTest::mouseClick(red, Qt::LeftButton, {}, QPoint(0, 3));
+    EXPECT_EQ(dialog.state().mainColor().red, 0);
     dialog.reject();
 }
 
