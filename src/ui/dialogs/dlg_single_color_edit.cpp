@@ -467,6 +467,8 @@ void TDlgSingleColorEdit::buildEditPanel(QWidget* panel)
     hexRow->addWidget(lablePaletteColorDescription);
     hexRow->addWidget(ColLabel);
     left->addLayout(hexRow);
+    // Ctrl+Z and Ctrl+Y are the dialog's undo and redo, also in the edit that has the focus.
+    EditRGB->installEventFilter(this);
     connect(EditRGB, &QLineEdit::textEdited, this, &TDlgSingleColorEdit::hexEdited);
     connect(EditRGB, &QLineEdit::editingFinished, this, &TDlgSingleColorEdit::hexFinished);
 
@@ -1181,6 +1183,19 @@ bool TDlgSingleColorEdit::event(QEvent* event)
         }
     }
     return TBaseDialog::event(event);
+}
+
+bool TDlgSingleColorEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditRGB && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool control = key->modifiers() == Qt::ControlModifier;
+        if (control && (key->key() == Qt::Key_Z || key->key() == Qt::Key_Y)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return TBaseDialog::eventFilter(watched, event);
 }
 
 // --- Panels and settings ----------------------------------------------------------------

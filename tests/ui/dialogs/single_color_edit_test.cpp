@@ -190,6 +190,13 @@ TEST_F(SingleColorEditTest, UndoAndRedoWalkTheGesturesBackToTheOpeningColour)
     EXPECT_EQ(mainColor(dialog), 0x403020u);
     dialog.redo();
     EXPECT_EQ(mainColor(dialog), 0x403025u);
+
+    // The keys reach the dialog's history also from the hex edit, which has the focus.
+    ASSERT_TRUE(dialog.EditRGB->hasFocus());
+    QTest::keyClick(dialog.EditRGB, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(mainColor(dialog), 0x40302Au);
+    QTest::keyClick(dialog.EditRGB, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(mainColor(dialog), 0x403025u);
     dialog.reject();
 }
 
