@@ -1,5 +1,9 @@
 #include "app/app_tool_host.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+
 #include <algorithm>
 
 #include "core/app_event_queue.h"
@@ -7,6 +11,8 @@
 #include "core/ui_events.h"
 #include "model/paint/bitmap_brush.h"
 #include "tools/framework/drawing_framework.h"
+#include "ui/common/base_form.h"
+#include "ui/dialogs/dlg_single_color_edit.h"
 
 void TAppToolHost::setOpacity(int32_t percent)
 {
@@ -24,4 +30,21 @@ void TAppToolHost::useCustomBrushHandle()
     CurrentBitmapBrush->handle.handleType = bhtCustom;
     if (DrawingFramework())
         DrawingFramework()->cursorRefresh(false);
+}
+
+std::optional<TRGBTableEntry> TAppToolHost::editSingleColor(TProject& project, int32_t index, TRGBTableEntry color,
+                                                           const QString& picksKey, const TColorListener& listener)
+{
+    QWidget* owner = QApplication::activeWindow();
+    TDlgSingleColorEdit dialog(owner != nullptr ? owner : TBaseForm::mainForm(), &project, picksKey);
+    dialog.setUpdateListener(listener);
+    dialog.setSelectedColorIndex(index, color);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const auto chosen = static_cast<uint32_t>(dialog.getSelectedColor());
+    TRGBTableEntry entry = color;
+    entry.red = static_cast<uint8_t>(chosen & 0xFF);
+    entry.green = static_cast<uint8_t>((chosen >> 8) & 0xFF);
+    entry.blue = static_cast<uint8_t>((chosen >> 16) & 0xFF);
+    return entry;
 }

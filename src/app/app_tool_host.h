@@ -4,8 +4,9 @@
 
 // The tools' calls upward as this program answers them today: the opacity
 // and the brush handle land in the shared drawing values and the global
-// brush. The palette window, the brush container window and the single-colour
-// editor are not part of the program yet; their steps are skipped.
+// brush, and palette entries are edited in the single-colour editor. The
+// palette window and the brush container window are not part of the program
+// yet; their steps are skipped.
 class TAppToolHost : public IToolHost
 {
 public:
@@ -14,9 +15,6 @@ public:
     void selectPaletteColor(int32_t, bool) override {}
     void ensureStencilTab() override {}
     void cycleSelectedBrush(int32_t) override {}
-    std::optional<TRGBTableEntry> editSingleColor(TProject&, int32_t, TRGBTableEntry, const QString&,
-                                                  const TColorListener&) override
-    {
-        return std::nullopt;
-    }
+    std::optional<TRGBTableEntry> editSingleColor(TProject& project, int32_t index, TRGBTableEntry color,
+                                                  const QString& picksKey, const TColorListener& listener) override;
 };

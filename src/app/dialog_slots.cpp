@@ -8,11 +8,13 @@
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
 #include "model/commands/color_remover.h"
+#include "ui/common/color_dialog_util.h"
 #include "ui/dialogs/color_conversion_dialogs.h"
 #include "tools/framework/processing_util.h"
 #include "ui/dialogs/dlg_color_palette.h"
 #include "ui/dialogs/dlg_frame_range.h"
 #include "ui/dialogs/dlg_layer_render_options.h"
+#include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_form_dialogs.h"
 #include "ui/panels/palette_frame_commands.h"
@@ -100,4 +102,6 @@ void InstallDialogSlots(TMainForm& form)
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(
         [](TProject& project) { TProcessingUtil::cancelAnyTooling(&project, false, false, false); });
+    // The settings dialogs' colour choosers open the single-colour editor.
+    SetColorEditor(&EditSingleColorRGB);
 }

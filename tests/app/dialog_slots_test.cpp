@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QByteArray>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QPoint>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/app_tool_host.h"
 #include "app/main_window_setup.h"
 #include "canvas/drawing_area_frame.h"
 #include "canvas/canvas_events.h"
@@ -42,7 +44,12 @@
 #include "support/modal_dialog_answer.h"
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/tool_manager.h"
+#include "model/render/drop_shadow_effect_renderer.h"
+#include "ui/common/color_dialog_util.h"
+#include "ui/dialogs/dlg_drawing_grid_settings.h"
 #include "ui/dialogs/dlg_layer_render_options.h"
+#include "ui/dialogs/dlg_single_color_edit.h"
+#include "ui/dialogs/effect_settings_panels.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/panel_image.h"
@@ -580,4 +587,73 @@ TEST_F(DialogSlotsTest, LayerEffectsOkIsOneSettingsStepAndCancelLeavesTheLayerAs
     EXPECT_NE(dynamic_cast<TLayerOperation*>(TOperationHistory::of(*project)->getOperation(stepsBefore)), nullptr);
     TOperationHistory::of(*project)->undo();
     EXPECT_EQ(layerBytes(*layer), before);
+}
+
+TEST_F(DialogSlotsTest, ColourChoosersOpenTheSingleColourEditorWithTheirPicksAndNeverThePlatformDialog)
+{
+    TProject* project = openProject(1);
+    TProjectLayer* layer = project->layerStack()->activeLayer();
+    QStringList opened;
+    const auto cancelNextDialog = [&opened] {
+        WhenModalOpen<QDialog>([&opened](QDialog& dialog) {
+            auto* editor = qobject_cast<TDlgSingleColorEdit*>(&dialog);
+            opened << (editor != nullptr ? editor->registryIdentifierPicks()
+                                         : QString::fromLatin1(dialog.metaObject()->className()));
+            dialog.reject();
+        });
+    };
+
+    uint32_t rgb = 0x102030;
+    cancelNextDialog();
+    EXPECT_FALSE(TColorDialogUtil::selectColor(rgb));
+
+    auto* shadow = static_cast<TDropShadowEffectRenderer*>(TLayerEffectStack::of(*layer)->addEffectRenderer(
+        TLayerEffectStack::DropShadowEffectId, project, layer));
+    ASSERT_NE(shadow, nullptr);
+    TFrameDropShadowEffectOptions shadowPanel;
+    shadowPanel.initialize(shadow);
+    cancelNextDialog();
+    shadowPanel.colorSwatch()->click();
+
+    TDlgDrawingGridSettings grid(*project, form.get());
+    grid.btnAdd->click();
+    cancelNextDialog();
+    grid.GridColorShape->click();
+    grid.reject();
+
+    EXPECT_EQ(opened.join(u' ').toStdString(),
+              "colorEdit.picks.general colorEdit.picks.general colorEdit.picks.rulers");
+    EXPECT_EQ(rgb, 0x102030u);
+}
+
+TEST_F(DialogSlotsTest, TheToolHostEditsAPaletteEntryInTheEditorWithTheListenerLive)
+{
+    TProject* project = openProject(1);
+    TAppToolHost host;
+    std::vector<int32_t> heard;
+    const IToolHost::TColorListener listener = [&heard](uint8_t r, uint8_t g, uint8_t b, int32_t index) {
+        heard.push_back(index);
+        heard.push_back((r << 16) | (g << 8) | b);
+    };
+    const auto typeAnd = [](bool ok) {
+        WhenModalOpen<TDlgSingleColorEdit>([ok](TDlgSingleColorEdit& dialog) {
+            EXPECT_EQ(dialog.registryIdentifierPicks(), QStringLiteral("colorEdit.picks.general"));
+            EXPECT_EQ(dialog.ColLabel->text(), QStringLiteral("5"));
+            QTest::keyClicks(dialog.EditRGB, QStringLiteral("ff8000"));
+            QTest::qWait(150);
+            ok ? dialog.accept() : dialog.reject();
+        });
+    };
+    const TRGBTableEntry blue{0, 0, 255, 0};
+    typeAnd(true);
+    const std::optional<TRGBTableEntry> chosen =
+        host.editSingleColor(*project, 5, blue, QStringLiteral("colorEdit.picks.general"), listener);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, (TRGBTableEntry{255, 128, 0, 0}));
+    EXPECT_EQ(heard, (std::vector<int32_t>{5, 0xFF8000}));
+
+    heard.clear();
+    typeAnd(false);
+    EXPECT_FALSE(host.editSingleColor(*project, 5, blue, QStringLiteral("colorEdit.picks.general"), listener));
+    EXPECT_EQ(heard, (std::vector<int32_t>{5, 0xFF8000, 5, 0x0000FF})) << "Cancel reports the old colour";
 }

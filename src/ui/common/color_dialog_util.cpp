@@ -71,10 +71,14 @@ void TColorDialogUtil::printColorIndexed(QWidget* swatch, QLabel* label, const T
 
 bool TColorDialogUtil::selectColor(uint32_t& rgb)
 {
+    return selectColor(rgb, QString::fromLatin1(GeneralPicksKey));
+}
+
+bool TColorDialogUtil::selectColor(uint32_t& rgb, const QString& picksKey)
+{
     const uint32_t old = rgb & 0xFFFFFFu;
     const TColorEditor& editor = ColorEditor();
     QWidget* parent = QApplication::activeWindow();
-    const QString picksKey = QString::fromLatin1(GeneralPicksKey);
     const std::optional<uint32_t> chosen =
         editor ? editor(parent, old, picksKey) : ShowPlatformColorDialog(parent, old, picksKey);
     if (!chosen || (*chosen & 0xFFFFFFu) == old)

@@ -26,8 +26,10 @@ public:
     static bool selectColorPaletteEntry(QWidget* swatch, const TRGBTable8& palette, uint8_t& paletteIndex);
     static void printColorIndexed(QWidget* swatch, QLabel* label, const TRGBTable8& palette, uint8_t index);
     // Opens the colour editor on the colour; true when the chosen colour
-    // differs from it (then stored). Cancelling keeps the colour.
+    // differs from it (then stored). Cancelling keeps the colour. The editor
+    // remembers its recent picks under `picksKey`.
     static bool selectColor(uint32_t& rgb);
+    static bool selectColor(uint32_t& rgb, const QString& picksKey);
     static void printColor(QWidget* swatch, QLabel* label, uint32_t rgb);
 };
 

@@ -1,7 +1,7 @@
 #include "ui/dialogs/dlg_drawing_grid_settings.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
+#include <QColor>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,6 +37,7 @@
 #include "model/project/grid_settings_io.h"
 #include "model/project/project.h"
 #include "projectio/project_manager.h"
+#include "ui/common/color_dialog_util.h"
 
 namespace {
 
@@ -81,10 +82,13 @@ uint32_t GridColorValue(const QColor& color)
            (static_cast<uint32_t>(color.blue()) << 16);
 }
 
+// The grid colours share their recent picks with the rulers.
 uint32_t EditWithColorDialog(uint32_t color)
 {
-    const QColor chosen = QColorDialog::getColor(GridColor(color), nullptr);
-    return chosen.isValid() ? GridColorValue(chosen) : color;
+    uint32_t rgb = GridColor(color).rgb() & 0xFFFFFFu;
+    if (!TColorDialogUtil::selectColor(rgb, QStringLiteral("colorEdit.picks.rulers")))
+        return color;
+    return GridColorValue(QColor::fromRgb(rgb));
 }
 
 void SendOverlayRefresh()

@@ -1,7 +1,7 @@
 #include "ui/dialogs/effect_settings_panels.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
+#include <QColor>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +31,7 @@
 #include "model/render/layer_effect_stack.h"
 #include "model/render/stroke_effect_renderer.h"
 #include "projectio/project_manager.h"
+#include "ui/common/color_dialog_util.h"
 #include "ui/controls/spin_edit_track_bar.h"
 #include "ui/dialogs/dlg_basic_color_palette.h"
 
@@ -416,13 +417,7 @@ TFrameDropShadowEffectOptions::TFrameDropShadowEffectOptions(QWidget* parent) : 
     colorRow->addWidget(FSwatch);
     colorRow->addWidget(FColorLabel);
     form->addRow(tr("Color"), colorRow);
-    FChooser = [this](uint32_t& color) {
-        const QColor chosen = QColorDialog::getColor(QColor::fromRgb(color), this);
-        if (!chosen.isValid() || (chosen.rgb() & 0xFFFFFFu) == color)
-            return false;
-        color = chosen.rgb() & 0xFFFFFFu;
-        return true;
-    };
+    FChooser = [](uint32_t& color) { return TColorDialogUtil::selectColor(color); };
     auto setOffset = [this](int) {
         if (FInitializing || FRenderer == nullptr)
             return;
