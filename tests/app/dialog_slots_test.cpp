@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QByteArray>
 #include <QComboBox>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -42,7 +44,10 @@
 #include "support/modal_dialog_answer.h"
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/tool_manager.h"
+#include "ui/dialogs/dlg_gradient_select.h"
+#include "ui/dialogs/dlg_gradients.h"
 #include "ui/dialogs/dlg_layer_render_options.h"
+#include "ui/dialogs/frame_gradient_list.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/panel_image.h"
@@ -247,7 +252,8 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("remapColors"),           QStringLiteral("reduceColors"),      QStringLiteral("createSpriteSheet"),
     QStringLiteral("toggleAlphaPlane"),      QStringLiteral("copyFrameToSpareFrame"),
     QStringLiteral("swapWithSpareFrame"),    QStringLiteral("brushTransparentColor"),
-    QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors")};
+    QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors"),
+    QStringLiteral("editGradients"),         QStringLiteral("selectGradient")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -580,4 +586,49 @@ TEST_F(DialogSlotsTest, LayerEffectsOkIsOneSettingsStepAndCancelLeavesTheLayerAs
     EXPECT_NE(dynamic_cast<TLayerOperation*>(TOperationHistory::of(*project)->getOperation(stepsBefore)), nullptr);
     TOperationHistory::of(*project)->undo();
     EXPECT_EQ(layerBytes(*layer), before);
+}
+
+// "Gradients..." opens the manager on the project, whose "Select" makes its
+// choice the project's gradient; the "..." button's picker takes a gradient
+// with one press, and its "Gradient Manager..." opens the manager.
+TEST_F(DialogSlotsTest, GradientManagerAndPickerChangeTheProjectsGradient)
+{
+    TProject* project = openProject(1);
+    TGradientCollection* gradients = project->getGradients();
+    while (gradients->getCount() < 3)
+        gradients->addGradient();
+    gradients->setGradientIndex(0);
+
+    WhenModalOpen<TDlgGradients>([&](TDlgGradients& manager) {
+        TFrameGradientList* list = manager.frameGradientList;
+        ASSERT_EQ(list->gradients(), gradients);
+        list->entryPressed(list->entries()[2]);
+        manager.OKBtn->click();
+    });
+    trigger("miEditGradients");
+    EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(2));
+
+    QToolButton* button = form->upperPanel()->selectGradientButton();
+    QTimer::singleShot(20, [&] {
+        auto* picker = qobject_cast<TDlgGradientSelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->pos(), form->upperPanel()->gradientImage()->mapToGlobal(QPoint(0, 0)));
+        picker->frameGradientList->entryPressed(picker->frameGradientList->entries()[1]);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(1));
+
+    bool managerOpened = false;
+    QTimer::singleShot(20, [&] {
+        auto* picker = qobject_cast<TDlgGradientSelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        WhenModalOpen<TDlgGradients>([&](TDlgGradients& manager) {
+            managerOpened = true;
+            manager.BitBtn2->click();
+        });
+        picker->btnGradientManager->click();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(managerOpened);
+    EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(1));
 }
