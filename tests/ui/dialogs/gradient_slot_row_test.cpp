@@ -76,8 +76,9 @@ TEST(GradientSlotRow, DropMovesTheSelectedBlockClamped)
         EXPECT_EQ(IndexesOf(gradient), c.order) << c.target;
         EXPECT_EQ(row.cursor(), c.cursor) << c.target;
         EXPECT_EQ(SelectedOf(row).size(), 3u);
-        if (c.target != 2)
+        if (c.target != 2) {
             EXPECT_EQ(gradient.getSlot(row.cursor())->paletteIndex, 12) << "the cursor follows the dragged slot";
+        }
     }
 }
 
