@@ -231,10 +231,10 @@ void TDlgEditGradient::createControls()
     layout->addWidget(labelDuplicateColorsWarning);
 
     auto* buttonRow = new QHBoxLayout;
-    btnAddAutoSlot = new QPushButton(QStringLiteral("Add Auto Slot"), this);
-    btnRemoveSlot = new QPushButton(QStringLiteral("Remove"), this);
-    btAddPaletteColors = new QPushButton(QStringLiteral("Define Colors..."), this);
-    btnEditPalette = new QPushButton(QStringLiteral("Edit Palette..."), this);
+    btnAddAutoSlot = new QPushButton(QStringLiteral("Add A&uto Slot"), this);
+    btnRemoveSlot = new QPushButton(QStringLiteral("&Remove"), this);
+    btAddPaletteColors = new QPushButton(QStringLiteral("&Define Colors..."), this);
+    btnEditPalette = new QPushButton(QStringLiteral("Edit &Palette..."), this);
     btnFunctions = new QToolButton(this);
     btnFunctions->setText(QStringLiteral("Functions"));
     popupMenuFunctions = new QMenu(this);

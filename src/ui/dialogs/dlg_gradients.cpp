@@ -81,14 +81,14 @@ void TDlgGradients::createControls()
     speedRow->addWidget(labelCycleSpeed);
     speedRow->addWidget(GradPlayBtn);
     side->addLayout(speedRow);
-    btnAddGradient = new QPushButton(QStringLiteral("Add..."), this);
-    btnDuplicate = new QPushButton(QStringLiteral("Duplicate"), this);
-    btnEdit = new QPushButton(QStringLiteral("Edit..."), this);
-    btnRemove = new QPushButton(QStringLiteral("Remove"), this);
+    btnAddGradient = new QPushButton(QStringLiteral("&Add..."), this);
+    btnDuplicate = new QPushButton(QStringLiteral("&Duplicate"), this);
+    btnEdit = new QPushButton(QStringLiteral("&Edit..."), this);
+    btnRemove = new QPushButton(QStringLiteral("&Remove"), this);
     for (QPushButton* button : {btnAddGradient, btnDuplicate, btnEdit, btnRemove})
         side->addWidget(button);
     side->addStretch();
-    OKBtn = new QPushButton(QStringLiteral("Select"), this);
+    OKBtn = new QPushButton(QStringLiteral("&Select"), this);
     OKBtn->setDefault(true);
     BitBtn2 = new QPushButton(QStringLiteral("Close"), this);
     side->addWidget(OKBtn);
