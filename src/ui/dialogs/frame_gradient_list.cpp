@@ -217,7 +217,8 @@ void TFrameGradientList::initialize(TGradientCollection* gradients)
 
 void TFrameGradientList::placeEntry(TFrameGradientListEntry* entry, int32_t position)
 {
-    entry->setParent(FContent);
+    if (entry->parentWidget() != FContent)
+        entry->setParent(FContent);
     entry->setGeometry(0, position * TFrameGradientListEntry::EntryHeight, ScrollBoxGradients->viewport()->width(),
                        TFrameGradientListEntry::EntryHeight);
     entry->show();
