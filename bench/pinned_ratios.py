@@ -97,6 +97,10 @@ GROUPS = {
         ("spin box pop-up shown and hidden 1,000 times / plain child with slider", "BM_TrackBarPopupShowHide",
          "BM_PlainChildSliderShowHide", 2),
     ]),
+    "gradient_list": ("BM_GradientList", None, [
+        ("64 gradients: rebuild after one removed / first fill", "BM_GradientListRedrawAfterRemoval",
+         "BM_GradientListFirstFill", 1 / 3),
+    ]),
 }
 
 TO_NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}

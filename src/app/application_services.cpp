@@ -31,6 +31,7 @@
 #include "core/ui_events.h"
 #include "fileformats/avi_codec_chooser.h"
 #include "fileformats/file_accessor_manager.h"
+#include "fileformats/pattern_image_reader.h"
 #include "fileformats/sprite_sheet_dialogs.h"
 #include "fileformats/tile_export_file_accessors.h"
 #include "model/color/cie_lab_cache.h"
@@ -241,6 +242,16 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         InitializeToolSettings();
         return true;
     }, TearDownToolSettings);
+    // Every file format, with the plug-ins of the folder "plugins" beside the
+    // program; before the preferences, whose load reads the halftone patterns.
+    step(QStringLiteral("file formats"), [] {
+        CreateFileAccessorManager({CombinePath(ProgramFolder(), QStringLiteral("plugins")), QString()});
+        InstallPatternImageReader(FileAccessorManager());
+        return true;
+    }, [] {
+        InstallPatternImageReader(nullptr);
+        FreeFileAccessorManager();
+    });
     step(PreferencesStep, [] {
         InitializePreferenceModule();
         return true;
@@ -359,11 +370,6 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         InitializeSelectionServices();
         return true;
     }, TearDownSelectionServices);
-    // Every file format, with the plug-ins of the folder "plugins" beside the program.
-    step(QStringLiteral("file formats"), [] {
-        CreateFileAccessorManager({CombinePath(ProgramFolder(), QStringLiteral("plugins")), QString()});
-        return true;
-    }, FreeFileAccessorManager);
     // The formats and merges ask their questions through the dialogs.
     // Palette entries are picked in the basic palette pop-up.
     step(QStringLiteral("colour pickers"), [] {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/gradient_dialog_slots.h"
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
 #include "model/commands/color_remover.h"
@@ -98,6 +99,7 @@ void InstallDialogSlots(TMainForm& form)
     dialogs.removeColors = [](TProject& project, TColorRemovalMethod method, TColorRemovalDetection detection) {
         TColorRemover(project).removeColors(method, detection);
     };
+    InstallGradientDialogSlots(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(

@@ -4,6 +4,7 @@
 #include "core/recent_files.h"
 #include "core/shared_drawing_state.h"
 #include "model/color/default_palette.h"
+#include "model/imaging/halftone_pattern_manager.h"
 #include "tools/framework/paint_mode_settings.h"
 
 void InitializePreferenceModule()
@@ -12,13 +13,25 @@ void InitializePreferenceModule()
     CreateDefaultPalette();
     SharedGlobalUIValues = new TSharedGlobalUIValues;
     InstallPaintModeSettings();
-    // No halftone pattern manager yet: the load leaves the patterns out.
-    SetPreferenceDefaults(nullptr);
-    LoadPreferences(nullptr);
+    auto* patterns = new THalftonePatternManager;
+    patterns->setPaintModePattern(&PaintModeSettings()->halftonePattern());
+    SetHalftonePatternManager(patterns);
+    SetPreferenceDefaults(patterns);
+    LoadPreferences(patterns);
+}
+
+void ResetPreferenceModuleSettings()
+{
+    ResetAllSettings(HalftonePatternManager());
 }
 
 void TearDownPreferenceModule()
 {
+    THalftonePatternManager* patterns = HalftonePatternManager();
+    if (patterns)
+        patterns->saveSettings();
+    SetHalftonePatternManager(nullptr);
+    delete patterns;
     TearDownPaintModeSettings();
     TSharedGlobalUIValues* values = SharedGlobalUIValues;
     SharedGlobalUIValues = nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QByteArray>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -47,9 +49,12 @@
 #include "model/render/drop_shadow_effect_renderer.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/dialogs/dlg_drawing_grid_settings.h"
+#include "ui/dialogs/dlg_gradient_select.h"
+#include "ui/dialogs/dlg_gradients.h"
 #include "ui/dialogs/dlg_layer_render_options.h"
 #include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/dialogs/effect_settings_panels.h"
+#include "ui/dialogs/frame_gradient_list.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/panel_image.h"
@@ -254,7 +259,8 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("remapColors"),           QStringLiteral("reduceColors"),      QStringLiteral("createSpriteSheet"),
     QStringLiteral("toggleAlphaPlane"),      QStringLiteral("copyFrameToSpareFrame"),
     QStringLiteral("swapWithSpareFrame"),    QStringLiteral("brushTransparentColor"),
-    QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors")};
+    QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors"),
+    QStringLiteral("editGradients"),         QStringLiteral("selectGradient")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -656,4 +662,48 @@ TEST_F(DialogSlotsTest, TheToolHostEditsAPaletteEntryInTheEditorWithTheListenerL
     typeAnd(false);
     EXPECT_FALSE(host.editSingleColor(*project, 5, blue, QStringLiteral("colorEdit.picks.general"), listener));
     EXPECT_EQ(heard, (std::vector<int32_t>{5, 0xFF8000, 5, 0x0000FF})) << "Cancel reports the old colour";
+
+// "Gradients..." opens the manager on the project, whose "Select" makes its
+// choice the project's gradient; the "..." button's picker takes a gradient
+// with one press, and its "Gradient Manager..." opens the manager.
+TEST_F(DialogSlotsTest, GradientManagerAndPickerChangeTheProjectsGradient)
+{
+    TProject* project = openProject(1);
+    TGradientCollection* gradients = project->getGradients();
+    while (gradients->getCount() < 3)
+        gradients->addGradient();
+    gradients->setGradientIndex(0);
+
+    WhenModalOpen<TDlgGradients>([&](TDlgGradients& manager) {
+        TFrameGradientList* list = manager.frameGradientList;
+        ASSERT_EQ(list->gradients(), gradients);
+        list->entryPressed(list->entries()[2]);
+        manager.OKBtn->click();
+    });
+    trigger("miEditGradients");
+    EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(2));
+
+    QToolButton* button = form->upperPanel()->selectGradientButton();
+    QTimer::singleShot(20, [&] {
+        auto* picker = qobject_cast<TDlgGradientSelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->pos(), form->upperPanel()->gradientImage()->mapToGlobal(QPoint(0, 0)));
+        picker->frameGradientList->entryPressed(picker->frameGradientList->entries()[1]);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(1));
+
+    bool managerOpened = false;
+    QTimer::singleShot(20, [&] {
+        auto* picker = qobject_cast<TDlgGradientSelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        WhenModalOpen<TDlgGradients>([&](TDlgGradients& manager) {
+            managerOpened = true;
+            manager.BitBtn2->click();
+        });
+        picker->btnGradientManager->click();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(managerOpened);
+    EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(1));
 }

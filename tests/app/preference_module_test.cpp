@@ -1,13 +1,16 @@
 #include "app/preference_module.h"
 
 #include "model/color/default_palette.h"
+#include "core/file_utils.h"
 #include "core/message_timer.h"
 #include "core/preferences.h"
 #include "core/recent_files.h"
 #include "core/reg_ini_file.h"
 #include "core/settings_store.h"
 #include "core/shared_drawing_state.h"
+#include "model/imaging/halftone_pattern_manager.h"
 #include "platform/known_folders.h"
+#include "tools/framework/paint_mode_settings.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -55,6 +58,23 @@ TEST_F(PreferenceModuleTest, CreatesLoadsRecentFilesAndFreesAgain)
     EXPECT_EQ(SharedGlobalUIValues, nullptr);
     // The full load no longer writes into the freed list.
     LoadPreferences(nullptr);
+}
+
+// The pattern manager takes part in the load: a stored pattern that is not
+// in the folder leaves the paint modes with the default pattern file.
+TEST_F(PreferenceModuleTest, UnknownPaintModePatternResolvesToTheDefaultFile)
+{
+    TRegIniFile(GetRegistryRootKey()).WriteString("Presets", "PM_halftonePatternFileName", "/gone/dots.png");
+
+    InitializePreferenceModule();
+    ASSERT_NE(HalftonePatternManager(), nullptr);
+    EXPECT_EQ(HalftonePatternManager()->folder(), GetPatternsFolder());
+    EXPECT_EQ(PaintModeSettings()->halftonePattern().fileName(), GetDefaultHalftonePatternFile());
+    PaintModeSettings()->halftonePattern().setFileName(QStringLiteral("/other.png"));
+    ResetPreferenceModuleSettings();
+    EXPECT_EQ(PaintModeSettings()->halftonePattern().fileName(), GetDefaultHalftonePatternFile());
+    TearDownPreferenceModule();
+    EXPECT_EQ(HalftonePatternManager(), nullptr);
 }
 
 } // namespace

@@ -21,9 +21,11 @@
 #include "core/preferences.h"
 #include "core/settings_store.h"
 #include "model/image/base_bitmap.h"
+#include "model/imaging/halftone_pattern_manager.h"
 #include "platform/known_folders.h"
 #include "projectio/project_configurations.h"
 #include "projectio/project_thumbnail.h"
+#include "tools/framework/paint_mode_settings.h"
 #include "support/modal_dialog_answer.h"
 
 namespace {
@@ -87,6 +89,19 @@ TEST_F(ProgramShellTest, StartsInOrderAndStopsInReverse)
         ASSERT_TRUE(services.initialized());
         EXPECT_EQ(services.startedSteps(), started);
         EXPECT_NE(AppEventQueue(), nullptr);
+        // The factory patterns reached the patterns folder; the preference
+        // load listed them and gave the paint modes the default pattern.
+        const THalftonePatternManager* patterns = HalftonePatternManager();
+        ASSERT_NE(patterns, nullptr);
+        EXPECT_TRUE(patterns->hasPattern(GetDefaultHalftonePatternFile()));
+        TManagedHalftonePattern& paintModePattern = PaintModeSettings()->halftonePattern();
+        EXPECT_EQ(paintModePattern.fileName(), GetDefaultHalftonePatternFile());
+        THalftonePattern bayer8;
+        bayer8.setBayer8();
+        ASSERT_EQ(paintModePattern.pattern().width(), 8);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                ASSERT_EQ(paintModePattern.pattern().getInt(x, y), bayer8.getInt(x, y)) << x << "," << y;
         // The old log went before anything of this start could be written to it.
         EXPECT_FALSE(QFile::exists(GetDebugLogFileName()));
     }
@@ -104,6 +119,7 @@ TEST_F(ProgramShellTest, StartsInOrderAndStopsInReverse)
     EXPECT_LT(at("write test"), at("factory data"));
     EXPECT_LT(at("factory data"), at("preset merge"));
     EXPECT_LT(at("preset check"), at("preferences"));
+    EXPECT_LT(at("file formats"), at("preferences"));
     EXPECT_LT(at("tile-map broker"), at("project manager"));
     // The shipped presets reached the user's list.
     TProjectConfigurations presets;

@@ -317,11 +317,8 @@ THalftonePattern& TManagedHalftonePattern::pattern()
 
 bool TManagedHalftonePattern::loadPattern()
 {
-    const TPatternImageReaderLookup& lookup = ImageReaderLookup();
-    if (!lookup)
-        return false;
     QString errorText;
-    IPatternImageReader* reader = lookup(FFileName, errorText);
+    IPatternImageReader* reader = findImageReader(FFileName, errorText);
     if (!reader || !errorText.isEmpty())
         return false;
     reader->reset();
@@ -344,4 +341,10 @@ bool TManagedHalftonePattern::loadPattern()
 void TManagedHalftonePattern::setImageReaderLookup(TPatternImageReaderLookup lookup)
 {
     ImageReaderLookup() = std::move(lookup);
+}
+
+IPatternImageReader* TManagedHalftonePattern::findImageReader(const QString& fileName, QString& errorText)
+{
+    const TPatternImageReaderLookup& lookup = ImageReaderLookup();
+    return lookup ? lookup(fileName, errorText) : nullptr;
 }

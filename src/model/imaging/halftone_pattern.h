@@ -140,6 +140,9 @@ public:
     // The file-format layer registers its reader lookup at start-up; without
     // one every load fails.
     static void setImageReaderLookup(TPatternImageReaderLookup lookup);
+    // The registered lookup's reader for a file; null (errorText set or not)
+    // when none is registered or no format fits.
+    static IPatternImageReader* findImageReader(const QString& fileName, QString& errorText);
 
 private:
     bool loadPattern();

@@ -1,0 +1,123 @@
+#include "ui/dialogs/dlg_halftone_pattern_management.h"
+
+#include "model/imaging/halftone_pattern_manager.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "fixed*" files read as a two-level (fixed) pattern, others as a ramp.
+class TwoKindsReader : public IPatternImageReader
+{
+public:
+    void reset() override {}
+    void setFilename(const QString& fileName) override { fixed = fileName.contains(QStringLiteral("fixed")); }
+    QString getFileInfo() override { return QString(); }
+    int32_t getWidth() const override { return 4; }
+    int32_t getHeight() const override { return 4; }
+    QString loadImage(TFrame& colorFrame) override
+    {
+        TRGBTable8 table{};
+        for (int32_t i = 0; i < 256; ++i)
+            table[static_cast<size_t>(i)] = TRGBTableEntry{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+        colorFrame.setPalette(table, fpsOverrideBackup);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                colorFrame.setPixel(x, y, fixed ? (x < 2 ? 0 : 255) : uint8_t(16 * (y * 4 + x)));
+        return QString();
+    }
+    bool fixed = false;
+};
+
+class HalftonePatternDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        TManagedHalftonePattern::setImageReaderLookup([this](const QString& fileName, QString&) {
+            return fileName.endsWith(QStringLiteral(".png")) ? static_cast<IPatternImageReader*>(&reader) : nullptr;
+        });
+        SetHalftonePatternManager(&manager);
+    }
+    void TearDown() override
+    {
+        SetHalftonePatternManager(nullptr);
+        TManagedHalftonePattern::setImageReaderLookup(nullptr);
+    }
+    void write(const char* name) const
+    {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList shownTitles(const TDlgHalftonePatternManagement& dialog) const
+    {
+        QStringList titles;
+        for (const TFrameHalftonePatternManagementEntry* entry : dialog.entries())
+            titles << entry->LabelName->text();
+        return titles;
+    }
+
+    QTemporaryDir dir;
+    TwoKindsReader reader;
+    THalftonePatternManager manager;
+};
+
+} // namespace
+
+TEST_F(HalftonePatternDialogTest, OnlyRepeatingHidesFixedPatternsAndTheCheckBox)
+{
+    write("dots.png");
+    write("fixed edge.png");
+    manager.loadPatterns(dir.path());
+    TDlgHalftonePatternManagement dialog;
+    dialog.patternTypes = {ptRepeating};
+    dialog.show();
+    EXPECT_EQ(shownTitles(dialog), QStringList{QStringLiteral("dots")});
+    EXPECT_FALSE(dialog.checkBoxOnlyShowMatching->isVisible());
+    EXPECT_FALSE(dialog.OKBtn->isEnabled());
+
+    // Allowed and not hidden, the others show too.
+    dialog.allowNonMatching = true;
+    dialog.checkBoxOnlyShowMatching->setChecked(false);
+    dialog.fillPatternList();
+    EXPECT_EQ(shownTitles(dialog), (QStringList{"dots", "fixed edge"}));
+}
+
+TEST_F(HalftonePatternDialogTest, SelectionPreselectsAndOkAnswersTheListedPattern)
+{
+    write("a.png");
+    write("b.png");
+    manager.loadPatterns(dir.path());
+    TManagedHalftonePattern preset;
+    preset.setFileName(dir.filePath(QStringLiteral("b.png")));
+    TDlgHalftonePatternManagement dialog;
+    dialog.selectedHalftonePattern = &preset;
+    dialog.show();
+    ASSERT_EQ(dialog.entries().size(), 2u);
+    EXPECT_TRUE(dialog.entries()[1]->selected());
+    EXPECT_TRUE(dialog.OKBtn->isEnabled());
+    dialog.selectPatternEntry(dialog.entries()[0]);
+    EXPECT_FALSE(dialog.entries()[1]->selected());
+    dialog.OKBtn->click();
+    EXPECT_EQ(dialog.selectedHalftonePattern, manager.pattern(0));
+}
+
+TEST_F(HalftonePatternDialogTest, EmptyFolderShowsTheNoticeAndKeepsOkDisabled)
+{
+    manager.loadPatterns(dir.path());
+    TDlgHalftonePatternManagement dialog;
+    dialog.show();
+    EXPECT_TRUE(dialog.entries().empty());
+    EXPECT_FALSE(dialog.scrollBox->isVisible());
+    EXPECT_TRUE(dialog.labelNoPaletteFileFound->isVisible());
+    EXPECT_EQ(dialog.labelNoPaletteFileFound->text(), QStringLiteral("No Pattern File found in selected Folder!"));
+    EXPECT_FALSE(dialog.OKBtn->isEnabled());
+}
