@@ -252,7 +252,7 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
         TProjectLayerStack& stack = *project->layerStack();
         stack.layer(0)->setCaption(QStringLiteral("L1"));
         for (const char* caption : {"L2", "L3"}) {
-            TProjectLayer* above = stack.appendLayer(TProjectLayer::ltMultiFrame);
+            TProjectLayer* above = stack.insertLayer(stack.layer(0), TProjectLayer::ltMultiFrame, false);
             if (above == nullptr) {
                 error = QStringLiteral("could not add a layer");
                 TearDownTileMapOperationBroker();
