@@ -18,7 +18,6 @@
 #include "ui/panels/layer_opacity_edit.h"
 
 class QAction;
-class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -137,7 +136,6 @@ private:
     void selectedLayerChanged(TProjectLayer* layer);
     void updateTypeActions();
     void startUpdateTimer();
-    void sendUiUpdate(std::initializer_list<int> elements, bool fromThisWindow = false);
 
     void blendModeChosen(int index);
     void opacityEntered();

@@ -187,29 +187,39 @@ void TFrameLayerListEntry::updateVisualization()
     const bool active = stack != nullptr && stack->activeLayer() == &layer;
     const bool visible = layer.isEffectivelyVisible();
 
-    QFont titleFont = labelTitle->font();
-    titleFont.setBold(active);
-    labelTitle->setFont(titleFont);
     const QPalette& style = QApplication::palette();
     QColor textColor = style.color(QPalette::ButtonText);
     if (active && visible)
         textColor = style.color(QPalette::HighlightedText);
     else if (!active && !visible)
         textColor = style.color(QPalette::Disabled, QPalette::WindowText);
-
-    const bool selectionEmpty = stack == nullptr || stack->getSelectedIds().isEmpty();
+    const bool selectionEmpty = stack == nullptr || stack->selection().isEmpty();
     QColor background = style.color(QPalette::Button);
     if (active && (layer.isSelected() || selectionEmpty))
         background = RgbColor(ActiveRowRgb);
     else if (layer.isSelected())
         background = RgbColor(SelectedRowRgb);
-    QPalette rowPalette = palette();
-    rowPalette.setColor(QPalette::Window, background);
-    setPalette(rowPalette);
-    for (QLabel* label : {labelTitle, labelAdditionalInfo}) {
-        QPalette labelPalette = label->palette();
-        labelPalette.setColor(QPalette::WindowText, textColor);
-        label->setPalette(labelPalette);
+    // Fonts and palettes are set only when they change: a refresh of every
+    // row after each step of an opacity drag would otherwise re-polish them all.
+    if (active != FShownBold) {
+        QFont titleFont = labelTitle->font();
+        titleFont.setBold(active);
+        labelTitle->setFont(titleFont);
+        FShownBold = active;
+    }
+    if (background.rgb() != FShownBackground) {
+        QPalette rowPalette = palette();
+        rowPalette.setColor(QPalette::Window, background);
+        setPalette(rowPalette);
+        FShownBackground = background.rgb();
+    }
+    if (textColor.rgb() != FShownTextColor) {
+        for (QLabel* label : {labelTitle, labelAdditionalInfo}) {
+            QPalette labelPalette = label->palette();
+            labelPalette.setColor(QPalette::WindowText, textColor);
+            label->setPalette(labelPalette);
+        }
+        FShownTextColor = textColor.rgb();
     }
 
     const bool invisibleParent = layer.hasInvisibleParent();
@@ -219,8 +229,10 @@ void TFrameLayerListEntry::updateVisualization()
     btnLock->setVisible(!lockedParent);
     btnLockInactive->setVisible(lockedParent);
 
-    labelTitle->setText(layer.caption());
-    labelAdditionalInfo->setText(LayerAdditionalInfo(layer));
+    if (labelTitle->text() != layer.caption())
+        labelTitle->setText(layer.caption());
+    if (const QString info = LayerAdditionalInfo(layer); labelAdditionalInfo->text() != info)
+        labelAdditionalInfo->setText(info);
     btnToggleVisibility->setChecked(layer.isVisible());
     btnToggleVisibilityInactive->setChecked(layer.isVisible());
     const bool group = layer.layerType() == TProjectLayer::ltGroup;
@@ -238,7 +250,11 @@ void TFrameLayerListEntry::updateVisualization()
     btnEffects->setChecked(effects != nullptr && effects->enableEffects() && effects->isAnyEffectEnabled());
     btnLock->setChecked(layer.isLocked());
     btnLockInactive->setChecked(layer.isLocked());
-    layoutControls();
+    if (layer.groupingLevel() != FLaidOutLevel || static_cast<int32_t>(layer.layerType()) != FLaidOutType) {
+        FLaidOutLevel = layer.groupingLevel();
+        FLaidOutType = static_cast<int32_t>(layer.layerType());
+        layoutControls();
+    }
 }
 
 void TFrameLayerListEntry::settingsChanged(TProjectLayer* layer)

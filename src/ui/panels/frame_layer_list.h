@@ -43,7 +43,11 @@ public:
     explicit TFrameLayerListEntry(TFrameLayerList* list);
 
     TProjectLayer* layer() const { return FLayer; }
-    void setLayer(TProjectLayer* layer) { FLayer = layer; }
+    void setLayer(TProjectLayer* layer)
+    {
+        FLayer = layer;
+        FLaidOutLevel = -1;
+    }
     void updateVisualization();
     int32_t getIndentBase() const;
     int32_t getIndent(int32_t level) const;
@@ -79,6 +83,12 @@ private:
 
     TFrameLayerList* FList;
     TProjectLayer* FLayer = nullptr;
+    // What the row shows now, so that a refresh changes only what differs.
+    bool FShownBold = false;
+    uint32_t FShownBackground = 0;
+    uint32_t FShownTextColor = 0;
+    int32_t FLaidOutLevel = -1;
+    int32_t FLaidOutType = -1;
     int32_t FMouseStartDragY = -1;
     bool FDragCreatesCopies = false;
 };

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,35 @@ TEST_F(LayersWindowWidgetTest, RowsAreDraggedPastSevenPixelsAndTheScrollPosition
     EXPECT_EQ(list.cachedEntryCount(), 0);
     window->loadDataFromProject(nullptr, false);
     EXPECT_EQ(list.cachedEntryCount(), 26) << "rows are kept for reuse";
+}
+
+TEST_F(LayersWindowWidgetTest, AltOnTheEyeTwiceRestoresTheOthersAndThePlainTwinTogglesTheLayer)
+{
+    TProject& project = makeTree();
+    window->show();
+    window->loadDataFromProject(&project, true);
+    QApplication::processEvents();
+    const auto visibility = [&project] {
+        QString text;
+        for (const TProjectLayer* layer : project.layerStack()->layers())
+            text += layer->isVisible() ? QLatin1Char('1') : QLatin1Char('0');
+        return text;
+    };
+    ASSERT_EQ(visibility(), QStringLiteral("111111"));
+
+    QTest::mouseClick(row(d)->btnToggleVisibility, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(visibility(), QStringLiteral("010100")) << "D alone with its group";
+    QTest::mouseClick(row(d)->btnToggleVisibility, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(visibility(), QStringLiteral("111111"));
+
+    // With the group hidden its members show the twin; a plain click on it
+    // switches the member's own flag.
+    QTest::mouseClick(row(g)->btnToggleVisibility, Qt::LeftButton);
+    ASSERT_FALSE(g->isVisible());
+    ASSERT_TRUE(row(c)->btnToggleVisibilityInactive->isVisible());
+    QTest::mouseClick(row(c)->btnToggleVisibilityInactive, Qt::LeftButton);
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_FALSE(g->isVisible());
 }
 
 } // namespace
