@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -19,7 +21,9 @@
 #include "support/modal_dialog_answer.h"
 #include "ui/common/tooling_form.h"
 #include "ui/dialogs/dlg_layer_settings.h"
+#include "ui/common/key_sequence_shortcut.h"
 #include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/menu_shortcut_dispatcher.h"
 #include "ui/panels/dlg_layers.h"
 #include "ui/panels/frame_layer_list.h"
 
@@ -82,6 +86,19 @@ TEST_F(LayersWindowSetupTest, TheViewMenuShowsTheWindowBoundToTheCurrentProject)
     EXPECT_EQ(project->layerStack()->activeLayer()->caption(), QStringLiteral("Sky"));
     EXPECT_EQ(TOperationHistory::of(*project)->getCount(), steps + 1);
     EXPECT_EQ(window->layerList()->entries().front()->labelTitle->text(), QStringLiteral("Sky"));
+
+    // Once the start-up has applied the user's keys, the active window keeps
+    // its own commands' keys ("Delete Layer(s)": Del).
+    QElapsedTimer clock;
+    clock.start();
+    while (!form->postStartUpActionsDone() && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(form->postStartUpActionsDone());
+    window->activate();
+    TMenuShortcutDispatcher* dispatcher = TMenuShortcutDispatcher::of(form.get());
+    ASSERT_NE(dispatcher, nullptr);
+    EXPECT_TRUE(dispatcher->windowSpecificShortcuts().contains(ShortCutFromKeySequence(QKeySequence(Qt::Key_Delete))));
+    EXPECT_EQ(dispatcher->windowSpecificShortcuts(), window->windowKeys());
 
     // Closing the project unbinds the window.
     form->switchProject(nullptr, false);
