@@ -77,6 +77,11 @@ GROUPS = {
         ("gradient preview Bayer 8 / same, once per cell", "BM_GradientPreviewBayer8",
          "BM_GradientPreviewHalftoneLoopPerCell", 2),
     ]),
+    "layers": ("BM_LayerList|BM_LayerOpacityStep", None, [
+        ("256 rows: rebuild after a move / first fill", "BM_LayerListRebuildAfterMove", "BM_LayerListFirstFill", 0.25),
+        ("opacity step over 256 layers / its render pass", "BM_LayerOpacityStepOverAllLayers",
+         "BM_LayerOpacityStepYardstickRenderPass", 0.5),
+    ]),
     "palette": ("BM_PixelMover|BM_ColorRemover|BM_RemapColorsCommand|BM_PaletteGrid", None, [
         ("mover 8 x 1920 x 1080 / lookup+copy+record", "BM_PixelMover8FullHd", "BM_PixelMoverYardstick8FullHd", 1.5),
         ("compact 8 x 1920 x 1080 / remap command", "BM_ColorRemoverCompact8FullHd", "BM_RemapColorsCommand8FullHd",

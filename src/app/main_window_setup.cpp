@@ -1,6 +1,7 @@
 #include "app/main_window_setup.h"
 
 #include "app/dialog_slots.h"
+#include "app/layers_window_setup.h"
 #include "app/progress_display.h"
 #include "app/qt_ui_services.h"
 #include "ui/mainwindow/main_form.h"
@@ -10,6 +11,7 @@ std::unique_ptr<TMainForm> CreateMainWindow(const QStringList& arguments)
 {
     std::unique_ptr<TMainForm> form = CreateMainForm(arguments);
     InstallDialogSlots(*form);
+    InstallLayersWindow(*form);
     if (auto* services = dynamic_cast<TQtUiServices*>(InstalledUiServices()))
         FollowProgressDisplay(*form, services->progressDisplay());
     return form;

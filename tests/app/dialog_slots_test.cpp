@@ -260,7 +260,8 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("toggleAlphaPlane"),      QStringLiteral("copyFrameToSpareFrame"),
     QStringLiteral("swapWithSpareFrame"),    QStringLiteral("brushTransparentColor"),
     QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors"),
-    QStringLiteral("editGradients"),         QStringLiteral("selectGradient")};
+    QStringLiteral("editGradients"),         QStringLiteral("selectGradient"),
+    QStringLiteral("editLayerProperties"),   QStringLiteral("lightTableSettings")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {

@@ -77,6 +77,7 @@ struct TPaintedProject
     int32_t tileSize = 0;        // a tile-map project of square tiles this wide
     bool alpha = false;          // with an alpha plane
     bool secondLayer = false;    // an empty layer above, made active
+    bool threeLayers = false;    // "L1" at the bottom, "L2", "L3" on top (active), all visible
 };
 
 TPaintedProject RedSquare()
@@ -247,6 +248,22 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
         }
         project->layerStack()->setActiveLayer(above, false);
     }
+    if (painted.threeLayers) {
+        TProjectLayerStack& stack = *project->layerStack();
+        stack.layer(0)->setCaption(QStringLiteral("L1"));
+        for (const char* caption : {"L2", "L3"}) {
+            TProjectLayer* above = stack.insertLayer(stack.layer(0), TProjectLayer::ltMultiFrame, false);
+            if (above == nullptr) {
+                error = QStringLiteral("could not add a layer");
+                TearDownTileMapOperationBroker();
+                return false;
+            }
+            above->setCaption(QString::fromLatin1(caption));
+            above->setVisible(true);
+            above->setTransparentColor(0);
+        }
+        stack.setActiveLayer(stack.layer(0), true);
+    }
     if (painted.frameDelay > 0)
         for (int32_t index = 1; index <= frames; ++index)
             project->delays[static_cast<size_t>(index)] = painted.frameDelay;
@@ -364,6 +381,28 @@ QString ReadLayerEffects(const QString& fileName, QString& error)
     return lines.join(u'\n');
 }
 
+// "caption opacity visible|hidden" for every layer, top first.
+QString ReadLayers(const QString& fileName, QString& error)
+{
+    QTemporaryDir backups;
+    TProjectManager manager;
+    manager.setEmergencyBackupFolder(backups.path());
+    InitializeTileMapOperationBroker(&manager);
+    QStringList lines;
+    if (const TProject* project = manager.load(fileName, false)) {
+        for (const TProjectLayer* layer : project->layerStack()->layers())
+            lines << QStringLiteral("%1 %2 %3")
+                         .arg(layer->caption())
+                         .arg(layer->opacity)
+                         .arg(layer->isVisible() ? QStringLiteral("visible") : QStringLiteral("hidden"));
+    } else {
+        error = QStringLiteral("could not load the project");
+    }
+    manager.clear();
+    TearDownTileMapOperationBroker();
+    return lines.join(u'\n');
+}
+
 // "frame N: I" for every frame of the first layer: the palette entry of its
 // top-left pixel.
 QString ReadFrameCorners(const QString& fileName, QString& error)
@@ -418,16 +457,18 @@ int main(int argc, char** argv)
     const bool readLayerEffects = arguments.size() == 3 && arguments[1] == QStringLiteral("read-layer-effects");
     const bool readFrameCorners = arguments.size() == 3 && arguments[1] == QStringLiteral("read-frame-corners");
     const bool twoLayers = arguments.size() == 4 && arguments[1] == QStringLiteral("layers-2");
+    const bool threeLayers = arguments.size() == 4 && arguments[1] == QStringLiteral("layers-3");
+    const bool readLayers = arguments.size() == 3 && arguments[1] == QStringLiteral("read-layers");
     const bool sparse = arguments.size() == 4 && arguments[1] == QStringLiteral("entries-0-3-7");
-    const bool readDelays = readSize || readTileIndices || readPixels || readLayerEffects || readFrameCorners
+    const bool readDelays = readSize || readTileIndices || readPixels || readLayerEffects || readFrameCorners || readLayers
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
     if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !tileMap
-        && !twoLayers && !sparse && !readDelays) {
+        && !twoLayers && !threeLayers && !sparse && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-alpha|banded-640x400|empty-64|outlined-64|"
-                     "frames-3|tilemap-16|layers-2|entries-0-3-7 <project.tsr> <pixels.png>\n"
+                     "frames-3|tilemap-16|layers-2|layers-3|entries-0-3-7 <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"
-                     "read-frame-corners "
+                     "read-frame-corners|read-layers "
                      "<project.tsr>\n");
         return 2;
     }
@@ -441,6 +482,7 @@ int main(int argc, char** argv)
                                               : WhiteOnGreenPalette();
     painted.alpha = whiteAlpha;
     painted.secondLayer = twoLayers;
+    painted.threeLayers = threeLayers;
 
     InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
     InitializeAppEventQueue();
@@ -452,6 +494,7 @@ int main(int argc, char** argv)
         const QString delays = readPixels         ? ReadPixels(arguments[2], error)
                                : readLayerEffects ? ReadLayerEffects(arguments[2], error)
                                : readFrameCorners ? ReadFrameCorners(arguments[2], error)
+                               : readLayers       ? ReadLayers(arguments[2], error)
                                                   : ReadProject(arguments[2], readSize, readTileIndices, error);
         SetLayerEffectStackFactory({});
         TearDownAppEventQueue();
