@@ -1,5 +1,6 @@
 #include "ui/dialogs/dlg_halftone_pattern_management.h"
 
+#include "model/image/frame.h"
 #include "model/imaging/halftone_pattern_manager.h"
 
 #include <QCheckBox>
