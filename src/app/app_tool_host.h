@@ -4,15 +4,16 @@
 
 // The tools' calls upward as this program answers them today: the opacity
 // and the brush handle land in the shared drawing values and the global
-// brush. The palette window, the brush container window and the single-colour
-// editor are not part of the program yet; their steps are skipped.
+// brush, and the palette window takes the palette picks and the stencil
+// page. The brush container window and the single-colour editor are not
+// part of the program yet; their steps are skipped.
 class TAppToolHost : public IToolHost
 {
 public:
     void setOpacity(int32_t percent) override;
     void useCustomBrushHandle() override;
-    void selectPaletteColor(int32_t, bool) override {}
-    void ensureStencilTab() override {}
+    void selectPaletteColor(int32_t index, bool select) override;
+    void ensureStencilTab() override;
     void cycleSelectedBrush(int32_t) override {}
     std::optional<TRGBTableEntry> editSingleColor(TProject&, int32_t, TRGBTableEntry, const QString&,
                                                   const TColorListener&) override

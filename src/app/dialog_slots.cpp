@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/floating_palette_setup.h"
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
 #include "model/commands/color_remover.h"
@@ -94,5 +95,7 @@ void InstallDialogSlots(TMainForm& form)
     dialogs.removeColors = [](TProject& project, TColorRemovalMethod method, TColorRemovalDetection detection) {
         TColorRemover(project).removeColors(method, detection);
     };
+    // The palette window comes right after the main window.
+    InstallFloatingPalette(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
 }

@@ -63,7 +63,6 @@
 #include "tools/framework/processing_util.h"
 #include "tools/framework/tool_manager.h"
 #include "ui/common/color_dialog_util.h"
-#include "ui/common/dialog_presenters.h"
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/panels/palette_frame_commands.h"
 
@@ -119,6 +118,12 @@ void Announce(const void* sender, TUiUpdateElementsSet elements)
 {
     if (TAppEventQueue* queue = AppEventQueue())
         queue->process(std::make_unique<TUiUpdateEvent>(sender, elements));
+}
+
+void TellError(const QString& text)
+{
+    if (TAppEventQueue* bus = AppEventQueue())
+        bus->process(std::make_unique<TMessagePopupEvent>(text, mtError, TMsgDlgButtons{mbOK}));
 }
 
 void UpdateViews(TViewUpdateMode mode)
@@ -1798,7 +1803,7 @@ void TDlgFloatingPalette::createGradientFromSelection()
     if (current == nullptr || current->getGradients() == nullptr)
         return;
     if (current->getGradients()->getCount() >= 64)
-        ExecuteMessage(GetText(QStringLiteral("STRING_CONST.gradient.maxReached")), mtError, {mbOK});
+        TellError(GetText(QStringLiteral("STRING_CONST.gradient.maxReached")));
 }
 
 // --- Contrast page -----------------------------------------------------------------------------------
@@ -2022,7 +2027,7 @@ void TDlgFloatingPalette::saveStencil(const QString& fileName)
     QString error;
     accessor.save(current->stencil()->getStencil(), target, error);
     if (!error.isEmpty())
-        ExecuteMessage(error, mtError, {mbOK});
+        TellError(error);
     WriteRegistryString(QStringLiteral("Directories"), QStringLiteral("StenSaveDir"), info.absolutePath());
 }
 
@@ -2038,7 +2043,7 @@ void TDlgFloatingPalette::loadStencil(const QString& fileName)
     WriteRegistryString(QStringLiteral("Directories"), QStringLiteral("StenLoadDir"),
                         QFileInfo(fileName).absolutePath());
     if (!error.isEmpty()) {
-        ExecuteMessage(error, mtError, {mbOK});
+        TellError(error);
         return;
     }
     current->stencil()->setStencil(flags);

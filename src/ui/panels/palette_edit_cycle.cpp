@@ -1,7 +1,11 @@
 #include "ui/panels/palette_edit_cycle.h"
 
+#include <memory>
+
+#include "core/app_event_queue.h"
 #include "core/message_dialog_types.h"
 #include "core/text_table.h"
+#include "core/ui_events.h"
 #include "model/history/combined_operation.h"
 #include "model/history/operation_history.h"
 #include "model/commands/pixel_mover.h"
@@ -12,7 +16,6 @@
 #include "model/project/project_layer_stack.h"
 #include "model/selection/operation_util.h"
 #include "model/tilemap/tile_map_engine.h"
-#include "ui/common/dialog_presenters.h"
 
 namespace {
 
@@ -128,8 +131,10 @@ bool TPaletteEditCycle::connectedProjectsMissing() const
 void TPaletteEditCycle::discardWithMessage() const
 {
     discard();
-    ExecuteMessage(GetText(QStringLiteral("STRING_CONST.tileMapping.error.connectedProjectsNotLoaded")), mtError,
-                   {mbOK});
+    if (TAppEventQueue* bus = AppEventQueue())
+        bus->process(std::make_unique<TMessagePopupEvent>(
+            GetText(QStringLiteral("STRING_CONST.tileMapping.error.connectedProjectsNotLoaded")), mtError,
+            TMsgDlgButtons{mbOK}));
 }
 
 void TPaletteEditCycle::forwardPalette() const
