@@ -6,6 +6,7 @@
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_form_dialogs.h"
 #include "ui/mainwindow/menu_shortcut_dispatcher.h"
+#include "ui/mainwindow/workspace_controller.h"
 #include "ui/panels/floating_palette.h"
 
 TDlgFloatingPalette* InstallFloatingPalette(TMainForm& form, TMainFormDialogSlots& dialogs)
@@ -16,6 +17,9 @@ TDlgFloatingPalette* InstallFloatingPalette(TMainForm& form, TMainFormDialogSlot
         if (TMenuShortcutDispatcher* dispatcher = TMenuShortcutDispatcher::of(&form))
             dispatcher->windowSpecificShortcuts() = keys;
     });
+    // The View menu's item is usable once its window exists.
+    if (TWorkspaceController* workspaces = form.workspaces())
+        workspaces->updateWindowItemChecks();
     dialogs.toggleColorSelectEditArea = [] {
         if (TDlgFloatingPalette* window = FloatingPalette())
             window->toggleSelectEditArea();

@@ -247,7 +247,8 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("remapColors"),           QStringLiteral("reduceColors"),      QStringLiteral("createSpriteSheet"),
     QStringLiteral("toggleAlphaPlane"),      QStringLiteral("copyFrameToSpareFrame"),
     QStringLiteral("swapWithSpareFrame"),    QStringLiteral("brushTransparentColor"),
-    QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors")};
+    QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors"),
+    QStringLiteral("toggleColorSelectEditArea")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {

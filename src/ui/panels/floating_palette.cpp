@@ -215,6 +215,8 @@ TDlgFloatingPalette::TDlgFloatingPalette(QWidget* parent)
 
 TDlgFloatingPalette::~TDlgFloatingPalette()
 {
+    // The program ends without closing its tool windows.
+    currentSettings().save();
     FUpdateTimer.stop();
     FStencilUpdateTimer.stop();
     if (FEventHandler != nullptr && AppEventQueue() != nullptr)
