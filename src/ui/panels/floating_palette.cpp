@@ -210,6 +210,8 @@ TDlgFloatingPalette::TDlgFloatingPalette(QWidget* parent)
     loadPinState();
     updatePinButton();
     FormCreate();
+    // Slots of 20 pixels until a layout places the window.
+    resize(GridSize * 20 + 2 * BorderWidth, FloatingPalettePreferredHeight(0) + 100);
     loadDataFromProject();
 }
 
@@ -387,6 +389,8 @@ void TDlgFloatingPalette::createLayout()
     FPaintBox = new QWidget(FPanelPaletteArea);
     FPaintBox->setObjectName(QStringLiteral("PaintboxPalette"));
     FPaintBox->setMouseTracking(true);
+    // Leaving the colour field puts the keys back on the grid.
+    FPaintBox->setFocusPolicy(Qt::ClickFocus);
     FPaintBox->setMinimumHeight(3 * GridSize);
     FPaintBox->installEventFilter(this);
     area->addWidget(FPaintBox, 1);

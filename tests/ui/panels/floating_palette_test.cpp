@@ -177,7 +177,7 @@ TEST_F(FloatingPaletteTest, TwoColourChangesAndAnotherEntryMakeOneStep)
     EXPECT_EQ(steps(), before + 1);
     click(3);
     EXPECT_EQ(steps(), before + 1); // a click without a change records nothing
-    TOperationHistory::of(*project)->undo();
+    window->findAction(QStringLiteral("ActionUndo"))->trigger();
     EXPECT_EQ(entry(1), Red);
 }
 
