@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTest>
 #include <QTabWidget>
 
 #include "app/floating_palette_setup.h"
@@ -14,6 +17,7 @@
 #include "core/app_event_queue.h"
 #include "core/preferences.h"
 #include "core/reg_ini_file.h"
+#include "model/color/color_table.h"
 #include "projectio/project_manager.h"
 #include "tools/framework/tool_host.h"
 #include "ui/common/tooling_form.h"
@@ -86,6 +90,26 @@ TEST_F(FloatingPaletteSetupTest, ToolsReachTheWindowAndItsKeysGoToTheMainWindowW
     const QAction* flip = palette->findAction(QStringLiteral("ActionFlipColors"));
     EXPECT_EQ(flip->shortcut(), QKeySequence(Qt::Key_X));
     EXPECT_TRUE(dispatcher->windowSpecificShortcuts().contains(TShortCut('X')));
+}
+
+TEST_F(FloatingPaletteSetupTest, CtrlZInTheActiveWindowUndoesItsStep)
+{
+    TDlgFloatingPalette* palette = FloatingPalette();
+    ASSERT_NE(palette, nullptr);
+    TProject* project = ProjectManager()->createNewProject(8, 8, 1, false, false);
+    form->switchProject(project, false);
+    AppEventQueue()->processQueuedEvents();
+    palette->show();
+    palette->activateWindow();
+    palette->activate();
+    QApplication::setActiveWindow(palette);
+    const TRGBTableEntry before = palette->currentPalette().getColorEntry(static_cast<uint8_t>(palette->grid().getForegroundColor()));
+    palette->rgbBar(0)->setValue(before.red == 7 ? 8 : 7);
+    palette->finishEditCycle();
+    palette->paintBox()->setFocus();
+    QTest::keyClick(palette->paintBox(), Qt::Key_Z, Qt::ControlModifier);
+    AppEventQueue()->processQueuedEvents();
+    EXPECT_EQ(palette->currentPalette().getColorEntry(static_cast<uint8_t>(palette->grid().getForegroundColor())), before);
 }
 
 TEST_F(FloatingPaletteSetupTest, SettingsAreStoredWhenTheProgramEnds)
