@@ -92,6 +92,7 @@ TEST_F(FloatingPaletteSetupTest, ToolsReachTheWindowAndItsKeysGoToTheMainWindowW
     EXPECT_TRUE(dispatcher->windowSpecificShortcuts().contains(TShortCut('X')));
 }
 
+// The main menu's Undo shares the key; in the window it is the window's own.
 TEST_F(FloatingPaletteSetupTest, CtrlZInTheActiveWindowUndoesItsStep)
 {
     TDlgFloatingPalette* palette = FloatingPalette();

@@ -5,7 +5,8 @@ user gave it) shows the window above the main window with entry 1 red in its
 grid; clicking entry 1 and typing 00FF00 (the user ticked "Auto activate
 Color Edit", so the click puts the text cursor into the colour field) turns
 the left half green at once; clicking entry 2 ends the edit as one
-step, and Ctrl+Z brings red back."""
+step, and Escape (out of the colour field) and Ctrl+Z in the palette window
+bring red back."""
 import os
 import subprocess
 import time
@@ -80,10 +81,9 @@ def test(arguments, workspace):
         # The click put the text cursor into the colour field again; Escape takes it out.
         program.xdotool('key', 'Escape')
         time.sleep(0.3)
-        program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+z')
         e2e.wait_until(lambda: count(program.screenshot(os.path.join(workspace, 'undone.png')), RED) >= HALF, 20,
-                       'Ctrl+Z did not bring the red half back', program)
+                       'Ctrl+Z in the palette window did not bring the red half back', program)
     finally:
         program.close()
         display.close()

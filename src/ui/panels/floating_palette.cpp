@@ -1,6 +1,7 @@
 #include "ui/panels/floating_palette.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -2148,6 +2149,42 @@ void TDlgFloatingPalette::resizeEvent(QResizeEvent* event)
     if (getClientWidth() < MinimumClientWidth && isVisible())
         setClientWidth(MinimumClientWidth);
     renderColorBars();
+}
+
+QAction* TDlgFloatingPalette::actionForKey(const QKeyEvent& event) const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (focus->inherits("QLineEdit") || focus->inherits("QComboBox")))
+        return nullptr;
+    const TShortCut key = ShortCutFromKeyEvent(event);
+    if (key == 0)
+        return nullptr;
+    for (QAction* action : actions())
+        if (action->isEnabled() && !action->shortcut().isEmpty() && ShortCutFromKeySequence(action->shortcut()) == key)
+            return action;
+    return nullptr;
+}
+
+bool TDlgFloatingPalette::event(QEvent* event)
+{
+    // The window's keys are its own: the main menu items of the same keys
+    // would make Qt's shortcuts ambiguous, so the key is taken as a plain
+    // key press instead.
+    if (event->type() == QEvent::ShortcutOverride && actionForKey(*static_cast<QKeyEvent*>(event)) != nullptr) {
+        event->accept();
+        return true;
+    }
+    return TToolingForm::event(event);
+}
+
+void TDlgFloatingPalette::keyPressEvent(QKeyEvent* event)
+{
+    if (QAction* action = actionForKey(*event)) {
+        event->accept();
+        action->trigger();
+        return;
+    }
+    TToolingForm::keyPressEvent(event);
 }
 
 void TDlgFloatingPalette::keyReleaseEvent(QKeyEvent* event)

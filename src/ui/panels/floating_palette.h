@@ -103,7 +103,9 @@ public:
     void flushPreview();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -155,6 +157,9 @@ private:
     void discardCycle();
     bool ensureStatistics();
     void publishShortcuts();
+    // The enabled action whose key this is; none while a text field or a
+    // combo box has the focus.
+    QAction* actionForKey(const QKeyEvent& event) const;
 
     // --- Mouse -------------------------------------------------------------------------
     void gridMousePress(QMouseEvent* event);
