@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/floating_palette_setup.h"
 #include "core/app_event_queue.h"
 #include "core/shared_drawing_state.h"
 #include "core/ui_events.h"
@@ -13,6 +14,7 @@
 #include "tools/framework/drawing_framework.h"
 #include "ui/common/base_form.h"
 #include "ui/dialogs/dlg_single_color_edit.h"
+#include "ui/panels/floating_palette.h"
 
 void TAppToolHost::setOpacity(int32_t percent)
 {
@@ -47,4 +49,16 @@ std::optional<TRGBTableEntry> TAppToolHost::editSingleColor(TProject& project, i
     entry.green = static_cast<uint8_t>((chosen >> 8) & 0xFF);
     entry.blue = static_cast<uint8_t>((chosen >> 16) & 0xFF);
     return entry;
+}
+
+void TAppToolHost::selectPaletteColor(int32_t index, bool select)
+{
+    if (TDlgFloatingPalette* palette = FloatingPalette())
+        palette->selectColor(index, select);
+}
+
+void TAppToolHost::ensureStencilTab()
+{
+    if (TDlgFloatingPalette* palette = FloatingPalette())
+        palette->ensureStencilTab();
 }

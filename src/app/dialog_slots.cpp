@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/floating_palette_setup.h"
 #include "app/gradient_dialog_slots.h"
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
@@ -100,6 +101,8 @@ void InstallDialogSlots(TMainForm& form)
         TColorRemover(project).removeColors(method, detection);
     };
     InstallGradientDialogSlots(form, dialogs);
+    // The palette window comes right after the main window.
+    InstallFloatingPalette(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(

@@ -261,7 +261,8 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("swapWithSpareFrame"),    QStringLiteral("brushTransparentColor"),
     QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors"),
     QStringLiteral("editGradients"),         QStringLiteral("selectGradient"),
-    QStringLiteral("editLayerProperties"),   QStringLiteral("lightTableSettings")};
+    QStringLiteral("editLayerProperties"),   QStringLiteral("lightTableSettings"),
+    QStringLiteral("toggleColorSelectEditArea")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {

@@ -194,6 +194,22 @@ TPaintedProject SparseEntries()
     return painted;
 }
 
+// Left half entry 1 (red), right half entry 2 (blue).
+TPaintedProject RedBlueHalves()
+{
+    TPaintedProject painted;
+    painted.width = 64;
+    painted.height = 48;
+    painted.palette = {TRGBTableEntry{255, 255, 255, 0}, TRGBTableEntry{255, 0, 0, 0}, TRGBTableEntry{0, 0, 255, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    for (int32_t y = 0; y < painted.height; ++y)
+        for (int32_t x = 0; x < painted.width; ++x)
+            painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)] = x < painted.width / 2 ? 1 : 2;
+    painted.workZoom = 4.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
 // Two tiles side by side, white and red.
 TPaintedProject TileMap16()
 {
@@ -460,13 +476,14 @@ int main(int argc, char** argv)
     const bool threeLayers = arguments.size() == 4 && arguments[1] == QStringLiteral("layers-3");
     const bool readLayers = arguments.size() == 3 && arguments[1] == QStringLiteral("read-layers");
     const bool sparse = arguments.size() == 4 && arguments[1] == QStringLiteral("entries-0-3-7");
+    const bool halves = arguments.size() == 4 && arguments[1] == QStringLiteral("halves-red-blue");
     const bool readDelays = readSize || readTileIndices || readPixels || readLayerEffects || readFrameCorners || readLayers
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
     if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !tileMap
-        && !twoLayers && !threeLayers && !sparse && !readDelays) {
+        && !twoLayers && !threeLayers && !sparse && !halves && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-alpha|banded-640x400|empty-64|outlined-64|"
-                     "frames-3|tilemap-16|layers-2|layers-3|entries-0-3-7 <project.tsr> <pixels.png>\n"
+                     "frames-3|tilemap-16|layers-2|layers-3|entries-0-3-7|halves-red-blue <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"
                      "read-frame-corners|read-layers "
                      "<project.tsr>\n");
@@ -479,6 +496,7 @@ int main(int argc, char** argv)
         : threeFrames                         ? ThreeFrames()
         : tileMap                             ? TileMap16()
         : sparse                              ? SparseEntries()
+        : halves                              ? RedBlueHalves()
                                               : WhiteOnGreenPalette();
     painted.alpha = whiteAlpha;
     painted.secondLayer = twoLayers;

@@ -259,7 +259,11 @@ void TPaletteEditDisplay::applyMovement()
     FOverallMoveMap.fill(-1);
     if (FMovement == 0) {
         FMovedEntries = FSelectedEntries;
-        FRenderPalette.setPalette(FPalette.rgbTable());
+        // Pasted colours float at their own indexes before they are moved.
+        if (FOverlayPalette != nullptr && FTransportMode == ctmFloating)
+            applyTransport();
+        else
+            FRenderPalette.setPalette(FPalette.rgbTable());
         return;
     }
     TIntArray8 list = FSelectedEntries;

@@ -68,6 +68,9 @@ public:
     void resetToolWindowArrangement(bool threeColumns, bool ignorePinned);
     void storeCurrentPositionsAsDefaultLayout();
     void updateWorkspaceMenus();
+    // The show items of the View menu: usable while their window exists,
+    // ticked while it is shown.
+    void updateWindowItemChecks();
     // The timer's tick: "*" on the button while the windows differ from the
     // selected layout.
     void updateChangeIndicator();
@@ -101,7 +104,6 @@ private:
     // The work-space panel on the screen, from client point (1, 1), 2 pixels
     // smaller.
     TRectangle workSpaceArea() const;
-    void updateWindowItemChecks();
     void showButtonState(bool changed);
 
     TBaseMainWindow& FMainWindow;

@@ -1,0 +1,288 @@
+#pragma once
+
+// The palette tool window: the 256 entries of the active frame's palette as
+// a grid where clicks choose the drawing colours, and below it five pages
+// of palette editors (RGB and HSL values, moving and reworking entries,
+// hue/saturation/brightness/contrast, the colour stencil). Every edit shows
+// in the frame at once and is recorded as one undo step when its edit cycle
+// ends (TPaletteEditCycle).
+
+#include "base/numeric.h"
+#include "core/keyboard_shortcuts.h"
+#include "ui/common/tooling_form.h"
+#include "ui/controls/palette_edit_display.h"
+#include "ui/panels/floating_palette_functions.h"
+#include "ui/panels/palette_edit_cycle.h"
+
+#include <QList>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class QSpinBox;
+class QTabBar;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class TAppEventHandler;
+class TBitmapStatistics;
+class TColorTable;
+class TGradient;
+class TProject;
+
+class TDlgFloatingPalette : public TToolingForm
+{
+    Q_OBJECT
+
+public:
+    enum TPage : int32_t { pgRGB, pgHSL, pgEdit, pgContrast, pgStencil };
+    enum TColorDragMode : uint8_t { cdmSelect, cdmDrag };
+
+    explicit TDlgFloatingPalette(QWidget* parent = TBaseForm::mainForm());
+    ~TDlgFloatingPalette() override;
+
+    // Re-reads everything from the active project (or the global colours).
+    void loadDataFromProject();
+    // Shows the edit area on the edit (or contrast) page and sets the entry's selection flag.
+    void selectColor(int32_t index, bool select);
+    void ensureStencilTab();
+    void ensureRgbHslTab();
+    void toggleSelectEditArea();
+    void storeActiveArea();
+    void restoreActiveArea();
+    int32_t getPreferredHeight(int32_t precalculated) override;
+
+    void cancelPendingOperations();
+    void finishPendingOperations();
+    // Records the changes of the running edit cycle as one undo step.
+    void finishEditCycle();
+
+    // The View menu's item, ticked while the window is shown.
+    void setMenuItem(QAction* item) { FMenuItem = item; }
+    // Told the keys this window's actions take while it is active (empty when it is not).
+    void setWindowShortcutSink(std::function<void(const QList<TShortCut>&)> sink) { FShortcutSink = std::move(sink); }
+
+    // For the window's users and tests.
+    TPaletteEditDisplay& grid() { return FGrid; }
+    const TColorTable& currentPalette() const { return *FCurrentPalette; }
+    QWidget* paintBox() const { return FPaintBox; }
+    QTabWidget* pages() const { return FPages; }
+    QTabBar* areaSwitch() const { return FAreaSwitch; }
+    QLineEdit* webColorEdit() const { return FEditWebColor; }
+    QLabel* infoLabel() const { return FLblColorDetails; }
+    QWidget* bottomControls() const { return FPanelBottomControls; }
+    QScrollBar* rgbBar(int32_t channel) const { return FRgbBars[channel]; }
+    QScrollBar* hslBar(int32_t channel) const { return FHslBars[channel]; }
+    QScrollBar* contrastBar(int32_t channel) const { return FContrastBars[channel]; }
+    QAction* findAction(const QString& objectName) const;
+    QMenu* optionsMenu() const { return FOptionsMenu; }
+    QMenu* functionsMenu() const { return FFunctionsMenu; }
+    QSpinBox* toleranceEdit() const { return FSpinTolerance; }
+    bool editAreaShown() const;
+    TQuickPaletteAction quickActionPending() const { return FQuickActionPending; }
+    bool alphaPaletteMode() const { return FAlphaPaletteMode; }
+    // The stencil's save and load, with the file name given.
+    void saveStencil(const QString& fileName);
+    void loadStencil(const QString& fileName);
+    // Runs the stencil timer's work at once.
+    void applyStencil();
+    // Runs the preview timer's work at once.
+    void flushPreview();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void formActivate() override;
+    void formDeactivate() override;
+
+private:
+    // --- Building ----------------------------------------------------------------
+    void createLayout();
+    QWidget* createRgbPage();
+    QWidget* createHslPage();
+    QWidget* createEditPage();
+    QWidget* createContrastPage();
+    QWidget* createStencilPage();
+    void createOptionsMenu();
+    void createFunctionsMenu();
+    void createActions();
+    QAction* addAction(const char* name, const QString& caption, const char* twin, std::function<void()> run);
+    void applySettings(const TFloatingPaletteSettings& settings);
+    TFloatingPaletteSettings currentSettings() const;
+
+    // --- State ----------------------------------------------------------------------
+    TProject* project() const;
+    int32_t foregroundEntry() const;
+    void startEditCycle();
+    void applyRenderOptions();
+    void layoutGrid();
+    void redraw();
+    void updateInfoLine(int32_t index);
+    void updateCaption();
+    void updateActionLists();
+    void updatePointer(bool leftButtonHeld);
+    void pageChanged();
+    void showArea(bool editArea);
+    void setPage(int32_t page);
+    int32_t activePage() const;
+    void setTransportModeFromDragAction();
+    void updateEditActions();
+    void refreshValueControls();
+    void refreshWebColor();
+    void renderColorBars();
+    void liveWrite();
+    void restartUpdateTimer();
+    void updateTimerFired();
+    void sendPalettesChanged();
+    void commitPalette(const TIntArray8* pixelMap, bool moveKeepsBackup);
+    void discardCycle();
+    bool ensureStatistics();
+    void publishShortcuts();
+    // The enabled action whose key this is; none while a text field or a
+    // combo box has the focus.
+    QAction* actionForKey(const QKeyEvent& event) const;
+
+    // --- Mouse -------------------------------------------------------------------------
+    void gridMousePress(QMouseEvent* event);
+    void gridMouseMove(QMouseEvent* event);
+    void gridMouseRelease(QMouseEvent* event);
+    void gridDoubleClick();
+    void chooseDrawingColor(int32_t index, bool foreground);
+    void editPagePress(QMouseEvent* event, int32_t entry);
+    void editPageMove(QMouseEvent* event);
+    void contrastPagePress(QMouseEvent* event, int32_t entry);
+    void contrastPageMove(QMouseEvent* event);
+    void stencilPageMouse(QMouseEvent* event, bool press);
+
+    // --- Colour pages ------------------------------------------------------------------------
+    void rgbBarChanged(int32_t channel);
+    void hslBarChanged();
+    void webColorEdited(const QString& text);
+    void webColorLeft();
+    void colorBarMouse(QWidget* bar, int32_t x);
+    void armQuickAction(TQuickPaletteAction action);
+
+    // --- Edit page -----------------------------------------------------------------------------
+    void applyPendingMovement();
+    void cancelMovement();
+    void resetMoveState();
+    bool movementPending() const;
+    TBoolArray8 selection() const { return FGrid.getBooleanSelection(); }
+    void applyPaletteFunction(const std::function<void(TColorTable&, const TBoolArray8&)>& function);
+    void flipColors();
+    void rampColors(bool hsl);
+    void sortColors(int32_t sorterKind);
+    void copyColors();
+    void pasteColors();
+    void selectUnusedColors();
+    void showUnusedColors();
+    // A gradient with one key slot per selected entry, ascending.
+    std::unique_ptr<TGradient> selectionGradient() const;
+    void remapFramesToSelection();
+    void createGradientFromSelection();
+    void setSelectionModeCE(TColorSelectionMode mode);
+
+    // --- Contrast page ---------------------------------------------------------------------------
+    void contrastBarsChanged();
+    void applyContrast();
+    void cancelContrast();
+    void resetContrastControls();
+    bool contrastPending() const;
+
+    // --- Stencil page ----------------------------------------------------------------------------
+    void stencilChangedByMouse();
+    void invertStencil();
+    void clearStencil();
+    void stencilToSelection();
+    void selectionToStencil();
+    void stencilUpdateTimerFired();
+
+    TPaletteEditDisplay FGrid;
+    std::unique_ptr<TColorTable> FCurrentPalette;
+    std::unique_ptr<TBitmapStatistics> FStatistics;
+    bool FStatisticsUpToDate = false;
+    TPaletteEditCycle FCycle;
+    TProject* FCurrentProject = nullptr;
+    int32_t FCurrentFrameIdx = 0;
+    TChannelBitDepthSettings FBits{};
+    TColorDragMode FColorDragMode = cdmSelect;
+    int32_t FDragStartColor = 0;
+    int32_t FDragStartMovement = 0;
+    int32_t FLatestColorClicked = 0;
+    bool FWebCodeChanged = false;
+    bool FColorEditingInProgress = false;
+    TQuickPaletteAction FQuickActionPending = qpaNone;
+    int32_t FStoredEditTabIndex = 0;
+    int32_t FStoredOverallAreaTabIndex = 0;
+    bool FAlphaPaletteMode = false;
+    bool FUpdatingControls = false;
+    bool FShowUnused = false;
+    int32_t FCursorNumber = -1;
+
+    QWidget* FPanelPaletteArea = nullptr;
+    QWidget* FPaintBox = nullptr;
+    QWidget* FPanelColorInfo = nullptr;
+    QLabel* FLblColorDetails = nullptr;
+    QWidget* FPanelBottomControls = nullptr;
+    QTabWidget* FPages = nullptr;
+    QWidget* FPanelLowerOptions = nullptr;
+    QPushButton* FBtnRemapColors = nullptr;
+    QLineEdit* FEditWebColor = nullptr;
+    QTabBar* FAreaSwitch = nullptr;
+    QScrollBar* FRgbBars[3] = {};
+    QLabel* FRgbValueLabels[3] = {};
+    QLabel* FRgbImages[3] = {};
+    QScrollBar* FHslBars[3] = {};
+    QLabel* FHslValueLabels[3] = {};
+    QLabel* FHslImages[3] = {};
+    QButtonGroup* FSelectionButtonsCE = nullptr;
+    QButtonGroup* FSelectionButtonsCT = nullptr;
+    QActionGroup* FDragActions = nullptr;
+    QToolButton* FBtnOkCE = nullptr;
+    QToolButton* FBtnCancelCE = nullptr;
+    QScrollBar* FContrastBars[4] = {};
+    QLabel* FContrastLabels[4] = {};
+    QPushButton* FBtnOkCt = nullptr;
+    QPushButton* FBtnCancelCt = nullptr;
+    QCheckBox* FCheckBoxUpdateStencil = nullptr;
+    QSpinBox* FSpinTolerance = nullptr;
+    QMenu* FOptionsMenu = nullptr;
+    QMenu* FFunctionsMenu = nullptr;
+    QMenu* FContrastMenu = nullptr;
+    QAction* FMiAutoActivate = nullptr;
+    QAction* FMiAutoApply = nullptr;
+    QAction* FMiAutoSelectFirst = nullptr;
+    QAction* FMiAutoCommit = nullptr;
+    QAction* FMenuItem = nullptr;
+    // Each action with the main-menu item whose key it takes at activation.
+    std::map<QAction*, QString> FActionTwins;
+    QList<QAction*> FFunctionActions;
+    QList<QAction*> FMovementLockedActions;
+    QList<QAction*> FSelectionActions;
+    QList<QAction*> FQuickRampRgbActions;
+    QList<QAction*> FQuickRampHslActions;
+    QList<QAction*> FQuickCopySwapActions;
+    QTimer FUpdateTimer;
+    QTimer FStencilUpdateTimer;
+    TAppEventHandler* FEventHandler = nullptr;
+    std::function<void(const QList<TShortCut>&)> FShortcutSink;
+};

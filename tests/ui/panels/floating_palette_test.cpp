@@ -1,0 +1,315 @@
+#include "ui/panels/floating_palette.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "core/message_dialog_types.h"
+#include "core/settings_store.h"
+#include "core/shared_drawing_state.h"
+#include "core/text_table.h"
+#include "core/ui_events.h"
+#include "model/history/operation_history.h"
+#include "model/image/frame.h"
+#include "model/image/frame_planes.h"
+#include "model/paint/stencil.h"
+#include "model/project/project.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "platform/private_work_folder.h"
+#include "support/fake_ui_services.h"
+
+namespace {
+
+const TRGBTableEntry Red{255, 0, 0, 0};
+const TRGBTableEntry Blue{0, 0, 255, 0};
+
+// An 8 x 4 picture, left half entry 1 (red), right half entry 2 (blue);
+// entry 9 red as well. The window is shown with an empty settings store.
+class FloatingPaletteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFolder.isValid());
+        SetCacheFolderOverride(FFolder.path());
+        TSettingsStore::setRootFolder(FFolder.filePath(QStringLiteral("config")));
+        InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
+        InitializeAppEventQueue();
+        auto handler = std::make_unique<TEmbeddedAppEventHandler>();
+        handler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
+            return dynamic_cast<const TMessagePopupEvent*>(&event) != nullptr;
+        };
+        handler->onEmbeddedAppEventProcess = [this](TAppEvent& event) {
+            auto& popup = static_cast<TMessagePopupEvent&>(event);
+            popups.push_back(popup.text());
+            popup.setMsgDlgResult(mrYes);
+        };
+        AppEventQueue()->addHandler(std::move(handler));
+        TOperationHistory::installProjectHistoryFactory();
+        SharedGlobalUIValues = &shared;
+
+        project = std::make_unique<TProject>();
+        ASSERT_TRUE(project->setSize(8, 4, 1));
+        TFrame& picture = frame();
+        TRGBTable8 table{};
+        table[1] = Red;
+        table[2] = Blue;
+        table[9] = Red;
+        picture.setPalette(table, fpsOverrideBackup);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                picture.setPixel(x, y, x < 4 ? 1 : 2);
+        project->backupActiveFrameData();
+        CurrentProject = project.get();
+
+        window = std::make_unique<TDlgFloatingPalette>(nullptr);
+        window->resize(16 * 20 + 4, 600);
+        window->show();
+        window->loadDataFromProject();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        CurrentProject = nullptr;
+        project.reset();
+        SharedGlobalUIValues = nullptr;
+        SetProjectHistoryFactory(nullptr);
+        TearDownAppEventQueue();
+        TearDownTextResources();
+        RemovePrivateWorkFolder();
+        SetCacheFolderOverride(QString());
+        TSettingsStore::setRootFolder(QString());
+    }
+
+    TFrame& frame() const
+    {
+        return *project->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, 1);
+    }
+    TRGBTableEntry entry(int32_t index) const { return (*frame().getRgbTablePtr())[static_cast<size_t>(index)]; }
+    TRGBTableEntry shownAt(int32_t x) const { return entry(frame().getPixel(x, 0)); }
+    int32_t steps() const { return TOperationHistory::of(*project)->getCount(); }
+
+    QPoint centreOf(int32_t index) const
+    {
+        const TRect slot = window->grid().getColorSlotRect(index);
+        return QPoint((slot.left + slot.right) / 2, (slot.top + slot.bottom) / 2);
+    }
+    void mouse(QEvent::Type type, int32_t index, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPoint at = centreOf(index);
+        QMouseEvent event(type, at, window->paintBox()->mapToGlobal(at), button, held, modifiers);
+        QApplication::sendEvent(window->paintBox(), &event);
+    }
+    void click(int32_t index, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseButtonPress, index, button, button, modifiers);
+        mouse(QEvent::MouseButtonRelease, index, button, Qt::NoButton, modifiers);
+    }
+    void drag(int32_t from, std::initializer_list<int32_t> over, Qt::MouseButton button = Qt::LeftButton)
+    {
+        mouse(QEvent::MouseButtonPress, from, button, button);
+        int32_t last = from;
+        for (int32_t index : over) {
+            mouse(QEvent::MouseMove, index, Qt::NoButton, button);
+            last = index;
+        }
+        mouse(QEvent::MouseButtonRelease, last, button, Qt::NoButton);
+    }
+    void showPage(int32_t page)
+    {
+        window->areaSwitch()->setCurrentIndex(1);
+        window->pages()->setCurrentIndex(page);
+    }
+    void pressButton(const char* name) { window->findChild<QAbstractButton*>(QString::fromLatin1(name))->click(); }
+
+    QTemporaryDir FFolder;
+    TSharedGlobalUIValues shared;
+    std::unique_ptr<TProject> project;
+    std::unique_ptr<TDlgFloatingPalette> window;
+    QStringList popups;
+};
+
+TEST_F(FloatingPaletteTest, StartsWithTheDefaultsWhenNothingIsStored)
+{
+    EXPECT_FALSE(window->editAreaShown());
+    EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("btnRangeSelectionCE"))->isChecked());
+    EXPECT_TRUE(window->findAction(QStringLiteral("actionMoveOnDrag"))->isChecked());
+    const std::pair<const char*, bool> options[] = {{"miSwitchAutoColorEditActivation", false},
+                                                    {"miAutoApplyColorMovementsToPixels", true},
+                                                    {"miAutoSelectFirstColor", true},
+                                                    {"miAutoCommitMovement", true}};
+    for (const auto& [name, ticked] : options)
+        EXPECT_EQ(window->optionsMenu()->findChild<QAction*>(QString::fromLatin1(name))->isChecked(), ticked) << name;
+    EXPECT_EQ(window->getPreferredHeight(249), 250);
+    window->resize(40, 300);
+    EXPECT_GE(window->getClientWidth(), 48);
+}
+
+TEST_F(FloatingPaletteTest, TwoColourChangesAndAnotherEntryMakeOneStep)
+{
+    click(1);
+    EXPECT_EQ(shared.foregroundDrawingColor(), 1);
+    const int32_t before = steps();
+    window->rgbBar(0)->setValue(100);
+    window->rgbBar(1)->setValue(200);
+    EXPECT_EQ(entry(1), (TRGBTableEntry{100, 200, 0, 0}));
+    EXPECT_EQ(steps(), before);
+    click(2);
+    EXPECT_EQ(steps(), before + 1);
+    click(3);
+    EXPECT_EQ(steps(), before + 1); // a click without a change records nothing
+    window->findAction(QStringLiteral("ActionUndo"))->trigger();
+    EXPECT_EQ(entry(1), Red);
+}
+
+TEST_F(FloatingPaletteTest, WebColourWritesTheForegroundEntryLiveAndUndoesInOneStep)
+{
+    click(1);
+    const int32_t before = steps();
+    window->webColorEdit()->setFocus();
+    window->webColorEdit()->setText(QString());
+    QTest::keyClicks(window->webColorEdit(), QStringLiteral("00FF00"));
+    EXPECT_EQ(shownAt(0), (TRGBTableEntry{0, 255, 0, 0}));
+    click(2);
+    EXPECT_EQ(steps(), before + 1);
+    TOperationHistory::of(*project)->undo();
+    EXPECT_EQ(shownAt(0), Red);
+}
+
+TEST_F(FloatingPaletteTest, AlphaPlaneHidesTheEditorsOnTheRgbPage)
+{
+    ASSERT_TRUE(project->enableAlpha(true, 8));
+    showPage(TDlgFloatingPalette::pgEdit);
+    project->layerStack()->setPlaneEditMode(pemAlphaOnly);
+    window->loadDataFromProject();
+    EXPECT_TRUE(window->alphaPaletteMode());
+    EXPECT_FALSE(window->bottomControls()->isVisible());
+    EXPECT_EQ(window->pages()->currentIndex(), TDlgFloatingPalette::pgRGB);
+}
+
+TEST_F(FloatingPaletteTest, DraggingAnEntryTwoSlotsKeepsThePixelsColoursInOneStep)
+{
+    showPage(TDlgFloatingPalette::pgEdit);
+    pressButton("btnSingleSelectCE");
+    const int32_t before = steps();
+    drag(1, {2, 3});
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(frame().getPixel(0, 0), 3);
+    EXPECT_EQ(shownAt(0), Red);
+    EXPECT_EQ(shownAt(7), Blue);
+    TOperationHistory::of(*project)->undo();
+    EXPECT_EQ(frame().getPixel(0, 0), 1);
+    EXPECT_EQ(shownAt(0), Red);
+}
+
+TEST_F(FloatingPaletteTest, CtrlClickedEntriesCloseUpWhenDragged)
+{
+    TRGBTable8 table = *frame().getRgbTablePtr();
+    table[5] = TRGBTableEntry{5, 5, 5, 0};
+    frame().setPalette(table, fpsOverrideBackup);
+    window->loadDataFromProject();
+    showPage(TDlgFloatingPalette::pgEdit);
+    pressButton("btnSingleSelectCE");
+    click(2, Qt::LeftButton, Qt::ControlModifier);
+    click(5, Qt::LeftButton, Qt::ControlModifier);
+    drag(2, {3});
+    EXPECT_EQ(entry(3), Blue);
+    EXPECT_EQ(entry(4), (TRGBTableEntry{5, 5, 5, 0}));
+}
+
+TEST_F(FloatingPaletteTest, RangeModeSelectsFromThePressToThePointer)
+{
+    showPage(TDlgFloatingPalette::pgEdit);
+    const int32_t before = steps();
+    drag(10, {15, 20});
+    TBoolArray8 expected{};
+    for (int32_t i = 10; i <= 20; ++i)
+        expected[static_cast<size_t>(i)] = true;
+    EXPECT_EQ(window->grid().getBooleanSelection(), expected);
+    EXPECT_EQ(steps(), before);
+}
+
+TEST_F(FloatingPaletteTest, CopiedAndPastedColoursFloatUntilApplied)
+{
+    TFakeUiServices services;
+    showPage(TDlgFloatingPalette::pgEdit);
+    drag(1, {2});
+    window->findAction(QStringLiteral("ActionCopyColors"))->trigger();
+    EXPECT_EQ(services.clipboardText, QStringLiteral("PALETTE-SELECTION:1=#FF0000;2=#0000FF;"));
+
+    services.clipboardText = QStringLiteral("PALETTE-SELECTION:7=#12;");
+    const int32_t before = steps();
+    window->findAction(QStringLiteral("ActionPasteColors"))->trigger();
+    window->flushPreview();
+    EXPECT_NE(window->grid().overlayPalette(), nullptr);
+    EXPECT_EQ(steps(), before);
+    window->findAction(QStringLiteral("actionFinalizePendingCEOperations"))->trigger();
+    EXPECT_EQ(entry(7), (TRGBTableEntry{18, 0, 0, 0}));
+    EXPECT_EQ(window->grid().overlayPalette(), nullptr);
+    EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(FloatingPaletteTest, StencilMouseProtectsByToleranceWithOneSelectionStep)
+{
+    showPage(TDlgFloatingPalette::pgStencil);
+    TStencil& stencil = *project->stencil();
+    click(3, Qt::RightButton);
+    for (int32_t i = 0; i < 256; ++i)
+        EXPECT_EQ(stencil.getStencil(static_cast<uint8_t>(i)), i != 3) << i;
+
+    stencil.clear();
+    window->toleranceEdit()->setValue(0);
+    click(1);
+    EXPECT_TRUE(stencil.getStencil(1));
+    EXPECT_FALSE(stencil.getStencil(9)); // the same colour, yet not the clicked entry
+
+    stencil.clear();
+    const int32_t before = steps();
+    drag(20, {21, 22, 23, 24, 25, 26, 27, 28, 29});
+    EXPECT_EQ(steps(), before + 1);
+    for (int32_t i = 20; i <= 29; ++i)
+        EXPECT_TRUE(stencil.getStencil(static_cast<uint8_t>(i))) << i;
+}
+
+TEST_F(FloatingPaletteTest, StencilFilesSaveAsStnAndLoadWithoutUndo)
+{
+    TStencil& stencil = *project->stencil();
+    stencil.setStencil(1);
+    window->saveStencil(FFolder.filePath(QStringLiteral("a.txt")));
+    QFile file(FFolder.filePath(QStringLiteral("a.stn")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 256);
+    for (int32_t i = 0; i < 256; ++i)
+        EXPECT_EQ(bytes[i] != 0, i == 1) << i;
+
+    stencil.clear();
+    const int32_t before = steps();
+    window->loadStencil(file.fileName());
+    EXPECT_TRUE(stencil.getStencil(1));
+    EXPECT_EQ(steps(), before);
+    window->findAction(QStringLiteral("actionClearStencil"))->trigger();
+    EXPECT_TRUE(stencil.isEmpty());
+    EXPECT_EQ(steps(), before + 1);
+}
+
+} // namespace
