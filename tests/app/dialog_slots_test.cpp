@@ -664,6 +664,7 @@ TEST_F(DialogSlotsTest, TheToolHostEditsAPaletteEntryInTheEditorWithTheListenerL
     typeAnd(false);
     EXPECT_FALSE(host.editSingleColor(*project, 5, blue, QStringLiteral("colorEdit.picks.general"), listener));
     EXPECT_EQ(heard, (std::vector<int32_t>{5, 0xFF8000, 5, 0x0000FF})) << "Cancel reports the old colour";
+}
 
 // "Gradients..." opens the manager on the project, whose "Select" makes its
 // choice the project's gradient; the "..." button's picker takes a gradient
