@@ -730,7 +730,7 @@ TEST_F(MainFormMenusTest, ColorCyclingBuildsTheCycleAsANewProjectAndRefusesHugeO
     answers = {mrYes};
     trigger("miCreateFromColorCycling");
     EXPECT_EQ(ProjectManager()->getCount(), projects + 1);
-    ASSERT_EQ(messages.size(), 2);
+    ASSERT_EQ(messages.size(), 2) << messages.join(u"|").toStdString();
     EXPECT_TRUE(messages.last().startsWith(GetText(QStringLiteral("STRING_CONST.01CD")))) << messages.last().toStdString();
 }
 

@@ -75,7 +75,7 @@ void TDlgAnimStripLayout::OkBtnClick()
 {
     const int rows = SpinEditRows->value();
     if (frameCount % rows != 0) {
-        ShowErrorMessage(GetText(QStringLiteral("STRING_CONST.general.error.animStripRowsDontMatch")));
+        ShowErrorBox(GetText(QStringLiteral("STRING_CONST.general.error.animStripRowsDontMatch")));
         return;
     }
     frameRows = rows;

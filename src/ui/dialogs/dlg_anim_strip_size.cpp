@@ -137,7 +137,7 @@ void TDlgAnimStripSize::SpinEditFrameHeightChange()
 void TDlgAnimStripSize::OkBtnClick()
 {
     if (!labelError->isHidden()) {
-        ShowErrorMessage(GetText(QStringLiteral("STRING_CONST.DlgAnimStripSize.error.sizeMismatch")));
+        ShowErrorBox(GetText(QStringLiteral("STRING_CONST.DlgAnimStripSize.error.sizeMismatch")));
         return;
     }
     frameWidth = SpinEditFrameWidth->value();

@@ -227,7 +227,7 @@ void TDlgKeyboardShortCuts::btnSaveToFileClick()
     if (!ConfirmOverwrite(fileName))
         return;
     if (const QString error = FKeyboardShortcuts->exportToFile(fileName); !error.isEmpty())
-        ShowErrorMessage(error);
+        ShowErrorBox(error);
 }
 
 void TDlgKeyboardShortCuts::btnLoadFromFileClick()
@@ -240,7 +240,7 @@ void TDlgKeyboardShortCuts::btnLoadFromFileClick()
     if (!chosen)
         return;
     if (const QString error = FKeyboardShortcuts->importFromFile(*chosen); !error.isEmpty()) {
-        ShowErrorMessage(error);
+        ShowErrorBox(error);
         return;
     }
     fillList();

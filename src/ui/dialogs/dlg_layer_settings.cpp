@@ -193,7 +193,7 @@ void TDlgLayerSettings::pickTransparentColor()
     if (layer == nullptr || owner == nullptr)
         return;
     if (owner->isTileMappingEnabled() && owner->layerStack()->count() > 1) {
-        ShowErrorMessage(GetText(QStringLiteral("STRING_CONST.tileMapping.error.noTransparencySettingPerLayer")));
+        ShowErrorBox(GetText(QStringLiteral("STRING_CONST.tileMapping.error.noTransparencySettingPerLayer")));
         return;
     }
     const TFrame* plane = owner->getFramePlane(owner->getActiveFrameIndex(), fctIndexedColor);

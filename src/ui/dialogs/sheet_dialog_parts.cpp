@@ -87,7 +87,7 @@ uint32_t LabelColor(const QLabel* label)
     return uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16);
 }
 
-void ShowErrorMessage(const QString& text)
+void ShowErrorBox(const QString& text)
 {
     if (IUiServices* services = InstalledUiServices())
         services->showMessageDialog(text, mtError, {mbOK});

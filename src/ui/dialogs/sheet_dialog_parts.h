@@ -33,4 +33,4 @@ void SetLabelColor(QLabel* label, uint32_t bgrColor);
 // The label's text colour as 0x00BBGGRR.
 uint32_t LabelColor(const QLabel* label);
 // An error message box with OK, through the window-system services.
-void ShowErrorMessage(const QString& text);
+void ShowErrorBox(const QString& text);
