@@ -7,6 +7,8 @@
 #include "model/paint/gradient_collection.h"
 #include "model/project/project.h"
 #include "tools/framework/paint_mode_settings.h"
+#include "ui/dialogs/dlg_color_palette.h"
+#include "ui/dialogs/dlg_edit_gradient.h"
 #include "ui/dialogs/dlg_gradient_select.h"
 #include "ui/dialogs/dlg_gradients.h"
 #include "ui/dialogs/dlg_halftone_pattern_management.h"
@@ -14,6 +16,7 @@
 #include "ui/mainwindow/main_form_dialogs.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -46,12 +49,37 @@ TGradientListAnswer SelectGradient(const QPoint& topLeft)
     return answer;
 }
 
+// "Define Colors...": the palette picker on the gradient's table, the
+// gradient's range preselected.
+std::optional<TPickedGradientColors> PickGradientColors(QWidget* anchor, const TRGBTable8& table,
+                                                        TFrameContainerType planeType, int32_t rangeStart,
+                                                        int32_t rangeEnd)
+{
+    TDlgColorPalette dialog(table, anchor);
+    dialog.picker().planeType = planeType;
+    dialog.picker().initialRangeStart = rangeStart;
+    dialog.picker().initialRangeEnd = rangeEnd;
+    if (dialog.exec() != mrOk)
+        return std::nullopt;
+    return TPickedGradientColors{dialog.getSelectedColors(), dialog.replaceSelected()};
+}
+
+// "Edit Palette...": the palette picker editing the project's palette.
+bool EditGradientPalette(QWidget* parent, TProject& project)
+{
+    TDlgColorPalette dialog(project, parent);
+    dialog.picker().editOnlyMode = true;
+    return dialog.exec() == mrOk;
+}
+
 } // namespace
 
 void InstallGradientDialogSlots(TMainForm& form, TMainFormDialogSlots& dialogs)
 {
     dialogs.editGradients = [&form] { EditGradients(form); };
     dialogs.selectGradient = [](const QPoint& topLeft) { return SelectGradient(topLeft); };
+    TDlgEditGradient::setColorsPicker(PickGradientColors);
+    TDlgEditGradient::setPaletteEditor(EditGradientPalette);
     // A pattern folder chosen in the pattern dialog becomes the paint modes' folder.
     TDlgHalftonePatternManagement::folderChosenHandler() = [](const QString& folder) {
         if (TPaintModeSettings* settings = PaintModeSettings())

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Colors > Gradients... (Q) opens the gradient manager; "Add..." opens the
-gradient editor on a new gradient, "Define Colors..." the palette pop-up,
-where entry 200 (the only white one) is picked; OK adds the gradient and
+gradient editor on a new gradient, "Define Colors..." the palette picker,
+where entry 200 (the only white one) is clicked and added; OK adds the gradient and
 "Select" makes it the project's, so the upper panel's gradient bar turns
 from the palette's green to white. Ctrl+Z takes the gradient away again and
 the bar shows as before."""
@@ -68,21 +68,24 @@ def test(arguments, workspace):
         editor = wait_window(program, '^Edit Gradient$', '"Add..." did not open the gradient editor')
 
         program.xdotool('windowfocus', '--sync', editor)
-        before = set(e2e.program_windows(program))
         program.xdotool('key', 'alt+d')
-        popups = []
-
-        def popup_shown():
-            popups[:] = [w for w in set(e2e.program_windows(program)) - before
-                         if e2e.window_geometry(program, w)[2] == 16 * CELL]
-            return popups
-        e2e.wait_until(popup_shown, 20, '"Define Colors..." showed no palette', program)
-        left, top, _, _ = e2e.window_geometry(program, popups[0])
-        program.xdotool('mousemove', str(left + (PICKED % 16) * CELL + CELL // 2),
-                        str(top + (PICKED // 16) * CELL + CELL // 2))
+        picker = wait_window(program, '^Colors$', '"Define Colors..." showed no palette picker')
+        time.sleep(0.5)
+        left, top, width, height = e2e.window_geometry(program, picker)
+        shown = program.settled_screenshot(os.path.join(workspace, 'picker.png'))
+        # Entry 200 is the palette's only white one: its cell in the picker's grid.
+        cells = [box for box in e2e.find_blocks(shown, WHITE)
+                 if left <= box[0] and box[2] <= left + width and top <= box[1] and box[3] <= top + height
+                 and 6 <= box[2] - box[0] <= 40 and 6 <= box[3] - box[1] <= 40]
+        if not cells:
+            raise e2e.E2eFailure('the palette picker shows no white entry')
+        cell = cells[0]
+        program.xdotool('mousemove', str((cell[0] + cell[2]) // 2), str((cell[1] + cell[3]) // 2))
         time.sleep(0.3)
         program.xdotool('click', '1')
-        e2e.wait_until(lambda: not popup_shown(), 20, 'the palette stayed open', program)
+        time.sleep(0.3)
+        program.xdotool('key', 'Return')
+        wait_gone(program, '^Colors$', 'the palette picker stayed open')
 
         program.xdotool('windowfocus', '--sync', editor)
         program.xdotool('key', 'Return')

@@ -32,11 +32,22 @@ def second_start(arguments, program, folder, name):
 
 def answer_time(path):
     """Seconds until the running program answers one frame on a fresh
-    connection (the first step of every hand-over)."""
+    connection (the first step of every hand-over). Like a second start, the
+    connection waits while the program's queue of waiting connections is full
+    (the idle crowd it still has to drop)."""
     started = time.time()
-    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+    while True:
+        client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         client.settimeout(10)
-        client.connect(path)
+        try:
+            client.connect(path)
+            break
+        except BlockingIOError:
+            client.close()
+            if time.time() - started > 10:
+                raise e2e.E2eFailure('the program accepted no connection within 10 s')
+            time.sleep(0.02)
+    with client:
         client.sendall(struct.pack('<ii', 0, 0))
         if len(client.recv(4)) != 4:
             raise e2e.E2eFailure('the program hung up without answering')
