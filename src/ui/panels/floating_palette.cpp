@@ -59,6 +59,7 @@
 #include "model/paint/global_palette.h"
 #include "model/paint/gradient.h"
 #include "model/paint/gradient_collection.h"
+#include "model/history/operation_history.h"
 #include "model/paint/stencil.h"
 #include "model/project/pixel_selection.h"
 #include "model/project/project.h"
@@ -71,6 +72,8 @@
 #include "tools/framework/tool_manager.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/key_sequence_shortcut.h"
+#include "ui/dialogs/dlg_edit_gradient.h"
+#include "ui/dialogs/gradient_list_actions.h"
 #include "ui/panels/palette_frame_commands.h"
 
 namespace {
@@ -1811,12 +1814,29 @@ void TDlgFloatingPalette::remapFramesToSelection()
 
 void TDlgFloatingPalette::createGradientFromSelection()
 {
-    // The gradient editor is not part of the program yet: only the limit is told.
     TProject* current = project();
-    if (current == nullptr || current->getGradients() == nullptr)
+    TGradientCollection* gradients = current != nullptr ? current->getGradients() : nullptr;
+    if (gradients == nullptr)
         return;
-    if (current->getGradients()->getCount() >= 64)
+    TGradientListActions actions(*gradients, TOperationHistory::of(*current), current);
+    if (!actions.canAdd()) {
         TellError(GetText(QStringLiteral("STRING_CONST.gradient.maxReached")));
+        return;
+    }
+    // The new gradient holds the selected entries, as remapping takes them;
+    // the editor records nothing itself: the adding step comes after OK.
+    TGradient* added = actions.beginAdd();
+    const std::unique_ptr<TGradient> selected = selectionGradient();
+    const QString title = added->title;
+    added->assign(*selected);
+    added->title = title;
+    TDlgEditGradient editor(this, current, false);
+    editor.setGradient(added);
+    const bool accepted = editor.execute() == mrOk;
+    actions.finishAdd(added, accepted);
+    if (accepted)
+        gradients->setSelectedGradient(added);
+    Announce(this, TUiUpdateElementsSet{ueColorPalettes});
 }
 
 // --- Contrast page -----------------------------------------------------------------------------------

@@ -28,12 +28,16 @@
 #include "model/history/operation_history.h"
 #include "model/image/frame.h"
 #include "model/image/frame_planes.h"
+#include "model/paint/gradient.h"
+#include "model/paint/gradient_collection.h"
 #include "model/paint/stencil.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
 #include "platform/private_work_folder.h"
 #include "support/fake_ui_services.h"
+#include "support/modal_dialog_answer.h"
+#include "ui/dialogs/dlg_edit_gradient.h"
 
 namespace {
 
@@ -246,6 +250,35 @@ TEST_F(FloatingPaletteTest, RangeModeSelectsFromThePressToThePointer)
         expected[static_cast<size_t>(i)] = true;
     EXPECT_EQ(window->grid().getBooleanSelection(), expected);
     EXPECT_EQ(steps(), before);
+}
+
+// "Create Gradient from Selection...": the editor opens on a new gradient of
+// the selected entries; OK keeps it as one step and selects it, Cancel
+// leaves the collection and the history as they were.
+TEST_F(FloatingPaletteTest, AGradientFromTheSelectionIsKeptOnOkAndDroppedOnCancel)
+{
+    showPage(TDlgFloatingPalette::pgEdit);
+    drag(10, {15, 20});
+    TGradientCollection& gradients = *project->getGradients();
+    const int32_t count = gradients.getCount();
+    const int32_t before = steps();
+    QAction* create = window->findChild<QAction*>(QStringLiteral("ActionCreateGradient"));
+    ASSERT_NE(create, nullptr);
+
+    WhenModalOpen<TDlgEditGradient>([](TDlgEditGradient& editor) { editor.done(mrCancel); });
+    create->trigger();
+    EXPECT_EQ(gradients.getCount(), count);
+    EXPECT_EQ(steps(), before);
+
+    WhenModalOpen<TDlgEditGradient>([](TDlgEditGradient& editor) { editor.done(mrOk); });
+    create->trigger();
+    ASSERT_EQ(gradients.getCount(), count + 1);
+    TGradient* added = gradients.getGradient(count);
+    EXPECT_EQ(gradients.selectedGradient(), added);
+    EXPECT_EQ(added->getLength(), 11);
+    EXPECT_EQ(steps(), before + 1);
+    TOperationHistory::of(*project)->undo();
+    EXPECT_EQ(gradients.getCount(), count);
 }
 
 TEST_F(FloatingPaletteTest, CopiedAndPastedColoursFloatUntilApplied)
