@@ -19,7 +19,8 @@ struct TErrorManager
     jpeg_error_mgr base;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool dataEnded;
+    bool dataEnded;   // the source ran out and the codec made up an end
+    bool imageCutOff; // image data was missing where the codec needed it
 };
 
 void ErrorExit(j_common_ptr info)
@@ -31,15 +32,20 @@ void ErrorExit(j_common_ptr info)
 
 void SilentOutput(j_common_ptr) {}
 
-// Warnings are counted as the codec does; the one for data running out is
-// remembered, since the codec goes on with made-up data after it.
+// Warnings are counted as the codec does. The ones for data running out are
+// remembered, since the codec goes on with made-up data after them: a file
+// that lacks only its end marker has every row, one cut in its image data
+// has not.
 void NoteMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return;
     ++info->err->num_warnings;
+    auto* manager = reinterpret_cast<TErrorManager*>(info->err);
     if (info->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<TErrorManager*>(info->err)->dataEnded = true;
+        manager->dataEnded = true;
+    else if (info->err->msg_code == JWRN_HIT_MARKER)
+        manager->imageCutOff = true;
 }
 
 // A destination that grows one malloc'd block, so that the block is known
@@ -101,11 +107,11 @@ TDecodeResult DecodeWithJump(jpeg_decompress_struct& info, TErrorManager& errors
         if (row == nullptr)
             return drNoTarget;
         jpeg_read_scanlines(&info, &row, 1);
-        if (errors.dataEnded)
+        if (errors.dataEnded && errors.imageCutOff)
             return drDataEnded;
     }
     jpeg_finish_decompress(&info);
-    return errors.dataEnded ? drDataEnded : drOk;
+    return errors.dataEnded && errors.imageCutOff ? drDataEnded : drOk;
 }
 
 bool EncodeWithJump(jpeg_compress_struct& info, TErrorManager& errors, int32_t width, int32_t height,

@@ -147,6 +147,12 @@ TEST_F(JpgTest, AFileCutInItsImageDataSaysItEndsEarly)
     TFrame back;
     EXPECT_EQ(ReadImage(jpg, cut, back),
               QStringLiteral("Error while loading Image! [") + cut + QStringLiteral("]\r\nUnexpected End of File."));
+    // Without only its end marker the file has every row: it loads.
+    ASSERT_TRUE(whole.endsWith("\xFF\xD9"));
+    WriteAll(cut, whole.left(whole.size() - 2));
+    TFrame unmarked;
+    EXPECT_EQ(ReadImage(jpg, cut, unmarked), QString());
+    EXPECT_EQ(unmarked.width(), 96);
 }
 
 } // namespace
