@@ -11,6 +11,7 @@ once which command keeps it)."""
 import glob
 import os
 import shutil
+import stat
 import subprocess
 import time
 
@@ -89,6 +90,13 @@ def test(arguments, workspace):
         window = program.wait_for_window(TITLE)
         e2e.wait_until(lambda: macro(program, client, 'GETFRAMECOUNT') == '3', 30,
                        'the program does not answer GETFRAMECOUNT with 3', program)
+        # Only this user reaches the channel: a private socket in a private folder.
+        runtime = program.env['XDG_RUNTIME_DIR']
+        channel = os.stat(os.path.join(runtime, 'tessary.ImageServer'))
+        if not stat.S_ISSOCK(channel.st_mode) or stat.S_IMODE(channel.st_mode) != 0o600 \
+                or stat.S_IMODE(os.stat(runtime).st_mode) != 0o700:
+            raise e2e.E2eFailure(f'the macro socket is {oct(channel.st_mode)} in a folder of '
+                                 f'{oct(os.stat(runtime).st_mode)}')
 
         answer = macro(program, client, 'GOTOFRAME(2)', 'SENDFRAME')
         if answer != '2':
