@@ -70,7 +70,11 @@ int main(int argc, char** argv)
         TApplicationServices services(QCoreApplication::arguments());
         if (!services.initialized())
             return 1;
-        TDlgInitialAppBehaviorDefinition::process();
+        // A start-up probe ends unattended: it leaves the first-run questions
+        // for the user's first real start.
+        const bool quitAtIdle = arguments.contains(QStringLiteral("--quit-at-idle"));
+        if (!quitAtIdle)
+            TDlgInitialAppBehaviorDefinition::process();
         ApplyVisualStyle(Preferences.useDarkSkin);
         auto window = CreateMainWindow(QCoreApplication::arguments());
         if (handOverServer) {
@@ -82,7 +86,7 @@ int main(int argc, char** argv)
         // External tools drive the program through macros on a socket of their own.
         TMacroService macros(*window);
         macros.listen(HandOverFolder());
-        if (arguments.contains(QStringLiteral("--quit-at-idle")))
+        if (quitAtIdle)
             QuitAtFirstIdle();
         exitCode = application.exec();
         if (handOverServer)
