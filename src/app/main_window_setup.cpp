@@ -12,6 +12,7 @@ std::unique_ptr<TMainForm> CreateMainWindow(const QStringList& arguments)
     std::unique_ptr<TMainForm> form = CreateMainForm(arguments);
     InstallDialogSlots(*form);
     InstallLayersWindow(*form);
+    ShowMainForm(*form);
     if (auto* services = dynamic_cast<TQtUiServices*>(InstalledUiServices()))
         FollowProgressDisplay(*form, services->progressDisplay());
     return form;

@@ -30,6 +30,7 @@
 #include "projectio/project_manager.h"
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/tool_manager.h"
+#include "ui/common/tooling_form.h"
 #include "ui/controls/spin_edit_track_bar.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/upper_control_panel.h"
@@ -213,4 +214,23 @@ TEST_F(MainWindowSetupTest, TheUpperPanelsBoxesHavePopupSlidersUntilTheWindowClo
     ASSERT_GT(stoppedAt, 0);
     EXPECT_EQ(stopped.at(stoppedAt - 1), QStringLiteral("blend modes"));
     EXPECT_EQ(stopped.at(stoppedAt + 1), QStringLiteral("pen pressure"));
+}
+
+TEST_F(MainWindowSetupTest, AFirstStartPlacesTheToolWindowsOnTheWorkSpaceNotOverTheMenus)
+{
+    // No workspace was stored: the first showing of the main window arranges
+    // every tool window that exists by then, so none waits at the screen's corner.
+    const QWidget* area = window->findChild<QWidget*>(QStringLiteral("panelAppWorkSpace"));
+    ASSERT_NE(area, nullptr);
+    const QRect workSpace = QRect(area->mapToGlobal(QPoint(0, 0)), area->size()).adjusted(-2, -2, 2, 2);
+    for (const char* name : {"TDlgLayers", "TDlgFloatingPalette"}) {
+        SCOPED_TRACE(name);
+        const TToolingForm* found = nullptr;
+        for (const TToolingForm* form : ToolingForms())
+            if (QLatin1StringView(form->metaObject()->className()) == QLatin1StringView(name))
+                found = form;
+        ASSERT_NE(found, nullptr);
+        EXPECT_TRUE(found->isVisible());
+        EXPECT_TRUE(workSpace.contains(found->geometry().topLeft()));
+    }
 }

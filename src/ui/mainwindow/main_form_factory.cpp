@@ -6,11 +6,14 @@
 
 std::unique_ptr<TMainForm> CreateMainForm(const QStringList& arguments)
 {
-    auto form = std::make_unique<TMainForm>(arguments);
-    form->show();
+    return std::make_unique<TMainForm>(arguments);
+}
+
+void ShowMainForm(TMainForm& form)
+{
+    form.show();
     // The views place a project by their laid-out size.
-    if (QLayout* layout = form->layout())
+    if (QLayout* layout = form.layout())
         layout->activate();
-    form->switchProject(nullptr, true);
-    return form;
+    form.switchProject(nullptr, true);
 }
