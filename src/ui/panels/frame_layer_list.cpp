@@ -464,7 +464,6 @@ TFrameLayerList::TFrameLayerList(QWidget* parent) : QWidget(parent)
     FDragScrollTimer->setObjectName(QStringLiteral("dragScrollTimer"));
     FDragScrollTimer->setInterval(DragScrollIntervalMs);
     connect(FDragScrollTimer, &QTimer::timeout, this, [this] { FDragScrollGranted = true; });
-    FDragScrollTimer->start();
 }
 
 TFrameLayerList::~TFrameLayerList() = default;
@@ -667,6 +666,16 @@ void TFrameLayerList::beginDrag(TFrameLayerListEntry* source, bool createCopies)
     FDragSource = source;
     FDragCreatesCopies = createCopies;
     setCursor(createCopies ? Qt::DragCopyCursor : Qt::DragMoveCursor);
+    // Paces the scrolling at the list's edges; it ticks only while a drag lasts.
+    FDragScrollGranted = false;
+    FDragScrollTimer->start();
+}
+
+void TFrameLayerList::endDrag()
+{
+    FDragSource = nullptr;
+    FDragScrollTimer->stop();
+    unsetCursor();
 }
 
 void TFrameLayerList::dragTo(const QPoint& globalPosition)
@@ -689,8 +698,7 @@ void TFrameLayerList::dropAt(const QPoint& globalPosition)
     if (!isDragging())
         return;
     const bool copies = FDragCreatesCopies;
-    FDragSource = nullptr;
-    unsetCursor();
+    endDrag();
     int32_t y = 0;
     TFrameLayerListEntry* row = entryAt(globalPosition, y);
     removeDropIndicator();
@@ -704,8 +712,7 @@ void TFrameLayerList::dropAt(const QPoint& globalPosition)
 
 void TFrameLayerList::cancelDrag()
 {
-    FDragSource = nullptr;
-    unsetCursor();
+    endDrag();
     removeDropIndicator();
 }
 

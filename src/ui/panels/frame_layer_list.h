@@ -156,6 +156,7 @@ private:
     void showDropIndicator(TFrameLayerListEntry* row, bool onTopEdge, int32_t level);
     void removeDropIndicator();
     void autoScroll(TFrameLayerListEntry* row);
+    void endDrag();
 
     TProject* FProject = nullptr;
     QScrollArea* FScrollBox = nullptr;

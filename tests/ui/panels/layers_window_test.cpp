@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,11 @@ TEST_F(LayersWindowWidgetTest, RowsAreDraggedPastSevenPixelsAndTheScrollPosition
     ASSERT_EQ(list.entries().size(), 6u);
     QApplication::processEvents();
 
+    // The edge-scrolling pace ticks only while a drag lasts: an idle window wakes nobody.
+    const auto* scrollPace = list.findChild<QTimer*>(QStringLiteral("dragScrollTimer"));
+    ASSERT_NE(scrollPace, nullptr);
+    EXPECT_FALSE(scrollPace->isActive());
+
     // A press on A's row and 7 pixels of movement: no drag yet.
     TFrameLayerListEntry* source = row(a);
     const QPoint start(60, 10);
@@ -277,8 +283,10 @@ TEST_F(LayersWindowWidgetTest, RowsAreDraggedPastSevenPixelsAndTheScrollPosition
     QTest::mouseMove(source, onTop);
     EXPECT_TRUE(list.isDragging());
     EXPECT_TRUE(list.dropIndicator()->isVisible());
+    EXPECT_TRUE(scrollPace->isActive());
     QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, onTop);
     EXPECT_FALSE(list.isDragging());
+    EXPECT_FALSE(scrollPace->isActive());
     EXPECT_EQ(order(project), QStringLiteral("AEGCDB"));
     EXPECT_EQ(list.entries().front(), source) << "the row follows its layer";
 
