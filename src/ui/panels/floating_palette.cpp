@@ -124,6 +124,24 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& te
     return button;
 }
 
+// A short-labelled button for a window action: it triggers the action and
+// follows its state, but keeps its own label (a default action would put the
+// action's long menu text on the button whenever the action changes).
+void BindToAction(QToolButton* button, QAction* action)
+{
+    if (action == nullptr)
+        return;
+    button->setCheckable(action->isCheckable());
+    QObject::connect(button, &QToolButton::clicked, action, [action] { action->trigger(); });
+    const auto follow = [button, action] {
+        button->setEnabled(action->isEnabled());
+        button->setChecked(action->isChecked());
+        button->setToolTip(action->toolTip());
+    };
+    QObject::connect(action, &QAction::changed, button, follow);
+    follow();
+}
+
 void Announce(const void* sender, TUiUpdateElementsSet elements)
 {
     if (TAppEventQueue* queue = AppEventQueue())
@@ -568,8 +586,7 @@ QWidget* TDlgFloatingPalette::createEditPage()
     const char* dragTexts[] = {"CB", "C", "S", "M"};
     for (int32_t k = 0; k < 4; ++k) {
         QToolButton* button = MakeToolButton(page, dragButtons[k], QString::fromLatin1(dragTexts[k]), {});
-        button->setDefaultAction(FDragActions->actions().at(k));
-        button->setText(QString::fromLatin1(dragTexts[k]));
+        BindToAction(button, FDragActions->actions().at(k));
         first->addWidget(button);
     }
     first->addStretch(1);
@@ -584,8 +601,7 @@ QWidget* TDlgFloatingPalette::createEditPage()
         {"btnSelectUnusedColorsCE", "ActionSelectUnusedColors", "SU"}};
     for (const auto& [name, actionName, text] : functions) {
         QToolButton* button = MakeToolButton(page, name, QString::fromLatin1(text), {});
-        button->setDefaultAction(findAction(QString::fromLatin1(actionName)));
-        button->setText(QString::fromLatin1(text));
+        BindToAction(button, findAction(QString::fromLatin1(actionName)));
         second->addWidget(button);
     }
     second->addStretch(1);

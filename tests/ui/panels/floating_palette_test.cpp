@@ -346,3 +346,22 @@ TEST_F(FloatingPaletteTest, StencilFilesSaveAsStnAndLoadWithoutUndo)
 }
 
 } // namespace
+
+TEST_F(FloatingPaletteTest, TheEditPagesShortButtonsKeepTheirLabelsAndFollowTheirActions)
+{
+    showPage(2);
+    auto* flip = window->findChild<QAbstractButton*>(QStringLiteral("btnFlipColors"));
+    QAction* flipAction = window->findAction(QStringLiteral("ActionFlipColors"));
+    flipAction->setEnabled(false);
+    flipAction->setEnabled(true);
+    flipAction->setEnabled(false);
+    EXPECT_EQ(flip->text(), QStringLiteral("Fl"));
+    EXPECT_FALSE(flip->isEnabled());
+
+    auto* copy = window->findChild<QAbstractButton*>(QStringLiteral("btnCopyColor"));
+    copy->click();
+    EXPECT_EQ(copy->text(), QStringLiteral("C"));
+    EXPECT_TRUE(window->findAction(QStringLiteral("actionCopyOnDrag"))->isChecked());
+    EXPECT_TRUE(copy->isChecked());
+    EXPECT_FALSE(window->findChild<QAbstractButton*>(QStringLiteral("btnMoveColor"))->isChecked());
+}
