@@ -414,6 +414,19 @@ def wait_until(condition, timeout, what, program):
     raise E2eFailure(f'{what}\n{program.output()}')
 
 
+def answer_file_dialog(program, title, path):
+    """Types path into the file dialog titled `title` (a regular expression)
+    once it shows, and waits for the dialog to close."""
+    wait_until(lambda: visible_windows(program, title), 20, f'no "{title}" dialog opened', program)
+    dialog = visible_windows(program, title)[0]
+    program.xdotool('windowfocus', '--sync', dialog)
+    time.sleep(0.3)
+    program.xdotool('key', 'ctrl+a')
+    program.xdotool('type', '--delay', '10', path)
+    program.xdotool('key', 'Return')
+    wait_until(lambda: not visible_windows(program, title), 20, f'"{title}" did not close', program)
+
+
 def project_reading(arguments, command, project):
     """What a reading command of e2e_make_fixture ("read-delays", "read-size",
     ...) finds in the project file, or None while it cannot read the file."""

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""The palette window's Edit/Move page as a user meets it: a 64 x 48 project,
+left half entry 1 red, right half entry 2 blue, the window showing its edit
+page. Entry 1 dragged two slots to the right moves the colour with its pixels:
+the picture stays as it was, and the image saved with Shift+S holds the red
+in entry 3 and the blue in entry 1 with the same pixels; Ctrl+Z and another
+save bring entry 1 back to red. Entries 1 and 2 selected and Ctrl+C put
+"PALETTE-SELECTION:1=#FF0000;2=#0000FF;" on the clipboard (xclip)."""
+import os
+import subprocess
+import time
+
+from PIL import Image
+
+import e2e_support as e2e
+
+TITLE = r'^Tessary - halves\.tsr'
+PALETTE_TITLE = r'^Color Palette'
+RED = (255, 0, 0)
+BLUE = (0, 0, 255)
+# Each half at zoom 4: 128 x 192 pixels.
+HALF = 128 * 192
+
+
+def count(image, colour):
+    return dict((c, n) for n, c in image.getcolors(maxcolors=1 << 24)).get(colour, 0)
+
+
+def entry_centre(program, palette, index):
+    """Screen point of a palette entry in the grid under the window's title bar."""
+    left, top, width, _ = e2e.window_geometry(program, palette)
+    slot = (width - 4) / 16
+    return int(left + 2 + slot * (index % 16 + 0.5)), top + 20 + 3
+
+
+def click(program, point):
+    program.xdotool('mousemove', '--sync', str(point[0]), str(point[1]))
+    program.xdotool('click', '1')
+
+
+def drag(program, start, end):
+    program.xdotool('mousemove', '--sync', str(start[0]), str(start[1]))
+    program.xdotool('mousedown', '1')
+    for step in range(1, 6):
+        x = start[0] + (end[0] - start[0]) * step // 5
+        program.xdotool('mousemove', '--sync', str(x), str(end[1]))
+        time.sleep(0.05)
+    program.xdotool('mouseup', '1')
+
+
+def save_image(program, window, path, first):
+    """Shift+S in the main window: the first time the program asks where."""
+    before = os.path.getmtime(path) if os.path.exists(path) else None
+    program.xdotool('windowfocus', '--sync', window)
+    program.xdotool('key', 'shift+s')
+    if first:
+        e2e.answer_file_dialog(program, '^Save Image', path)
+    e2e.wait_until(lambda: os.path.exists(path) and os.path.getmtime(path) != before, 20,
+                   f'Shift+S did not write {os.path.basename(path)}', program)
+    time.sleep(0.5)
+    return Image.open(path)
+
+
+def palette_entry(image, index):
+    return tuple(image.getpalette()[3 * index:3 * index + 3])
+
+
+def same_pixels(first, second):
+    result = subprocess.run(['compare', '-metric', 'AE', first, second, 'null:'], capture_output=True, text=True)
+    return result.stderr.strip().split()[0] == '0'
+
+
+def test(arguments, workspace):
+    project = os.path.join(workspace, 'halves.tsr')
+    original = os.path.join(workspace, 'halves.png')
+    subprocess.run([arguments.make_fixture, 'halves-red-blue', project, original], check=True)
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    e2e.answer_first_run_questions(home)
+    with open(os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini'), 'a') as handle:
+        handle.write('\n[Dialogs\\TDlgFloatingPalette\\settings]\nshowEditors=1\narea.id=2\n')
+    program = e2e.Program(display, arguments.tessary, [project], home)
+    saved = os.path.join(workspace, 'saved.png')
+    try:
+        window = program.wait_for_window(TITLE)
+        found = []
+        e2e.wait_until(lambda: found.extend(e2e.visible_windows(program, PALETTE_TITLE)) or found, 20,
+                       'the palette window is not shown at the first start', program)
+        palette = found[0]
+        time.sleep(1.0)
+
+        # A click selects entry 1; a drag of the selection moves it.
+        click(program, entry_centre(program, palette, 1))
+        time.sleep(0.3)
+        drag(program, entry_centre(program, palette, 1), entry_centre(program, palette, 3))
+        time.sleep(0.5)
+        shot = program.settled_screenshot(os.path.join(workspace, 'dragged.png'))
+        if count(shot, RED) < HALF or count(shot, BLUE) < HALF:
+            raise e2e.E2eFailure('moving entry 1 two slots changed the picture')
+
+        image = save_image(program, window, saved, True)
+        if image.mode != 'P' or palette_entry(image, 3) != RED or palette_entry(image, 1) != BLUE:
+            raise e2e.E2eFailure(f'the saved image has entries 1 and 3 {palette_entry(image, 1)} and '
+                                 f'{palette_entry(image, 3)} ({image.mode}), not blue and red')
+        if not same_pixels(saved, original):
+            raise e2e.E2eFailure('the saved image after the move differs from the picture')
+
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+z')
+        time.sleep(0.5)
+        image = save_image(program, window, saved, False)
+        if palette_entry(image, 1) != RED:
+            raise e2e.E2eFailure(f'after Ctrl+Z entry 1 is {palette_entry(image, 1)}, not red')
+
+        # A range from entry 1 to 2 (entry 5 first, so the press starts a new selection).
+        click(program, entry_centre(program, palette, 5))
+        drag(program, entry_centre(program, palette, 1), entry_centre(program, palette, 2))
+        time.sleep(0.3)
+        program.xdotool('key', 'ctrl+c')
+        expected = 'PALETTE-SELECTION:1=#FF0000;2=#0000FF;'
+        copied = []
+        def clipboard():
+            result = subprocess.run(['xclip', '-selection', 'clipboard', '-o'], env=program.env,
+                                    capture_output=True, text=True, timeout=10)
+            copied[:] = [result.stdout]
+            return result.stdout == expected
+        try:
+            e2e.wait_until(clipboard, 10, 'Ctrl+C in the palette window', program)
+        except e2e.E2eFailure:
+            raise e2e.E2eFailure(f'the clipboard holds {copied!r}, not {expected!r}\n{program.output()}')
+    finally:
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)
