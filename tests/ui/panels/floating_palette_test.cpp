@@ -365,3 +365,19 @@ TEST_F(FloatingPaletteTest, TheEditPagesShortButtonsKeepTheirLabelsAndFollowThei
     EXPECT_TRUE(copy->isChecked());
     EXPECT_FALSE(window->findChild<QAbstractButton*>(QStringLiteral("btnMoveColor"))->isChecked());
 }
+
+TEST_F(FloatingPaletteTest, SortByPopularityPutsTheMostUsedFirstAndKeepsThePicture)
+{
+    // Entry 2 (blue) covers three quarters, entry 1 (red) one quarter.
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            frame().setPixel(x, y, x < 2 ? 1 : 2);
+    project->backupActiveFrameData();
+    window->loadDataFromProject();
+    showPage(2);
+    window->findAction(QStringLiteral("ActionSelectAll"))->trigger();
+    window->findAction(QStringLiteral("ActionSortByPopularity"))->trigger();
+    EXPECT_EQ(shownAt(0), Red);
+    EXPECT_EQ(shownAt(7), Blue);
+    EXPECT_EQ(frame().getPixel(7, 0), 0) << "the most used colour moved to the first entry";
+}
