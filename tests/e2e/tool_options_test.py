@@ -13,7 +13,7 @@ import time
 from PIL import Image
 
 import e2e_support as e2e
-from fill_tools_test import WHITE, Session
+from fill_tools_test import RED, Session
 from selection_tools_test import drag
 
 SHOW_KEY = 'K'
@@ -21,9 +21,22 @@ OPTIONS_TITLE = r'^Tool & Paint Settings$'
 SETTINGS = ('.config', 'Velnara', 'Tessary 8', 'settings.ini')
 
 
-def start(arguments, display, home, picture):
-    program = e2e.Program(display, arguments.tessary, [picture], home)
-    window = program.wait_for_window(r'outlined\.png')
+def start(arguments, display, home, picture, program=None):
+    """The program with the PNG open. A true-colour PNG asks for colour
+    quantisation on opening (OK keeps its colours); once saved, it is indexed
+    and opens straight away."""
+    if program is None:
+        program = e2e.Program(display, arguments.tessary, [picture], home)
+    program.wait_for_window()
+    deadline = time.time() + 30
+    while not e2e.visible_windows(program, r'outlined'):
+        if time.time() > deadline:
+            raise e2e.E2eFailure(f'the PNG did not open\n{program.output()}')
+        for box in e2e.visible_windows(program, r'^Quantize Colors$'):
+            program.xdotool('windowfocus', '--sync', box)
+            program.xdotool('key', 'Return')
+        time.sleep(0.3)
+    window = e2e.visible_windows(program, r'outlined')[0]
     time.sleep(1.0)
     return program, window
 
@@ -69,7 +82,7 @@ def quit_program(program, window):
 def stored_spray_radius(home):
     parser = configparser.ConfigParser(strict=False, interpolation=None)
     parser.optionxform = str
-    parser.read(os.path.join(home, *SETTINGS), encoding='utf-8')
+    parser.read(os.path.join(home, *SETTINGS), encoding='utf-8-sig')
     for section in parser.sections():
         if 'BrushSprayRadius' in parser[section]:
             return parser[section]['BrushSprayRadius']
@@ -94,6 +107,9 @@ def test(arguments, workspace):
             raise e2e.E2eFailure('the tool options window shows below the main window')
 
         session = Session(program, window, workspace)
+        # The fixture's red block gives the drawing colour.
+        e2e.choose_tool(program, window, 'shortCutPipetteTool')
+        session.click(41, 9)
         e2e.choose_tool(program, window, 'shortCutDrawLine')
         # "Continous", "Dot every Nth Pixel", "N total Dots", N: one after the other by Tab.
         focus_first_control(program, options)
@@ -106,7 +122,7 @@ def test(arguments, workspace):
         time.sleep(0.5)
         with Image.open(picture) as image:
             rgb = image.convert('RGB')
-            dots = [x for x in range(rgb.width) if rgb.getpixel((x, 40)) != WHITE]
+            dots = [x for x in range(rgb.width) if rgb.getpixel((x, 40)) == RED]
         gaps = {b - a for a, b in zip(dots, dots[1:])}
         if len(dots) < 9 or gaps != {4}:
             raise e2e.E2eFailure(f'the dotted line has pixels at x = {dots}, not one every 4 pixels')
@@ -120,7 +136,8 @@ def test(arguments, workspace):
             raise e2e.E2eFailure(f'the spray radius was stored as {stored_spray_radius(home)}, not 20')
         program.close()
 
-        program, window = start(arguments, display, home, picture)
+        program = e2e.Program(display, arguments.tessary, [picture], home)
+        program, window = start(arguments, display, home, picture, program)
         show_options(program, window)
         e2e.choose_tool(program, window, 'shortCutAirBrush')
         time.sleep(0.5)
