@@ -33,6 +33,7 @@
 #include "tools/framework/tool_events.h"
 #include "tools/framework/tool_settings.h"
 #include "tools/framework/tool_test_support.h"
+#include "ui/panels/brush_pickup_panels.h"
 #include "ui/panels/dlg_formula_settings.h"
 #include "ui/panels/dlg_tool_options.h"
 #include "ui/panels/four_point_transformation_panel.h"
@@ -472,6 +473,64 @@ TEST_F(ToolOptionsTest, SprayRadiusAndAirbrushFlatMode)
     panel.Pixelbrush->click();
     EXPECT_TRUE(panel.checkBoxFlat->isEnabled());
     EXPECT_TRUE(panel.checkBoxFlat->isChecked());
+}
+
+TEST_F(ToolOptionsTest, PanelsServingSeveralToolsShowTheGroupsEachAllows)
+{
+    startTools({tlPaintContinuous, tlfloodfill, tlFilledPolygon, tlFilledOval, tlRectangularBrushPickup,
+                tlPolygonalBrushPickup});
+    TDlgToolOptions& dialog = makeWindow();
+    TFrameFillSettings& fill = *dialog.FFrameFillSettings;
+    const auto shown = [](QWidget* group) { return group->isVisibleTo(group->parentWidget()); };
+
+    manager().setActiveTool(tlfloodfill);
+    EXPECT_TRUE(shown(fill.panelTolerance));
+    EXPECT_TRUE(shown(fill.panelIsolatedFill));
+    EXPECT_TRUE(shown(fill.panelStopOnVisibleLayers));
+    EXPECT_FALSE(shown(fill.panelAutoClose));
+    manager().setActiveTool(tlFilledPolygon);
+    EXPECT_TRUE(shown(fill.panelAutoClose));
+    EXPECT_FALSE(shown(fill.panelTolerance));
+    manager().setActiveTool(tlFilledOval);
+    EXPECT_TRUE(shown(fill.panelExtendedEditMode));
+    // The halftone group belongs to the gradient fill modes only.
+    fill.StyleCombo->setCurrentIndex(ftPaintMode);
+    EXPECT_FALSE(shown(fill.panelHalftonePattern));
+    fill.StyleCombo->setCurrentIndex(ftRadialGradient);
+    EXPECT_EQ(ShapeFillModeSettings()->fillMode, ftRadialGradient);
+    EXPECT_TRUE(shown(fill.panelHalftonePattern));
+    fill.StyleCombo->setCurrentIndex(ftBrushWrap);
+    EXPECT_FALSE(shown(fill.panelHalftonePattern));
+
+    TFrameBrushPickup& pickup = *dialog.FFrameBrushPickup;
+    manager().setActiveTool(tlRectangularBrushPickup);
+    EXPECT_TRUE(shown(pickup.panelHandle));
+    EXPECT_FALSE(shown(pickup.panelAutoClose));
+    manager().setActiveTool(tlPolygonalBrushPickup);
+    EXPECT_FALSE(shown(pickup.panelHandle));
+    EXPECT_TRUE(shown(pickup.panelAutoClose));
+}
+
+TEST_F(ToolOptionsTest, PipetteAndMagicWandPanelsStartFromTheStoredSettings)
+{
+    // Both stored as on: "Double Click to Edit" comes second and unticks "Pick once".
+    ToolSettings().pipette.pickOnce = true;
+    ToolSettings().pipette.doubleClickToEdit = true;
+    TFramePipette pipette;
+    pipette.initialize();
+    EXPECT_TRUE(pipette.checkBoxDoubleClickToEditLayer->isChecked());
+    EXPECT_FALSE(pipette.checkBoxPickOnce->isChecked());
+    EXPECT_FALSE(ToolSettings().pipette.pickOnce);
+    // Unticking it leaves "Pick once" alone.
+    pipette.checkBoxPickOnce->click();
+    pipette.checkBoxDoubleClickToEditLayer->click();
+    EXPECT_TRUE(ToolSettings().pipette.pickOnce);
+
+    ToolSettings().magicWandBrushPickup.mode = 1;
+    TFrameMagicWandBrushPickup wand;
+    wand.initialize();
+    EXPECT_TRUE(wand.radioButtonBackgroundColor->isChecked());
+    EXPECT_EQ(ToolSettings().magicWandBrushPickup.mode, 1);
 }
 
 TEST(FormulaCheckTest, RefusesABadRightButtonFormula)
