@@ -8,6 +8,13 @@
 
 TSharedGlobalUIValues* SharedGlobalUIValues = nullptr;
 
+bool TPenPressureChangeEvent::canDismiss(const TAppEvent& other) const
+{
+    const auto* waiting = dynamic_cast<const TPenPressureChangeEvent*>(&other);
+    // A pressure that is not a number compares unequal to 0 and so is replaced.
+    return waiting != nullptr && waiting->FPressure != 0;
+}
+
 int32_t TSharedGlobalUIValues::foregroundDrawingColor() const
 {
     return IsCurrentProjectEditingAlpha() ? FAlphaPlaneForegroundDrawingColor : FColorPlaneForegroundDrawingColor;

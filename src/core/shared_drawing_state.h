@@ -11,6 +11,10 @@ public:
     explicit TPenPressureChangeEvent(double pressure) : FPressure(pressure) {}
     double pressure() const { return FPressure; }
 
+    // A newer pressure replaces a waiting one, but never a waiting 0: the
+    // pen leaving the tablet must reach the tools.
+    bool canDismiss(const TAppEvent& other) const override;
+
 private:
     double FPressure;
 };

@@ -58,6 +58,8 @@
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/panel_image.h"
+#include "ui/panels/dlg_tool_options.h"
+#include "ui/panels/tool_settings_panel.h"
 #include "ui/mainwindow/upper_control_panel.h"
 #include "ui/mainwindow/workspace_controller.h"
 
@@ -709,4 +711,33 @@ TEST_F(DialogSlotsTest, GradientManagerAndPickerChangeTheProjectsGradient)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(managerOpened);
     EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(1));
+}
+
+TEST_F(DialogSlotsTest, ToolOptionsWindowComesWithItsPanelsAndItsViewItem)
+{
+    std::vector<TDlgToolOptions*> windows;
+    for (TToolingForm* toolWindow : ToolingForms())
+        if (auto* options = qobject_cast<TDlgToolOptions*>(toolWindow))
+            windows.push_back(options);
+    ASSERT_EQ(windows.size(), 1U);
+    TDlgToolOptions& options = *windows.front();
+    QStringList panels;
+    for (const TToolSettingsPanel* panel : options.panels())
+        panels << panel->objectName();
+    EXPECT_EQ(panels, (QStringList{"FrameLockGridSettings", "FrameSymmetrySettings", "FramePaintModeOptions",
+                                   "FrameFourPointTransformation", "FrameBrushPickup", "FramePipette",
+                                   "FrameContinuousPaintSettings", "FrameSpraySettings", "FrameSingleDotSpacing",
+                                   "FrameMagicWandBrushPickup", "FrameLineSettings", "FrameFillSettings",
+                                   "FrameMouseControl", "FramePenTabletSettings", "FrameShapeSelectionSettings",
+                                   "FramePolygonSelectionSettings", "FrameMagnifySettings",
+                                   "FrameMagicWandSelectionSettings", "FrameMoveLayerSettings", "FrameCropSettings"}));
+
+    // The View item shows and hides the window, ticked while it is shown.
+    EXPECT_TRUE(usable("miShowToolOptions"));
+    const bool shownAtStart = options.isVisible();
+    trigger("miShowToolOptions");
+    EXPECT_NE(options.isVisible(), shownAtStart);
+    EXPECT_EQ(form->menuAction(QStringLiteral("miShowToolOptions"))->isChecked(), options.isVisible());
+    trigger("miShowToolOptions");
+    EXPECT_EQ(options.isVisible(), shownAtStart);
 }

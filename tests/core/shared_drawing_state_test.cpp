@@ -165,4 +165,27 @@ TEST_F(SharedDrawingStateTest, PressureChangeReachesTheBusAtOnce)
     TearDownAppEventQueue();
 }
 
+// Queued pressures: the newest non-zero one wins, a waiting 0 always stays.
+TEST(PenPressureQueueTest, NewerPressureReplacesWaitingOneExceptZero)
+{
+    InitializeAppEventQueue();
+    std::vector<double> delivered;
+    auto handler = std::make_unique<TEmbeddedAppEventHandler>();
+    handler->onEmbeddedAppEventCanProcess = [](const TAppEvent& e) {
+        return dynamic_cast<const TPenPressureChangeEvent*>(&e) != nullptr;
+    };
+    handler->onEmbeddedAppEventProcess = [&](TAppEvent& e) {
+        delivered.push_back(static_cast<TPenPressureChangeEvent&>(e).pressure());
+    };
+    AppEventQueue()->addHandler(std::move(handler));
+    TAppEventQueue& queue = *AppEventQueue();
+    queue.enqueue(std::make_unique<TPenPressureChangeEvent>(0.2));
+    queue.enqueue(std::make_unique<TPenPressureChangeEvent>(0.4));
+    queue.enqueue(std::make_unique<TPenPressureChangeEvent>(0.0));
+    queue.enqueue(std::make_unique<TPenPressureChangeEvent>(0.6));
+    queue.processQueuedEvents();
+    EXPECT_EQ(delivered, (std::vector<double>{0.0, 0.6}));
+    TearDownAppEventQueue();
+}
+
 } // namespace

@@ -100,18 +100,21 @@ QString EvaluatorError()
 
 } // namespace
 
-TMathLib::TMathLib()
-    : FBayerMatrixDither(std::make_unique<THalftonePattern>()), FRandomDither(std::make_unique<THalftonePattern>())
+TMathLib::TMathLib(bool useStoredList)
+    : FBayerMatrixDither(std::make_unique<THalftonePattern>()), FRandomDither(std::make_unique<THalftonePattern>()),
+      FUseStoredList(useStoredList)
 {
     FBayerMatrixDither->setBayer16();
     FRandomDither->setRandom16();
-    loadData();
+    if (FUseStoredList)
+        loadData();
     initialize();
 }
 
 TMathLib::~TMathLib()
 {
-    saveData();
+    if (FUseStoredList)
+        saveData();
 }
 
 void TMathLib::initActiveFormula(bool second)

@@ -41,8 +41,9 @@ struct TFormula
 class TMathLib
 {
 public:
-    // Loads the stored list and resets the evaluator.
-    TMathLib();
+    // Loads the stored list and resets the evaluator. A library that does
+    // not use the stored list (a formula check) starts empty and saves nothing.
+    explicit TMathLib(bool useStoredList = true);
     // Saves the list.
     ~TMathLib();
     TMathLib(const TMathLib&) = delete;
@@ -89,6 +90,7 @@ private:
     std::function<void(const QString&)> FErrorLabel;
     std::unique_ptr<THalftonePattern> FBayerMatrixDither;
     std::unique_ptr<THalftonePattern> FRandomDither;
+    bool FUseStoredList = true;
 };
 
 // Start-up (after the project manager, before the shape-fill settings):

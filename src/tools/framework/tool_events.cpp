@@ -6,3 +6,8 @@ bool TCursorEvent::canDismiss(const TAppEvent& other) const
     return cursor != nullptr && cursor->FEventType == FEventType &&
            cursor->FProjectPosition.Fx == FProjectPosition.Fx && cursor->FProjectPosition.Fy == FProjectPosition.Fy;
 }
+
+bool TPenPressureSettingsResetEvent::canDismiss(const TAppEvent& other) const
+{
+    return dynamic_cast<const TPenPressureSettingsResetEvent*>(&other) != nullptr;
+}

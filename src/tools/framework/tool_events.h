@@ -31,4 +31,6 @@ private:
 // re-applies the pressure as a reset.
 class TPenPressureSettingsResetEvent : public TAppEvent
 {
+public:
+    bool canDismiss(const TAppEvent& other) const override;
 };

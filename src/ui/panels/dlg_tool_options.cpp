@@ -1,0 +1,401 @@
+#include "ui/panels/dlg_tool_options.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/current_project.h"
+#include "model/project/project.h"
+#include "model/project/project_events.h"
+#include "model/project/project_parts.h"
+#include "model/selection/floating_pixel_definition.h"
+#include "model/selection/floating_selection_utils.h"
+#include "tools/framework/app_event_subscription.h"
+#include "tools/framework/canvas_tool.h"
+#include "tools/framework/tool_manager.h"
+#include "ui/common/dialog_util.h"
+#include "ui/panels/brush_pickup_panels.h"
+#include "ui/panels/four_point_transformation_panel.h"
+#include "ui/panels/line_fill_settings_panels.h"
+#include "ui/panels/paint_mode_options_panel.h"
+#include "ui/panels/pen_tablet_settings_panel.h"
+#include "ui/panels/small_tool_settings_panels.h"
+#include "ui/panels/snap_grid_symmetry_panels.h"
+#include "ui/panels/tool_options_rules.h"
+
+namespace {
+
+TCanvasTool* CurrentTool()
+{
+    TToolManager* manager = ToolManager();
+    return manager != nullptr ? manager->getActiveTool(false) : nullptr;
+}
+
+bool IsPixelTransformationTool(TToolIdentifier id)
+{
+    return id == tlFourPointPixelTransformation || id == tlRotatePixels || id == tlScalePixels || id == tlSkewPixels;
+}
+
+} // namespace
+
+TDlgToolOptions::TDlgToolOptions(QWidget* parent) : TToolingForm(parent)
+{
+    setObjectName(QStringLiteral("DlgToolOptions"));
+    setCaption(QStringLiteral("Tool & Paint Settings"));
+    setMinimumSize(50, 50);
+    resize(419, 232 + TitleBarHeight);
+
+    auto* layout = new QVBoxLayout(contentArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    panelFloatingSelection = new QWidget(contentArea());
+    panelFloatingSelection->setObjectName(QStringLiteral("panelFloatingSelection"));
+    auto* strip = new QHBoxLayout(panelFloatingSelection);
+    strip->setContentsMargins(4, 2, 4, 2);
+    auto* labelHeader = new QLabel(QStringLiteral("Floating Pixels"), panelFloatingSelection);
+    labelHeader->setObjectName(QStringLiteral("labelHeader"));
+    strip->addWidget(labelHeader);
+    strip->addStretch(1);
+    btnFixateFloatingSelection = new QPushButton(QStringLiteral("Fixate"), panelFloatingSelection);
+    btnFixateFloatingSelection->setObjectName(QStringLiteral("btnFixateFloatingSelection"));
+    btnFixateFloatingSelection->setFocusPolicy(Qt::ClickFocus);
+    strip->addWidget(btnFixateFloatingSelection);
+    btnCancelFloatingSelection = new QPushButton(QStringLiteral("Cancel"), panelFloatingSelection);
+    btnCancelFloatingSelection->setObjectName(QStringLiteral("btnCancelFloatingSelection"));
+    btnCancelFloatingSelection->setFocusPolicy(Qt::ClickFocus);
+    strip->addWidget(btnCancelFloatingSelection);
+    panelFloatingSelection->hide();
+    layout->addWidget(panelFloatingSelection);
+
+    scrollBox = new QScrollArea(contentArea());
+    scrollBox->setObjectName(QStringLiteral("scrollBox"));
+    scrollBox->setFrameShape(QFrame::NoFrame);
+    scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(scrollBox, 1);
+
+    panelNoToolOptionsAvailable = new QLabel(QStringLiteral("No Options for current Tool available"));
+    panelNoToolOptionsAvailable->setObjectName(QStringLiteral("panelNoToolOptionsAvailable"));
+    static_cast<QLabel*>(panelNoToolOptionsAvailable)->setAlignment(Qt::AlignCenter);
+    panelNoToolOptionsAvailable->setParent(this);
+    panelNoToolOptionsAvailable->hide();
+
+    tabControlOverallEditSwitch = new QTabBar(contentArea());
+    tabControlOverallEditSwitch->setObjectName(QStringLiteral("tabControlOverallEditSwitch"));
+    tabControlOverallEditSwitch->setShape(QTabBar::RoundedSouth);
+    tabControlOverallEditSwitch->setExpanding(false);
+    for (const char* caption : {"Tool", "Paint Mode", "Snap Grid", "Symmetry", "Control", "Pen"})
+        tabControlOverallEditSwitch->addTab(QString::fromLatin1(caption));
+    layout->addWidget(tabControlOverallEditSwitch);
+
+    connect(tabControlOverallEditSwitch, &QTabBar::currentChanged, this,
+            [this](int index) { showSettingsElement(index); });
+    connect(btnFixateFloatingSelection, &QPushButton::clicked, this,
+            &TDlgToolOptions::btnFixateFloatingSelectionClick);
+    connect(btnCancelFloatingSelection, &QPushButton::clicked, this,
+            &TDlgToolOptions::btnCancelFloatingSelectionClick);
+
+    setInitialBorderStyle(bsSizeable);
+    setAllowOnTopPin(true);
+    loadPinState();
+    updatePinButton();
+
+    // The panels, in the order they are set up.
+    FFrameLockGridSettings = addPanel<TFrameLockGridSettings>();
+    FFrameSymmetrySettings = addPanel<TFrameSymmetrySettings>();
+    FFramePaintModeOptions = addPanel<TFramePaintModeOptions>();
+    FFrameFourPointTransformation = addPanel<TFrameFourPointTransformation>();
+    FFrameBrushPickup = addPanel<TFrameBrushPickup>();
+    FFramePipette = addPanel<TFramePipette>();
+    FFrameContinuousPaintSettings = addPanel<TFrameContinuousPaintSettings>();
+    FFrameSpraySettings = addPanel<TFrameSpraySettings>();
+    FFrameSingleDotSpacing = addPanel<TFrameSingleDotSpacing>();
+    FFrameMagicWandBrushPickup = addPanel<TFrameMagicWandBrushPickup>();
+    FFrameLineSettings = addPanel<TFrameLineSettings>();
+    FFrameFillSettings = addPanel<TFrameFillSettings>();
+    FFrameMouseControl = addPanel<TFrameMouseControl>();
+    FFramePenTabletSettings = addPanel<TFramePenTabletSettings>();
+    FFrameShapeSelectionSettings = addPanel<TFrameShapeSelectionSettings>();
+    FFramePolygonSelectionSettings = addPanel<TFramePolygonSelectionSettings>();
+    FFrameMagnifySettings = addPanel<TFrameMagnifySettings>();
+    FFrameMagicWandSelectionSettings = addPanel<TFrameMagicWandSelectionSettings>();
+    FFrameMoveLayerSettings = addPanel<TFrameMoveLayerSettings>();
+    FFrameCropSettings = addPanel<TFrameCropSettings>();
+
+    FSubscription = std::make_unique<TAppEventSubscription>();
+    FSubscription->subscribe(
+        [](const TAppEvent& event) {
+            if (const auto* project = dynamic_cast<const TProjectEvent*>(&event))
+                return project->elements().contains(peFloatingSelectionStateChanged);
+            const auto* tool = dynamic_cast<const TToolEvent*>(&event);
+            if (tool == nullptr)
+                return false;
+            const TToolEventElementsSet elements = tool->elements();
+            return elements.contains(teToolChanged) || elements.contains(teToolSettingsRequested) ||
+                   elements.contains(teLockGridSettingsRequested) || elements.contains(teSymmetrySettingsRequested);
+        },
+        [this](TAppEvent& event) {
+            if (const auto* tool = dynamic_cast<const TToolEvent*>(&event)) {
+                const TToolEventElementsSet elements = tool->elements();
+                if (elements.contains(teToolChanged))
+                    activeToolChanged(tool->toolIdentifier());
+                const auto request = [this](int32_t tab) {
+                    setVisible(true);
+                    selectTab(tab);
+                };
+                if (elements.contains(teToolSettingsRequested))
+                    request(tabTool);
+                if (elements.contains(teLockGridSettingsRequested))
+                    request(tabSnapGrid);
+                if (elements.contains(teSymmetrySettingsRequested))
+                    request(tabSymmetry);
+            } else {
+                updateFloatingSelectionPanel();
+            }
+        });
+
+    const TCanvasTool* tool = CurrentTool();
+    activeToolChanged(tool != nullptr ? tool->getId() : tlUndefined);
+    FormCreate();
+}
+
+TDlgToolOptions::~TDlgToolOptions()
+{
+    // The panels go before the subscriptions they post to.
+    FSubscription.reset();
+    detachSettingsElement();
+}
+
+template <typename TPanel>
+TPanel* TDlgToolOptions::addPanel()
+{
+    auto* panel = new TPanel(this);
+    panel->hide();
+    panel->initialize();
+    FPanels.append(panel);
+    return panel;
+}
+
+int32_t TDlgToolOptions::getPreferredHeight(int32_t precalculated)
+{
+    return ToolOptionsPreferredHeight(precalculated);
+}
+
+void TDlgToolOptions::activeToolChanged(TToolIdentifier toolId)
+{
+    const TToolPanelChoice choice = ToolPanelFor(toolId);
+    QWidget* panel = nullptr;
+    switch (choice.kind) {
+    case tpkContinuousPaint:
+        panel = FFrameContinuousPaintSettings;
+        break;
+    case tpkSingleDotSpacing:
+        panel = FFrameSingleDotSpacing;
+        break;
+    case tpkLine:
+        FFrameLineSettings->allowExtendedEdit = choice.line.allowExtendedEdit;
+        FFrameLineSettings->allowEvenStepping = choice.line.allowEvenStepping;
+        FFrameLineSettings->allowPixelPerfectDrawing = choice.line.allowPixelPerfectDrawing;
+        FFrameLineSettings->updateAllowedControls();
+        panel = FFrameLineSettings;
+        break;
+    case tpkFill:
+        FFrameFillSettings->floodFill = choice.fill.floodFill;
+        FFrameFillSettings->stopOnVisibleLayersOptionAvailable = choice.fill.stopOnVisibleLayersOptionAvailable;
+        FFrameFillSettings->autoCloseOptionAvailable = choice.fill.autoCloseOptionAvailable;
+        FFrameFillSettings->paintModeAvailable = choice.fill.paintModeAvailable;
+        FFrameFillSettings->extendedEditModeAvailable = choice.fill.extendedEditModeAvailable;
+        FFrameFillSettings->updateAllowedControls();
+        panel = FFrameFillSettings;
+        break;
+    case tpkMagnify:
+        panel = FFrameMagnifySettings;
+        break;
+    case tpkPipette:
+        panel = FFramePipette;
+        break;
+    case tpkBrushPickup:
+        FFrameBrushPickup->autoCloseOptionAvailable = choice.brushPickup.autoCloseOptionAvailable;
+        FFrameBrushPickup->assignBrushHandleOptionAvailable = choice.brushPickup.assignBrushHandleOptionAvailable;
+        FFrameBrushPickup->updateAllowedControls();
+        panel = FFrameBrushPickup;
+        break;
+    case tpkSpray:
+        panel = FFrameSpraySettings;
+        break;
+    case tpkFourPointTransformation:
+        FFrameFourPointTransformation->setOptions(choice.fourPointOptions);
+        panel = FFrameFourPointTransformation;
+        break;
+    case tpkMagicWandBrushPickup:
+        panel = FFrameMagicWandBrushPickup;
+        break;
+    case tpkCrop:
+        panel = FFrameCropSettings;
+        break;
+    case tpkShapeSelection:
+        panel = FFrameShapeSelectionSettings;
+        break;
+    case tpkPolygonSelection:
+        panel = FFramePolygonSelectionSettings;
+        break;
+    case tpkMagicWandSelection:
+        panel = FFrameMagicWandSelectionSettings;
+        break;
+    case tpkMoveLayer:
+        panel = FFrameMoveLayerSettings;
+        break;
+    case tpkNone:
+        break;
+    }
+    FActiveToolSettingsElement = panel;
+    if (tabControlOverallEditSwitch->currentIndex() == tabTool) {
+        // The same panel with other groups: fit it again.
+        showSettingsElement(tabTool);
+        fitSettingsElement();
+    }
+}
+
+QWidget* TDlgToolOptions::panelForTab(int32_t tabIndex) const
+{
+    switch (tabIndex) {
+    case tabTool:
+        return FActiveToolSettingsElement != nullptr ? FActiveToolSettingsElement : panelNoToolOptionsAvailable;
+    case tabPaintMode:
+        return FFramePaintModeOptions;
+    case tabSnapGrid:
+        return FFrameLockGridSettings;
+    case tabSymmetry:
+        return FFrameSymmetrySettings;
+    case tabControl:
+        return FFrameMouseControl;
+    case tabPen:
+        return FFramePenTabletSettings;
+    default:
+        return nullptr;
+    }
+}
+
+void TDlgToolOptions::showSettingsElement(int32_t tabIndex)
+{
+    if (!isVisible())
+        return;
+    QWidget* panel = panelForTab(tabIndex);
+    if (panel == nullptr || panel == FCurrentSettingsElement)
+        return;
+    detachSettingsElement();
+    scrollBox->setWidget(panel);
+    panel->show();
+    FCurrentSettingsElement = panel;
+    if (isActiveToolWindow())
+        FocusFirstControl(panel);
+    fitSettingsElement();
+}
+
+void TDlgToolOptions::detachSettingsElement()
+{
+    if (FCurrentSettingsElement == nullptr)
+        return;
+    // The outgoing panel takes the focus first so none of its controls keeps it.
+    if (isActiveToolWindow() && FCurrentSettingsElement->isAncestorOf(focusWidget()))
+        FCurrentSettingsElement->setFocus();
+    QWidget* panel = scrollBox->takeWidget();
+    if (panel != nullptr) {
+        panel->hide();
+        panel->setParent(this);
+        panel->hide();
+    }
+    FCurrentSettingsElement = nullptr;
+}
+
+void TDlgToolOptions::fitSettingsElement()
+{
+    if (FCurrentSettingsElement == nullptr)
+        return;
+    // Never smaller than the content: a smaller window scrolls.
+    const QSize viewport = scrollBox->viewport()->size();
+    const QSize minimum = FCurrentSettingsElement->minimumSizeHint();
+    FCurrentSettingsElement->resize(std::max(viewport.width(), minimum.width()),
+                                    std::max(viewport.height(), minimum.height()));
+}
+
+void TDlgToolOptions::selectTab(int32_t tabIndex)
+{
+    {
+        const QSignalBlocker blocker(tabControlOverallEditSwitch);
+        tabControlOverallEditSwitch->setCurrentIndex(tabIndex);
+    }
+    showSettingsElement(tabIndex);
+}
+
+void TDlgToolOptions::updateFloatingSelectionPanel()
+{
+    TProject* project = CurrentProject;
+    const bool active = project != nullptr && project->floatingSelection() != nullptr &&
+                        project->floatingSelection()->isActive();
+    panelFloatingSelection->setVisible(active);
+}
+
+void TDlgToolOptions::btnFixateFloatingSelectionClick()
+{
+    if (TCanvasTool* tool = CurrentTool(); tool != nullptr && IsPixelTransformationTool(tool->getId())) {
+        tool->finish();
+        return;
+    }
+    TProject* project = CurrentProject;
+    if (project == nullptr)
+        return;
+    const TFloatingPixelDefinition* floating = TFloatingPixelDefinition::of(*project);
+    if (floating != nullptr && floating->isActive())
+        TFloatingSelectionUtils::fixate(*project, false, !floating->createdByPaste());
+}
+
+void TDlgToolOptions::btnCancelFloatingSelectionClick()
+{
+    if (const TCanvasTool* tool = CurrentTool(); tool != nullptr && tool->getId() == tlFourPointPixelTransformation) {
+        if (TToolManager* manager = ToolManager())
+            manager->stopActiveTool();
+        return;
+    }
+    if (CurrentProject != nullptr)
+        TFloatingSelectionUtils::abort(*CurrentProject);
+}
+
+void TDlgToolOptions::showEvent(QShowEvent* event)
+{
+    TToolingForm::showEvent(event);
+    if (FMenuItem != nullptr)
+        FMenuItem->setChecked(true);
+    showSettingsElement(tabControlOverallEditSwitch->currentIndex());
+}
+
+void TDlgToolOptions::hideEvent(QHideEvent* event)
+{
+    TToolingForm::hideEvent(event);
+    if (FMenuItem != nullptr)
+        FMenuItem->setChecked(false);
+}
+
+void TDlgToolOptions::keyReleaseEvent(QKeyEvent* event)
+{
+    // Escape never closes the window.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    TToolingForm::keyReleaseEvent(event);
+}
+
+void TDlgToolOptions::resizeEvent(QResizeEvent* event)
+{
+    TToolingForm::resizeEvent(event);
+    fitSettingsElement();
+}

@@ -1,0 +1,212 @@
+#include "ui/panels/tool_settings_panel.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "tools/framework/app_event_subscription.h"
+#include "ui/controls/spin_edit_track_bar.h"
+
+TFlowLayout::TFlowLayout(QWidget* parent, int32_t spacing) : QLayout(parent), FSpacing(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+TFlowLayout::~TFlowLayout()
+{
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void TFlowLayout::addItem(QLayoutItem* item)
+{
+    FItems.append(item);
+}
+
+QLayoutItem* TFlowLayout::itemAt(int index) const
+{
+    return index >= 0 && index < FItems.size() ? FItems.at(index) : nullptr;
+}
+
+QLayoutItem* TFlowLayout::takeAt(int index)
+{
+    return index >= 0 && index < FItems.size() ? FItems.takeAt(index) : nullptr;
+}
+
+int TFlowLayout::heightForWidth(int width) const
+{
+    return doLayout(QRect(0, 0, width, 0), true);
+}
+
+QSize TFlowLayout::sizeHint() const
+{
+    // One row of everything.
+    int width = 0;
+    int height = 0;
+    for (QLayoutItem* item : FItems) {
+        if (item->isEmpty())
+            continue;
+        width += item->sizeHint().width() + FSpacing;
+        height = std::max(height, item->sizeHint().height());
+    }
+    return {std::max(0, width - FSpacing), height};
+}
+
+QSize TFlowLayout::minimumSize() const
+{
+    // The widest group.
+    QSize size;
+    for (QLayoutItem* item : FItems)
+        if (!item->isEmpty())
+            size = size.expandedTo(item->minimumSize());
+    return size;
+}
+
+void TFlowLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    doLayout(rect, false);
+}
+
+int TFlowLayout::doLayout(const QRect& rect, bool testOnly) const
+{
+    int x = rect.x();
+    int y = rect.y();
+    int lineHeight = 0;
+    for (QLayoutItem* item : FItems) {
+        if (item->isEmpty())
+            continue;
+        const QSize size = item->sizeHint();
+        if (x > rect.x() && x + size.width() > rect.right() + 1) {
+            x = rect.x();
+            y += lineHeight + FSpacing;
+            lineHeight = 0;
+        }
+        if (!testOnly)
+            item->setGeometry(QRect(QPoint(x, y), size));
+        x += size.width() + FSpacing;
+        lineHeight = std::max(lineHeight, size.height());
+    }
+    return y + lineHeight - rect.y();
+}
+
+TToolSettingsPanel::TToolSettingsPanel(const QString& objectName, const QString& heading, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(objectName);
+    FLayout = new QVBoxLayout(this);
+    FLayout->setContentsMargins(4, 2, 4, 2);
+    FLayout->setSpacing(2);
+    if (!heading.isEmpty()) {
+        auto* panelHeading = new QLabel(heading, this);
+        panelHeading->setObjectName(QStringLiteral("panelHeading"));
+        panelHeading->setEnabled(false);
+        FLayout->addWidget(panelHeading);
+    }
+    FFlowPanel = new QWidget(this);
+    FFlowPanel->setObjectName(QStringLiteral("flowPanel"));
+    new TFlowLayout(FFlowPanel);
+    FLayout->addWidget(FFlowPanel);
+    FLayout->addStretch(1);
+}
+
+TToolSettingsPanel::~TToolSettingsPanel() = default;
+
+QSize TToolSettingsPanel::minimumSizeHint() const
+{
+    const QMargins margins = FLayout->contentsMargins();
+    const int flowWidth = FFlowPanel->layout()->minimumSize().width();
+    int width = flowWidth + margins.left() + margins.right();
+    int height = FFlowPanel->y() + FFlowPanel->layout()->heightForWidth(std::max(flowWidth, FFlowPanel->width())) +
+                 margins.bottom();
+    return {width, height};
+}
+
+QSize TToolSettingsPanel::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+QWidget* TToolSettingsPanel::addGroup(const QString& objectName, const QString& caption)
+{
+    auto* group = new QWidget(FFlowPanel);
+    group->setObjectName(objectName);
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
+    if (!caption.isEmpty())
+        layout->addWidget(new QLabel(caption, group));
+    FFlowPanel->layout()->addWidget(group);
+    return group;
+}
+
+QWidget* TToolSettingsPanel::addColumnGroup(const QString& objectName, const QString& caption)
+{
+    auto* group = new QWidget(FFlowPanel);
+    group->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    if (!caption.isEmpty())
+        layout->addWidget(new QLabel(caption, group));
+    FFlowPanel->layout()->addWidget(group);
+    return group;
+}
+
+void TToolSettingsPanel::addToGroup(QWidget* group, QWidget* control)
+{
+    control->setParent(group);
+    group->layout()->addWidget(control);
+}
+
+QCheckBox* TToolSettingsPanel::makeCheckBox(QWidget* group, const QString& objectName, const QString& caption,
+                                            const QString& hint)
+{
+    auto* box = new QCheckBox(caption, group);
+    box->setObjectName(objectName);
+    box->setToolTip(hint);
+    group->layout()->addWidget(box);
+    return box;
+}
+
+QRadioButton* TToolSettingsPanel::makeRadio(QWidget* group, const QString& objectName, const QString& caption,
+                                            const QString& hint)
+{
+    auto* button = new QRadioButton(caption, group);
+    button->setObjectName(objectName);
+    button->setToolTip(hint);
+    group->layout()->addWidget(button);
+    return button;
+}
+
+QSpinBox* TToolSettingsPanel::makeSpin(QWidget* group, const QString& objectName, int32_t minimum, int32_t maximum,
+                                       int32_t value, const QString& hint, bool trackBar)
+{
+    auto* spin = new QSpinBox(group);
+    spin->setObjectName(objectName);
+    spin->setRange(minimum, maximum);
+    spin->setValue(value);
+    spin->setToolTip(hint);
+    group->layout()->addWidget(spin);
+    if (trackBar)
+        AttachTrackBarDecorator(spin);
+    return spin;
+}
+
+void TToolSettingsPanel::subscribe(TOnEmbeddedAppEventCanProcess canProcess, TOnEmbeddedAppEventProcess process)
+{
+    FSubscription = std::make_unique<TAppEventSubscription>();
+    FSubscription->subscribe(std::move(canProcess), std::move(process));
+}
+
+void TToolSettingsPanel::post(std::unique_ptr<TAppEvent> event)
+{
+    if (TAppEventQueue* queue = AppEventQueue())
+        queue->process(std::move(event));
+}
