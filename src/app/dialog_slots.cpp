@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/floating_palette_setup.h"
+#include "app/frame_dialog_slots.h"
 #include "app/gradient_dialog_slots.h"
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
@@ -101,6 +102,7 @@ void InstallDialogSlots(TMainForm& form)
         TColorRemover(project).removeColors(method, detection);
     };
     InstallGradientDialogSlots(form, dialogs);
+    InstallFrameDialogSlots(form, dialogs);
     // The palette window comes right after the main window.
     InstallFloatingPalette(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
