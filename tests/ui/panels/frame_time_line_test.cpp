@@ -2,7 +2,11 @@
 // that navigate and select, and frame drags that move or copy as one step.
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -107,6 +111,15 @@ protected:
             project.setActiveFrameIndex(frame);
         };
         strip.updateFromProject(&project);
+        strip.show();
+    }
+    // A move with buttons and keys held, as the hand does it.
+    void moveTo(const QPoint& position, Qt::MouseButtons buttons = Qt::LeftButton,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(position), QPointF(strip.mapToGlobal(position)), Qt::NoButton,
+                         buttons, modifiers);
+        QApplication::sendEvent(&strip, &move);
     }
     // The middle of a box (first shown frame 1).
     static QPoint boxCentre(int32_t frame) { return {4 + (frame - 1) * 30 + 16, 14}; }
@@ -180,7 +193,7 @@ TEST_F(FrameTimeLineTest, ADragNeedsSixPixelsAndASelectionOrAlt)
     const int32_t steps = historyOf(project).getCount();
     // No selection, no Alt: scrubbing only.
     QTest::mousePress(&strip, Qt::LeftButton, {}, boxCentre(2));
-    QTest::mouseMove(&strip, boxCentre(5));
+    moveTo(boxCentre(5));
     EXPECT_FALSE(strip.isDragging());
     QTest::mouseRelease(&strip, Qt::LeftButton, {}, boxCentre(5));
     EXPECT_EQ(project.getActiveFrameIndex(), 5) << "the active frame follows the mouse";
@@ -188,9 +201,9 @@ TEST_F(FrameTimeLineTest, ADragNeedsSixPixelsAndASelectionOrAlt)
 
     // With Alt the pressed frame is dragged; 5 pixels are not enough.
     QTest::mousePress(&strip, Qt::LeftButton, Qt::AltModifier, boxCentre(1));
-    QTest::mouseMove(&strip, boxCentre(1) + QPoint(5, 0));
+    moveTo(boxCentre(1) + QPoint(5, 0), Qt::LeftButton, Qt::AltModifier);
     EXPECT_FALSE(strip.isDragging());
-    QTest::mouseMove(&strip, boxCentre(1) + QPoint(6, 0));
+    moveTo(boxCentre(1) + QPoint(6, 0), Qt::LeftButton, Qt::AltModifier);
     EXPECT_TRUE(strip.isDragging());
     EXPECT_EQ(project.timeLine()->selection().getSelectionIndexes(false), (TIntegerArray{1}));
     QTest::mouseRelease(&strip, Qt::LeftButton, Qt::AltModifier, boxCentre(1) + QPoint(6, 0));
@@ -209,8 +222,8 @@ TEST_F(FrameTimeLineTest, AMoveIsOneStepRestoringPixelsDelaysAndKeyFrames)
     const int32_t steps = historyOf(project).getCount();
 
     QTest::mousePress(&strip, Qt::LeftButton, {}, boxCentre(3));
-    QTest::mouseMove(&strip, boxCentre(4));
-    QTest::mouseMove(&strip, boxCentre(5));
+    moveTo(boxCentre(4));
+    moveTo(boxCentre(5));
     ASSERT_TRUE(strip.isDragging());
     EXPECT_EQ(strip.dragTargetFrame(), 5);
     QTest::mouseRelease(&strip, Qt::LeftButton, {}, boxCentre(5));
@@ -233,12 +246,25 @@ TEST_F(FrameTimeLineTest, ACopyDragMayLandOnePastTheLastFrame)
     TProject& project = makeFrames(3);
     show(project);
     project.timeLine()->selection().select(1, true);
+    // Ctrl copies, as does the right button.
     QTest::mousePress(&strip, Qt::LeftButton, Qt::ControlModifier, boxCentre(1));
-    QTest::mouseMove(&strip, QPoint(395, 14));
+    moveTo(QPoint(395, 14), Qt::LeftButton, Qt::ControlModifier);
     ASSERT_TRUE(strip.isDragging());
     EXPECT_EQ(strip.dragTargetFrame(), 4);
+    moveTo(QPoint(395, 14), Qt::LeftButton);
+    EXPECT_EQ(strip.dragTargetFrame(), 3) << "a move stops at the last frame";
+    moveTo(QPoint(395, 14), Qt::LeftButton, Qt::ControlModifier);
     QTest::mouseRelease(&strip, Qt::LeftButton, Qt::ControlModifier, QPoint(395, 14));
     EXPECT_EQ(frameOrder(project), (std::vector<int>{1, 2, 3, 1}));
+
+    project.timeLine()->selection().clear();
+    project.timeLine()->selection().select(2, true);
+    QTest::mousePress(&strip, Qt::RightButton, {}, boxCentre(2));
+    moveTo(QPoint(395, 14), Qt::RightButton);
+    ASSERT_TRUE(strip.isDragging());
+    EXPECT_EQ(strip.dragTargetFrame(), 5);
+    QTest::mouseRelease(&strip, Qt::RightButton, {}, QPoint(395, 14));
+    EXPECT_FALSE(strip.popupMenu()->isVisible()) << "a drag with the right button opens no menu";
 }
 
 TEST_F(FrameTimeLineTest, MenuActionsSelectSetThePlaybackRangeAndReverse)
