@@ -123,8 +123,10 @@ def test(arguments, workspace):
                              '\n'.join(f'frame {n}: {frame - 1}' for n, frame in enumerate(order, 1)),
                              'after the drag the saved frames read', program)
 
-        # A key frame on frame 3 from the strip's menu (its last two items are
-        # "Key Frame Settings..." and "Audio Track...").
+        # A click on frame 3 (not selected) clears the selection and makes it
+        # active; a key frame on it from the strip's menu (its last two items
+        # are "Key Frame Settings..." and "Audio Track...").
+        click(program, box_centre(strip, 3))
         click(program, box_centre(strip, 3), button='3')
         time.sleep(0.5)
         program.xdotool('key', 'Up')
