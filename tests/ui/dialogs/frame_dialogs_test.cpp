@@ -299,9 +299,10 @@ TEST_F(FrameDialogsTest, FilesPerLayerWithEffectsAreRefusedAndATransparentBackgr
 
     TProjectLayer* layer = project.layerStack()->layer(0);
     layer->setVisible(true);
-    TLayerEffectStack::of(*layer)
-        ->addEffectRenderer(TLayerEffectStack::DropShadowEffectId, &project, layer)
-        ->setEnabled(true);
+    TLayerEffectStack& effects = *TLayerEffectStack::of(*layer);
+    effects.setEnableEffects(true);
+    effects.addEffectRenderer(TLayerEffectStack::DropShadowEffectId, &project, layer)->setEnabled(true);
+    ASSERT_TRUE(project.layerStack()->hasEffectsToBeRendered());
     project.frameExportSettings.flattenLayers = true;
     TDlgFrameExportSettings refused;
     refused.project = &project;

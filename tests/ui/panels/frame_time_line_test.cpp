@@ -246,8 +246,8 @@ TEST_F(FrameTimeLineTest, ACopyDragMayLandOnePastTheLastFrame)
     TProject& project = makeFrames(3);
     show(project);
     project.timeLine()->selection().select(1, true);
-    // Ctrl copies, as does the right button.
-    QTest::mousePress(&strip, Qt::LeftButton, Qt::ControlModifier, boxCentre(1));
+    // Ctrl held while dragging copies, as does the right button.
+    QTest::mousePress(&strip, Qt::LeftButton, {}, boxCentre(1));
     moveTo(QPoint(395, 14), Qt::LeftButton, Qt::ControlModifier);
     ASSERT_TRUE(strip.isDragging());
     EXPECT_EQ(strip.dragTargetFrame(), 4);
