@@ -120,7 +120,7 @@ TFrameTimeLine::~TFrameTimeLine()
         if (TAppEventQueue* queue = AppEventQueue())
             queue->removeHandler(FEventHandler);
     // The scroll bar belongs to the window, which may outlive the strip.
-    delete FScrollbar;
+    delete FScrollbar.data();
 }
 
 QSize TFrameTimeLine::sizeHint() const

@@ -17,6 +17,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <cstdint>
@@ -26,7 +28,6 @@
 
 class QAction;
 class QMenu;
-class QScrollBar;
 class TAppEventHandler;
 class TProject;
 
@@ -52,7 +53,7 @@ public:
     TProject* project() const { return FProject; }
     const QImage& image() const { return FImage; }
     const TTimeLineLayout& layout() const { return FLayout; }
-    QScrollBar* scrollBar() const { return FScrollbar; }
+    QScrollBar* scrollBar() const { return FScrollbar.data(); }
     QMenu* popupMenu() const { return FPopupMenu; }
     QAction* action(const QString& objectName) const;
     QSize sizeHint() const override;
@@ -126,7 +127,8 @@ private:
     Qt::CursorShape FCursor = Qt::ArrowCursor;
 
     QWidget* FRootForm = nullptr;
-    QScrollBar* FScrollbar = nullptr;
+    // A child of the window, which may delete it before the strip.
+    QPointer<QScrollBar> FScrollbar;
     QMenu* FPopupMenu = nullptr;
     TAppEventHandler* FEventHandler = nullptr;
 };
