@@ -120,7 +120,11 @@ TFrameTimeLine::~TFrameTimeLine()
         if (TAppEventQueue* queue = AppEventQueue())
             queue->removeHandler(FEventHandler);
     // The scroll bar belongs to the window, which may outlive the strip.
-    delete FScrollbar.data();
+    if (FScrollbar != nullptr) {
+        FScrollbar->removeEventFilter(this);
+        FScrollbar->disconnect(this);
+        delete FScrollbar;
+    }
 }
 
 QSize TFrameTimeLine::sizeHint() const
@@ -216,6 +220,7 @@ void TFrameTimeLine::initialize()
         FScrollbar->hide();
         FScrollbar->installEventFilter(this);
         connect(FScrollbar, &QScrollBar::valueChanged, this, [this](int value) { scrollBarChange(value); });
+        connect(FScrollbar, &QObject::destroyed, this, [this] { FScrollbar = nullptr; });
     }
     updateShortcuts();
 }

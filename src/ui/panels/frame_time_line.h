@@ -17,8 +17,6 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
-#include <QPointer>
-#include <QScrollBar>
 #include <QWidget>
 
 #include <cstdint>
@@ -28,6 +26,7 @@
 
 class QAction;
 class QMenu;
+class QScrollBar;
 class TAppEventHandler;
 class TProject;
 
@@ -53,7 +52,7 @@ public:
     TProject* project() const { return FProject; }
     const QImage& image() const { return FImage; }
     const TTimeLineLayout& layout() const { return FLayout; }
-    QScrollBar* scrollBar() const { return FScrollbar.data(); }
+    QScrollBar* scrollBar() const { return FScrollbar; }
     QMenu* popupMenu() const { return FPopupMenu; }
     QAction* action(const QString& objectName) const;
     QSize sizeHint() const override;
@@ -128,7 +127,7 @@ private:
 
     QWidget* FRootForm = nullptr;
     // A child of the window, which may delete it before the strip.
-    QPointer<QScrollBar> FScrollbar;
+    QScrollBar* FScrollbar = nullptr;
     QMenu* FPopupMenu = nullptr;
     TAppEventHandler* FEventHandler = nullptr;
 };
