@@ -126,10 +126,10 @@ void TDlgSaveAnimationAsSingleImages::FormShow()
     EditStartIndex->setText(settings.imageSeriesFileNameStartIndex);
     // An empty folder would put the files wherever the program was started.
     FFolder = settings.imageSeriesExportFolder;
-    if (FFolder.isEmpty())
-        FFolder = AppPresets.animationSaveAsSingleImagesFolder;
     if (FFolder.isEmpty() && !project->fileName().isEmpty())
         FFolder = QFileInfo(project->fileName()).absolutePath();
+    if (FFolder.isEmpty())
+        FFolder = AppPresets.animationSaveAsSingleImagesFolder;
     if (FFolder.isEmpty())
         FFolder = QDir::homePath();
     showFolder();

@@ -40,8 +40,8 @@ public:
     TImageFileAccessor* imageFileAccessor = nullptr;
 
     TFrameFrameExportSettings* FFrameFrameExportSettings;
-    // The destination folder; without a stored one the last series' folder,
-    // else the project file's folder.
+    // The destination folder; without a stored one the project file's
+    // folder, else the last series' folder.
     QString folder() const { return FFolder; }
     QLabel* DirLabel;
     QPushButton* btnChooseFolder;
