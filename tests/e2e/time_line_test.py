@@ -167,9 +167,12 @@ def test(arguments, workspace):
             program.xdotool('key', 'ctrl+a')
             program.xdotool('type', text)
         program.xdotool('key', 'Return')
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Save as Image Series$'), 20,
+                       'Enter did not close the series dialog', program)
         written = [os.path.join(workspace, f'f{n:02d}.png') for n in range(1, 13)]
         e2e.wait_until(lambda: all(os.path.exists(name) for name in written), 30,
-                       'f01.png .. f12.png were not written beside the project', program)
+                       f'f01.png .. f12.png were not written beside the project (it holds {os.listdir(workspace)})',
+                       program)
         time.sleep(1.0)
         expected = os.path.join(workspace, 'frame7.png')
         red, green, blue = COLOURS[6]
