@@ -351,14 +351,19 @@ void TFrameTimeLine::drawFrameBox(QPainter& painter, int32_t frame)
         painter.fillRect(inner, boxColor);
     const bool darkBox = TColorProcessing::getPerceivedBrightness(boxColor.red(), boxColor.green(), boxColor.blue()) < 128;
     const QString number = QString::number(frame);
-    const int32_t textWidth = painter.fontMetrics().horizontalAdvance(number);
-    painter.save();
-    painter.setClipRect(QRect(QPoint(box.left() + b, box.top() + b),
-                              QPoint(box.left() + FLayout.frameBoxWidth - 2 * b, box.top() + FLayout.frameBoxHeight - 2 * b)));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int32_t textWidth = metrics.horizontalAdvance(number);
+    // Only a number wider than the box needs the clip (costly per box).
+    const bool clipped = textWidth > FLayout.frameBoxWidth - 3 * b;
+    if (clipped)
+        painter.setClipRect(QRect(QPoint(box.left() + b, box.top() + b),
+                                  QPoint(box.left() + FLayout.frameBoxWidth - 2 * b,
+                                         box.top() + FLayout.frameBoxHeight - 2 * b)));
     painter.setPen(darkBox ? Qt::white : Qt::black);
-    painter.drawText(box.left() + (FLayout.frameBoxWidth - textWidth) / 2,
-                     FFrameNumberTextTop + painter.fontMetrics().ascent(), number);
-    painter.restore();
+    painter.drawText(box.left() + (FLayout.frameBoxWidth - textWidth) / 2, FFrameNumberTextTop + metrics.ascent(),
+                     number);
+    if (clipped)
+        painter.setClipping(false);
     painter.fillRect(box.left(), box.top(), box.width(), b, FBorderColor);
     painter.fillRect(box.left(), box.bottom() - b + 1, box.width(), b, FBorderColor);
     painter.fillRect(box.left(), box.top(), b, box.height(), FBorderColor);
