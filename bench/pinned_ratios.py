@@ -82,6 +82,15 @@ GROUPS = {
         ("opacity step over 256 layers / its render pass", "BM_LayerOpacityStepOverAllLayers",
          "BM_LayerOpacityStepYardstickRenderPass", 0.5),
     ]),
+    "timeline": ("BM_TimeLine", None, [
+        ("strip 1600 x 28, first position / QPainter boxes", "BM_TimeLinePaint/first:1",
+         "BM_TimeLineYardstickQPainterBoxes", 1.5),
+        ("strip 1600 x 28, middle position / QPainter boxes", "BM_TimeLinePaint/first:4973",
+         "BM_TimeLineYardstickQPainterBoxes", 1.5),
+        ("strip 1600 x 28, last position / QPainter boxes", "BM_TimeLinePaint/first:9947",
+         "BM_TimeLineYardstickQPainterBoxes", 1.5),
+        ("strip 1600 x 28, last / first position", "BM_TimeLinePaint/first:9947", "BM_TimeLinePaint/first:1", 1.2),
+    ]),
     "palette": ("BM_PixelMover|BM_ColorRemover|BM_RemapColorsCommand|BM_PaletteGrid", None, [
         ("mover 8 x 1920 x 1080 / lookup+copy+record", "BM_PixelMover8FullHd", "BM_PixelMoverYardstick8FullHd", 1.5),
         ("compact 8 x 1920 x 1080 / remap command", "BM_ColorRemoverCompact8FullHd", "BM_RemapColorsCommand8FullHd",

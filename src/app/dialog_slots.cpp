@@ -7,6 +7,7 @@
 
 #include "app/floating_palette_setup.h"
 #include "app/tool_options_setup.h"
+#include "app/frame_dialog_slots.h"
 #include "app/gradient_dialog_slots.h"
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
@@ -102,6 +103,7 @@ void InstallDialogSlots(TMainForm& form)
         TColorRemover(project).removeColors(method, detection);
     };
     InstallGradientDialogSlots(form, dialogs);
+    InstallFrameDialogSlots(form, dialogs);
     // The palette window comes right after the main window.
     InstallFloatingPalette(form, dialogs);
     InstallToolOptionsWindow(form);

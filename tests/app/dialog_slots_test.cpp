@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -56,6 +57,8 @@
 #include "ui/dialogs/effect_settings_panels.h"
 #include "ui/dialogs/frame_gradient_list.h"
 #include "ui/mainwindow/lower_control_panel.h"
+#include "ui/dialogs/frame_count_dialogs.h"
+#include "ui/panels/frame_time_line.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/panel_image.h"
 #include "ui/panels/dlg_tool_options.h"
@@ -264,7 +267,9 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors"),
     QStringLiteral("editGradients"),         QStringLiteral("selectGradient"),
     QStringLiteral("editLayerProperties"),   QStringLiteral("lightTableSettings"),
-    QStringLiteral("toggleColorSelectEditArea")};
+    QStringLiteral("toggleColorSelectEditArea"), QStringLiteral("frameCount"),  QStringLiteral("insertFrames"),
+    QStringLiteral("animationSpeed"),        QStringLiteral("loadSingleImages"),  QStringLiteral("saveAsSingleImages"),
+    QStringLiteral("stereoDrawSettings"),    QStringLiteral("frameExportSettings")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -740,4 +745,41 @@ TEST_F(DialogSlotsTest, ToolOptionsWindowComesWithItsPanelsAndItsViewItem)
     EXPECT_EQ(form->menuAction(QStringLiteral("miShowToolOptions"))->isChecked(), options.isVisible());
     trigger("miShowToolOptions");
     EXPECT_EQ(options.isVisible(), shownAtStart);
+}
+
+TEST_F(DialogSlotsTest, TheStripFollowsTheProjectAndTheTimelineKeysAndFrameDialogsAct)
+{
+    TProject* project = openProject(4);
+    TFrameTimeLine* strip = form->lowerPanel()->timeLine();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->project(), project);
+    for (const char* key : {"shortCutSetAsPlaybackLimit", "shortCutResetPlaybackLimit", "shortCutReverseFrames",
+                            "shortCutKeyFrameProperties", "shortCutSelectAllFrames", "shortCutSelectNoFrames",
+                            "shortCutAudioTrackSettings"})
+        EXPECT_TRUE(usable(key)) << key;
+    trigger("shortCutSelectAllFrames");
+    EXPECT_EQ(project->timeLine()->selection().getSelectionIndexes(false), (TIntegerArray{1, 2, 3, 4}));
+    trigger("shortCutSelectNoFrames");
+    EXPECT_TRUE(project->timeLine()->selection().isEmpty());
+
+    // A click on a box makes its frame the active one.
+    strip->resize(400, 28);
+    strip->paintTimeLine();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->layout().frameBoxRect(3).center());
+    EXPECT_EQ(project->getActiveFrameIndex(), 3);
+
+    WhenModalOpen<TDlgFrameCount>([](TDlgFrameCount& dialog) {
+        dialog.FrameSpin->setValue(6);
+        dialog.OKBtn->click();
+    });
+    trigger("miNumberOfFrames");
+    EXPECT_EQ(project->getFrameCount(), 6);
+
+    WhenModalOpen<TDlgAnimationSpeed>([](TDlgAnimationSpeed& dialog) {
+        dialog.spinEditFps->setValue(30);
+        dialog.btnOk->click();
+    });
+    lowerButton("DelayBtn")->click();
+    AppEventQueue()->processQueuedEvents();
+    EXPECT_EQ(project->delays[3], 33);
 }

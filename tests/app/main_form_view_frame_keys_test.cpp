@@ -105,15 +105,16 @@ TEST_F(MainFormViewFrameKeysTest, ItemsCarryTheirKeysAndOnlyThoseWithoutACommand
                 {"shortCutToggleAlphaPlane", "Ctrl+Alt+A"}, {"shortCutCancelOperation", "Esc"}};
     for (const auto& [name, key] : keys)
         EXPECT_EQ(item(name)->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
-    // Keys read by name elsewhere, the time line's and the dialogs not built yet.
+    // Keys read by name elsewhere and those of dialogs whose slots are empty here.
     for (const char* name :
          {"shortCutCanvasWindowShowAnimationPlayback", "shortCutMoveViewRight", "shortCutSimulateRightMouseButton",
-          "shortCutFinishOperation", "shortCutCancelOperation", "shortCutOpenHelpTopic", "shortCutSetAsPlaybackLimit",
-          "shortCutAudioTrackSettings", "shortCutAnimationSpeedSetting", "shortCutLightTableSettings",
+          "shortCutFinishOperation", "shortCutCancelOperation", "shortCutOpenHelpTopic",
+          "shortCutAnimationSpeedSetting", "shortCutLightTableSettings",
           "shortCutOpenLayerEffectsSettings"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* name : {"shortCutZoom1", "shortCutUndoAll", "shortCutNextProject", "shortCutToggleLayerLock",
-                             "shortCutTempEditModeMergeNewTiles", "shortCutStereoDrawDeltaPlus"})
+                             "shortCutTempEditModeMergeNewTiles", "shortCutStereoDrawDeltaPlus",
+                             "shortCutSetAsPlaybackLimit", "shortCutAudioTrackSettings"})
         EXPECT_TRUE(item(name)->isEnabled()) << name;
 
     // Nothing acts without a project.

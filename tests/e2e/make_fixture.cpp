@@ -20,6 +20,8 @@
 //                to (27, 27) and a 4 x 4 red block at (40, 8); zoom 8 and 1.
 //   frames-3     64 x 48 in three frames of red, green and blue, 400 ms each;
 //                zoom 8 and 1.
+//   frames-12    64 x 48 in twelve frames, frame n filled with palette entry
+//                n - 1 (twelve different colours), 100 ms each; zoom 4 and 1.
 //   tilemap-16   16 x 8 tile-map project of two 8 x 8 tiles, white and red;
 //                zoom 8 and 1.
 //   layers-2     white-200 with a second, empty layer above it, which is the
@@ -37,7 +39,7 @@
 // read-layer-effects prints "active layer <position> of <count>" (positions
 // from 1, bottom first) and then one line "<type identifier> enabled" or
 // "<type identifier> disabled" for each effect of the active layer, in stack
-// order.
+// order; read-key-frames prints "key <frame> <title>" for each key frame.
 
 #include <QCoreApplication>
 #include <QImage>
@@ -54,6 +56,7 @@
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
 #include "model/project/project_settings.h"
+#include "model/project/time_line.h"
 #include "model/render/layer_effect_stack.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "model/tilemap/tile_map_operation_broker.h"
@@ -168,6 +171,26 @@ TPaintedProject ThreeFrames()
     painted.frameFills = {1, 2};
     painted.frameDelay = 400;
     painted.workZoom = 8.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
+// Twelve frames of 64 x 48, frame n filled with palette entry n - 1, twelve
+// clearly different colours.
+TPaintedProject TwelveFrames()
+{
+    TPaintedProject painted;
+    painted.width = 64;
+    painted.height = 48;
+    painted.palette = {TRGBTableEntry{255, 0, 0, 0},   TRGBTableEntry{0, 255, 0, 0},   TRGBTableEntry{0, 0, 255, 0},
+                       TRGBTableEntry{255, 255, 0, 0}, TRGBTableEntry{255, 0, 255, 0}, TRGBTableEntry{0, 255, 255, 0},
+                       TRGBTableEntry{128, 0, 0, 0},   TRGBTableEntry{0, 128, 0, 0},   TRGBTableEntry{0, 0, 128, 0},
+                       TRGBTableEntry{128, 128, 0, 0}, TRGBTableEntry{128, 0, 128, 0}, TRGBTableEntry{0, 128, 128, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    for (uint8_t entry = 1; entry < 12; ++entry)
+        painted.frameFills.push_back(entry);
+    painted.frameDelay = 100;
+    painted.workZoom = 4.0f;
     painted.previewZoom = 1.0f;
     return painted;
 }
@@ -442,6 +465,26 @@ QString ReadFrameCorners(const QString& fileName, QString& error)
     return lines.join(u'\n');
 }
 
+// "key N title" for every key frame, in frame order.
+QString ReadKeyFrames(const QString& fileName, QString& error)
+{
+    QTemporaryDir backups;
+    TProjectManager manager;
+    manager.setEmergencyBackupFolder(backups.path());
+    InitializeTileMapOperationBroker(&manager);
+    QStringList lines;
+    if (const TProject* project = manager.load(fileName, false)) {
+        for (int32_t frame = 1; frame <= project->getFrameCount(); ++frame)
+            if (const TTimeLineKeyFrame* keyFrame = project->timeLine()->getEntry(frame))
+                lines << QStringLiteral("key %1 %2").arg(frame).arg(keyFrame->title);
+    } else {
+        error = QStringLiteral("could not load the project");
+    }
+    manager.clear();
+    TearDownTileMapOperationBroker();
+    return lines.join(u'\n');
+}
+
 bool WritePng(const TPaintedProject& painted, const QString& fileName)
 {
     QImage image(painted.width, painted.height, QImage::Format_RGB32);
@@ -466,6 +509,8 @@ int main(int argc, char** argv)
     const bool empty = arguments.size() == 4 && arguments[1] == QStringLiteral("empty-64");
     const bool outlined = arguments.size() == 4 && arguments[1] == QStringLiteral("outlined-64");
     const bool threeFrames = arguments.size() == 4 && arguments[1] == QStringLiteral("frames-3");
+    const bool twelveFrames = arguments.size() == 4 && arguments[1] == QStringLiteral("frames-12");
+    const bool readKeyFrames = arguments.size() == 3 && arguments[1] == QStringLiteral("read-key-frames");
     const bool readSize = arguments.size() == 3 && arguments[1] == QStringLiteral("read-size");
     const bool tileMap = arguments.size() == 4 && arguments[1] == QStringLiteral("tilemap-16");
     const bool readTileIndices = arguments.size() == 3 && arguments[1] == QStringLiteral("read-tile-indices");
@@ -478,14 +523,15 @@ int main(int argc, char** argv)
     const bool sparse = arguments.size() == 4 && arguments[1] == QStringLiteral("entries-0-3-7");
     const bool halves = arguments.size() == 4 && arguments[1] == QStringLiteral("halves-red-blue");
     const bool readDelays = readSize || readTileIndices || readPixels || readLayerEffects || readFrameCorners || readLayers
+                            || readKeyFrames
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
-    if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !tileMap
+    if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !twelveFrames && !tileMap
         && !twoLayers && !threeLayers && !sparse && !halves && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-alpha|banded-640x400|empty-64|outlined-64|"
-                     "frames-3|tilemap-16|layers-2|layers-3|entries-0-3-7|halves-red-blue <project.tsr> <pixels.png>\n"
+                     "frames-3|frames-12|tilemap-16|layers-2|layers-3|entries-0-3-7|halves-red-blue <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"
-                     "read-frame-corners|read-layers "
+                     "read-frame-corners|read-layers|read-key-frames "
                      "<project.tsr>\n");
         return 2;
     }
@@ -494,6 +540,7 @@ int main(int argc, char** argv)
         : empty                               ? Empty64()
         : outlined                            ? Outlined64()
         : threeFrames                         ? ThreeFrames()
+        : twelveFrames                        ? TwelveFrames()
         : tileMap                             ? TileMap16()
         : sparse                              ? SparseEntries()
         : halves                              ? RedBlueHalves()
@@ -513,6 +560,7 @@ int main(int argc, char** argv)
                                : readLayerEffects ? ReadLayerEffects(arguments[2], error)
                                : readFrameCorners ? ReadFrameCorners(arguments[2], error)
                                : readLayers       ? ReadLayers(arguments[2], error)
+                               : readKeyFrames    ? ReadKeyFrames(arguments[2], error)
                                                   : ReadProject(arguments[2], readSize, readTileIndices, error);
         SetLayerEffectStackFactory({});
         TearDownAppEventQueue();

@@ -22,6 +22,7 @@
 #include "model/project/time_line.h"
 #include "ui/common/dialog_util.h"
 #include "ui/common/icon_handler.h"
+#include "ui/panels/frame_time_line.h"
 
 namespace {
 
@@ -115,7 +116,9 @@ TLowerControlPanel::TLowerControlPanel(QWidget* parent) : QWidget(parent)
     FEndBtn = addButton(FAnimationRow, "EndBtn", QStringLiteral("1"),
                         QStringLiteral("Animation Playback End Frame. Click to enter. Right click to set current Frame."));
     // The time line fills the space between the frame label and the buttons.
-    animation->addStretch(1);
+    animation->addSpacing(4);
+    FTimeLine = new TFrameTimeLine(FAnimationRow);
+    animation->addWidget(FTimeLine, 1);
     struct TButton
     {
         const char* name;
@@ -242,6 +245,7 @@ void TLowerControlPanel::EnableAnimationControls(bool enable)
                              static_cast<QWidget*>(FDelayField), static_cast<QWidget*>(FDelayBtn),
                              static_cast<QWidget*>(FAllDelayBtn)})
         control->setEnabled(enable);
+    FTimeLine->setEnabled(enable);
     for (const char* name : {"PrevBtn", "NextBtn", "FastBwdBtn", "FastFwdBtn"})
         FAnimationRow->findChild<QToolButton*>(QString::fromLatin1(name))->setEnabled(enable);
     FInsertFrameBtn->setEnabled(enable);
@@ -271,6 +275,7 @@ void TLowerControlPanel::showPlaying(const TPlaybackRequest* request)
 void TLowerControlPanel::UpdateAnimationControls()
 {
     TProject* project = CurrentProject;
+    FTimeLine->updateFromProject(project);
     if (project == nullptr) {
         FStartBtn->setText(QStringLiteral("---"));
         FEndBtn->setText(QStringLiteral("---"));

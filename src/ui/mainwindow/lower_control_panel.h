@@ -15,6 +15,7 @@ class QSpinBox;
 class QTabBar;
 class QToolButton;
 class TIconHandler;
+class TFrameTimeLine;
 class TProject;
 
 // The play buttons of the lower row, in the order of the row.
@@ -22,7 +23,7 @@ enum class TPlaybackRequest { LoopBackward, PlayBackward, PlayForward, PlayPingP
 
 // The strip at the bottom of the main window. Its upper row holds the "..."
 // button listing all projects and the project tabs; its lower row the
-// playback range buttons, the current-frame label, the playback and frame
+// playback range buttons, the current-frame label, the time line, the playback and frame
 // buttons, and the frame delay field with its unit button and the button
 // that gives all selected frames the delay.
 //
@@ -46,6 +47,8 @@ public:
     QLabel* frameLabel() const { return FFrameLabel; }
     QToolButton* allProjectsButton() const { return FAllProjectsBtn; }
     QWidget* animationRow() const { return FAnimationRow; }
+    // The time-line strip between the frame label and the play buttons.
+    TFrameTimeLine* timeLine() const { return FTimeLine; }
 
     // Refreshes the lower row from the current project (or "---" without one).
     void UpdateAnimationControls();
@@ -102,6 +105,7 @@ private:
     QToolButton* FAllProjectsBtn = nullptr;
     QTabBar* FTabs = nullptr;
     QWidget* FAnimationRow = nullptr;
+    TFrameTimeLine* FTimeLine = nullptr;
     QToolButton* FStartBtn = nullptr;
     QLabel* FFrameLabel = nullptr;
     QToolButton* FEndBtn = nullptr;

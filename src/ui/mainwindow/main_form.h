@@ -215,6 +215,7 @@ private:
     void createWorkWindow(QWidget* workArea);
     void createPreviewWindow();
     void connectViewMenuCommands();
+    void connectTimeLine();
     // The work window shows the project, or the home screen for none.
     void applyWorkWindowProject(TProject* project);
     void connectCommands();
