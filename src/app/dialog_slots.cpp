@@ -7,6 +7,7 @@
 
 #include "app/floating_palette_setup.h"
 #include "app/gradient_dialog_slots.h"
+#include "app/project_dialog_slots.h"
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
 #include "model/commands/color_remover.h"
@@ -101,6 +102,7 @@ void InstallDialogSlots(TMainForm& form)
         TColorRemover(project).removeColors(method, detection);
     };
     InstallGradientDialogSlots(form, dialogs);
+    InstallProjectDialogSlots(form, dialogs);
     // The palette window comes right after the main window.
     InstallFloatingPalette(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
