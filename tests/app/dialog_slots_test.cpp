@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QPoint>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +41,7 @@
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
+#include "model/project/project_settings.h"
 #include "model/project/time_line.h"
 #include "model/render/layer_effect_renderer.h"
 #include "model/render/layer_effect_stack.h"
@@ -48,6 +51,7 @@
 #include "tools/framework/tool_manager.h"
 #include "model/render/drop_shadow_effect_renderer.h"
 #include "ui/common/color_dialog_util.h"
+#include "ui/dialogs/dlg_create_project.h"
 #include "ui/dialogs/dlg_drawing_grid_settings.h"
 #include "ui/dialogs/dlg_gradient_select.h"
 #include "ui/dialogs/dlg_gradients.h"
@@ -55,6 +59,7 @@
 #include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/dialogs/effect_settings_panels.h"
 #include "ui/dialogs/frame_gradient_list.h"
+#include "ui/dialogs/project_settings_page.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/panel_image.h"
@@ -262,7 +267,9 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors"),
     QStringLiteral("editGradients"),         QStringLiteral("selectGradient"),
     QStringLiteral("editLayerProperties"),   QStringLiteral("lightTableSettings"),
-    QStringLiteral("toggleColorSelectEditArea")};
+    QStringLiteral("toggleColorSelectEditArea"), QStringLiteral("createProject"),
+    QStringLiteral("saveAllOptions"),        QStringLiteral("projectSettings"),  QStringLiteral("paletteLibrary"),
+    QStringLiteral("generateColorPalette"),  QStringLiteral("colorConstraintSettings")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -709,4 +716,47 @@ TEST_F(DialogSlotsTest, GradientManagerAndPickerChangeTheProjectsGradient)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(managerOpened);
     EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(1));
+}
+
+TEST_F(DialogSlotsTest, ProjectSettingsOkGivesTheProjectTheEditedSettingsAndMarksItChanged)
+{
+    TProject* project = openProject(1);
+    project->projectSettings()->setStoreThumbnail(true);
+    project->setUnsavedChanges(false);
+    // Cancel first: nothing changes.
+    WhenModalOpen<TDlgProjectSettings>([](TDlgProjectSettings& dialog) {
+        dialog.frameProjectSettings->checkBoxStoreThumbnailPreview->setChecked(false);
+        dialog.Button2->click();
+    });
+    trigger("miProjectSettings");
+    EXPECT_TRUE(project->projectSettings()->storeThumbnail());
+    EXPECT_FALSE(project->unsavedChanges());
+
+    WhenModalOpen<TDlgProjectSettings>([](TDlgProjectSettings& dialog) {
+        EXPECT_TRUE(dialog.frameProjectSettings->checkBoxStoreThumbnailPreview->isChecked());
+        EXPECT_TRUE(dialog.frameProjectSettings->panelPixelSize->isVisible());
+        dialog.frameProjectSettings->checkBoxStoreThumbnailPreview->setChecked(false);
+        dialog.OkBtn->click();
+    });
+    trigger("miProjectSettings");
+    EXPECT_FALSE(project->projectSettings()->storeThumbnail());
+    EXPECT_TRUE(project->unsavedChanges());
+}
+
+TEST_F(DialogSlotsTest, CreateOpensTheCreationDialogAndSwitchesToTheProjectItMade)
+{
+    WhenModalOpen<TDlgCreateProject>([](TDlgCreateProject& dialog) {
+        dialog.spinCanvasWidth->setValue(24);
+        dialog.spinCanvasHeight->setValue(12);
+        dialog.OKBtn->click();
+    });
+    trigger("miCreateProject");
+    ASSERT_NE(CurrentProject, nullptr);
+    EXPECT_EQ(ProjectManager()->getCount(), 1);
+    EXPECT_EQ(CurrentProject->getWidth(), 24);
+    EXPECT_EQ(CurrentProject->getHeight(), 12);
+
+    WhenModalOpen<TDlgCreateProject>([](TDlgCreateProject& dialog) { dialog.CancelBtn->click(); });
+    trigger("miCreateProject");
+    EXPECT_EQ(ProjectManager()->getCount(), 1);
 }

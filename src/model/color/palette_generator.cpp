@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "base/rounding.h"
@@ -65,8 +64,10 @@ int32_t TPaletteGenerator::generate(TRGBTable8& rgbTable, TGradientRangesArray& 
     const auto maxRanges = static_cast<int32_t>(gradientRanges.size());
     for (int32_t a = 0; a < hueSteps && count <= 255 && numGradients < maxRanges; ++a) {
         const int32_t hue = StepValue(minHue, maxHue, a, hueSteps);
-        // Duplicates are avoided within one hue only.
-        std::set<uint32_t> produced;
+        // Duplicates are avoided within one hue only. The colours of a hue
+        // stay sorted in one block: most candidates are looked up, few stored.
+        std::vector<uint32_t> produced;
+        produced.reserve(256);
         const int32_t rangeStart = count;
         for (int32_t b = 0; b < luminositySteps && count <= 255; ++b) {
             const int32_t luminosity = StepValue(minLuminosity, maxLuminosity, b, luminositySteps);
@@ -88,9 +89,12 @@ int32_t TPaletteGenerator::generate(TRGBTable8& rgbTable, TGradientRangesArray& 
                     bl = TColorProcessing::rebit(bl, blueBits);
                     const uint32_t packed = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8)
                                             | static_cast<uint32_t>(bl);
-                    if (packed == 0 || (preventDuplicates && produced.count(packed) != 0))
+                    if (packed == 0)
                         continue;
-                    produced.insert(packed);
+                    const auto place = std::lower_bound(produced.begin(), produced.end(), packed);
+                    if (preventDuplicates && place != produced.end() && *place == packed)
+                        continue;
+                    produced.insert(place, packed);
                     TRGBTableEntry& entry = rgbTable[static_cast<size_t>(count)];
                     entry.red = static_cast<uint8_t>(r);
                     entry.green = static_cast<uint8_t>(g);

@@ -95,7 +95,9 @@ TFrameProjectSettings::TFrameProjectSettings(QWidget* parent)
     generalLayout->addWidget(new QLabel(QStringLiteral("every"), general), row, 2);
     generalLayout->addWidget(SpinEditAutoBackupTime, row, 3);
     generalLayout->addWidget(new QLabel(QStringLiteral("min"), general), row++, 4);
-    checkBoxStoreThumbnailPreview = CheckBox(general, "checkBoxStoreThumbnailPreview", QStringLiteral("Store Thumbnail"));
+    // Alt+T toggles it from the keyboard.
+    checkBoxStoreThumbnailPreview =
+        CheckBox(general, "checkBoxStoreThumbnailPreview", QStringLiteral("Store &Thumbnail"));
     generalLayout->addWidget(checkBoxStoreThumbnailPreview, row++, 0, 1, 5);
     panelPixelSize = new QWidget(general);
     panelPixelSize->setObjectName(QStringLiteral("panelPixelSize"));
