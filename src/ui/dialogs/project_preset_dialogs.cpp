@@ -87,13 +87,10 @@ QTextBrowser* NotesBox(QWidget* parent, bool readOnly)
     notes->setReadOnly(readOnly);
     notes->setOpenLinks(false);
     notes->setOpenExternalLinks(false);
+    // Tab moves on to the buttons, as in any other field of the dialog.
+    notes->setTabChangesFocus(true);
     QObject::connect(notes, &QTextBrowser::anchorClicked, notes, [](const QUrl& link) { OpenNoteLink(link); });
     return notes;
-}
-
-bool IsChannelDepthEight(const TChannelBitDepthSettings& channels)
-{
-    return channels.redBits == 8 && channels.greenBits == 8 && channels.blueBits == 8 && channels.alphaBits == 8;
 }
 
 } // namespace
