@@ -59,7 +59,7 @@ def project_size(path):
     """Width and height of the "settings" section of the project file's settings entry."""
     with zipfile.ZipFile(path) as archive:
         for name in archive.namelist():
-            text = archive.read(name).decode('latin-1', 'replace')
+            text = archive.read(name).decode('utf-8-sig', 'replace')
             if '[settings]' not in text:
                 continue
             parser = configparser.ConfigParser(strict=False, interpolation=None)
@@ -73,8 +73,8 @@ def palette_entries(path, count):
     with open(path, 'rb') as handle:
         data = handle.read()
     if data.startswith(b'JASC-PAL'):
-        lines = data.decode('ascii').split()
-        return [tuple(int(v) for v in lines[3 + 3 * i:6 + 3 * i]) for i in range(count)]
+        lines = data.decode('ascii').splitlines()[3:3 + count]
+        return [tuple(int(v) for v in line.split()[:3]) for line in lines]
     return [tuple(data[3 * i:3 * i + 3]) for i in range(count)]
 
 
