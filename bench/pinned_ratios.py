@@ -91,6 +91,10 @@ GROUPS = {
          "BM_TimeLineYardstickQPainterBoxes", 1.5),
         ("strip 1600 x 28, last / first position", "BM_TimeLinePaint/first:9947", "BM_TimeLinePaint/first:1", 1.2),
     ]),
+    "palette_generator": ("BM_PaletteGenerator", None, [
+        ("generator 64 x 50, 2 bits, deltas 20 / plain HSL2RGB + rebit loop", "BM_PaletteGenerator64x50",
+         "BM_PaletteGeneratorYardstickPlainLoop", 1.3),
+    ]),
     "palette": ("BM_PixelMover|BM_ColorRemover|BM_RemapColorsCommand|BM_PaletteGrid", None, [
         ("mover 8 x 1920 x 1080 / lookup+copy+record", "BM_PixelMover8FullHd", "BM_PixelMoverYardstick8FullHd", 1.5),
         ("compact 8 x 1920 x 1080 / remap command", "BM_ColorRemoverCompact8FullHd", "BM_RemapColorsCommand8FullHd",

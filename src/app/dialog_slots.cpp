@@ -9,6 +9,7 @@
 #include "app/tool_options_setup.h"
 #include "app/frame_dialog_slots.h"
 #include "app/gradient_dialog_slots.h"
+#include "app/project_dialog_slots.h"
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
 #include "model/commands/color_remover.h"
@@ -104,6 +105,7 @@ void InstallDialogSlots(TMainForm& form)
     };
     InstallGradientDialogSlots(form, dialogs);
     InstallFrameDialogSlots(form, dialogs);
+    InstallProjectDialogSlots(form, dialogs);
     // The palette window comes right after the main window.
     InstallFloatingPalette(form, dialogs);
     InstallToolOptionsWindow(form);

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QPoint>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QSet>
 #include <QSpinBox>
 #include <QTest>
@@ -40,6 +42,7 @@
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
+#include "model/project/project_settings.h"
 #include "model/project/time_line.h"
 #include "model/render/layer_effect_renderer.h"
 #include "model/render/layer_effect_stack.h"
@@ -49,6 +52,7 @@
 #include "tools/framework/tool_manager.h"
 #include "model/render/drop_shadow_effect_renderer.h"
 #include "ui/common/color_dialog_util.h"
+#include "ui/dialogs/dlg_create_project.h"
 #include "ui/dialogs/dlg_drawing_grid_settings.h"
 #include "ui/dialogs/dlg_gradient_select.h"
 #include "ui/dialogs/dlg_gradients.h"
@@ -56,6 +60,7 @@
 #include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/dialogs/effect_settings_panels.h"
 #include "ui/dialogs/frame_gradient_list.h"
+#include "ui/dialogs/project_settings_page.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/dialogs/frame_count_dialogs.h"
 #include "ui/panels/frame_time_line.h"
@@ -269,7 +274,9 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("editLayerProperties"),   QStringLiteral("lightTableSettings"),
     QStringLiteral("toggleColorSelectEditArea"), QStringLiteral("frameCount"),  QStringLiteral("insertFrames"),
     QStringLiteral("animationSpeed"),        QStringLiteral("loadSingleImages"),  QStringLiteral("saveAsSingleImages"),
-    QStringLiteral("stereoDrawSettings"),    QStringLiteral("frameExportSettings")};
+    QStringLiteral("stereoDrawSettings"),    QStringLiteral("frameExportSettings"), QStringLiteral("createProject"),
+    QStringLiteral("saveAllOptions"),        QStringLiteral("projectSettings"),  QStringLiteral("paletteLibrary"),
+    QStringLiteral("generateColorPalette"),  QStringLiteral("colorConstraintSettings")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -782,4 +789,47 @@ TEST_F(DialogSlotsTest, TheStripFollowsTheProjectAndTheTimelineKeysAndFrameDialo
     lowerButton("DelayBtn")->click();
     AppEventQueue()->processQueuedEvents();
     EXPECT_EQ(project->delays[3], 33);
+}
+
+TEST_F(DialogSlotsTest, ProjectSettingsOkGivesTheProjectTheEditedSettingsAndMarksItChanged)
+{
+    TProject* project = openProject(1);
+    project->projectSettings()->setStoreThumbnail(true);
+    project->setUnsavedChanges(false);
+    // Cancel first: nothing changes.
+    WhenModalOpen<TDlgProjectSettings>([](TDlgProjectSettings& dialog) {
+        dialog.frameProjectSettings->checkBoxStoreThumbnailPreview->setChecked(false);
+        dialog.Button2->click();
+    });
+    trigger("miProjectSettings");
+    EXPECT_TRUE(project->projectSettings()->storeThumbnail());
+    EXPECT_FALSE(project->unsavedChanges());
+
+    WhenModalOpen<TDlgProjectSettings>([](TDlgProjectSettings& dialog) {
+        EXPECT_TRUE(dialog.frameProjectSettings->checkBoxStoreThumbnailPreview->isChecked());
+        EXPECT_TRUE(dialog.frameProjectSettings->panelPixelSize->isVisible());
+        dialog.frameProjectSettings->checkBoxStoreThumbnailPreview->setChecked(false);
+        dialog.OkBtn->click();
+    });
+    trigger("miProjectSettings");
+    EXPECT_FALSE(project->projectSettings()->storeThumbnail());
+    EXPECT_TRUE(project->unsavedChanges());
+}
+
+TEST_F(DialogSlotsTest, CreateOpensTheCreationDialogAndSwitchesToTheProjectItMade)
+{
+    WhenModalOpen<TDlgCreateProject>([](TDlgCreateProject& dialog) {
+        dialog.spinCanvasWidth->setValue(24);
+        dialog.spinCanvasHeight->setValue(12);
+        dialog.OKBtn->click();
+    });
+    trigger("miCreateProject");
+    ASSERT_NE(CurrentProject, nullptr);
+    EXPECT_EQ(ProjectManager()->getCount(), 1);
+    EXPECT_EQ(CurrentProject->getWidth(), 24);
+    EXPECT_EQ(CurrentProject->getHeight(), 12);
+
+    WhenModalOpen<TDlgCreateProject>([](TDlgCreateProject& dialog) { dialog.CancelBtn->click(); });
+    trigger("miCreateProject");
+    EXPECT_EQ(ProjectManager()->getCount(), 1);
 }

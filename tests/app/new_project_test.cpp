@@ -40,7 +40,11 @@
 #include "projectio/project_manager.h"
 #include "projectio/project_preset.h"
 #include "tools/framework/tool_manager.h"
+#include <QPushButton>
+
+#include "support/modal_dialog_answer.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/dialogs/dlg_create_project.h"
 #include "ui/mainwindow/main_form.h"
 
 namespace {
@@ -173,6 +177,8 @@ TEST_F(NewProjectTest, EveryShippedPresetGivesTheDefaultPaletteAndShowsItsArea)
 
 TEST_F(NewProjectTest, ANewProjectTakesAPencilStrokeInItsWorkView)
 {
+    // The creation dialog, taken as it opens.
+    WhenModalOpen<TDlgCreateProject>([](TDlgCreateProject& dialog) { dialog.OKBtn->click(); });
     window->menuAction(QStringLiteral("miCreateProject"))->trigger();
     QApplication::processEvents();
     TProject* project = CurrentProject;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""A project made with Ctrl+N (File > New Project > Create...) from the first
-shipped preset, "Screen 320 x 200", shows its area in the work view and the
+"""A project made with Ctrl+N (File > New Project > Create...) and Return in
+the creation dialog, whose last used size was 320 x 200, shows its area in the work view and the
 preview apart from the workspace around it; a pencil stroke in a colour picked
 from the palette bar shows in both views and is in the file saved with
 Ctrl+S, whose palette is the program's default palette."""
@@ -9,7 +9,7 @@ import time
 
 import e2e_support as e2e
 
-TITLE = 'Screen 320 x 200'
+TITLE = 'Untitled'
 WIDTH, HEIGHT = 320, 200
 WORK_ZOOM = 8
 STROKE_PIXELS = 12
@@ -118,6 +118,9 @@ def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
+    e2e.answer_first_run_questions(home)
+    with open(os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini'), 'a') as handle:
+        handle.write('\n[Dialogs\\TDlgCreateProject\\settings]\ncanvasWidth=320\ncanvasHeight=200\n')
     program = e2e.Program(display, arguments.tessary, [], home)
     try:
         window = program.wait_for_window()
@@ -131,6 +134,12 @@ def test(arguments, workspace):
 
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+n')
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Create new Project$'), 30,
+                       'Ctrl+N opened no creation dialog', program)
+        dialog = e2e.visible_windows(program, '^Create new Project$')[0]
+        program.xdotool('windowfocus', '--sync', dialog)
+        time.sleep(0.3)
+        program.xdotool('key', 'Return')
         e2e.wait_until(lambda: e2e.visible_windows(program, '^Canvas : ' + TITLE), 30,
                        'Ctrl+N made no project named ' + TITLE, program)
         canvas = e2e.visible_windows(program, '^Canvas : ' + TITLE)[0]

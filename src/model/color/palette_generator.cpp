@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "base/rounding.h"
@@ -59,6 +60,12 @@ int32_t TPaletteGenerator::generate(TRGBTable8& rgbTable, TGradientRangesArray& 
     gradientRanges[0] = {1, grays - 1};
     numGradients = 1;
 
+    // One bit per 24-bit colour marks what the current hue produced; only
+    // the bits set are cleared for the next hue. Most candidates of a long
+    // run are repeats, so the test must cost no more than the conversion.
+    std::vector<uint64_t> producedBits(size_t{1} << 18);
+    std::vector<uint32_t> produced;
+    produced.reserve(256);
     const std::vector<int32_t> hueOffsets = NudgeOrder(hueDelta);
     const std::vector<int32_t> saturationOffsets = NudgeOrder(saturationDelta);
     // Hues that add nothing still take a range: stop when the ranges are full.
@@ -66,7 +73,9 @@ int32_t TPaletteGenerator::generate(TRGBTable8& rgbTable, TGradientRangesArray& 
     for (int32_t a = 0; a < hueSteps && count <= 255 && numGradients < maxRanges; ++a) {
         const int32_t hue = StepValue(minHue, maxHue, a, hueSteps);
         // Duplicates are avoided within one hue only.
-        std::set<uint32_t> produced;
+        for (const uint32_t colour : produced)
+            producedBits[colour >> 6] = 0;
+        produced.clear();
         const int32_t rangeStart = count;
         for (int32_t b = 0; b < luminositySteps && count <= 255; ++b) {
             const int32_t luminosity = StepValue(minLuminosity, maxLuminosity, b, luminositySteps);
@@ -88,9 +97,14 @@ int32_t TPaletteGenerator::generate(TRGBTable8& rgbTable, TGradientRangesArray& 
                     bl = TColorProcessing::rebit(bl, blueBits);
                     const uint32_t packed = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8)
                                             | static_cast<uint32_t>(bl);
-                    if (packed == 0 || (preventDuplicates && produced.count(packed) != 0))
+                    if (packed == 0)
                         continue;
-                    produced.insert(packed);
+                    uint64_t& word = producedBits[packed >> 6];
+                    const uint64_t bit = uint64_t{1} << (packed & 63);
+                    if (preventDuplicates && (word & bit) != 0)
+                        continue;
+                    word |= bit;
+                    produced.push_back(packed);
                     TRGBTableEntry& entry = rgbTable[static_cast<size_t>(count)];
                     entry.red = static_cast<uint8_t>(r);
                     entry.green = static_cast<uint8_t>(g);

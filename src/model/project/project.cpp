@@ -9,6 +9,7 @@
 #include "core/preferences.h"
 #include "core/text_table.h"
 #include "model/project/grid_settings_io.h"
+#include "model/project/untitled_name.h"
 
 namespace
 {
@@ -193,6 +194,11 @@ TProject::~TProject()
 QString TProject::untitledName() const
 {
     return GetText(QStringLiteral("STRING_CONST.UNTITLED")) + QLatin1Char(' ') + QString::number(FIntegerId);
+}
+
+QString NextUntitledProjectName()
+{
+    return GetText(QStringLiteral("STRING_CONST.UNTITLED")) + QLatin1Char(' ') + QString::number(ProjectCounter + 1);
 }
 
 void TProject::sendProjectEvent(TProjectEventElements element)
