@@ -7,6 +7,7 @@
 
 #include "app/floating_palette_setup.h"
 #include "app/gradient_dialog_slots.h"
+#include "app/tile_set_window_setup.h"
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
 #include "model/commands/color_remover.h"
@@ -103,6 +104,7 @@ void InstallDialogSlots(TMainForm& form)
     InstallGradientDialogSlots(form, dialogs);
     // The palette window comes right after the main window.
     InstallFloatingPalette(form, dialogs);
+    InstallTileSetWindow(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(
