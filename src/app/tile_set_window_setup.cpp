@@ -1,10 +1,15 @@
 #include "app/tile_set_window_setup.h"
 
+#include <QDialog>
+
 #include "model/project/project.h"
 #include "ui/common/tooling_form.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_form_dialogs.h"
 #include "ui/mainwindow/menu_shortcut_dispatcher.h"
+#include "ui/dialogs/dlg_import_tile_library.h"
+#include "ui/dialogs/tile_set_export.h"
+#include "ui/panels/dlg_tile_map_engine_settings.h"
 #include "ui/panels/dlg_tile_palette.h"
 #include "ui/panels/work_window.h"
 
@@ -33,6 +38,18 @@ TDlgTilePalette* InstallTileSetWindow(TMainForm& form, TMainFormDialogSlots& dia
         tiles->raise();
         tiles->updateAllTiles();
     };
+    dialogs.tileMappingSettings = [&form](TProject& project) {
+        TDlgTileMapEngineSettings dialog(&form);
+        dialog.project = &project;
+        return dialog.exec() == QDialog::Accepted;
+    };
+    dialogs.importTiles = [&form](TProject& project, const QString& fileName) {
+        TDlgImportTileLibrary dialog(&form);
+        dialog.project = &project;
+        dialog.fileName = fileName;
+        return dialog.exec() == QDialog::Accepted;
+    };
+    dialogs.exportTiles = [&form](TProject& project) { ExportTileSet(&form, project); };
     return window;
 }
 
