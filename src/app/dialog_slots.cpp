@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/color_import_slot.h"
 #include "app/floating_palette_setup.h"
 #include "app/gradient_dialog_slots.h"
 #include "app/tile_set_window_setup.h"
@@ -105,6 +106,7 @@ void InstallDialogSlots(TMainForm& form)
     // The palette window comes right after the main window.
     InstallFloatingPalette(form, dialogs);
     InstallTileSetWindow(form, dialogs);
+    InstallColorImportSlot(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(

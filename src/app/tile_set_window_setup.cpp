@@ -2,7 +2,14 @@
 
 #include <QDialog>
 
+#include <algorithm>
+#include <optional>
+
+#include "model/image/frame.h"
+#include "model/imaging/bitmap_statistics.h"
 #include "model/project/project.h"
+#include "model/tilemap/tile_import.h"
+#include "ui/dialogs/dlg_color_import.h"
 #include "ui/common/tooling_form.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_form_dialogs.h"
@@ -12,6 +19,32 @@
 #include "ui/panels/dlg_tile_map_engine_settings.h"
 #include "ui/panels/dlg_tile_palette.h"
 #include "ui/panels/work_window.h"
+
+namespace {
+
+// The image's colours placed by the colour import dialog, which installs
+// nothing: the import records the palette with its tiles.
+std::optional<TTileImportPalette> ChooseTileImageColors(QWidget* owner, TProject& project, const TFrame& image)
+{
+    TBitmapStatistics usage;
+    usage.update(&image);
+    usage.setTransparentColor(-1);
+    TDlgColorImport dialog(owner, project);
+    dialog.hideRemapOption = true;
+    dialog.installPalette = false;
+    dialog.prepare(*image.getRgbTablePtr(), usage);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    // Every colour the image uses needs a place: the ones left take the nearest.
+    dialog.mapping().mapLeftToNearest();
+    TTileImportPalette result;
+    result.palette = dialog.finalRgbTable();
+    for (int32_t i = 0; i < 256; ++i)
+        result.mapping[i] = static_cast<uint8_t>(std::max(0, dialog.importToProjectColorMap()[i]));
+    return result;
+}
+
+} // namespace
 
 TDlgTilePalette* InstallTileSetWindow(TMainForm& form, TMainFormDialogSlots& dialogs)
 {
@@ -47,6 +80,9 @@ TDlgTilePalette* InstallTileSetWindow(TMainForm& form, TMainFormDialogSlots& dia
         TDlgImportTileLibrary dialog(&form);
         dialog.project = &project;
         dialog.fileName = fileName;
+        dialog.chooseColors = [&form](TProject& target, const TFrame& image) {
+            return ChooseTileImageColors(&form, target, image);
+        };
         return dialog.exec() == QDialog::Accepted;
     };
     dialogs.exportTiles = [&form](TProject& project) { ExportTileSet(&form, project); };
