@@ -27,6 +27,7 @@
 
 #include "app/app_tool_host.h"
 #include "app/main_window_setup.h"
+#include "app/tile_set_window_setup.h"
 #include "canvas/drawing_area_frame.h"
 #include "canvas/canvas_events.h"
 #include "core/app_event_queue.h"
@@ -57,6 +58,13 @@
 #include "ui/dialogs/frame_gradient_list.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/menu_shortcut_dispatcher.h"
+#include "ui/common/key_sequence_shortcut.h"
+#include "ui/panels/dlg_tile_palette.h"
+#include "projectio/project_preset.h"
+#include "model/tilemap/i_tile_library.h"
+#include "model/tilemap/tile_map_engine.h"
+#include <QLabel>
 #include "ui/mainwindow/panel_image.h"
 #include "ui/mainwindow/upper_control_panel.h"
 #include "ui/mainwindow/workspace_controller.h"
@@ -262,7 +270,9 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors"),
     QStringLiteral("editGradients"),         QStringLiteral("selectGradient"),
     QStringLiteral("editLayerProperties"),   QStringLiteral("lightTableSettings"),
-    QStringLiteral("toggleColorSelectEditArea")};
+    QStringLiteral("toggleColorSelectEditArea"), QStringLiteral("showTileSet"),
+    QStringLiteral("tileMappingSettings"),   QStringLiteral("importTiles"),       QStringLiteral("exportTiles"),
+    QStringLiteral("importColors")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -709,4 +719,42 @@ TEST_F(DialogSlotsTest, GradientManagerAndPickerChangeTheProjectsGradient)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(managerOpened);
     EXPECT_EQ(gradients->selectedGradient(), gradients->getGradient(1));
+}
+
+TEST_F(DialogSlotsTest, TheTileSetWindowComesWithTheMainWindowAndShowsATileMapProjectsTiles)
+{
+    TDlgTilePalette* tiles = TileSetWindow();
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_STREQ(tiles->metaObject()->className(), "TDlgTilePalette");
+    EXPECT_TRUE(ToolingForms().contains(tiles));
+    EXPECT_FALSE(tiles->isVisible());
+
+    // A plain project: the window takes it but has nothing to show.
+    openProject(1);
+    trigger("miShowTilePaletteWindow");
+    EXPECT_EQ(tiles->project(), nullptr);
+
+    TProject* project = ProjectManager()->createNewProject(64, 32, 1, false, false);
+    TProjectPreset preset;
+    preset.tileWidth = 8;
+    preset.tileHeight = 8;
+    ProjectManager()->initTileMapProject(*project, preset, true);
+    form->switchProject(project, false);
+    AppEventQueue()->processQueuedEvents();
+    for (const char* item : {"miShowTilePaletteWindow", "miImportTiles", "miExportTiles", "miTileMapingSettings"})
+        EXPECT_TRUE(usable(item)) << item;
+    trigger("miShowTilePaletteWindow");
+    EXPECT_TRUE(tiles->isVisible());
+    EXPECT_EQ(tiles->project(), project);
+    EXPECT_EQ(tiles->tileCountLabel()->text(),
+              QString::number(TTileMapEngine::of(*project)->tileLibrary()->getTileCount()));
+
+    // Active, the window hands its keys to the main window's dispatcher.
+    tiles->activate();
+    QApplication::processEvents();
+    TMenuShortcutDispatcher* dispatcher = TMenuShortcutDispatcher::of(form);
+    ASSERT_NE(dispatcher, nullptr);
+    EXPECT_TRUE(dispatcher->windowSpecificShortcuts().contains(ShortCutFromKeySequence(QKeySequence(Qt::Key_Insert))));
+    EXPECT_TRUE(dispatcher->windowSpecificShortcuts().contains(ShortCutFromKeySequence(QKeySequence(Qt::Key_Delete))));
+    EXPECT_EQ(tiles->keyedActions().size(), 5);
 }
