@@ -272,7 +272,7 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("editLayerProperties"),   QStringLiteral("lightTableSettings"),
     QStringLiteral("toggleColorSelectEditArea"), QStringLiteral("showTileSet"),
     QStringLiteral("tileMappingSettings"),   QStringLiteral("importTiles"),       QStringLiteral("exportTiles"),
-    QStringLiteral("importColors")};
+    QStringLiteral("importColors"),          QStringLiteral("connectedTileMapProjects")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
