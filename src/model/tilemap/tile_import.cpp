@@ -1,5 +1,6 @@
 #include "model/tilemap/tile_import.h"
 
+#include <climits>
 #include <memory>
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "ui/dialogs/dlg_tile_map_connected_projects.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <cstdint>
 
 #include "core/message_dialog_types.h"
 #include "core/text_table.h"

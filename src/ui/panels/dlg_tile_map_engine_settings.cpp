@@ -11,6 +11,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 #include "core/message_dialog_types.h"
 #include "core/text_table.h"
