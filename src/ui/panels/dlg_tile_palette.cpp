@@ -155,6 +155,7 @@ void TDlgTilePalette::createControls()
         [this](TExtendedMouseButton button, TShiftState, TFloatPoint position) { mouseUp(button, position); });
     FTilesDisplayFrame->setOnBitmapDisplayMouseMove([this](TShiftState, TFloatPoint position) { mouseMove(position); });
     FTilesDisplayFrame->setOnBitmapDisplayMouseLeave([this](TBitmapDisplayFrame*) { unsetCursor(); });
+    FTilesDisplayFrame->setOnBitmapDisplayDoubleClick([this](TFloatPoint) { editTileCode(); });
     FTilesDisplayFrame->setOnBitmapDisplayResize([this](TBitmapDisplayFrame*) { renderTiles(true); });
     // A moved view port needs the rows under it before the view reads them.
     FTilesDisplayFrame->setOnViewPortChange([this](TBitmapDisplayFrame*) {
@@ -626,6 +627,21 @@ void TDlgTilePalette::emptyUnused()
         return;
     TTileMappingUtils::emptyTiles(*FProject, engine->findUnusedTiles());
     libraryChanged();
+}
+
+void TDlgTilePalette::editTileCode()
+{
+    TTileMapEngine* engine = TileEngineOf(FProject);
+    if (engine == nullptr || !FSelection.hasFocused())
+        return;
+    TTile* tile = engine->tileLibrary()->getTile(FSelection.focused());
+    if (tile == nullptr)
+        return;
+    TDlgTileSettings dialog(this);
+    dialog.tile = tile;
+    // A code is no pixel change: no undo step, but the projects are changed.
+    if (dialog.exec() == QDialog::Accepted)
+        engine->setUnsavedChangesToAllProjects();
 }
 
 void TDlgTilePalette::displaySettings()

@@ -107,6 +107,7 @@ private:
     void removeUnused();
     void emptyUnused();
     void displaySettings();
+    void editTileCode();
     // The library changed here: redraw and show the focus.
     void libraryChanged();
     void publishShortcuts();
