@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +38,7 @@
 #include "tools/framework/processing_util.h"
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/dialogs/tile_settings_dialogs.h"
+#include "ui/panels/tile_zoom_window.h"
 
 namespace {
 
@@ -92,6 +95,8 @@ TDlgTilePalette::TDlgTilePalette(QWidget* parent) : TToolingForm(parent)
     FTileIndicatorRenderer = indicators.get();
     FTilesDisplayFrame->addOverlayRenderer(std::move(indicators));
 
+    // The popup has no owner: it floats above every window.
+    FTileZoomWindow = new TTileZoomWindow();
     FInitialPosition = windowBounds();
     setInitialBorderStyle(bsSizeable);
     setExtraFunctions(FPopupMenuExtras);
@@ -135,6 +140,7 @@ TDlgTilePalette::TDlgTilePalette(QWidget* parent) : TToolingForm(parent)
 
 TDlgTilePalette::~TDlgTilePalette()
 {
+    delete FTileZoomWindow;
     if (FEventHandler != nullptr && AppEventQueue() != nullptr)
         AppEventQueue()->removeHandler(FEventHandler);
 }
@@ -154,7 +160,10 @@ void TDlgTilePalette::createControls()
     FTilesDisplayFrame->setOnBitmapDisplayMouseUp(
         [this](TExtendedMouseButton button, TShiftState, TFloatPoint position) { mouseUp(button, position); });
     FTilesDisplayFrame->setOnBitmapDisplayMouseMove([this](TShiftState, TFloatPoint position) { mouseMove(position); });
-    FTilesDisplayFrame->setOnBitmapDisplayMouseLeave([this](TBitmapDisplayFrame*) { unsetCursor(); });
+    FTilesDisplayFrame->setOnBitmapDisplayMouseLeave([this](TBitmapDisplayFrame*) {
+        unsetCursor();
+        FTileZoomWindow->hide();
+    });
     FTilesDisplayFrame->setOnBitmapDisplayDoubleClick([this](TFloatPoint) { editTileCode(); });
     FTilesDisplayFrame->setOnBitmapDisplayResize([this](TBitmapDisplayFrame*) { renderTiles(true); });
     // A moved view port needs the rows under it before the view reads them.
@@ -527,9 +536,46 @@ void TDlgTilePalette::mouseUp(TExtendedMouseButton button, TFloatPoint position)
 
 void TDlgTilePalette::mouseMove(TFloatPoint position)
 {
+    showHoverTile(tileAt(position));
     if (FDragSource && (std::abs(position.Fx - FLatestMouseDown.Fx) > 4 ||
                         std::abs(position.Fy - FLatestMouseDown.Fy) > 4))
         setCursor(Qt::DragMoveCursor);
+}
+
+void TDlgTilePalette::showHoverTile(int32_t index)
+{
+    TTileMapEngine* engine = TileEngineOf(FProject);
+    if (engine == nullptr || index < 0) {
+        FTileZoomWindow->hide();
+        return;
+    }
+    ITileLibrary& library = *engine->tileLibrary();
+    const TTile* tile = library.getTile(index);
+    if (tile == nullptr)
+        tile = library.getEmptyTile();
+    if (tile == nullptr)
+        return;
+    TPoint pixelSize{1, 1};
+    if (FProject->projectSettings() != nullptr)
+        pixelSize = FProject->projectSettings()->pixelSize();
+    TProjectTileView view(*FProject);
+    FTileZoomWindow->showTile(*tile, index, view.pointAt(*tile),
+                              TileHoverProposedZoom(FTilesDisplayFrame->scaleFactor(), tile->getWidth(),
+                                                    tile->getHeight()),
+                              std::max(1, pixelSize.x), std::max(1, pixelSize.y));
+    // 24 pixels right of and below the pointer, or to the other side at the screen's edge.
+    const QPoint pointer = QCursor::pos();
+    QPoint place = pointer + QPoint(24, 24);
+    if (const QScreen* screen = QGuiApplication::screenAt(pointer)) {
+        const QRect desktop = screen->availableGeometry();
+        if (place.x() + FTileZoomWindow->width() > desktop.right())
+            place.setX(pointer.x() - FTileZoomWindow->width() - 8);
+        if (place.y() + FTileZoomWindow->height() > desktop.bottom())
+            place.setY(pointer.y() - FTileZoomWindow->height() - 8);
+    }
+    FTileZoomWindow->move(place);
+    FTileZoomWindow->show();
+    FTileZoomWindow->raise();
 }
 
 void TDlgTilePalette::takeTileAsBrush(int32_t index)

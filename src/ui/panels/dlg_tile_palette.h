@@ -29,6 +29,7 @@ class TAppEventHandler;
 class TBitmapDisplayFrame;
 class TMultiOverlayRenderer;
 class TProject;
+class TTileZoomWindow;
 
 class TDlgTilePalette : public TToolingForm
 {
@@ -61,6 +62,7 @@ public:
     QLabel* selectedTileLabel() const { return FLabelSelectedTileIndex; }
     QMenu* tilesMenu() const { return FPopupMenuTiles; }
     QMenu* extrasMenu() const { return FPopupMenuExtras; }
+    TTileZoomWindow* tileZoomWindow() const { return FTileZoomWindow; }
     const TTileSheetLayout& sheetLayout() const { return FLayout; }
     const TItemSelection& selection() const { return FSelection; }
     // Cells drawn by the last drawing.
@@ -99,6 +101,7 @@ private:
     void mouseMove(TFloatPoint position);
     int32_t tileAt(const TFloatPoint& position) const;
     void takeTileAsBrush(int32_t index);
+    void showHoverTile(int32_t index);
 
     void insertTile(bool duplicate);
     void joinDuplicates();
@@ -136,5 +139,6 @@ private:
     QAction* FActionJoinDuplicateTiles = nullptr;
     QList<QAction*> FKeyedActions;
     TAppEventHandler* FEventHandler = nullptr;
+    TTileZoomWindow* FTileZoomWindow = nullptr;
     std::function<void(const QList<TShortCut>&)> FShortcutSink;
 };

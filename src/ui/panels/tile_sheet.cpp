@@ -140,48 +140,35 @@ void TRenderState::reset()
     FCells.clear();
 }
 
+// --- Tile view ------------------------------------------------------------------------------------
+
+TProjectTileView::TProjectTileView(TProject& project) : FProject(project)
+{
+    if (const TFrame* colorFrame = project.getSelectedFramePlane(fctIndexedColor))
+        FRGBTable = *colorFrame->getRgbTablePtr();
+    FAlpha = project.isAlphaEnabled();
+    if (FAlpha)
+        if (TFrame* alphaFrame = project.getSelectedFramePlane(fctAlpha))
+            FAlphaTable = alphaFrame->getGrayScalePalette();
+}
+
+const TBaseBitmap& TProjectTileView::pointAt(const TTile& tile)
+{
+    const TFrame& colorFrame = *tile.colorFrame();
+    if (FAlpha && tile.alphaFrame() != nullptr) {
+        const TFrame& alphaFrame = *tile.alphaFrame();
+        FAlphaAdapter.setDataSource(colorFrame.pixels(), alphaFrame.pixels(), colorFrame.width(), colorFrame.height(),
+                                    FRGBTable, FAlphaTable);
+        return FAlphaAdapter;
+    }
+    FSimpleAdapter.setDataSource(colorFrame.pixels(), colorFrame.width(), colorFrame.height(), FRGBTable,
+                                 FProject.transparentColorIndex());
+    return FSimpleAdapter;
+}
+
 // --- Painter --------------------------------------------------------------------------------------
 
 namespace {
-
-// Reads one tile through the project's colours.
-class TTileAdapter
-{
-public:
-    explicit TTileAdapter(TProject& project) : FProject(project)
-    {
-        if (const TFrame* colorFrame = project.getSelectedFramePlane(fctIndexedColor))
-            FRGBTable = *colorFrame->getRgbTablePtr();
-        FAlpha = project.isAlphaEnabled();
-        if (FAlpha)
-            if (TFrame* alphaFrame = project.getSelectedFramePlane(fctAlpha))
-                FAlphaTable = alphaFrame->getGrayScalePalette();
-    }
-
-    const TRGBTable8& rgbTable() const { return FRGBTable; }
-
-    const TBaseBitmap& pointAt(const TTile& tile)
-    {
-        const TFrame& colorFrame = *tile.colorFrame();
-        if (FAlpha && tile.alphaFrame() != nullptr) {
-            const TFrame& alphaFrame = *tile.alphaFrame();
-            FAlphaAdapter.setDataSource(colorFrame.pixels(), alphaFrame.pixels(), colorFrame.width(),
-                                        colorFrame.height(), FRGBTable, FAlphaTable);
-            return FAlphaAdapter;
-        }
-        FSimpleAdapter.setDataSource(colorFrame.pixels(), colorFrame.width(), colorFrame.height(), FRGBTable,
-                                     FProject.transparentColorIndex());
-        return FSimpleAdapter;
-    }
-
-private:
-    TProject& FProject;
-    TRGBTable8 FRGBTable{};
-    TByteArray8 FAlphaTable{};
-    bool FAlpha = false;
-    TIndexedBitmapSimpleTransparency FSimpleAdapter;
-    TIndexedBitmapAlphaTransparency FAlphaAdapter;
-};
 
 TPoint ProjectPixelSize(const TProject& project)
 {
@@ -214,7 +201,7 @@ TRectangle TTileSheetPainter::paint(TProject& project, const TTileSheetLayout& l
     firstRow = std::clamp(firstRow, 0, std::max(0, layout.rows - 1));
     rowCount = std::clamp(rowCount, 0, layout.rows - firstRow);
 
-    TTileAdapter adapter(project);
+    TProjectTileView adapter(project);
     bool complete = force || FRenderState.needsUpdate(&library, adapter.rgbTable());
     if (layout.cellSize != FCellSize || layout.columns != FColumns || firstRow != FFirstRow ||
         rowCount != FRowCount || FBitmap.getWidth() != layout.sheetWidth()) {

@@ -14,9 +14,11 @@
 
 #include "base/float_point.h"
 #include "base/geometry_types.h"
+#include "base/numeric.h"
 #include "base/pixel_types.h"
 #include "base/rectangle.h"
 #include "model/image/base_bitmap.h"
+#include "model/image/indexed_bitmap.h"
 
 class ITileLibrary;
 class TItemSelection;
@@ -89,6 +91,25 @@ private:
     std::vector<bool> FSelections;
     TRGBTable8 FRGBTable{};
     const ITileLibrary* FTileLibrary = nullptr;
+};
+
+// One tile at a time read through the project's colours (and alpha levels).
+class TProjectTileView
+{
+public:
+    explicit TProjectTileView(TProject& project);
+
+    const TRGBTable8& rgbTable() const { return FRGBTable; }
+    // Valid until the next call and while the tile keeps its pixels.
+    const TBaseBitmap& pointAt(const TTile& tile);
+
+private:
+    TProject& FProject;
+    TRGBTable8 FRGBTable{};
+    TByteArray8 FAlphaTable{};
+    bool FAlpha = false;
+    TIndexedBitmapSimpleTransparency FSimpleAdapter;
+    TIndexedBitmapAlphaTransparency FAlphaAdapter;
 };
 
 // Draws a band of sheet rows: tiles through the project's colours, every
