@@ -13,6 +13,7 @@
 #include "model/tilemap/tile.h"
 #include "support/tile_map_test_support.h"
 #include "ui/panels/dlg_tile_palette.h"
+#include "ui/panels/tile_zoom_window.h"
 
 namespace {
 
@@ -114,4 +115,25 @@ TEST_F(TileSetWindowTest, DraggingATileMovesItAndMakesItTheBrushButTileZeroStays
     drag(7, 7);
     EXPECT_EQ(brush.tileNumber(), 7);
     EXPECT_EQ(historyOf(project).getCount(), steps + 1);
+}
+
+TEST_F(TileSetWindowTest, ThePointerOverATileShowsItEnlargedWithItsNumberAndCode)
+{
+    TProject& project = showProject();
+    engineOf(project).tileLibrary()->getTile(5)->setCode(48879);
+    QWidget* box = window->displayFrame()->paintBox();
+    const TPoint cell = window->cellOnScreen(5);
+    QTest::mouseMove(box, QPoint(cell.x, cell.y));
+    QApplication::processEvents();
+    TTileZoomWindow& popup = *window->tileZoomWindow();
+    ASSERT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.tileIndexLabel()->text(), QStringLiteral("# 5"));
+    EXPECT_EQ(popup.tileCodeHexLabel()->text(), QStringLiteral("~$BEEF"));
+    // An 8-pixel tile shows at least 128 pixels wide.
+    EXPECT_EQ(popup.picture().width(), 128);
+    EXPECT_EQ(popup.picture().pixelColor(127, 127).red(), frameOf(project).getRgbTablePtr()->at(15).red);
+    // Off the sheet the popup goes.
+    QTest::mouseMove(box, QPoint(box->width() - 2, box->height() - 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(popup.isVisible());
 }
