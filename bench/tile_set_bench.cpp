@@ -109,7 +109,7 @@ void BM_TileSetYardstickQPainter(benchmark::State& state)
         QImage image(TileSide, TileSide, QImage::Format_Indexed8);
         image.setColorTable(table);
         for (int32_t y = 0; y < TileSide; ++y)
-            std::memcpy(image.scanLine(y), frame.row(y), TileSide);
+            frame.getPixels(0, y, image.scanLine(y), TileSide);
         tiles.push_back(std::move(image));
     }
     QImage sheet(Columns * TileSide, BandRows * TileSide, QImage::Format_ARGB32);

@@ -1,5 +1,6 @@
 #include "model/tilemap/tile_import.h"
 
+#include <array>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -21,6 +22,18 @@
 #include "model/tilemap/tile_map_engine.h"
 
 namespace {
+
+// Every pixel of the frame through the table.
+void MapPixels(TFrame& frame, const std::array<uint8_t, 256>& table)
+{
+    std::vector<uint8_t> row(static_cast<size_t>(frame.width()));
+    for (int32_t y = 0; y < frame.height(); ++y) {
+        frame.getPixels(0, y, row.data(), frame.width());
+        for (uint8_t& pixel : row)
+            pixel = table[pixel];
+        frame.setPixels(0, y, row.data(), frame.width());
+    }
+}
 
 std::vector<TProjectLayer*> LayersWithFrames(const TProject& project)
 {
@@ -79,11 +92,7 @@ void TTileImport::remapToPalette(TFrame& colorFrame, const TRGBTable8& palette, 
         }
         nearest[i] = static_cast<uint8_t>(best);
     }
-    for (int32_t y = 0; y < colorFrame.height(); ++y) {
-        uint8_t* row = colorFrame.row(y);
-        for (int32_t x = 0; x < colorFrame.width(); ++x)
-            row[x] = nearest[row[x]];
-    }
+    MapPixels(colorFrame, nearest);
     colorFrame.setPalette(palette, fpsOverrideBackup);
 }
 
@@ -116,11 +125,7 @@ QString TTileImport::importTiles(TProject& project, TFrame& colorFrame, TFrame* 
         auto palettes = std::make_unique<TMultiPaletteOperation>(history, QString());
         for (TProjectLayer* layer : LayersWithFrames(project))
             palettes->store(layer->id(), 1, false);
-        for (int32_t y = 0; y < colorFrame.height(); ++y) {
-            uint8_t* row = colorFrame.row(y);
-            for (int32_t x = 0; x < colorFrame.width(); ++x)
-                row[x] = newPalette->mapping[row[x]];
-        }
+        MapPixels(colorFrame, newPalette->mapping);
         if (transparentIndex >= 0)
             transparentIndex = newPalette->mapping[transparentIndex];
         for (TProjectLayer* layer : LayersWithFrames(project))
@@ -132,13 +137,12 @@ QString TTileImport::importTiles(TProject& project, TFrame& colorFrame, TFrame* 
 
     ITileLibrary& library = *engine->tileLibrary();
     const uint8_t background = library.getBackgroundColor();
-    if (transparentIndex >= 0 && transparentIndex != background)
-        for (int32_t y = 0; y < colorFrame.height(); ++y) {
-            uint8_t* row = colorFrame.row(y);
-            for (int32_t x = 0; x < colorFrame.width(); ++x)
-                if (row[x] == transparentIndex)
-                    row[x] = background;
-        }
+    if (transparentIndex >= 0 && transparentIndex != background) {
+        std::array<uint8_t, 256> toBackground{};
+        for (int32_t i = 0; i < 256; ++i)
+            toBackground[i] = i == transparentIndex ? background : static_cast<uint8_t>(i);
+        MapPixels(colorFrame, toBackground);
+    }
 
     std::shared_ptr<ITileLibrary> before = TTileLibrary::create();
     before->assign(engine->tileLibrary());

@@ -22,7 +22,7 @@ bool ExportTileSet(QWidget* owner, TProject& project)
     TExportSettings settings = engine->exportSettings();
     if (settings.tileLibraryFileType.isEmpty())
         settings.tileLibraryFileType = QStringLiteral("png");
-    const TImageList& writers = formats->tileLibraryWriteFileAccessors();
+    const TFileAccessorManager::TImageList& writers = formats->tileLibraryWriteFileAccessors();
 
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;

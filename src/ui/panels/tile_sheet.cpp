@@ -157,12 +157,11 @@ const TBaseBitmap& TProjectTileView::pointAt(const TTile& tile)
     const TFrame& colorFrame = *tile.colorFrame();
     if (FAlpha && tile.alphaFrame() != nullptr) {
         const TFrame& alphaFrame = *tile.alphaFrame();
-        FAlphaAdapter.setDataSource(colorFrame.pixels(), alphaFrame.pixels(), colorFrame.width(), colorFrame.height(),
-                                    FRGBTable, FAlphaTable);
+        FAlphaAdapter.setDataSource(colorFrame, alphaFrame, FRGBTable);
+        FAlphaAdapter.setAlphaPalette(FAlphaTable);
         return FAlphaAdapter;
     }
-    FSimpleAdapter.setDataSource(colorFrame.pixels(), colorFrame.width(), colorFrame.height(), FRGBTable,
-                                 FProject.transparentColorIndex());
+    FSimpleAdapter.setDataSource(colorFrame, FRGBTable, FProject.transparentColorIndex());
     return FSimpleAdapter;
 }
 
