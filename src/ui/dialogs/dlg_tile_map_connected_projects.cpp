@@ -29,7 +29,7 @@
 
 namespace {
 
-QList<TProject*> OpenProjects()
+QList<TProject*> OpenTileMapCandidates()
 {
     QList<TProject*> open;
     if (TProjectManager* manager = ProjectManager())
@@ -278,7 +278,7 @@ void TDlgTileMapConnectedProjects::showEvent(QShowEvent* event)
 void TDlgTileMapConnectedProjects::fillLists()
 {
     ListBoxConnectedProjects->clear();
-    const QList<TProject*> open = OpenProjects();
+    const QList<TProject*> open = OpenTileMapCandidates();
     for (const auto& entry : FConnectedMapProjectSettings.projects()) {
         bool loaded = false;
         for (const TProject* candidate : open)
