@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 #include "model/history/operation_history.h"
@@ -17,13 +18,13 @@ class TileImportTest : public TileMapTestBase
 {
 protected:
     // A sheet of width x height pixels whose 16 x 16 cell k is solid colour k + 1.
-    static TFrame sheet(int32_t width, int32_t height)
+    static std::unique_ptr<TFrame> sheet(int32_t width, int32_t height)
     {
-        TFrame frame;
-        EXPECT_TRUE(frame.resize(width, height));
+        auto frame = std::make_unique<TFrame>();
+        EXPECT_TRUE(frame->resize(width, height));
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
-                frame.setPixel(x, y, static_cast<uint8_t>(y / 16 * (width / 16) + x / 16 + 1));
+                frame->setPixel(x, y, static_cast<uint8_t>(y / 16 * (width / 16) + x / 16 + 1));
         return frame;
     }
     TProject& tileProject() { return makeProject(64, 32, 1, 16, 16); }
@@ -48,15 +49,15 @@ TEST_F(TileImportTest, TheModesCutTheImageRowByRowAndAddOneStep)
         TOperationHistory& history = historyOf(project);
         const int32_t steps = history.getCount();
         int32_t added = -1;
-        TFrame image = sheet(48, 32);
-        EXPECT_EQ(TTileImport::importTiles(project, image, nullptr, -1, c.mode, std::nullopt, &added), QString());
+        std::unique_ptr<TFrame> image = sheet(48, 32);
+        EXPECT_EQ(TTileImport::importTiles(project, *image, nullptr, -1, c.mode, std::nullopt, &added), QString());
         EXPECT_EQ(added, c.firstAdded) << c.name;
         // Cell 4 (row 1, column 1) is colour 5.
         const int32_t cell4 = c.mode == timOverwrite ? 4 : 5;
         EXPECT_EQ(engineOf(project).tileLibrary()->getTile(cell4)->colorFrame()->getPixel(3, 3), 5) << c.name;
         // The same image again: still one step, even when nothing is added.
         image = sheet(48, 32);
-        TTileImport::importTiles(project, image, nullptr, -1, c.mode, std::nullopt, &added);
+        TTileImport::importTiles(project, *image, nullptr, -1, c.mode, std::nullopt, &added);
         EXPECT_EQ(added, c.secondAdded) << c.name;
         EXPECT_EQ(history.getCount(), steps + 2) << c.name;
         history.undo();
@@ -74,9 +75,9 @@ TEST_F(TileImportTest, ImagesOfPartTilesOrAnotherTransparencyAreRefused)
     EXPECT_FALSE(TTileImport::imageFits(project, 48, 33, false));
     EXPECT_FALSE(TTileImport::imageFits(project, 48, 32, true));
 
-    TFrame image = sheet(50, 32);
+    std::unique_ptr<TFrame> image = sheet(50, 32);
     const int32_t steps = historyOf(project).getCount();
-    EXPECT_EQ(TTileImport::importTiles(project, image, nullptr, -1, timAppendAll, std::nullopt),
+    EXPECT_EQ(TTileImport::importTiles(project, *image, nullptr, -1, timAppendAll, std::nullopt),
               GetText(QStringLiteral("STRING_CONST.tileMapping.error.import.tileLibraryImageMissmatch")));
     EXPECT_EQ(tileCount(project), 1);
     EXPECT_EQ(historyOf(project).getCount(), steps);
@@ -95,15 +96,15 @@ TEST_F(TileImportTest, OneUndoRestoresTilesAndThePalettesOfEveryLayer)
     const TRGBTable8 firstBefore = paletteOf(first);
     const TRGBTable8 secondBefore = paletteOf(*second);
 
-    TFrame image = sheet(32, 16);
-    TTileImportPalette imported = TTileImport::takeImagePalette(image);
+    std::unique_ptr<TFrame> image = sheet(32, 16);
+    TTileImportPalette imported = TTileImport::takeImagePalette(*image);
     imported.palette[1] = {200, 10, 10, 0};
     imported.palette[2] = {10, 200, 10, 0};
     // The image's colour 2 lands on entry 1 of the new palette.
     imported.mapping[2] = 1;
     imported.mapping[1] = 2;
     const int32_t steps = historyOf(project).getCount();
-    EXPECT_EQ(TTileImport::importTiles(project, image, nullptr, -1, timAppendNew, imported), QString());
+    EXPECT_EQ(TTileImport::importTiles(project, *image, nullptr, -1, timAppendNew, imported), QString());
     EXPECT_EQ(historyOf(project).getCount(), steps + 1);
     EXPECT_EQ(tileCount(project), 3);
     EXPECT_EQ(engineOf(project).tileLibrary()->getTile(2)->colorFrame()->getPixel(0, 0), 1);
@@ -118,23 +119,23 @@ TEST_F(TileImportTest, OneUndoRestoresTilesAndThePalettesOfEveryLayer)
 
 TEST_F(TileImportTest, KeepingColoursRemapsToTheNearestAndTheTransparentIndexBecomesTheBackground)
 {
-    TFrame image = sheet(32, 16);
-    TRGBTable8 image_palette{};
-    image_palette[1] = {250, 0, 0, 0};
-    image_palette[2] = {0, 0, 250, 0};
-    image.setPalette(image_palette, fpsOverrideBackup);
-    TRGBTable8 project_palette{};
-    project_palette[7] = {255, 0, 0, 0};
-    project_palette[9] = {0, 0, 255, 0};
-    project_palette[1] = {255, 255, 255, 0};
-    TTileImport::remapToPalette(image, project_palette, 2);
-    EXPECT_EQ(image.getPixel(0, 0), 7);
-    EXPECT_EQ(image.getPixel(16, 0), 2) << "the transparent index stays";
+    std::unique_ptr<TFrame> image = sheet(32, 16);
+    TRGBTable8 imagePalette{};
+    imagePalette[1] = {250, 0, 0, 0};
+    imagePalette[2] = {0, 0, 250, 0};
+    image->setPalette(imagePalette, fpsOverrideBackup);
+    TRGBTable8 projectPalette{};
+    projectPalette[7] = {255, 0, 0, 0};
+    projectPalette[9] = {0, 0, 255, 0};
+    projectPalette[1] = {255, 255, 255, 0};
+    TTileImport::remapToPalette(*image, projectPalette, 2);
+    EXPECT_EQ(image->getPixel(0, 0), 7);
+    EXPECT_EQ(image->getPixel(16, 0), 2) << "the transparent index stays";
 
     TProject& project = tileProject();
     engineOf(project).tileLibrary()->setBackgroundColor(0);
     int32_t added = 0;
-    TTileImport::importTiles(project, image, nullptr, 2, timAppendNew, std::nullopt, &added);
+    TTileImport::importTiles(project, *image, nullptr, 2, timAppendNew, std::nullopt, &added);
     // The transparent cell became the background: it matches tile 0.
     EXPECT_EQ(added, 1);
 }
