@@ -752,7 +752,7 @@ TEST_F(DialogSlotsTest, TheTileSetWindowComesWithTheMainWindowAndShowsATileMapPr
     // Active, the window hands its keys to the main window's dispatcher.
     tiles->activate();
     QApplication::processEvents();
-    TMenuShortcutDispatcher* dispatcher = TMenuShortcutDispatcher::of(form);
+    TMenuShortcutDispatcher* dispatcher = TMenuShortcutDispatcher::of(form.get());
     ASSERT_NE(dispatcher, nullptr);
     EXPECT_TRUE(dispatcher->windowSpecificShortcuts().contains(ShortCutFromKeySequence(QKeySequence(Qt::Key_Insert))));
     EXPECT_TRUE(dispatcher->windowSpecificShortcuts().contains(ShortCutFromKeySequence(QKeySequence(Qt::Key_Delete))));
