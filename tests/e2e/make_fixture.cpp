@@ -25,6 +25,7 @@
 //   tiles-6      96 x 16 tile-map project of six 16 x 16 tiles side by side,
 //                each one solid colour (red, green, blue, yellow, magenta,
 //                cyan on white entry 0); zoom 4 and 1.
+//   plain-100x50 100 x 50 white with a red pixel at (99, 49); zoom 4 and 1.
 //   layers-2     white-200 with a second, empty layer above it, which is the
 //                active one.
 //
@@ -232,6 +233,20 @@ TPaintedProject TileMap16()
             painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)] = 1;
     painted.tileSize = 8;
     painted.workZoom = 8.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
+// A canvas that holds no whole number of 16 x 16 tiles.
+TPaintedProject Plain100x50()
+{
+    TPaintedProject painted;
+    painted.width = 100;
+    painted.height = 50;
+    painted.palette = {TRGBTableEntry{255, 255, 255, 0}, TRGBTableEntry{255, 0, 0, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    painted.pixels.back() = 1;
+    painted.workZoom = 4.0f;
     painted.previewZoom = 1.0f;
     return painted;
 }
@@ -525,6 +540,7 @@ int main(int argc, char** argv)
     const bool readSize = arguments.size() == 3 && arguments[1] == QStringLiteral("read-size");
     const bool tileMap = arguments.size() == 4 && arguments[1] == QStringLiteral("tilemap-16");
     const bool sixTiles = arguments.size() == 4 && arguments[1] == QStringLiteral("tiles-6");
+    const bool plain100 = arguments.size() == 4 && arguments[1] == QStringLiteral("plain-100x50");
     const bool readTiles = arguments.size() == 3 && arguments[1] == QStringLiteral("read-tiles");
     const bool readTileIndices = arguments.size() == 3 && arguments[1] == QStringLiteral("read-tile-indices");
     const bool readPixels = arguments.size() == 3 && arguments[1] == QStringLiteral("read-pixels");
@@ -537,11 +553,11 @@ int main(int argc, char** argv)
     const bool halves = arguments.size() == 4 && arguments[1] == QStringLiteral("halves-red-blue");
     const bool readDelays = readSize || readTileIndices || readTiles || readPixels || readLayerEffects || readFrameCorners || readLayers
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
-    if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !tileMap && !sixTiles
+    if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !tileMap && !sixTiles && !plain100
         && !twoLayers && !threeLayers && !sparse && !halves && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-alpha|banded-640x400|empty-64|outlined-64|"
-                     "frames-3|tilemap-16|tiles-6|layers-2|layers-3|entries-0-3-7|halves-red-blue <project.tsr> <pixels.png>\n"
+                     "frames-3|tilemap-16|tiles-6|plain-100x50|layers-2|layers-3|entries-0-3-7|halves-red-blue <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"
                      "read-frame-corners|read-layers|read-tiles "
                      "<project.tsr>\n");
@@ -554,6 +570,7 @@ int main(int argc, char** argv)
         : threeFrames                         ? ThreeFrames()
         : tileMap                             ? TileMap16()
         : sixTiles                            ? TileMap6()
+        : plain100                            ? Plain100x50()
         : sparse                              ? SparseEntries()
         : halves                              ? RedBlueHalves()
                                               : WhiteOnGreenPalette();
