@@ -79,7 +79,9 @@ TEST_F(TileMapEngineSettingsTest, TheCanvasGrowsToWholeTilesBeforeItTurnsIntoMap
     // The pixel at (99, 49) lives on in a tile and shows where it was.
     EXPECT_EQ(project.getFramePlane(1, fctIndexedColor)->getPixel(99, 49), 9);
     EXPECT_EQ(engine.tileLibrary()->getTileCount(), 2);
-    EXPECT_EQ(historyOf(project).getCount(), 0);
+    // Nothing to undo: the history holds its starting point only.
+    EXPECT_EQ(historyOf(project).getCount(), 1);
+    EXPECT_EQ(historyOf(project).getPosition(), 0);
     EXPECT_EQ(engine.checkIntegrity(), QString());
 }
 

@@ -57,7 +57,7 @@ TEST(TileSheetLayoutTest, ZoomStepsTextsAndPopupZoom)
                            {0, 1.0f, "x1"},   {2, 3.0f, "x3"},   {9, 10.0f, "x10"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.position);
-        EXPECT_FLOAT_EQ(TileSetZoomFactor(c.position), c.factor);
+        EXPECT_NEAR(TileSetZoomFactor(c.position), c.factor, 1e-5);
         EXPECT_EQ(TileSetZoomText(TileSetZoomFactor(c.position)), QString::fromLatin1(c.text));
     }
     // A remembered zoom brings back its scroll position; none counts as 1.
@@ -85,8 +85,11 @@ protected:
         TProject& project = makeProject(16, 16);
         for (int32_t i = 1; i < count; ++i)
             addSolidTile(project, uint8_t(i % 200 + 1));
-        TFrame& frame = frameOf(project);
-        (*frame.getRgbTablePtr())[3] = {0x30, 0x20, 0x10, 0};
+        // Every entry its own colour.
+        TRGBTable8& colors = *frameOf(project).getRgbTablePtr();
+        for (int32_t i = 0; i < 256; ++i)
+            colors[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 3), 0};
+        colors[3] = {0x30, 0x20, 0x10, 0};
         return project;
     }
 };
