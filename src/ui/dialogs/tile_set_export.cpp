@@ -26,6 +26,7 @@ bool ExportTileSet(QWidget* owner, TProject& project)
 
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;
+    request.title = QStringLiteral("Tile Set Export");
     const QFileInfo last(settings.tileLibraryFileName);
     request.folder = !settings.tileLibraryFileName.isEmpty() && last.dir().exists() ? last.absolutePath()
                                                                                    : settings.destinationDirectory;
