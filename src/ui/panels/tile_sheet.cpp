@@ -152,6 +152,20 @@ TProjectTileView::TProjectTileView(TProject& project) : FProject(project)
             FAlphaTable = alphaFrame->getGrayScalePalette();
 }
 
+const std::array<TPixel, 256>& TProjectTileView::colorLookup()
+{
+    if (!FLookupReady) {
+        // The pixel of every index as the simple view reads it, transparency included.
+        std::array<uint8_t, 256> ramp{};
+        for (int32_t i = 0; i < 256; ++i)
+            ramp[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+        FSimpleAdapter.setDataSource(ramp.data(), 256, 1, FRGBTable, FProject.transparentColorIndex());
+        FSimpleAdapter.getPixels(0, 0, 256, FLookup.data());
+        FLookupReady = true;
+    }
+    return FLookup;
+}
+
 const TBaseBitmap& TProjectTileView::pointAt(const TTile& tile)
 {
     const TFrame& colorFrame = *tile.colorFrame();
@@ -178,6 +192,29 @@ TPoint ProjectPixelSize(const TProject& project)
 } // namespace
 
 TTileSheetPainter::TTileSheetPainter() = default;
+
+void TTileSheetPainter::drawIndexedTile(const TTile& tile, const std::array<TPixel, 256>& lookup, int32_t x, int32_t y,
+                                        const TPoint& pixelSize)
+{
+    // Straight through the colour table, one row at a time: a tile is small
+    // and a sheet has thousands, so no view object is set up per tile.
+    const TFrame& frame = *tile.colorFrame();
+    const int32_t width = frame.width();
+    FIndexRow.resize(static_cast<size_t>(width));
+    FPixelRow.resize(static_cast<size_t>(width));
+    for (int32_t row = 0; row < frame.height(); ++row) {
+        frame.getPixels(0, row, FIndexRow.data(), width);
+        for (int32_t i = 0; i < width; ++i)
+            FPixelRow[static_cast<size_t>(i)] = lookup[FIndexRow[static_cast<size_t>(i)]];
+        for (int32_t repeat = 0; repeat < pixelSize.y; ++repeat) {
+            const int32_t destY = y + row * pixelSize.y + repeat;
+            if (pixelSize.x == 1)
+                FBitmap.setPixels(x, destY, width, FPixelRow.data());
+            else
+                FBitmap.setPixels(x, destY, pixelSize.x, width, FPixelRow.data());
+        }
+    }
+}
 
 void TTileSheetPainter::makeUnusedTilePattern(TBaseBitmap& pattern, const TPoint& cellSize)
 {
@@ -228,8 +265,11 @@ TRectangle TTileSheetPainter::paint(TProject& project, const TTileSheetLayout& l
             const TRectangle cell = layout.cellArea(index);
             if (tile != nullptr) {
                 FRenderState.storeState(index, tile);
-                FBitmap.setPixels(cell.left, cell.top - top, pixelSize.x, pixelSize.y, adapter.pointAt(*tile), 0, 0,
-                                  tile->getWidth(), tile->getHeight());
+                if (adapter.isIndexedOnly())
+                    drawIndexedTile(*tile, adapter.colorLookup(), cell.left, cell.top - top, pixelSize);
+                else
+                    FBitmap.setPixels(cell.left, cell.top - top, pixelSize.x, pixelSize.y, adapter.pointAt(*tile), 0,
+                                      0, tile->getWidth(), tile->getHeight());
             } else {
                 FBitmap.setPixels(cell.left, cell.top - top, cell.width, cell.height, FUnusedTile, 0, 0);
             }

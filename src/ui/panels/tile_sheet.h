@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -102,6 +103,9 @@ public:
     const TRGBTable8& rgbTable() const { return FRGBTable; }
     // Valid until the next call and while the tile keeps its pixels.
     const TBaseBitmap& pointAt(const TTile& tile);
+    // Without an alpha plane a tile's pixel is the lookup entry of its index.
+    bool isIndexedOnly() const { return !FAlpha; }
+    const std::array<TPixel, 256>& colorLookup();
 
 private:
     TProject& FProject;
@@ -110,6 +114,8 @@ private:
     bool FAlpha = false;
     TIndexedBitmapSimpleTransparency FSimpleAdapter;
     TIndexedBitmapAlphaTransparency FAlphaAdapter;
+    std::array<TPixel, 256> FLookup{};
+    bool FLookupReady = false;
 };
 
 // Draws a band of sheet rows: tiles through the project's colours, every
@@ -141,7 +147,12 @@ public:
     static void makeUnusedTilePattern(TBaseBitmap& pattern, const TPoint& cellSize);
 
 private:
+    void drawIndexedTile(const TTile& tile, const std::array<TPixel, 256>& lookup, int32_t x, int32_t y,
+                         const TPoint& pixelSize);
+
     TBaseBitmap FBitmap;
+    std::vector<uint8_t> FIndexRow;
+    std::vector<TPixel> FPixelRow;
     TBaseBitmap FUnusedTile;
     TRenderState FRenderState;
     TPoint FCellSize{0, 0};
