@@ -16,7 +16,7 @@ IMPORT_TILES = e2e.SHIFT_CTRL_ALT | ord('M')
 COLOURS = ('red', 'lime', 'blue', 'yellow', 'magenta', 'cyan')
 
 
-def answer_dialog(program, title, *keys):
+def answer_dialog(program, title, *keys, wait_for_close=True):
     """Waits for the dialog, gives it the keys and waits for it to close."""
     e2e.wait_until(lambda: e2e.visible_windows(program, title), 30, f'no "{title}" dialog opened', program)
     dialog = e2e.visible_windows(program, title)[0]
@@ -28,8 +28,9 @@ def answer_dialog(program, title, *keys):
         else:
             program.xdotool('key', key)
         time.sleep(0.2)
-    e2e.wait_until(lambda: not e2e.visible_windows(program, title), 30, f'"{title}" did not close', program)
-    time.sleep(0.5)
+    if wait_for_close:
+        e2e.wait_until(lambda: not e2e.visible_windows(program, title), 30, f'"{title}" did not close', program)
+        time.sleep(0.5)
 
 
 def test(arguments, workspace):
@@ -82,8 +83,11 @@ def test(arguments, workspace):
         program.xdotool('key', 'ctrl+alt+shift+m')
         answer_dialog(program, '^Open Image as Tile Sheet$', 'ctrl+a', 'type:' + sheet, 'Return')
         # "Append new Tiles" and "Import new Colors" are the defaults.
-        answer_dialog(program, '^Tile Set Import$', 'Return')
+        # The colour import dialog opens over the import dialog, which closes after it.
+        answer_dialog(program, '^Tile Set Import$', 'Return', wait_for_close=False)
         answer_dialog(program, '^Import Colors$', 'Return')
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Tile Set Import$'), 30,
+                       '"Tile Set Import" did not close', program)
 
         program.xdotool('windowfocus', '--sync', main)
         program.xdotool('key', 'ctrl+s')
