@@ -16,6 +16,7 @@
 #include "ui/mainwindow/menu_shortcut_dispatcher.h"
 #include "ui/dialogs/dlg_import_tile_library.h"
 #include "ui/dialogs/dlg_tile_map_connected_projects.h"
+#include "ui/dialogs/dlg_tile_mapping_data_export.h"
 #include "ui/dialogs/tile_set_export.h"
 #include "ui/panels/dlg_tile_map_engine_settings.h"
 #include "ui/panels/dlg_tile_palette.h"
@@ -87,6 +88,11 @@ TDlgTilePalette* InstallTileSetWindow(TMainForm& form, TMainFormDialogSlots& dia
         return dialog.exec() == QDialog::Accepted;
     };
     dialogs.exportTiles = [&form](TProject& project) { ExportTileSet(&form, project); };
+    dialogs.exportTileMappingData = [&form](TProject& project) {
+        TDlgTileMappingDataExport dialog(&form);
+        dialog.project = &project;
+        dialog.exec();
+    };
     dialogs.connectedTileMapProjects = [&form](TProject& project) {
         TDlgTileMapConnectedProjects dialog(&form);
         dialog.project = &project;

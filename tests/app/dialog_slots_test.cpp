@@ -272,7 +272,8 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("editLayerProperties"),   QStringLiteral("lightTableSettings"),
     QStringLiteral("toggleColorSelectEditArea"), QStringLiteral("showTileSet"),
     QStringLiteral("tileMappingSettings"),   QStringLiteral("importTiles"),       QStringLiteral("exportTiles"),
-    QStringLiteral("importColors"),          QStringLiteral("connectedTileMapProjects")};
+    QStringLiteral("importColors"),          QStringLiteral("connectedTileMapProjects"),
+    QStringLiteral("exportTileMappingData")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
