@@ -119,6 +119,12 @@ GROUPS = {
         ("64 gradients: rebuild after one removed / first fill", "BM_GradientListRedrawAfterRemoval",
          "BM_GradientListFirstFill", 1 / 3),
     ]),
+    "tile_set": ("BM_TileSet", None, [
+        ("4,096 tiles, 1200 x 800: one changed tile / complete drawing", "BM_TileSetOneChangedTile",
+         "BM_TileSetCompleteDrawing", 0.25),
+        ("complete drawing / QPainter from indexed QImages", "BM_TileSetCompleteDrawing",
+         "BM_TileSetYardstickQPainter", 2),
+    ]),
 }
 
 TO_NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -5,11 +5,13 @@
 #include <optional>
 #include <utility>
 
+#include "app/color_import_slot.h"
 #include "app/floating_palette_setup.h"
 #include "app/tool_options_setup.h"
 #include "app/frame_dialog_slots.h"
 #include "app/gradient_dialog_slots.h"
 #include "app/project_dialog_slots.h"
+#include "app/tile_set_window_setup.h"
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
 #include "model/commands/color_remover.h"
@@ -109,6 +111,8 @@ void InstallDialogSlots(TMainForm& form)
     // The palette window comes right after the main window.
     InstallFloatingPalette(form, dialogs);
     InstallToolOptionsWindow(form);
+    InstallTileSetWindow(form, dialogs);
+    InstallColorImportSlot(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(

@@ -180,7 +180,7 @@ void TBitmapDisplayFrame::arrangeDrawingArea(bool setScrollBarPos)
     const TRectangle oldViewPortBitmap = FViewPortBitmap;
     const TRectangle oldViewPortScreen = FViewPortScreen;
     const int32_t bitmapWidth = FBitmapToDisplay->getWidth();
-    const int32_t bitmapHeight = FBitmapToDisplay->getHeight();
+    const int32_t bitmapHeight = pictureHeight();
     const int32_t boxWidth = FPaintbox->width();
     const int32_t boxHeight = FPaintbox->height();
     const int32_t barHeight = horizontalScrollBarHeight();
@@ -219,7 +219,7 @@ void TBitmapDisplayFrame::arrangeDrawingArea(bool setScrollBarPos)
                                                  FDisplayableBitmapHeight);
         port.left = std::min(port.left, bitmapWidth - FDisplayableBitmapWidth);
         port.top = std::min(port.top, bitmapHeight - FDisplayableBitmapHeight);
-        port.clip(FBitmapToDisplay->getSizeAsRectangle());
+        port.clip(pictureArea());
         FViewPortBitmap = port.isEmpty() ? TRectangle() : port;
 
         const int32_t shownVerticalBar = verticalVisible ? FVerticalScrollbarWidth : 0;
@@ -284,7 +284,7 @@ void TBitmapDisplayFrame::scaleTo(TRectangle area)
 {
     if (FBitmapToDisplay == nullptr)
         return;
-    const TRectangle whole = FBitmapToDisplay->getSizeAsRectangle();
+    const TRectangle whole = pictureArea();
     area.clip(whole);
     if (area.isEmpty())
         area = whole;
@@ -409,20 +409,54 @@ QString TBitmapDisplayFrame::getCanvasId() const
     return FCanvasId;
 }
 
+void TBitmapDisplayFrame::setBitmapBand(int32_t bandTop, int32_t pictureHeight)
+{
+    FBandTop = std::max(0, bandTop);
+    FPictureHeight = std::max(0, pictureHeight);
+}
+
+int32_t TBitmapDisplayFrame::pictureHeight() const
+{
+    if (FBitmapToDisplay == nullptr)
+        return 0;
+    return FPictureHeight > 0 ? FPictureHeight : FBitmapToDisplay->getHeight();
+}
+
+TRectangle TBitmapDisplayFrame::pictureArea() const
+{
+    if (FBitmapToDisplay == nullptr)
+        return {};
+    return TRectangle::fromValues(0, 0, FBitmapToDisplay->getWidth(), pictureHeight());
+}
+
+TRectangle TBitmapDisplayFrame::bandArea() const
+{
+    if (FBitmapToDisplay == nullptr)
+        return {};
+    return TRectangle::fromValues(0, FBandTop, FBitmapToDisplay->getWidth(), FBitmapToDisplay->getHeight());
+}
+
 // --- Rendering ------------------------------------------------------------------------------------
 
 void TBitmapDisplayFrame::render()
 {
     if (FBitmapToDisplay != nullptr)
-        render(FBitmapToDisplay->getSizeAsRectangle());
+        render(pictureArea());
 }
 
 void TBitmapDisplayFrame::render(TRectangle areaOfBitmapToRender)
 {
     if (FBitmapToDisplay == nullptr)
         return;
+    if (FViewPortBitmap != FAnnouncedViewPort) {
+        // The owner of a band moves it under the view port before it is read.
+        FAnnouncedViewPort = FViewPortBitmap;
+        if (FViewPortChange)
+            FViewPortChange(this);
+    }
     TRectangle area = areaOfBitmapToRender;
     area.clip(FViewPortBitmap);
+    area.clip(bandArea());
     if (area.isEmpty())
         return;
     if (FScaleFactor < 1) {
@@ -430,6 +464,7 @@ void TBitmapDisplayFrame::render(TRectangle areaOfBitmapToRender)
         // width, rows by the pixel height.
         area.enlarge(Round(3.0 * FPixelSize.x / FScaleFactor), Round(3.0 * FPixelSize.y / FScaleFactor));
         area.clip(FViewPortBitmap);
+        area.clip(bandArea());
         if (area.isEmpty())
             return;
     }
@@ -437,14 +472,14 @@ void TBitmapDisplayFrame::render(TRectangle areaOfBitmapToRender)
     resizeScreenBitmap();
     if (FScaleFactor == 1 && FPixelSize == TPoint{1, 1}) {
         FScreenBitmap->setPixels(screenArea.left, screenArea.top, area.width, area.height, *FBitmapToDisplay,
-                                 area.left, area.top);
+                                 area.left, area.top - FBandTop);
     } else if (FScaleFactor >= 1) {
         FScreenBitmap->setPixels(screenArea.left, screenArea.top, Trunc(FScaleFactor * FPixelSize.x),
-                                 Trunc(FScaleFactor * FPixelSize.y), *FBitmapToDisplay, area.left, area.top,
-                                 area.width, area.height);
+                                 Trunc(FScaleFactor * FPixelSize.y), *FBitmapToDisplay, area.left,
+                                 area.top - FBandTop, area.width, area.height);
     } else {
         FShrinkBitmap->setPixels(FViewPortScreen, FViewPortScreen.getTopLeft(), *FBitmapToDisplay,
-                                 FViewPortBitmap.getTopLeft(), double(FScaleFactor) * FPixelSize.x,
+                                 TPoint{FViewPortBitmap.left, FViewPortBitmap.top - FBandTop}, double(FScaleFactor) * FPixelSize.x,
                                  double(FScaleFactor) * FPixelSize.y, base_bitmap::rmAlignedBilinear);
         FScreenBitmap->setPixels(screenArea.left, screenArea.top, screenArea.width, screenArea.height,
                                  *FShrinkBitmap, screenArea.left, screenArea.top);

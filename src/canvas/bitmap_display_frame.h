@@ -48,6 +48,15 @@ public:
     // The bitmap shown; not owned. Call arrangeDrawingArea after changing it.
     TBaseBitmap* bitmapToDisplay() const { return FBitmapToDisplay; }
     void setBitmapToDisplay(TBaseBitmap* bitmap) { FBitmapToDisplay = bitmap; }
+    // The bitmap may hold only a band of a taller picture: its row 0 is the
+    // picture's row bandTop, and the picture is pictureHeight rows high (0:
+    // the bitmap is the whole picture). Scrolling and mapping use the picture;
+    // rows outside the band are not drawn, so the owner keeps the band under
+    // the view port (the view-port callback tells it when that moved).
+    void setBitmapBand(int32_t bandTop, int32_t pictureHeight);
+    int32_t bandTop() const { return FBandTop; }
+    int32_t pictureHeight() const;
+    TRectangle pictureArea() const;
     // Drawn in list order; owned.
     void addOverlayRenderer(std::unique_ptr<TOverlayRenderer> renderer);
     void clearOverlayRenderers();
@@ -105,6 +114,8 @@ public:
     void setOnBitmapDisplayDoubleClick(TPositionEvent callback) { FBitmapDisplayDoubleClick = std::move(callback); }
     void setOnBitmapDisplayMouseLeave(TSenderEvent callback) { FBitmapDisplayMouseLeave = std::move(callback); }
     void setOnBitmapDisplayResize(TSenderEvent callback) { FBitmapDisplayResize = std::move(callback); }
+    // Before the first drawing after the bitmap view port moved.
+    void setOnViewPortChange(TSenderEvent callback) { FViewPortChange = std::move(callback); }
 
     // --- Parts --------------------------------------------------------------------------
     QWidget* paintBox() const;
@@ -125,6 +136,7 @@ private:
     void scrollBarVerticalChange();
     void scrollVerticallyTo(int32_t top);
     void fillOutsideViewPort();
+    TRectangle bandArea() const;
 
     // Paint-box input.
     void storeCursorPositions(const TPoint& paintBoxPos);
@@ -158,6 +170,10 @@ private:
     TPositionEvent FBitmapDisplayDoubleClick;
     TSenderEvent FBitmapDisplayMouseLeave;
     TSenderEvent FBitmapDisplayResize;
+    TSenderEvent FViewPortChange;
+    TRectangle FAnnouncedViewPort;
+    int32_t FBandTop = 0;
+    int32_t FPictureHeight = 0;
     std::vector<std::unique_ptr<TOverlayRenderer>> FOverlayRenderers;
     int32_t FVerticalScrollbarWidth = 0;
     mutable QString FCanvasId;

@@ -32,6 +32,7 @@ class TMultiOverlayRenderer final : public TOverlayRenderer
 public:
     void add(std::unique_ptr<TOverlayRenderer> renderer) { FRenderers.push_back(std::move(renderer)); }
     int32_t count() const { return static_cast<int32_t>(FRenderers.size()); }
+    void clear() { FRenderers.clear(); }
 
     void render(TBaseBitmap& destBitmap, const TRectangle& areaInScreen, const TRectangle& areaInBitmap,
                 const ICanvasViewInformation& information) override;

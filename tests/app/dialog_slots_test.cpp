@@ -30,6 +30,7 @@
 
 #include "app/app_tool_host.h"
 #include "app/main_window_setup.h"
+#include "app/tile_set_window_setup.h"
 #include "canvas/drawing_area_frame.h"
 #include "canvas/canvas_events.h"
 #include "core/app_event_queue.h"
@@ -65,6 +66,13 @@
 #include "ui/dialogs/frame_count_dialogs.h"
 #include "ui/panels/frame_time_line.h"
 #include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/menu_shortcut_dispatcher.h"
+#include "ui/common/key_sequence_shortcut.h"
+#include "ui/panels/dlg_tile_palette.h"
+#include "projectio/project_preset.h"
+#include "model/tilemap/i_tile_library.h"
+#include "model/tilemap/tile_map_engine.h"
+#include <QLabel>
 #include "ui/mainwindow/panel_image.h"
 #include "ui/panels/dlg_tool_options.h"
 #include "ui/panels/tool_settings_panel.h"
@@ -276,7 +284,11 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("animationSpeed"),        QStringLiteral("loadSingleImages"),  QStringLiteral("saveAsSingleImages"),
     QStringLiteral("stereoDrawSettings"),    QStringLiteral("frameExportSettings"), QStringLiteral("createProject"),
     QStringLiteral("saveAllOptions"),        QStringLiteral("projectSettings"),  QStringLiteral("paletteLibrary"),
-    QStringLiteral("generateColorPalette"),  QStringLiteral("colorConstraintSettings")};
+    QStringLiteral("generateColorPalette"),  QStringLiteral("colorConstraintSettings"),
+    QStringLiteral("showTileSet"),
+    QStringLiteral("tileMappingSettings"),   QStringLiteral("importTiles"),       QStringLiteral("exportTiles"),
+    QStringLiteral("importColors"),          QStringLiteral("connectedTileMapProjects"),
+    QStringLiteral("exportTileMappingData")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -832,4 +844,42 @@ TEST_F(DialogSlotsTest, CreateOpensTheCreationDialogAndSwitchesToTheProjectItMad
     WhenModalOpen<TDlgCreateProject>([](TDlgCreateProject& dialog) { dialog.CancelBtn->click(); });
     trigger("miCreateProject");
     EXPECT_EQ(ProjectManager()->getCount(), 1);
+}
+
+TEST_F(DialogSlotsTest, TheTileSetWindowComesWithTheMainWindowAndShowsATileMapProjectsTiles)
+{
+    TDlgTilePalette* tiles = TileSetWindow();
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_STREQ(tiles->metaObject()->className(), "TDlgTilePalette");
+    EXPECT_TRUE(ToolingForms().contains(tiles));
+    EXPECT_FALSE(tiles->isVisible());
+
+    // A plain project: the window takes it but has nothing to show.
+    openProject(1);
+    trigger("miShowTilePaletteWindow");
+    EXPECT_EQ(tiles->project(), nullptr);
+
+    TProject* project = ProjectManager()->createNewProject(64, 32, 1, false, false);
+    TProjectPreset preset;
+    preset.tileWidth = 8;
+    preset.tileHeight = 8;
+    ProjectManager()->initTileMapProject(*project, preset, true);
+    form->switchProject(project, false);
+    AppEventQueue()->processQueuedEvents();
+    for (const char* item : {"miShowTilePaletteWindow", "miImportTiles", "miExportTiles", "miTileMapingSettings"})
+        EXPECT_TRUE(usable(item)) << item;
+    trigger("miShowTilePaletteWindow");
+    EXPECT_TRUE(tiles->isVisible());
+    EXPECT_EQ(tiles->project(), project);
+    EXPECT_EQ(tiles->tileCountLabel()->text(),
+              QString::number(TTileMapEngine::of(*project)->tileLibrary()->getTileCount()));
+
+    // Active, the window hands its keys to the main window's dispatcher.
+    tiles->activate();
+    QApplication::processEvents();
+    TMenuShortcutDispatcher* dispatcher = TMenuShortcutDispatcher::of(form.get());
+    ASSERT_NE(dispatcher, nullptr);
+    EXPECT_TRUE(dispatcher->windowSpecificShortcuts().contains(ShortCutFromKeySequence(QKeySequence(Qt::Key_Insert))));
+    EXPECT_TRUE(dispatcher->windowSpecificShortcuts().contains(ShortCutFromKeySequence(QKeySequence(Qt::Key_Delete))));
+    EXPECT_EQ(tiles->keyedActions().size(), 5);
 }

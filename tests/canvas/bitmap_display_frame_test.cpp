@@ -224,3 +224,36 @@ TEST_F(BitmapDisplayFrameTest, MouseInputArrivesInBitmapCoordinates)
 }
 
 } // namespace
+
+TEST_F(BitmapDisplayFrameTest, ABandOfATallPictureScrollsOverThePictureAndIsMovedByItsOwner)
+{
+    // The bitmap holds 100 rows of a 2000-row picture; the owner moves the
+    // band to the view port's top whenever that moves and fills row r of the
+    // picture with the pattern of row r mod 256.
+    TBitmapDisplayFrame& view = show(200, 100);
+    int32_t moves = 0;
+    auto fillBand = [&](int32_t top) {
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                bitmap.setPixel(x, y, PatternPixel(x, (top + y) & 255));
+        view.setBitmapBand(top, 2000);
+    };
+    view.setOnViewPortChange([&](TBitmapDisplayFrame* sender) {
+        ++moves;
+        fillBand(sender->getViewPortProject().top);
+    });
+    fillBand(0);
+    view.arrangeDrawingArea(true);
+    ASSERT_TRUE(view.verticalScrollBar()->isVisible());
+    EXPECT_EQ(view.pictureArea(), TRectangle::fromValues(0, 0, 200, 2000));
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 2000 - view.getViewPortProject().height);
+
+    moves = 0;
+    view.verticalScrollBar()->setValue(1500);
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(view.bandTop(), 1500);
+    EXPECT_EQ(shownAt(10, 1520), PatternPixel(10, 1520 & 255));
+    // A position is reported in picture rows.
+    const TPoint screen = view.bitmapToScreen(TFloatPoint::from(10, 1530));
+    EXPECT_EQ(static_cast<int32_t>(view.screenToBitmap(screen).Fy), 1530);
+}

@@ -24,6 +24,10 @@
 //                n - 1 (twelve different colours), 100 ms each; zoom 4 and 1.
 //   tilemap-16   16 x 8 tile-map project of two 8 x 8 tiles, white and red;
 //                zoom 8 and 1.
+//   tiles-6      96 x 16 tile-map project of six 16 x 16 tiles side by side,
+//                each one solid colour (red, green, blue, yellow, magenta,
+//                cyan on white entry 0); zoom 4 and 1.
+//   plain-100x50 100 x 50 white with a red pixel at (99, 49); zoom 4 and 1.
 //   layers-2     white-200 with a second, empty layer above it, which is the
 //                active one.
 //
@@ -32,6 +36,9 @@
 // read-size prints its width and height, separated by a space;
 // read-tile-indices prints the tile index display mode of a tile-map project
 // (0 none, 1 all, 2 duplicates, 3 brush tiles, 4 mirrored tiles);
+// read-tiles prints "tiles" and the colour index at (0, 0) of every library
+// tile in order, then "cells" and the tile index of each cell of the first
+// map row;
 // read-pixels prints "palette default" when frame 1 of the first layer has
 // the program's default palette, else "palette differs at <index>", and then
 // one line "<x> <y> <index> <rrggbb>" for each pixel of that frame whose
@@ -58,6 +65,9 @@
 #include "model/project/project_settings.h"
 #include "model/project/time_line.h"
 #include "model/render/layer_effect_stack.h"
+#include "model/tilemap/i_tile_library.h"
+#include "model/tilemap/tile.h"
+#include "model/tilemap/tile_map.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "model/tilemap/tile_map_operation_broker.h"
 #include "projectio/brush_container.h"
@@ -248,6 +258,67 @@ TPaintedProject TileMap16()
     painted.workZoom = 8.0f;
     painted.previewZoom = 1.0f;
     return painted;
+}
+
+// A canvas that holds no whole number of 16 x 16 tiles.
+TPaintedProject Plain100x50()
+{
+    TPaintedProject painted;
+    painted.width = 100;
+    painted.height = 50;
+    painted.palette = {TRGBTableEntry{255, 255, 255, 0}, TRGBTableEntry{255, 0, 0, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    painted.pixels.back() = 1;
+    painted.workZoom = 4.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
+// Six tiles in a row, each solid in its own colour.
+TPaintedProject TileMap6()
+{
+    TPaintedProject painted;
+    painted.width = 96;
+    painted.height = 16;
+    painted.palette = {TRGBTableEntry{255, 255, 255, 0}, TRGBTableEntry{255, 0, 0, 0},
+                       TRGBTableEntry{0, 255, 0, 0},     TRGBTableEntry{0, 0, 255, 0},
+                       TRGBTableEntry{255, 255, 0, 0},   TRGBTableEntry{255, 0, 255, 0},
+                       TRGBTableEntry{0, 255, 255, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 96; ++x)
+            painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)] = static_cast<uint8_t>(x / 16 + 1);
+    painted.tileSize = 16;
+    painted.workZoom = 4.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
+// The library's tiles and the first map row (see read-tiles).
+QString ReadTiles(const QString& fileName, QString& error)
+{
+    QTemporaryDir backups;
+    TProjectManager manager;
+    manager.setEmergencyBackupFolder(backups.path());
+    InitializeTileMapOperationBroker(&manager);
+    QStringList lines;
+    const TProject* project = manager.load(fileName, false);
+    const TTileMapEngine* engine = project != nullptr ? TTileMapEngine::of(*project) : nullptr;
+    const TTileMap* map = engine != nullptr ? engine->getTileMap(QString(), 1) : nullptr;
+    if (map != nullptr) {
+        QStringList tiles{QStringLiteral("tiles")};
+        for (int32_t i = 0; i < engine->tileLibrary()->getTileCount(); ++i)
+            tiles << QString::number(engine->tileLibrary()->getTile(i)->colorFrame()->getPixel(0, 0));
+        QStringList cells{QStringLiteral("cells")};
+        for (int32_t x = 0; x < map->width(); ++x)
+            cells << QString::number(map->getTile(x, 0)->tileIndex);
+        lines << tiles.join(u' ') << cells.join(u' ');
+    } else {
+        error = QStringLiteral("could not load the tile-map project");
+    }
+    manager.clear();
+    TearDownTileMapOperationBroker();
+    return lines.join(u'\n');
 }
 
 bool WriteProject(const TPaintedProject& painted, const QString& fileName, QString& error)
@@ -513,6 +584,9 @@ int main(int argc, char** argv)
     const bool readKeyFrames = arguments.size() == 3 && arguments[1] == QStringLiteral("read-key-frames");
     const bool readSize = arguments.size() == 3 && arguments[1] == QStringLiteral("read-size");
     const bool tileMap = arguments.size() == 4 && arguments[1] == QStringLiteral("tilemap-16");
+    const bool sixTiles = arguments.size() == 4 && arguments[1] == QStringLiteral("tiles-6");
+    const bool plain100 = arguments.size() == 4 && arguments[1] == QStringLiteral("plain-100x50");
+    const bool readTiles = arguments.size() == 3 && arguments[1] == QStringLiteral("read-tiles");
     const bool readTileIndices = arguments.size() == 3 && arguments[1] == QStringLiteral("read-tile-indices");
     const bool readPixels = arguments.size() == 3 && arguments[1] == QStringLiteral("read-pixels");
     const bool readLayerEffects = arguments.size() == 3 && arguments[1] == QStringLiteral("read-layer-effects");
@@ -522,16 +596,17 @@ int main(int argc, char** argv)
     const bool readLayers = arguments.size() == 3 && arguments[1] == QStringLiteral("read-layers");
     const bool sparse = arguments.size() == 4 && arguments[1] == QStringLiteral("entries-0-3-7");
     const bool halves = arguments.size() == 4 && arguments[1] == QStringLiteral("halves-red-blue");
-    const bool readDelays = readSize || readTileIndices || readPixels || readLayerEffects || readFrameCorners || readLayers
-                            || readKeyFrames
+    const bool readDelays = readSize || readTileIndices || readTiles || readPixels || readLayerEffects || readFrameCorners
+                            || readLayers || readKeyFrames
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
-    if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !twelveFrames && !tileMap
-        && !twoLayers && !threeLayers && !sparse && !halves && !readDelays) {
+    if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !twelveFrames
+        && !tileMap && !sixTiles && !plain100 && !twoLayers && !threeLayers && !sparse && !halves && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-alpha|banded-640x400|empty-64|outlined-64|"
-                     "frames-3|frames-12|tilemap-16|layers-2|layers-3|entries-0-3-7|halves-red-blue <project.tsr> <pixels.png>\n"
+                     "frames-3|frames-12|tilemap-16|tiles-6|plain-100x50|layers-2|layers-3|entries-0-3-7|"
+                     "halves-red-blue <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"
-                     "read-frame-corners|read-layers|read-key-frames "
+                     "read-frame-corners|read-layers|read-key-frames|read-tiles "
                      "<project.tsr>\n");
         return 2;
     }
@@ -542,6 +617,8 @@ int main(int argc, char** argv)
         : threeFrames                         ? ThreeFrames()
         : twelveFrames                        ? TwelveFrames()
         : tileMap                             ? TileMap16()
+        : sixTiles                            ? TileMap6()
+        : plain100                            ? Plain100x50()
         : sparse                              ? SparseEntries()
         : halves                              ? RedBlueHalves()
                                               : WhiteOnGreenPalette();
@@ -561,6 +638,7 @@ int main(int argc, char** argv)
                                : readFrameCorners ? ReadFrameCorners(arguments[2], error)
                                : readLayers       ? ReadLayers(arguments[2], error)
                                : readKeyFrames    ? ReadKeyFrames(arguments[2], error)
+                               : readTiles        ? ReadTiles(arguments[2], error)
                                                   : ReadProject(arguments[2], readSize, readTileIndices, error);
         SetLayerEffectStackFactory({});
         TearDownAppEventQueue();

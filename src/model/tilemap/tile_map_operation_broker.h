@@ -61,16 +61,16 @@ public:
     void enableSyncMode(TProject& project, bool enable);
     void clearMaps(TProject& project, TFrameLayerSelection layerSelection, int32_t firstMap, int32_t lastMap);
     static uint16_t getSelectedBrushTileIndex(const TBitmapBrush* brush, ITileLibrary& tileLibrary);
-
-private:
-    // Undoes what the recorders hold at once and leaves them empty.
-    static void revertRecorded(TProject& project, std::unique_ptr<TTileMapModificationRecorder>& mapRecorder,
-                               std::unique_ptr<TTileLibraryModificationRecorder>& libraryRecorder);
     // Adds the step to the combined step (or the history), re-renders, marks
     // the projects and sends the events.
     static void commitRecorded(TProject& project, std::unique_ptr<TTileMapModificationRecorder> mapRecorder,
                                std::unique_ptr<TTileLibraryModificationRecorder> libraryRecorder,
                                TCombinedOperation* combinedOperation);
+
+private:
+    // Undoes what the recorders hold at once and leaves them empty.
+    static void revertRecorded(TProject& project, std::unique_ptr<TTileMapModificationRecorder>& mapRecorder,
+                               std::unique_ptr<TTileLibraryModificationRecorder>& libraryRecorder);
 
     ITileMapProjectManager* FProjectManager;
 };

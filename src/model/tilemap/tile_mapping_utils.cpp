@@ -1,6 +1,7 @@
 #include "model/tilemap/tile_mapping_utils.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/app_event_queue.h"
 #include "core/text_table.h"
@@ -9,6 +10,8 @@
 #include "model/paint/bitmap_brush.h"
 #include "model/project/item_selection.h"
 #include "model/project/project.h"
+#include "model/tilemap/i_tile_library.h"
+#include "model/tilemap/tile.h"
 #include "model/tilemap/tile_engine_operation.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "model/tilemap/tile_map_engine_event.h"
@@ -188,4 +191,68 @@ void TTileMappingUtils::removeTiles(TProject& project, const std::vector<int32_t
         history->append(std::make_unique<TTileEngineOperation>(history, QString(), std::move(mapRecorder),
                                                                std::move(libraryRecorder)));
     engine.setUnsavedChangesToAllProjects();
+}
+
+namespace
+{
+// Runs one library edit with fresh recorders and keeps what they recorded as
+// one step; false when nothing was recorded.
+template <typename TEdit> bool RecordLibraryEdit(TProject& project, TEdit edit)
+{
+    auto mapRecorder = std::make_unique<TTileMapModificationRecorder>();
+    auto libraryRecorder = std::make_unique<TTileLibraryModificationRecorder>();
+    TTileMapEngine& engine = *TTileMapEngine::of(project);
+    edit(engine, *mapRecorder, *libraryRecorder);
+    if (mapRecorder->isEmpty() && libraryRecorder->isEmpty())
+        return false;
+    engine.tileLibrary()->markAmbiguousTiles();
+    TTileMapOperationBroker::commitRecorded(project, std::move(mapRecorder), std::move(libraryRecorder), nullptr);
+    project.backupActiveFrameData();
+    return true;
+}
+} // namespace
+
+bool TTileMappingUtils::insertTile(TProject& project, int32_t focusedIndex, bool duplicate)
+{
+    TTileMapEngine* engine = TileMappingEngine(project);
+    if (engine == nullptr || focusedIndex <= 0 || !checkTileCommandAllowed(project))
+        return false;
+    ITileLibrary& library = *engine->tileLibrary();
+    const int32_t position = std::min(focusedIndex, library.getTileCount());
+    const TTile* source = duplicate ? library.getTile(position) : library.getEmptyTile();
+    if (source == nullptr)
+        source = library.getEmptyTile();
+    if (source == nullptr)
+        return false;
+    TTile tile(*source);
+    tile.resetHashes();
+    return RecordLibraryEdit(project, [&](TTileMapEngine& e, auto& maps, auto& tiles) {
+        e.insertTile(position, tile, maps, tiles);
+    });
+}
+
+bool TTileMappingUtils::joinDuplicateTiles(TProject& project, int32_t tileIndex)
+{
+    TTileMapEngine* engine = TileMappingEngine(project);
+    if (engine == nullptr || tileIndex < 0 || tileIndex >= engine->tileLibrary()->getTileCount() ||
+        !checkTileCommandAllowed(project))
+        return false;
+    return RecordLibraryEdit(project, [&](TTileMapEngine& e, auto& maps, auto& tiles) {
+        e.joinDuplicateTiles(tileIndex, maps, tiles);
+    });
+}
+
+bool TTileMappingUtils::moveTile(TProject& project, int32_t sourceIndex, int32_t destIndex)
+{
+    TTileMapEngine* engine = TileMappingEngine(project);
+    if (engine == nullptr)
+        return false;
+    const int32_t last = engine->tileLibrary()->getTileCount() - 1;
+    sourceIndex = std::min(sourceIndex, last);
+    if (sourceIndex == destIndex || sourceIndex < 1 || destIndex < 1 || destIndex > last ||
+        !checkTileCommandAllowed(project))
+        return false;
+    return RecordLibraryEdit(project, [&](TTileMapEngine& e, auto& maps, auto& tiles) {
+        e.moveTile(sourceIndex, destIndex, maps, tiles);
+    });
 }

@@ -157,6 +157,59 @@ TEST_F(TileLibraryEditsTest, EmptyingTilesReRendersTheirCellsAndNeedsSyncMode)
     EXPECT_EQ(frameOf(project).getPixel(4 * 8 + 3, 3), 14);
 }
 
+TEST_F(TileLibraryEditsTest, TileSetCommandsGuardTileZeroAndRecordOneStep)
+{
+    struct TCase
+    {
+        const char* name;
+        std::function<bool(TProject&)> command;
+        bool changes;
+        std::vector<int32_t> expected;
+    };
+    const std::vector<TCase> cases = {
+        {"drag 5 onto 2", [](TProject& p) { return TTileMappingUtils::moveTile(p, 5, 2); }, true,
+         {0, 1, 3, 4, 5, 2, 6, 7, 8, 9, 10}},
+        {"drag 5 onto 0", [](TProject& p) { return TTileMappingUtils::moveTile(p, 5, 0); }, false, {}},
+        {"drag 0 onto 3", [](TProject& p) { return TTileMappingUtils::moveTile(p, 0, 3); }, false, {}},
+        {"drag 4 onto itself", [](TProject& p) { return TTileMappingUtils::moveTile(p, 4, 4); }, false, {}},
+        {"drag onto past the end", [](TProject& p) { return TTileMappingUtils::moveTile(p, 4, 11); }, false, {}},
+        {"insert empty at 3", [](TProject& p) { return TTileMappingUtils::insertTile(p, 3, false); }, true,
+         {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"insert empty at 0", [](TProject& p) { return TTileMappingUtils::insertTile(p, 0, false); }, false, {}},
+        {"insert duplicate at 2", [](TProject& p) { return TTileMappingUtils::insertTile(p, 2, true); }, true,
+         {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const TCase& c : cases) {
+        TProject& project = makeNumberedProject();
+        const int32_t steps = historyOf(project).getCount();
+        EXPECT_EQ(c.command(project), c.changes) << c.name;
+        EXPECT_EQ(historyOf(project).getCount(), steps + (c.changes ? 1 : 0)) << c.name;
+        if (!c.changes) {
+            EXPECT_EQ(cells(project), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << c.name;
+            continue;
+        }
+        EXPECT_EQ(cells(project), c.expected) << c.name;
+        EXPECT_EQ(engineOf(project).checkIntegrity(), QString()) << c.name;
+        historyOf(project).undo();
+        EXPECT_EQ(cells(project), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << c.name;
+        EXPECT_EQ(engineOf(project).tileLibrary()->getTileCount(), 11) << c.name;
+    }
+    // The copy inserted at 2 shows tile 2's colour, the empty one colour 0.
+    TProject& project = makeNumberedProject();
+    TTileMappingUtils::insertTile(project, 2, true);
+    TTileMappingUtils::insertTile(project, 5, false);
+    EXPECT_EQ(colorOf(project, 2), 12);
+    EXPECT_EQ(colorOf(project, 3), 12);
+    EXPECT_EQ(colorOf(project, 5), 0);
+    // Without sync mode every command is refused with the message.
+    engineOf(project).setSyncModeEnabled(false);
+    popups.clear();
+    EXPECT_FALSE(TTileMappingUtils::moveTile(project, 5, 2));
+    EXPECT_FALSE(TTileMappingUtils::joinDuplicateTiles(project, 3));
+    ASSERT_EQ(popups.size(), 2u);
+    EXPECT_EQ(popups[0], GetText(QStringLiteral("STRING_CONST.tileMapping.error.syncModeRequired")));
+}
+
 TEST_F(TileLibraryEditsTest, RemapAndOptimizeSkipCellIndexesBeyondTheTable)
 {
     TProject& project = makeNumberedProject(4);

@@ -1,0 +1,63 @@
+#include "ui/dialogs/tile_set_export.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <optional>
+
+#include "core/message_dialog_types.h"
+#include "core/text_table.h"
+#include "fileformats/file_accessor_manager.h"
+#include "fileformats/image_file_accessor.h"
+#include "model/project/project.h"
+#include "model/tilemap/tile_map_engine.h"
+#include "ui/common/dialog_presenters.h"
+
+bool ExportTileSet(QWidget* owner, TProject& project)
+{
+    TTileMapEngine* engine = project.isTileMappingEnabled() ? TTileMapEngine::of(project) : nullptr;
+    TFileAccessorManager* formats = FileAccessorManager();
+    if (engine == nullptr || formats == nullptr)
+        return false;
+    TExportSettings settings = engine->exportSettings();
+    if (settings.tileLibraryFileType.isEmpty())
+        settings.tileLibraryFileType = QStringLiteral("png");
+    const TFileAccessorManager::TImageList& writers = formats->tileLibraryWriteFileAccessors();
+
+    TFileDialogRequest request;
+    request.kind = TFileDialogRequest::fdSave;
+    request.title = QStringLiteral("Tile Set Export");
+    const QFileInfo last(settings.tileLibraryFileName);
+    request.folder = !settings.tileLibraryFileName.isEmpty() && last.dir().exists() ? last.absolutePath()
+                                                                                   : settings.destinationDirectory;
+    request.fileName = last.completeBaseName();
+    request.filter = formats->tileLibraryWriteFileFilter();
+    request.filterIndex = TFileAccessorManager::getImageFilterIndex(writers, settings.tileLibraryFileType) + 1;
+    const std::optional<QString> chosen = ExecuteFileDialog(owner, request);
+    if (!chosen)
+        return false;
+
+    // The writer of the chosen extension, else the one of the settings.
+    QString fileName = *chosen;
+    TImageFileAccessor* writer = formats->getImageFileAccessorByExtension(QFileInfo(fileName).suffix(), false, true);
+    if (writer == nullptr)
+        writer = formats->getImageFileAccessor(settings.tileLibraryFileType, false, true);
+    if (writer == nullptr)
+        return false;
+    if (QFileInfo(fileName).suffix().compare(writer->getFileExtension(), Qt::CaseInsensitive) != 0)
+        fileName += QLatin1Char('.') + writer->getFileExtension();
+    if (QFileInfo::exists(fileName) && fileName != *chosen &&
+        ExecuteMessage(fileName + QLatin1Char('\n') + GetText(QStringLiteral("STRING_CONST.0149")), mtConfirmation,
+                       {mbYes, mbNo}) != mrYes)
+        return false;
+    settings.tileLibraryFileType = writer->getFileTypeId();
+    settings.tileLibraryFileName = fileName;
+    engine->setExportSettings(settings);
+    project.setUnsavedChanges(true);
+    const QString error = engine->exportTileLibrary(fileName, nullptr);
+    if (!error.isEmpty()) {
+        ExecuteMessage(error, mtError, {mbOK});
+        return false;
+    }
+    return true;
+}

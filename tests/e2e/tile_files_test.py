@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Tile sets in and out of files, as a user does it: "Export Tiles..." of a
+project of six coloured tiles writes t.png, whose tiles equal a `convert
++append` of six such tiles; "Import Tiles..." of a 48 x 32 image made by
+`convert` of six new two-coloured tiles, with "Append new Tiles" and the
+image's colours placed by the colour import dialog, adds six tiles, which
+Ctrl+S saves."""
+import os
+import subprocess
+import time
+
+import e2e_support as e2e
+
+EXPORT_TILES = e2e.SHIFT_CTRL_ALT | ord('X')
+IMPORT_TILES = e2e.SHIFT_CTRL_ALT | ord('M')
+COLOURS = ('red', 'lime', 'blue', 'yellow', 'magenta', 'cyan')
+
+
+def answer_dialog(program, title, *keys, wait_for_close=True):
+    """Waits for the dialog, gives it the keys and waits for it to close."""
+    e2e.wait_until(lambda: e2e.visible_windows(program, title), 30, f'no "{title}" dialog opened', program)
+    dialog = e2e.visible_windows(program, title)[0]
+    program.xdotool('windowfocus', '--sync', dialog)
+    time.sleep(0.3)
+    for key in keys:
+        if key.startswith('type:'):
+            program.xdotool('type', '--delay', '10', key[5:])
+        else:
+            program.xdotool('key', key)
+        time.sleep(0.2)
+    if wait_for_close:
+        e2e.wait_until(lambda: not e2e.visible_windows(program, title), 30, f'"{title}" did not close', program)
+        time.sleep(0.5)
+
+
+def test(arguments, workspace):
+    project = os.path.join(workspace, 'tiles.tsr')
+    subprocess.run([arguments.make_fixture, 'tiles-6', project, os.path.join(workspace, 'tiles.png')], check=True)
+
+    # The expected tiles, and the image to import: six tiles of two colours each,
+    # left half one colour, right half the next, none of them in the project yet.
+    expected = os.path.join(workspace, 'expected.png')
+    subprocess.run(['convert'] + [f'xc:{c}[16x16!]' for c in COLOURS] + ['+append', expected], check=True)
+    halves = []
+    for index, colour in enumerate(COLOURS):
+        tile = os.path.join(workspace, f'half{index}.png')
+        subprocess.run(['convert', '-size', '8x16', f'xc:{colour}', '-size', '8x16',
+                        f'xc:{COLOURS[(index + 1) % 6]}', '+append', tile], check=True)
+        halves.append(tile)
+    sheet = os.path.join(workspace, 'sheet.png')
+    subprocess.run(['convert', '(', *halves[:3], '+append', ')', '(', *halves[3:], '+append', ')', '-append',
+                    '-type', 'TrueColor', sheet], check=True)
+
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    e2e.answer_first_run_questions(home)
+    settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
+    with open(settings, 'a') as handle:
+        handle.write(f'\n[ShortCuts]\nmiExportTiles={EXPORT_TILES}\nmiImportTiles={IMPORT_TILES}\n')
+
+    display = e2e.VirtualDisplay()
+    program = e2e.Program(display, arguments.tessary, [project], home)
+    try:
+        program.wait_for_window()
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - tiles\.tsr'), 30,
+                       'tiles.tsr did not become the current project', program)
+        main = e2e.visible_windows(program, r'^Tessary - tiles\.tsr')[0]
+
+        exported = os.path.join(workspace, 't.png')
+        program.xdotool('windowfocus', '--sync', main)
+        program.xdotool('key', 'ctrl+alt+shift+x')
+        answer_dialog(program, '^Tile Set Export$', 'ctrl+a', 'type:' + exported, 'Return')
+        e2e.wait_until(lambda: os.path.exists(exported), 30, 't.png was not written', program)
+        # Tile 0, the empty tile, comes first; the six tiles follow it.
+        tiles = os.path.join(workspace, 'tiles-only.png')
+        subprocess.run(['convert', exported, '-crop', '96x16+16+0', '+repage', '-alpha', 'off', tiles], check=True)
+        result = subprocess.run(['compare', '-metric', 'AE', tiles, expected, 'null:'], capture_output=True,
+                                text=True)
+        if result.stderr.strip() != '0':
+            raise e2e.E2eFailure(f'the exported tiles differ from convert +append in {result.stderr.strip()} pixels')
+
+        program.xdotool('windowfocus', '--sync', main)
+        program.xdotool('key', 'ctrl+alt+shift+m')
+        answer_dialog(program, '^Open Image as Tile Sheet$', 'ctrl+a', 'type:' + sheet, 'Return')
+        # "Append new Tiles" and "Import new Colors" are the defaults.
+        # The colour import dialog opens over the import dialog, which closes after it.
+        answer_dialog(program, '^Tile Set Import$', 'Return', wait_for_close=False)
+        answer_dialog(program, '^Import Colors$', 'Return')
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Tile Set Import$'), 30,
+                       '"Tile Set Import" did not close', program)
+
+        program.xdotool('windowfocus', '--sync', main)
+        program.xdotool('key', 'ctrl+s')
+
+        def thirteen_tiles():
+            reading = e2e.project_reading(arguments, 'read-tiles', project)
+            return reading is not None and len(reading.splitlines()[0].split()) == 1 + 13
+        e2e.wait_until(thirteen_tiles, 30, 'tiles.tsr did not get six more tiles:\n'
+                       + str(e2e.project_reading(arguments, 'read-tiles', project)), program)
+    finally:
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)
