@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/brush_container_setup.h"
+#include "app/brush_dialog_slots.h"
 #include "app/floating_palette_setup.h"
 #include "app/gradient_dialog_slots.h"
 #include "core/message_dialog_types.h"
@@ -103,6 +105,8 @@ void InstallDialogSlots(TMainForm& form)
     InstallGradientDialogSlots(form, dialogs);
     // The palette window comes right after the main window.
     InstallFloatingPalette(form, dialogs);
+    InstallBrushContainerWindow(form);
+    InstallBrushDialogSlots(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(

@@ -35,6 +35,7 @@
 #include "model/history/layer_operation.h"
 #include "model/history/layer_plane_file.h"
 #include "model/history/operation_history.h"
+#include "model/paint/bitmap_brush.h"
 #include "model/paint/gradient_collection.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
@@ -42,12 +43,15 @@
 #include "model/project/time_line.h"
 #include "model/render/layer_effect_renderer.h"
 #include "model/render/layer_effect_stack.h"
+#include "projectio/brush_container.h"
 #include "projectio/project_manager.h"
 #include "support/modal_dialog_answer.h"
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/tool_manager.h"
 #include "model/render/drop_shadow_effect_renderer.h"
 #include "ui/common/color_dialog_util.h"
+#include "ui/common/tooling_form.h"
+#include "ui/dialogs/dlg_create_text_brush.h"
 #include "ui/dialogs/dlg_drawing_grid_settings.h"
 #include "ui/dialogs/dlg_gradient_select.h"
 #include "ui/dialogs/dlg_gradients.h"
@@ -58,6 +62,8 @@
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/panel_image.h"
+#include "ui/panels/dlg_brush_container.h"
+#include "ui/panels/dlg_create_3d_animation.h"
 #include "ui/mainwindow/upper_control_panel.h"
 #include "ui/mainwindow/workspace_controller.h"
 
@@ -262,7 +268,8 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("changeColorChannelBits"), QStringLiteral("colorQuantization"),  QStringLiteral("removeColors"),
     QStringLiteral("editGradients"),         QStringLiteral("selectGradient"),
     QStringLiteral("editLayerProperties"),   QStringLiteral("lightTableSettings"),
-    QStringLiteral("toggleColorSelectEditArea")};
+    QStringLiteral("toggleColorSelectEditArea"), QStringLiteral("animBrushSettings"),
+    QStringLiteral("create3dAnimation"),     QStringLiteral("textBrush")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -278,6 +285,36 @@ TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwn
         const bool expected = ProgramSlots.contains(QString::fromLatin1(slot));
         EXPECT_EQ(usable(item), expected) << item;
     }
+}
+
+TEST_F(DialogSlotsTest, TheBrushContainerWindowIsMadeAtStartUpAndShownFromTheViewMenu)
+{
+    EXPECT_EQ(form->findChild<TDlgCreate3DAnimation*>(), nullptr) << "made on first use";
+    EXPECT_EQ(form->findChild<TDlgCreateTextBrush*>(), nullptr) << "made on first use";
+    TDlgBrushContainer* window = BrushContainerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ToolingForms().contains(window));
+    EXPECT_STREQ(window->metaObject()->className(), "TDlgBrushContainer") << "workspaces find it by its class";
+    QAction* show = form->menuAction(QStringLiteral("miShowBrushContainer"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(show->isEnabled());
+    EXPECT_FALSE(window->isVisible());
+    show->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(show->isChecked());
+
+    // The wheel option "brush from container" steps through it.
+    TBrushContainer& global = *GlobalBrushContainer();
+    global.clear();
+    TBitmapBrush stored;
+    ASSERT_TRUE(stored.resize(3, 5, 1, TPlaneTypeSet{fctIndexedColor}));
+    global.addEntry(stored);
+    window->loadBrushContainerData();
+    TAppToolHost host;
+    host.cycleSelectedBrush(1);
+    EXPECT_EQ(CurrentBitmapBrush->width(), 3);
+    show->trigger();
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(DialogSlotsTest, EachItemIsUsableExactlyWhileItsSlotIsFilled)
