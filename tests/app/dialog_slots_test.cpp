@@ -44,6 +44,7 @@
 #include "model/render/layer_effect_renderer.h"
 #include "model/render/layer_effect_stack.h"
 #include "projectio/brush_container.h"
+#include "projectio/font_manager.h"
 #include "projectio/project_manager.h"
 #include "support/modal_dialog_answer.h"
 #include "tools/framework/canvas_tool.h"
@@ -289,6 +290,8 @@ TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwn
 
 TEST_F(DialogSlotsTest, TheBrushContainerWindowIsMadeAtStartUpAndShownFromTheViewMenu)
 {
+    ASSERT_NE(FontManager(), nullptr);
+    EXPECT_NE(FontManager()->systemFont(), nullptr) << "the shipped system font is read at start-up";
     EXPECT_EQ(form->findChild<TDlgCreate3DAnimation*>(), nullptr) << "made on first use";
     EXPECT_EQ(form->findChild<TDlgCreateTextBrush*>(), nullptr) << "made on first use";
     TDlgBrushContainer* window = BrushContainerWindow();

@@ -46,9 +46,9 @@ protected:
     struct TBlock { int32_t left = -1, top = -1, color = -1; };
     TBlock block(int32_t frameNumber)
     {
-        const TFrame& f = frame(frameNumber);
-        for (int32_t y = 0; y < f.getHeight(); ++y)
-            for (int32_t x = 0; x < f.getWidth(); ++x)
+        const TFrame& f = *project->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, frameNumber);
+        for (int32_t y = 0; y < f.height(); ++y)
+            for (int32_t x = 0; x < f.width(); ++x)
                 if (f.getPixel(x, y) != 0)
                     return {x, y, f.getPixel(x, y)};
         return {};
@@ -98,17 +98,20 @@ TEST_F(BrushAnimation3dTest, LinearMovementPlacesFrameKTenPixelsOnAndCycleStopsS
     settings.cycle = true;
     EXPECT_DOUBLE_EQ(T3dBrushAnimationRenderer::renderQuad(4, 4, settings, 9).topLeft.x, -2 + 81);
 
+    // Painted: frames 1..5 from x 0 to 40 in the 128 x 32 frames.
     settings.cycle = false;
+    settings.lastFrame = 5;
+    settings.endPosition = {40, 0, 0};
     T3dBrushAnimationRenderer renderer;
     run(renderer, settings);
-    for (int32_t k = 1; k <= 10; ++k) {
+    for (int32_t k = 1; k <= 5; ++k) {
         const TBlock painted = block(k);
         EXPECT_EQ(painted.left, 62 + 10 * (k - 1)) << k;
         EXPECT_EQ(painted.top, 14) << k;
     }
     EXPECT_EQ(project->getActiveFrameIndex(), 1) << "the active frame comes back";
     history().undo();
-    for (int32_t k = 1; k <= 10; ++k)
+    for (int32_t k = 1; k <= 5; ++k)
         EXPECT_EQ(block(k).color, -1) << "one undo removes every frame's painting, " << k;
 }
 
