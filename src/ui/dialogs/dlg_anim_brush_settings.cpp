@@ -56,6 +56,8 @@ TDlgAnimBrushSettings::TDlgAnimBrushSettings(QWidget* parent) : TBaseDialog(pare
         button->setObjectName(QString::fromLatin1(Names[i]));
         button->setText(QString::fromLatin1(Captions[i]));
         button->setCheckable(true);
+        // Speed buttons: clicked, never tabbed to.
+        button->setFocusPolicy(Qt::NoFocus);
         group->addButton(button, int(i));
         animate->addWidget(button);
         playbackButtons[i] = button;
@@ -110,6 +112,7 @@ void TDlgAnimBrushSettings::initialize()
             playbackButtons[size_t(mode)]->setChecked(true);
     }
     CheckBoxRewind->setChecked(AppPresets.rewindAnimbrush);
+    FrameSpin->setFocus();
     FrameSpin->setValue(framesToGrab);
     if (brush != nullptr)
         AnimStepSpin->setValue(brush->playbackStep());
