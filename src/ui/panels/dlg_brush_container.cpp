@@ -408,6 +408,13 @@ void TDlgBrushContainer::relayout()
 void TDlgBrushContainer::layoutSlots()
 {
     const int32_t count = FCommands.entryCount();
+    // Cell places depend on the index, the cell size and the columns only:
+    // most window sizes change none of them.
+    if (count == FLaidCount && FSlotSize == FLaidSlotSize && FColumns == FLaidColumns)
+        return;
+    FLaidCount = count;
+    FLaidSlotSize = FSlotSize;
+    FLaidColumns = FColumns;
     const int32_t scroll = FScroll->verticalScrollBar()->value();
     FGrid->setUpdatesEnabled(false);
     for (int32_t i = 0; i < count && i < int32_t(FSlots.size()); ++i) {

@@ -135,6 +135,10 @@ private:
 
     int32_t FSlotSize = 0;
     int32_t FColumns = 1;
+    // What the cells were last laid out for.
+    int32_t FLaidCount = -1;
+    int32_t FLaidSlotSize = -1;
+    int32_t FLaidColumns = -1;
     QPoint FMouseStartDrag{-1, -1};
     Qt::KeyboardModifiers FDragModifiers;
     bool FCtrlHoldOnMouseDown = false;
