@@ -77,6 +77,12 @@ GROUPS = {
         ("gradient preview Bayer 8 / same, once per cell", "BM_GradientPreviewBayer8",
          "BM_GradientPreviewHalftoneLoopPerCell", 2),
     ]),
+    "brushes": ("BM_BrushContainerRelayout|BM_Brush3dAnimation", None, [
+        ("255 cells over 100 sizes / plain setGeometry", "BM_BrushContainerRelayout",
+         "BM_BrushContainerRelayoutYardstickPlainWidgets", 2),
+        ("100 frames of a 64 x 64 brush / mapping alone", "BM_Brush3dAnimation100Frames",
+         "BM_Brush3dAnimationYardstickMappingAlone", 1.5),
+    ]),
     "layers": ("BM_LayerList|BM_LayerOpacityStep", None, [
         ("256 rows: rebuild after a move / first fill", "BM_LayerListRebuildAfterMove", "BM_LayerListFirstFill", 0.25),
         ("opacity step over 256 layers / its render pass", "BM_LayerOpacityStepOverAllLayers",

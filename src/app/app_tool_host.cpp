@@ -14,6 +14,7 @@
 #include "tools/framework/drawing_framework.h"
 #include "ui/common/base_form.h"
 #include "ui/dialogs/dlg_single_color_edit.h"
+#include "ui/panels/dlg_brush_container.h"
 #include "ui/panels/floating_palette.h"
 
 void TAppToolHost::setOpacity(int32_t percent)
@@ -55,6 +56,12 @@ void TAppToolHost::selectPaletteColor(int32_t index, bool select)
 {
     if (TDlgFloatingPalette* palette = FloatingPalette())
         palette->selectColor(index, select);
+}
+
+void TAppToolHost::cycleSelectedBrush(int32_t delta)
+{
+    if (TDlgBrushContainer* window = BrushContainerWindow())
+        window->cycleSelectedBrush(delta);
 }
 
 void TAppToolHost::ensureStencilTab()

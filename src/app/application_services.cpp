@@ -28,6 +28,8 @@
 #include "core/scratch_folder.h"
 #include "core/settings_migration.h"
 #include "core/text_table.h"
+#include "core/message_dialog_types.h"
+#include "core/ui_services.h"
 #include "core/ui_events.h"
 #include "fileformats/avi_codec_chooser.h"
 #include "fileformats/file_accessor_manager.h"
@@ -49,6 +51,7 @@
 #include "model/project/project_queries.h"
 #include "projectio/base_tile_settings_file_io.h"
 #include "projectio/brush_container.h"
+#include "projectio/font_manager.h"
 #include "projectio/project_manager.h"
 #include "model/project/project_parts.h"
 #include "platform/gui/audio_player.h"
@@ -252,6 +255,14 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         InstallPatternImageReader(nullptr);
         FreeFileAccessorManager();
     });
+    // Only the system font is read now; the other fonts at the text dialog's first showing.
+    step(QStringLiteral("fonts"), [] {
+        if (!InitializeFontManager(GetFontsFolder()))
+            if (IUiServices* services = InstalledUiServices())
+                services->showMessageDialog(GetText(QStringLiteral("STRING_CONST.error.systemFontNotFound")), mtError,
+                                            {mbOK});
+        return true;
+    }, FinalizeFontManager);
     step(PreferencesStep, [] {
         InitializePreferenceModule();
         return true;

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "app/color_import_slot.h"
+#include "app/brush_container_setup.h"
+#include "app/brush_dialog_slots.h"
 #include "app/floating_palette_setup.h"
 #include "app/tool_options_setup.h"
 #include "app/frame_dialog_slots.h"
@@ -113,6 +115,8 @@ void InstallDialogSlots(TMainForm& form)
     InstallToolOptionsWindow(form);
     InstallTileSetWindow(form, dialogs);
     InstallColorImportSlot(form, dialogs);
+    InstallBrushContainerWindow(form);
+    InstallBrushDialogSlots(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(

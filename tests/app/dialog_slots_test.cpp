@@ -39,6 +39,7 @@
 #include "model/history/layer_operation.h"
 #include "model/history/layer_plane_file.h"
 #include "model/history/operation_history.h"
+#include "model/paint/bitmap_brush.h"
 #include "model/paint/gradient_collection.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
@@ -47,6 +48,8 @@
 #include "model/project/time_line.h"
 #include "model/render/layer_effect_renderer.h"
 #include "model/render/layer_effect_stack.h"
+#include "projectio/brush_container.h"
+#include "projectio/font_manager.h"
 #include "projectio/project_manager.h"
 #include "support/modal_dialog_answer.h"
 #include "tools/framework/canvas_tool.h"
@@ -54,6 +57,8 @@
 #include "model/render/drop_shadow_effect_renderer.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/dialogs/dlg_create_project.h"
+#include "ui/common/tooling_form.h"
+#include "ui/dialogs/dlg_create_text_brush.h"
 #include "ui/dialogs/dlg_drawing_grid_settings.h"
 #include "ui/dialogs/dlg_gradient_select.h"
 #include "ui/dialogs/dlg_gradients.h"
@@ -76,6 +81,8 @@
 #include "ui/mainwindow/panel_image.h"
 #include "ui/panels/dlg_tool_options.h"
 #include "ui/panels/tool_settings_panel.h"
+#include "ui/panels/dlg_brush_container.h"
+#include "ui/panels/dlg_create_3d_animation.h"
 #include "ui/mainwindow/upper_control_panel.h"
 #include "ui/mainwindow/workspace_controller.h"
 
@@ -288,7 +295,9 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("showTileSet"),
     QStringLiteral("tileMappingSettings"),   QStringLiteral("importTiles"),       QStringLiteral("exportTiles"),
     QStringLiteral("importColors"),          QStringLiteral("connectedTileMapProjects"),
-    QStringLiteral("exportTileMappingData")};
+    QStringLiteral("exportTileMappingData"),
+    QStringLiteral("animBrushSettings"),
+    QStringLiteral("create3dAnimation"),     QStringLiteral("textBrush")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -304,6 +313,38 @@ TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwn
         const bool expected = ProgramSlots.contains(QString::fromLatin1(slot));
         EXPECT_EQ(usable(item), expected) << item;
     }
+}
+
+TEST_F(DialogSlotsTest, TheBrushContainerWindowIsMadeAtStartUpAndShownFromTheViewMenu)
+{
+    ASSERT_NE(FontManager(), nullptr);
+    EXPECT_NE(FontManager()->systemFont(), nullptr) << "the shipped system font is read at start-up";
+    EXPECT_EQ(form->findChild<TDlgCreate3DAnimation*>(), nullptr) << "made on first use";
+    EXPECT_EQ(form->findChild<TDlgCreateTextBrush*>(), nullptr) << "made on first use";
+    TDlgBrushContainer* window = BrushContainerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ToolingForms().contains(window));
+    EXPECT_STREQ(window->metaObject()->className(), "TDlgBrushContainer") << "workspaces find it by its class";
+    QAction* show = form->menuAction(QStringLiteral("miShowBrushContainer"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(show->isEnabled());
+    EXPECT_FALSE(window->isVisible());
+    show->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(show->isChecked());
+
+    // The wheel option "brush from container" steps through it.
+    TBrushContainer& global = *GlobalBrushContainer();
+    global.clear();
+    TBitmapBrush stored;
+    ASSERT_TRUE(stored.resize(3, 5, 1, TPlaneTypeSet{fctIndexedColor}));
+    global.addEntry(stored);
+    window->loadBrushContainerData();
+    TAppToolHost host;
+    host.cycleSelectedBrush(1);
+    EXPECT_EQ(CurrentBitmapBrush->width(), 3);
+    show->trigger();
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(DialogSlotsTest, EachItemIsUsableExactlyWhileItsSlotIsFilled)

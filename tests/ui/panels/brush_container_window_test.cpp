@@ -1,0 +1,193 @@
+// The brush container window driven with the mouse and keys: where a drag
+// starts, what Ctrl+click does, each container's scroll position, Escape,
+// the bus events it takes and the wheel option that steps through brushes.
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "core/text_table.h"
+#include "core/ui_events.h"
+#include "model/paint/bitmap_brush.h"
+#include "model/project/project.h"
+#include "model/project/project_events.h"
+#include "model/selection/frame_clipboard.h"
+#include "projectio/brush_container.h"
+#include "support/fake_ui_services.h"
+#include "ui/panels/brush_container_slot.h"
+#include "ui/panels/dlg_brush_container.h"
+
+namespace {
+
+std::unique_ptr<TBitmapBrush> BrushOfWidth(int32_t width)
+{
+    auto brush = std::make_unique<TBitmapBrush>();
+    EXPECT_TRUE(brush->resize(width, 3, 1, TPlaneTypeSet{fctIndexedColor}));
+    return brush;
+}
+
+class BrushContainerWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitializeTextResources(QString());
+        InitializeAppEventQueue();
+        InitializeBitmapBrush();
+        InitializeFrameClipboard();
+        CreateBrushContainer();
+        CurrentBitmapBrush->resize(4, 4, 1, TPlaneTypeSet{fctIndexedColor});
+        window = std::make_unique<TDlgBrushContainer>(nullptr);
+        window->setConfirm([](const QString&, const QString&) { return true; });
+        window->resize(300, 400);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        CurrentProject = nullptr;
+        FreeBrushContainer();
+        FinalizeFrameClipboard();
+        TearDownBitmapBrush();
+        TearDownAppEventQueue();
+        TearDownTextResources();
+    }
+
+    // The global container with the given brush widths after its empty entry.
+    void fillGlobal(std::initializer_list<int32_t> widths)
+    {
+        TBrushContainer& global = *GlobalBrushContainer();
+        global.clear();
+        for (const int32_t width : widths)
+            global.addEntry(*BrushOfWidth(width));
+        window->loadBrushContainerData();
+    }
+    TBrushContainerSlot& slot(int32_t index) { return *window->slotAt(index); }
+    QPoint picture(int32_t index) { return slot(index).pictureRect().center(); }
+
+    TFakeUiServices services;
+    std::unique_ptr<TDlgBrushContainer> window;
+};
+
+TEST_F(BrushContainerWindowTest, ClicksStorePickAndOnlyToggleWithCtrl)
+{
+    fillGlobal({});
+    ASSERT_TRUE(slot(0).isVisible());
+    QTest::mouseClick(&slot(0), Qt::RightButton, {}, picture(0));
+    ASSERT_EQ(GlobalBrushContainer()->getNumberOfEntries(), 2) << "'+' stores the brush as entry 1";
+    EXPECT_TRUE(slot(1).isVisible());
+    EXPECT_TRUE(slot(1).focused());
+
+    fillGlobal({1, 2});
+    QTest::mouseClick(&slot(2), Qt::LeftButton, Qt::ControlModifier, picture(2));
+    EXPECT_EQ(CurrentBitmapBrush->width(), 4) << "Ctrl+click picks nothing";
+    EXPECT_TRUE(window->commands().selection().isSelected(2));
+    QTest::mouseClick(&slot(2), Qt::LeftButton, Qt::ControlModifier, picture(2));
+    EXPECT_FALSE(window->commands().selection().isSelected(2)) << "and toggles";
+
+    QTest::mouseClick(&slot(2), Qt::LeftButton, {}, picture(2));
+    EXPECT_EQ(CurrentBitmapBrush->width(), 2) << "a click picks";
+    EXPECT_TRUE(slot(2).selected());
+}
+
+TEST_F(BrushContainerWindowTest, DragStartsAtEightPixelsAndMovesEntries)
+{
+    fillGlobal({1, 2, 3});
+    const QPoint start = picture(1);
+    QTest::mousePress(&slot(1), Qt::LeftButton, {}, start);
+    QMouseEvent seven(QEvent::MouseMove, start + QPoint(7, 0), slot(1).mapToGlobal(start + QPoint(7, 0)),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&slot(1), &seven);
+    EXPECT_FALSE(slot(1).isDragging()) << "7 px starts no drag";
+    QMouseEvent eight(QEvent::MouseMove, start + QPoint(0, 8), slot(1).mapToGlobal(start + QPoint(0, 8)),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&slot(1), &eight);
+    EXPECT_TRUE(slot(1).isDragging()) << "8 px does";
+
+    // Released over the last entry: the entry moves to the end.
+    const QPoint overLast = slot(1).mapFromGlobal(slot(3).mapToGlobal(picture(3)));
+    QMouseEvent release(QEvent::MouseButtonRelease, overLast, slot(1).mapToGlobal(overLast), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&slot(1), &release);
+    EXPECT_FALSE(slot(1).isDragging());
+    const TBrushContainer& global = *GlobalBrushContainer();
+    ASSERT_EQ(global.getNumberOfEntries(), 4);
+    EXPECT_EQ(global.getEntry(3)->brush()->width(), 1);
+    EXPECT_EQ(global.getEntry(1)->brush()->width(), 2);
+    EXPECT_EQ(CurrentBitmapBrush->width(), 4) << "a drag picks nothing";
+}
+
+TEST_F(BrushContainerWindowTest, EachContainerKeepsItsScrollPosition)
+{
+    InstallProjectBrushContainers();
+    {
+        TProject project;
+        auto* own = dynamic_cast<TBrushContainer*>(project.brushContainer());
+        ASSERT_NE(own, nullptr);
+        for (int32_t i = 0; i < 60; ++i) {
+            own->addEntry(*BrushOfWidth(1));
+            GlobalBrushContainer()->addEntry(*BrushOfWidth(2));
+        }
+        CurrentProject = &project;
+        window->tabBar()->setCurrentIndex(1);
+        window->tabBar()->setCurrentIndex(0);
+        QScrollBar* bar = window->scrollArea()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 100);
+        bar->setValue(100);
+        window->tabBar()->setCurrentIndex(1);
+        EXPECT_EQ(bar->value(), 0) << "the global container was never scrolled";
+        bar->setValue(40);
+        window->tabBar()->setCurrentIndex(0);
+        EXPECT_EQ(bar->value(), 100);
+        window->tabBar()->setCurrentIndex(1);
+        EXPECT_EQ(bar->value(), 40);
+
+        // A store into the project's own container marks the project.
+        project.setUnsavedChanges(false);
+        window->tabBar()->setCurrentIndex(0);
+        EXPECT_TRUE(window->commands().store(0, false));
+        EXPECT_TRUE(project.unsavedChanges());
+        window->tabBar()->setCurrentIndex(1);
+        CurrentProject = nullptr;
+        window->loadBrushContainerData();
+    }
+    RemoveProjectBrushContainers();
+}
+
+TEST_F(BrushContainerWindowTest, EscapeKeepsTheWindowOpen)
+{
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(BrushContainerWindowTest, BusEventsAndTheWheelOption)
+{
+    fillGlobal({1});
+    AppEventQueue()->process(std::make_unique<TBrushAddToCurrentContainerEvent>(CurrentBitmapBrush, true));
+    ASSERT_EQ(GlobalBrushContainer()->getNumberOfEntries(), 3);
+    GlobalBrushContainer()->addEntry(*BrushOfWidth(7));
+    AppEventQueue()->process(std::make_unique<TUiUpdateEvent>(TUiUpdateElementsSet{ueBrushContainer}));
+    EXPECT_TRUE(slot(3).isVisible()) << "the update event reloads the grid";
+
+    // [E, 4, 1, 7] stepped as the mouse-wheel option does; only the sign counts.
+    ASSERT_TRUE(window->commands().pick(1));
+    window->cycleSelectedBrush(-120);
+    EXPECT_EQ(CurrentBitmapBrush->width(), 7) << "backwards past the empty entry wraps";
+    EXPECT_TRUE(slot(3).focused());
+    window->cycleSelectedBrush(1);
+    EXPECT_EQ(CurrentBitmapBrush->width(), 4);
+    window->cycleSelectedBrush(1);
+    EXPECT_EQ(CurrentBitmapBrush->width(), 1);
+}
+
+} // namespace
