@@ -322,6 +322,10 @@ void TFrameHomeScreen::loadPreviousSession()
 
 void TFrameHomeScreen::openUrl(const QUrl& url) const
 {
+    // The news and the version file come from the network: only web
+    // addresses go to the desktop, never files or programs.
+    if (url.scheme() != u"http" && url.scheme() != u"https")
+        return;
     if (FActions.openUrl)
         FActions.openUrl(url);
     else
