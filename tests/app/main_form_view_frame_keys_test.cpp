@@ -108,7 +108,7 @@ TEST_F(MainFormViewFrameKeysTest, ItemsCarryTheirKeysAndOnlyThoseWithoutACommand
     // Keys read by name elsewhere, the time line's and the dialogs not built yet.
     for (const char* name :
          {"shortCutCanvasWindowShowAnimationPlayback", "shortCutMoveViewRight", "shortCutSimulateRightMouseButton",
-          "shortCutFinishOperation", "shortCutCancelOperation", "shortCutOpenHelpTopic", "shortCutSetAsPlaybackLimit",
+          "shortCutFinishOperation", "shortCutCancelOperation", "shortCutSetAsPlaybackLimit",
           "shortCutAudioTrackSettings", "shortCutAnimationSpeedSetting", "shortCutLightTableSettings",
           "shortCutOpenLayerEffectsSettings"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;

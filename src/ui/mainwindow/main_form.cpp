@@ -252,6 +252,7 @@ void TMainForm::connectCommands()
     connectViewFrameKeyCommands();
     connectViewMenuCommands();
     connectSlotOpeners();
+    connectHelpMenu();
     // Items of dialogs not filled in stay disabled.
     applyDialogSlotStates();
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());
