@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -20,7 +21,9 @@ class TLoopbackHttpServer
 public:
     explicit TLoopbackHttpServer(const QString& folder)
     {
-        FProcess.setProgram(QStringLiteral("python3"));
+        // Debian's own interpreter: a version manager's shim in the PATH costs seconds per start.
+        const QString debianPython = QStringLiteral("/usr/bin/python3");
+        FProcess.setProgram(QFileInfo::exists(debianPython) ? debianPython : QStringLiteral("python3"));
         FProcess.setArguments({QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
                                QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
                                folder, QStringLiteral("0")});
