@@ -112,7 +112,9 @@ void TFrameHomeScreen::createControls()
     FPanelNewVersionAvailable = button(top, "panelNewVersionAvailable", QStringLiteral("Download new Version..."));
     FPanelNewVersionAvailable->setFlat(true);
     FPanelNewVersionAvailable->setAutoFillBackground(true);
-    FPanelNewVersionAvailable->setStyleSheet(QStringLiteral("background: #00a000; color: white; padding: 2px 8px;"));
+    // A push button paints a style sheet background only once its border is set too.
+    FPanelNewVersionAvailable->setStyleSheet(
+        QStringLiteral("background: #00a000; color: white; border: none; padding: 2px 8px;"));
     FPanelNewVersionAvailable->setCursor(Qt::PointingHandCursor);
     FPanelNewVersionAvailable->setToolTip(
         QStringLiteral("There is a new Version available for download. Click to go to Download Page."));
