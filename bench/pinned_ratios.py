@@ -121,6 +121,10 @@ GROUPS = {
         ("spin box pop-up shown and hidden 1,000 times / plain child with slider", "BM_TrackBarPopupShowHide",
          "BM_PlainChildSliderShowHide", 2),
     ]),
+    "tablet": ("BM_TabletMoves", None, [
+        ("100,000 tablet moves: back-end / filter reading the pressure", "BM_TabletMovesBackEnd",
+         "BM_TabletMovesPressureOnly", 1.5),
+    ]),
     "gradient_list": ("BM_GradientList", None, [
         ("64 gradients: rebuild after one removed / first fill", "BM_GradientListRedrawAfterRemoval",
          "BM_GradientListFirstFill", 1 / 3),

@@ -23,6 +23,7 @@ the tests; build in release mode first:
     bench/startup_bench.py --build <release build> [--runs 15] [--cpu 7]
 """
 import argparse
+import datetime
 import os
 import shutil
 import statistics
@@ -94,11 +95,15 @@ class Display:
 
 
 def answer_first_run_questions(home):
-    """The settings of a user whose first run is behind them: no first-run dialog."""
+    """The settings of a user whose first run is behind them: no first-run
+    dialog, and the daily update check on but already made today (the
+    update checker starts and reads its stored results, no request is due)."""
     folder = os.path.join(home, '.config', 'Velnara', 'Tessary 8')
     os.makedirs(folder, exist_ok=True)
+    today = (datetime.date.today() - datetime.date(1899, 12, 30)).days
     with open(os.path.join(folder, 'settings.ini'), 'w') as handle:
-        handle.write(f'[Directories]\nAppDir={home}\n\n[Presets]\ninitialAppBehaviorDefined=1\n')
+        handle.write(f'[Directories]\nAppDir={home}\n\n[Presets]\ninitialAppBehaviorDefined=1\n\n'
+                     f'[Preferences]\ncheckForUpdates=1\n\n[Updater]\nlastRemoteCheck={today}\n')
 
 
 def isolated_environment(display, home):

@@ -11,6 +11,7 @@
 #include "app/main_window_setup.h"
 #include "app/single_instance.h"
 #include "app/thumbnail_command.h"
+#include "app/update_checker.h"
 #include "app/visual_style.h"
 #include "core/preferences.h"
 #include "platform/hand_over_channel.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
         TApplicationServices services(QCoreApplication::arguments());
         if (!services.initialized())
             return 1;
+        CheckForUpdatesAtStart();
         // A start-up probe ends unattended: it leaves the first-run questions
         // for the user's first real start.
         const bool quitAtIdle = arguments.contains(QStringLiteral("--quit-at-idle"));

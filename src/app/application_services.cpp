@@ -9,6 +9,7 @@
 #include "app/brush_preview_overlays.h"
 #include "app/documents_folder_setup.h"
 #include "app/system_compatibility.h"
+#include "app/update_checker.h"
 #include "app/preference_module.h"
 #include "app/palette_file_loader.h"
 #include "app/qt_ui_services.h"
@@ -17,6 +18,7 @@
 #include "canvas/project_playback.h"
 #include "canvas/selection_pattern_generator.h"
 #include "core/app_event_queue.h"
+#include "core/build_settings.h"
 #include "core/current_project.h"
 #include "core/file_utils.h"
 #include "core/keyboard_shortcuts.h"
@@ -311,6 +313,15 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         InitializeCieLabCache();
         return true;
     }, TearDownCieLabCache);
+    // The daily update check reads the results of the last one here.
+    step(QStringLiteral("update checker"), [this] {
+        FUpdateChecker = std::make_unique<TUpdateChecker>(MakerSiteAddress());
+        SetGlobalUpdateChecker(FUpdateChecker.get());
+        return true;
+    }, [this] {
+        SetGlobalUpdateChecker(nullptr);
+        FUpdateChecker.reset();
+    });
     // Pen pressure and eraser from the window system's tablet events.
     step(QStringLiteral("input"), [] {
         InitializeInputUtils();

@@ -16,6 +16,7 @@ class TQtUiServices;
 class TSystemCompatibility;
 class TTileExportFileAccessors;
 class TToolCreationTable;
+class TUpdateChecker;
 class TDefaultNamedShortcuts;
 
 // The program's global services (InitializeApplication): started in their
@@ -36,7 +37,7 @@ class TDefaultNamedShortcuts;
 // write test; the factory data, the preset merge and check; the preferences
 // with the default palette, the global colour table, the global brush, the
 // message-popup handler, the drawing framework and the tools, the CIE-Lab
-// cache, the pen pressure, the spin boxes' pop-up sliders, the blend modes,
+// cache, the update checker, the pen pressure, the spin boxes' pop-up sliders, the blend modes,
 // the palette sorter, the history, the selection services, the file formats, the tile-map broker and the project manager,
 // the brush container; the external tools of "plugins.ini"; the file-type
 // registration last. Destruction saves the preferences first.
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<IAudioPlayer> FAudioPlayer;
     bool FAudioPlayerLoaded = false;
     std::unique_ptr<TSystemCompatibility> FSystemCompatibility;
+    std::unique_ptr<TUpdateChecker> FUpdateChecker;
     std::unique_ptr<TTileExportFileAccessors> FTileExportAccessors;
     std::unique_ptr<TToolCreationTable> FToolCreationTable;
     std::unique_ptr<TDefaultNamedShortcuts> FNamedShortcuts;

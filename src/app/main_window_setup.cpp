@@ -4,6 +4,7 @@
 #include "app/layers_window_setup.h"
 #include "app/progress_display.h"
 #include "app/qt_ui_services.h"
+#include "app/update_check_setup.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_form_factory.h"
 
@@ -12,6 +13,7 @@ std::unique_ptr<TMainForm> CreateMainWindow(const QStringList& arguments)
     std::unique_ptr<TMainForm> form = CreateMainForm(arguments);
     InstallDialogSlots(*form);
     InstallLayersWindow(*form);
+    ShowUpdateStateOnHomeScreen(*form);
     ShowMainForm(*form);
     if (auto* services = dynamic_cast<TQtUiServices*>(InstalledUiServices()))
         FollowProgressDisplay(*form, services->progressDisplay());

@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include "core/app_event_queue.h"
+#include "core/preferences.h"
 #include "core/shared_drawing_state.h"
+#include "core/text_table.h"
+#include "core/ui_events.h"
 #include "platform/gui/cursor_table.h"
 #include "platform/gui/drawing_tablet.h"
 #include "platform/gui/key_state.h"
@@ -16,6 +20,22 @@ std::unique_ptr<TAbstractDrawingTablet>& CurrentTablet()
     return tablet;
 }
 
+TTabletType& CreatedTabletType()
+{
+    static TTabletType type = ttWinTab;
+    return type;
+}
+
+// The pen stopped working: the user is told to choose the other pen API.
+void NotifyTabletFailure()
+{
+    if (TAppEventQueue* queue = AppEventQueue()) {
+        TNotificationDisplayEvent notification(nkError, GetText(QStringLiteral("STRING_CONST.error.penApiError")),
+                                               TInputUtils::TabletFailureNotificationMs);
+        queue->process(&notification, false);
+    }
+}
+
 } // namespace
 
 TAbstractDrawingTablet* TInputUtils::getDrawingTablet(bool renew)
@@ -23,14 +43,23 @@ TAbstractDrawingTablet* TInputUtils::getDrawingTablet(bool renew)
     auto& tablet = CurrentTablet();
     if (renew) {
         tablet.reset();
+        CreatedTabletType() = Preferences.tabletType;
         // Linux has one pen path: both tablet types of the preferences use it.
-        tablet = std::make_unique<TQtDrawingTablet>();
+        auto qtTablet = std::make_unique<TQtDrawingTablet>();
+        qtTablet->FOnFailure = NotifyTabletFailure;
+        tablet = std::move(qtTablet);
         tablet->FOnPressureChange = [](double pressure) {
             if (SharedGlobalUIValues)
                 SharedGlobalUIValues->penPressureChange(pressure);
         };
     }
     return tablet.get();
+}
+
+void TInputUtils::applyTabletType()
+{
+    if (CurrentTablet() != nullptr && CreatedTabletType() != Preferences.tabletType)
+        getDrawingTablet(true);
 }
 
 void TInputUtils::sendShortcut(uint16_t shortCut)

@@ -23,6 +23,12 @@ public:
     // pressure changes go to the shared drawing state. Both tablet types of
     // the preferences give the Qt back-end. Null until first renewed.
     static TAbstractDrawingTablet* getDrawingTablet(bool renew);
+    // Made anew when the preference `tabletType` differs from the one the
+    // back-end was made for (the preferences dialog's OK); this also brings
+    // back a back-end that failed.
+    static void applyTabletType();
+    // A failed back-end tells the user for so long.
+    static constexpr int32_t TabletFailureNotificationMs = 10000;
     // Posts the shortcut's key press and release to the focused window; nothing for 0.
     static void sendShortcut(uint16_t shortCut);
 };

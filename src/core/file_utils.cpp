@@ -1,6 +1,7 @@
 #include "core/file_utils.h"
 
 #include "core/app_event_queue.h"
+#include "core/build_settings.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
@@ -8,6 +9,7 @@
 #include "platform/known_folders.h"
 #include "platform/regular_file.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -194,9 +196,12 @@ void CopyFolderContents(const QString& sourceFolder, const QString& mask, const 
     }
 }
 
-QString GetFileVersionText(const QString& /*fileName*/)
+QString GetFileVersionText(const QString& fileName)
 {
-    return QString();
+    const QString program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty() || QFileInfo(fileName).canonicalFilePath() != QFileInfo(program).canonicalFilePath())
+        return QString();
+    return FormatFileVersion(BuildVersion());
 }
 
 int64_t GetFileWriteTime(const QString& fileName)

@@ -37,7 +37,8 @@ QString CollapseParentReferences(const QString& path);
 void CopyFolderContents(const QString& sourceFolder, const QString& mask, const QString& targetFolder,
                         const QString& exclusion);
 
-// Program files carry no version resource on this system: always empty.
+// The version of the running program's own file, from the build, as
+// "00008.00000.00011.00000"; empty for every other file.
 QString GetFileVersionText(const QString& fileName);
 // Last-write time in 100-ns steps since 1601-01-01 (UTC); 0 when the file cannot be queried.
 int64_t GetFileWriteTime(const QString& fileName);

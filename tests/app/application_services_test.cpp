@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/application_services.h"
+#include "canvas/input_utils.h"
 #include "platform/private_work_folder.h"
 #include "tools/framework/tool_brush_preview_state.h"
 #include "app/palette_file_loader.h"
@@ -28,6 +29,7 @@
 #include "projectio/brush_processing_storage.h"
 #include "projectio/project_manager.h"
 #include "app/qt_ui_services.h"
+#include "app/update_checker.h"
 #include "core/app_event_queue.h"
 #include "fileformats/avi_codec_chooser.h"
 #include "fileformats/file_accessor_manager.h"
@@ -116,6 +118,11 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
         EXPECT_EQ(TileMapOperationBroker()->projectManager(), ProjectManager());
         EXPECT_EQ(OpenProjects(), ProjectManager());
         EXPECT_NE(GlobalBrushContainer(), nullptr);
+        // The update checker reads its stored results before the tablet back-end starts.
+        EXPECT_NE(GlobalUpdateChecker(), nullptr);
+        EXPECT_EQ(services.startedSteps().indexOf(QStringLiteral("update checker")) + 1,
+                  services.startedSteps().indexOf(QStringLiteral("input")));
+        EXPECT_NE(TInputUtils::getDrawingTablet(false), nullptr);
         EXPECT_NE(BrushProcessingStorage(), nullptr);
         EXPECT_NE(dynamic_cast<const TPaletteFileLoader*>(PaletteFiles()), nullptr);
         ASSERT_NE(FileAccessorManager(), nullptr);
@@ -177,6 +184,8 @@ TEST_F(StartupTest, InstallsEveryImplementedServiceAndRemovesItAgain)
     EXPECT_EQ(InstalledAviCodecChooser(), nullptr);
     EXPECT_EQ(LayerFlatteningQuestion(), nullptr);
     EXPECT_EQ(GlobalBrushContainer(), nullptr);
+    EXPECT_EQ(GlobalUpdateChecker(), nullptr);
+    EXPECT_EQ(TInputUtils::getDrawingTablet(false), nullptr);
     EXPECT_EQ(BrushProcessingStorage(), nullptr);
     EXPECT_EQ(PaletteFiles(), nullptr);
     EXPECT_EQ(FileAccessorManager(), nullptr);

@@ -108,8 +108,8 @@ TEST_F(MainFormViewFrameKeysTest, ItemsCarryTheirKeysAndOnlyThoseWithoutACommand
     // Keys read by name elsewhere and those of dialogs whose slots are empty here.
     for (const char* name :
          {"shortCutCanvasWindowShowAnimationPlayback", "shortCutMoveViewRight", "shortCutSimulateRightMouseButton",
-          "shortCutFinishOperation", "shortCutCancelOperation", "shortCutOpenHelpTopic",
-          "shortCutAnimationSpeedSetting", "shortCutLightTableSettings",
+          "shortCutFinishOperation", "shortCutCancelOperation", "shortCutAnimationSpeedSetting",
+          "shortCutLightTableSettings",
           "shortCutOpenLayerEffectsSettings"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
     for (const char* name : {"shortCutZoom1", "shortCutUndoAll", "shortCutNextProject", "shortCutToggleLayerLock",

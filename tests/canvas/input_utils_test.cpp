@@ -4,8 +4,17 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointingDevice>
+#include <QTabletEvent>
 
+#include <memory>
+#include <stdexcept>
+
+#include "core/app_event_queue.h"
+#include "core/preferences.h"
 #include "core/shared_drawing_state.h"
+#include "core/text_table.h"
+#include "core/ui_events.h"
 #include "platform/gui/drawing_tablet.h"
 #include "platform/gui/key_state.h"
 
@@ -106,6 +115,49 @@ TEST(InputUtils, RenewingTheTabletReplacesItAndItsPressureHandler)
     TearDownInputUtils();
     EXPECT_EQ(TInputUtils::getDrawingTablet(false), nullptr);
     SharedGlobalUIValues = nullptr;
+}
+
+// A pen API that failed stays off, with one error notification, until the
+// preferences choose the tablet type anew.
+TEST(InputUtils, AFailedTabletIsNotifiedAndOnlyAChangedTabletTypeRenewsIt)
+{
+    InitializeAppEventQueue();
+    QStringList notifications;
+    auto handler = std::make_unique<TEmbeddedAppEventHandler>();
+    handler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
+        return dynamic_cast<const TNotificationDisplayEvent*>(&event) != nullptr;
+    };
+    handler->onEmbeddedAppEventProcess = [&](TAppEvent& event) {
+        const auto& notification = static_cast<const TNotificationDisplayEvent&>(event);
+        EXPECT_EQ(notification.kind(), nkError);
+        EXPECT_EQ(notification.closeTime(), 10000);
+        notifications << notification.text();
+    };
+    AppEventQueue()->addHandler(std::move(handler));
+    Preferences.tabletType = ttWinTab;
+    auto* tablet = dynamic_cast<TQtDrawingTablet*>(TInputUtils::getDrawingTablet(true));
+    ASSERT_NE(tablet, nullptr);
+    tablet->FOnSurfaceEnter = [](int32_t, int32_t, uint8_t) { throw std::runtime_error("driver"); };
+    QTabletEvent enter(QEvent::TabletEnterProximity, QPointingDevice::primaryPointingDevice(), QPointF(), QPointF(), 0,
+                       0, 0, 0, 0, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &enter);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(notifications.size(), 1);
+    EXPECT_EQ(notifications[0], GetText(QStringLiteral("STRING_CONST.error.penApiError")));
+
+    TInputUtils::applyTabletType(); // unchanged: the failed back-end stays
+    EXPECT_TRUE(tablet->failed());
+    EXPECT_EQ(TInputUtils::getDrawingTablet(false), tablet);
+    Preferences.tabletType = ttWinApi;
+    TInputUtils::applyTabletType();
+    auto* renewed = dynamic_cast<TQtDrawingTablet*>(TInputUtils::getDrawingTablet(false));
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_FALSE(renewed->failed());
+    EXPECT_FALSE(renewed->FOnSurfaceEnter);
+
+    Preferences.tabletType = ttWinTab;
+    TearDownInputUtils();
+    TearDownAppEventQueue();
 }
 
 } // namespace

@@ -20,7 +20,8 @@ import time
 
 from PIL import Image
 
-REQUIRED_TOOLS = ('Xvfb', 'xdotool', 'xprop', 'xwininfo', 'import', 'convert', 'compare', 'openbox', 'icewm', 'xclip')
+REQUIRED_TOOLS = ('Xvfb', 'xdotool', 'xprop', 'xwininfo', 'import', 'convert', 'compare', 'openbox', 'icewm', 'xclip',
+                  'xdg-mime', 'xdg-open')
 
 # The window managers a display can run; openbox is the default of LXDE and LXQt.
 WINDOW_MANAGERS = ('openbox', 'icewm')
@@ -265,6 +266,9 @@ class Program:
 
     def __init__(self, display, executable, arguments, home, environment=None):
         env = display.environment()
+        # The daily update check asks a closed port on this machine unless a
+        # test serves the maker's files itself.
+        env['TESSARY_MAKER_SITE'] = 'http://127.0.0.1:9'
         env.update(environment or {})
         env['HOME'] = home
         env['XDG_CONFIG_HOME'] = os.path.join(home, '.config')

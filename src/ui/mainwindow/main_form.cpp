@@ -253,6 +253,7 @@ void TMainForm::connectCommands()
     connectViewMenuCommands();
     connectSlotOpeners();
     connectTimeLine();
+    connectHelpMenu();
     // Items of dialogs not filled in stay disabled.
     applyDialogSlotStates();
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());

@@ -311,6 +311,14 @@ private:
     // The commands and buttons that open dialogs of other windows outside
     // the menus' own files (main_form_slot_openers.cpp).
     void connectSlotOpeners();
+    // The Help menu and the help key (main_form_help.cpp).
+    void connectHelpMenu();
+    void helpContentsCommand();
+    void searchHelpCommand();
+    void supportCommand();
+    void tutorialVideosCommand();
+    void newsCommand();
+    void openHelpTopicCommand();
     void projectSettingsCommand();
     void preferencesCommand();
     void saveWorkspaceAsCommand();

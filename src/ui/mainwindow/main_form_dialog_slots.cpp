@@ -74,6 +74,7 @@ const TSlotItem SlotItems[] = {
     {"shortCutOpenLayerEffectsSettings", [](const TMainFormDialogSlots& s) { return bool(s.layerEffects); }},
     {"shortCutClearRequester", [](const TMainFormDialogSlots& s) { return bool(s.frameRange); }},
     {"shortCutTextBrushTool", [](const TMainFormDialogSlots& s) { return bool(s.textBrush); }},
+    {"miAboutProgram", [](const TMainFormDialogSlots& s) { return bool(s.aboutBox); }},
     // Buttons.
     {"btnTextBrush", [](const TMainFormDialogSlots& s) { return bool(s.textBrush); }},
     {"btnSelectGradient", [](const TMainFormDialogSlots& s) { return bool(s.selectGradient); }},

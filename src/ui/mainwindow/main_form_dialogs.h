@@ -231,4 +231,8 @@ struct TMainFormDialogSlots
     std::function<void(TProject&)> lightTableSettings;
     // The layer-effects editor of the layer; true on OK.
     std::function<bool(TProject&, TProjectLayer&)> layerEffects;
+
+    // --- Help ---
+    // The about box, shown modally.
+    std::function<void()> aboutBox;
 };

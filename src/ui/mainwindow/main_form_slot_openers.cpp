@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "canvas/input_utils.h"
 #include "core/current_project.h"
 #include "core/ui_events.h"
 #include "model/history/frame_structure_operations.h"
@@ -70,6 +71,8 @@ void TMainForm::preferencesCommand()
     if (!FDialogs.preferences)
         return;
     FDialogs.preferences();
+    // A changed pen API takes effect at once.
+    TInputUtils::applyTabletType();
     PostUiUpdate(TUiUpdateElementsSet{ueActiveFramePixelDisplay, ueForegroundColorSelector, ueBackgroundColorSelector,
                                       ueColorPalettes, ueTileLibrary});
 }

@@ -376,9 +376,14 @@ const TMainMenuRow Rows[] = {
     {0, "miPlugins", "&Plugins"},
 
     {0, "miHelp", "&Help"},
+    {1, "miHelpContents", "Contents..."},
     {1, "miSearchHelp", "Search ..."},
     {1, "shortcutFindShortcuts", "Find Shortcuts", "Ctrl+Shift+P"},
+    {1, "miSupport", "Support..."},
+    {1, "miTutorialVideos", "Tutorial Videos..."},
     {1, "miNews", "News..."},
+    {1, "miHelpSplitter1", "-"},
+    {1, "miAboutProgram", "About..."},
 
     {0, "miOtherShortcuts", "Other Shortcuts", "", 0, 1},
     {1, "shortCutsTools", "Main Tools"},

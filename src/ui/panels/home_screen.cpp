@@ -112,7 +112,9 @@ void TFrameHomeScreen::createControls()
     FPanelNewVersionAvailable = button(top, "panelNewVersionAvailable", QStringLiteral("Download new Version..."));
     FPanelNewVersionAvailable->setFlat(true);
     FPanelNewVersionAvailable->setAutoFillBackground(true);
-    FPanelNewVersionAvailable->setStyleSheet(QStringLiteral("background: #00a000; color: white; padding: 2px 8px;"));
+    // A push button paints a style sheet background only once its border is set too.
+    FPanelNewVersionAvailable->setStyleSheet(
+        QStringLiteral("background: #00a000; color: white; border: none; padding: 2px 8px;"));
     FPanelNewVersionAvailable->setCursor(Qt::PointingHandCursor);
     FPanelNewVersionAvailable->setToolTip(
         QStringLiteral("There is a new Version available for download. Click to go to Download Page."));
@@ -322,6 +324,10 @@ void TFrameHomeScreen::loadPreviousSession()
 
 void TFrameHomeScreen::openUrl(const QUrl& url) const
 {
+    // The news and the version file come from the network: only web
+    // addresses go to the desktop, never files or programs.
+    if (url.scheme() != u"http" && url.scheme() != u"https")
+        return;
     if (FActions.openUrl)
         FActions.openUrl(url);
     else

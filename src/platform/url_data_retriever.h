@@ -1,0 +1,56 @@
+#pragma once
+
+// Plain HTTP GET requests for small documents (the update and news check),
+// run to their end before returning. Only a status of 200 counts as success;
+// redirects are followed; every request is bounded by its time-outs and by
+// a body size limit, so a silent or endless server cannot hold the caller.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+class TBasicUrlDataRetriever
+{
+public:
+    // Bodies above this size fail the request.
+    static constexpr int64_t MaxBodySize = 16 * 1024 * 1024;
+
+    TBasicUrlDataRetriever();
+    virtual ~TBasicUrlDataRetriever() = default;
+
+    TBasicUrlDataRetriever(const TBasicUrlDataRetriever&) = delete;
+    TBasicUrlDataRetriever& operator=(const TBasicUrlDataRetriever&) = delete;
+
+    // Milliseconds; 0 keeps the HTTP client's default. The connection and
+    // the transfer each fail after this long without progress.
+    int connectTimeout() const { return FConnectTimeout; }
+    void setConnectTimeout(int milliseconds) { FConnectTimeout = milliseconds; }
+    int readTimeout() const { return FReadTimeout; }
+    void setReadTimeout(int milliseconds) { FReadTimeout = milliseconds; }
+
+    // True with the body in `data` when the server answered 200; otherwise
+    // false with `errorText` ("404 Not Found", or the client's message).
+    bool downloadData(const QString& address, QByteArray& data, QString& errorText);
+    bool downloadData(const QString& address, QString& data, QString& errorText);
+    // The same request, the body dropped.
+    bool executeUrl(const QString& address, QString& errorText);
+
+    // Whether the system reports a connection; true when it cannot tell.
+    virtual bool internetPresent() const;
+
+    // The proxy taken from `http_proxy` ("host:port", optionally with a
+    // scheme in front); both empty when there is none or it has no port.
+    QString proxyServer() const { return FProxyServer; }
+    QString proxyPort() const { return FProxyPort; }
+    // Reads a proxy setting of that form; a setting without port is ignored.
+    void readProxySetting(const QString& setting);
+
+    static const char* userAgent();
+
+private:
+    QString FProxyServer;
+    QString FProxyPort;
+    int FConnectTimeout = 0;
+    int FReadTimeout = 0;
+};
