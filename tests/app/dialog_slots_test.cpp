@@ -328,10 +328,14 @@ TEST_F(DialogSlotsTest, TheBrushContainerWindowIsMadeAtStartUpAndShownFromTheVie
     QAction* show = form->menuAction(QStringLiteral("miShowBrushContainer"));
     ASSERT_NE(show, nullptr);
     EXPECT_TRUE(show->isEnabled());
-    EXPECT_FALSE(window->isVisible());
+    // A first start arranges it with the other tool windows; the item toggles it.
+    const bool shownAtStart = window->isVisible();
     show->trigger();
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(show->isChecked());
+    EXPECT_NE(window->isVisible(), shownAtStart);
+    EXPECT_EQ(show->isChecked(), window->isVisible());
+    if (!window->isVisible())
+        show->trigger();
+    ASSERT_TRUE(window->isVisible());
 
     // The wheel option "brush from container" steps through it.
     TBrushContainer& global = *GlobalBrushContainer();
@@ -710,12 +714,14 @@ TEST_F(DialogSlotsTest, TheToolHostEditsAPaletteEntryInTheEditorWithTheListenerL
         heard.push_back(index);
         heard.push_back((r << 16) | (g << 8) | b);
     };
-    const auto typeAnd = [](bool ok) {
-        WhenModalOpen<TDlgSingleColorEdit>([ok](TDlgSingleColorEdit& dialog) {
+    const auto typeAnd = [&heard](bool ok) {
+        WhenModalOpen<TDlgSingleColorEdit>([ok, &heard](TDlgSingleColorEdit& dialog) {
             EXPECT_EQ(dialog.registryIdentifierPicks(), QStringLiteral("colorEdit.picks.general"));
             EXPECT_EQ(dialog.ColLabel->text(), QStringLiteral("5"));
+            const size_t before = heard.size();
             QTest::keyClicks(dialog.EditRGB, QStringLiteral("ff8000"));
-            QTest::qWait(150);
+            // The live report follows the typing after a short pause.
+            EXPECT_TRUE(QTest::qWaitFor([&heard, before] { return heard.size() > before; }, 5000));
             ok ? dialog.accept() : dialog.reject();
         });
     };

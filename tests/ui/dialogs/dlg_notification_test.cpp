@@ -21,6 +21,8 @@ class NotificationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Notifications other suites of this binary left open are not ours to count.
+        deleteNotifications();
         ASSERT_TRUE(folder.isValid());
         TSettingsStore::setRootFolder(folder.filePath(QStringLiteral("config")));
         InitializeAppEventQueue();
@@ -28,14 +30,18 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (qobject_cast<TDlgNotification*>(window) != nullptr)
-                delete window;
+        deleteNotifications();
         TearDownNotifications();
         TearDownAppEventQueue();
         TSettingsStore::setRootFolder(QString());
     }
 
+    static void deleteNotifications()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<TDlgNotification*>(window) != nullptr)
+                delete window;
+    }
     static QList<TDlgNotification*> shown()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
