@@ -49,12 +49,17 @@ def drag(program, start, end):
 
 
 def save_image(program, window, path, first):
-    """Shift+S in the main window: the first time the program asks where."""
+    """Shift+S in the main window: the first time the program asks where and how."""
     before = os.path.getmtime(path) if os.path.exists(path) else None
     program.xdotool('windowfocus', '--sync', window)
     program.xdotool('key', 'shift+s')
     if first:
         e2e.answer_file_dialog(program, '^Save Image', path)
+        # The first export of the project asks how to export its frames: OK.
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Export Settings'), 20,
+                       'the first export asked no export settings', program)
+        program.xdotool('windowfocus', '--sync', e2e.visible_windows(program, '^Export Settings')[0])
+        program.xdotool('key', 'Return')
     e2e.wait_until(lambda: os.path.exists(path) and os.path.getmtime(path) != before, 20,
                    f'Shift+S did not write {os.path.basename(path)}', program)
     time.sleep(0.5)
