@@ -431,6 +431,16 @@ def answer_file_dialog(program, title, path):
     wait_until(lambda: not visible_windows(program, title), 20, f'"{title}" did not close', program)
 
 
+def confirm_export_settings(program):
+    """Answers the export settings question of a project's first export with OK."""
+    wait_until(lambda: visible_windows(program, '^Export Settings'), 20, 'the export asked no export settings',
+               program)
+    program.xdotool('windowfocus', '--sync', visible_windows(program, '^Export Settings')[0])
+    program.xdotool('key', 'Return')
+    wait_until(lambda: not visible_windows(program, '^Export Settings'), 20, '"Export Settings" did not close',
+               program)
+
+
 def project_reading(arguments, command, project):
     """What a reading command of e2e_make_fixture ("read-delays", "read-size",
     ...) finds in the project file, or None while it cannot read the file."""

@@ -162,6 +162,8 @@ def test(arguments, workspace):
         frame_png = os.path.join(workspace, 'frame.png')
         session.keys('shift+2', 'shift+s')
         session.answer_file_dialog('Save Image', frame_png)
+        # Two layers: the first export asks how to flatten them.
+        e2e.confirm_export_settings(program)
         e2e.wait_until(lambda: os.path.exists(frame_png), 20, 'frame.png was not written', program)
         time.sleep(0.5)
         check_same(frame_png, sources[4], 'frame 3 saved as an image')

@@ -55,11 +55,8 @@ def save_image(program, window, path, first):
     program.xdotool('key', 'shift+s')
     if first:
         e2e.answer_file_dialog(program, '^Save Image', path)
-        # The first export of the project asks how to export its frames: OK.
-        e2e.wait_until(lambda: e2e.visible_windows(program, '^Export Settings'), 20,
-                       'the first export asked no export settings', program)
-        program.xdotool('windowfocus', '--sync', e2e.visible_windows(program, '^Export Settings')[0])
-        program.xdotool('key', 'Return')
+        # The first export of the project asks how to export its frames.
+        e2e.confirm_export_settings(program)
     e2e.wait_until(lambda: os.path.exists(path) and os.path.getmtime(path) != before, 20,
                    f'Shift+S did not write {os.path.basename(path)}', program)
     time.sleep(0.5)
