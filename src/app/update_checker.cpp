@@ -108,13 +108,14 @@ bool TUpdateChecker::downloadNews()
 
 bool TUpdateChecker::refresh()
 {
+    // Checked today already: no need to ask the system for its network state.
+    const int todayNumber = dayNumber(today());
+    if (ReadRegistryInteger(UpdaterSection, LastCheckValue, 0) == todayNumber)
+        return true;
     if (!internetPresent()) {
         readStoredResults();
         return true;
     }
-    const int todayNumber = dayNumber(today());
-    if (ReadRegistryInteger(UpdaterSection, LastCheckValue, 0) == todayNumber)
-        return true;
     // Written first: a failed check is not tried again the same day.
     WriteRegistryInteger(UpdaterSection, LastCheckValue, todayNumber);
     FErrorCounter = ReadRegistryInteger(UpdaterSection, ErrorsValue, 0);

@@ -5,6 +5,7 @@ preview apart from the workspace around it; a pencil stroke in a colour picked
 from the palette bar shows in both views and is in the file saved with
 Ctrl+S, whose palette is the program's default palette."""
 import os
+import subprocess
 import time
 
 import e2e_support as e2e
@@ -29,9 +30,9 @@ def find_palette_red(image, main_window):
 
 
 def find_preview(program, main_window, home_window, timeout=30):
-    """The preview tool window: without a project it has no title of its own,
-    so it is the program's visible window that is neither the main window,
-    nor the home screen, nor as large as the screen."""
+    """The preview tool window, among the tool windows a first start arranges
+    beside the home screen: the one titled "Preview", or without a project
+    the one with no title of its own (it shows the program's name)."""
     found = []
 
     def look():
@@ -39,8 +40,10 @@ def find_preview(program, main_window, home_window, timeout=30):
         for candidate in e2e.program_windows(program):
             if candidate in (main_window, home_window):
                 continue
+            name = subprocess.run(['xdotool', 'getwindowname', candidate], env=program.env, capture_output=True,
+                                  text=True).stdout.strip()
             left, top, width, height = e2e.window_geometry(program, candidate)
-            if 0 < width < 1280 and 0 < height < 1024:
+            if name in ('Preview', 'Tessary') and 0 < width < 1280 and 0 < height < 1024:
                 found.append(candidate)
         return len(found) == 1
 

@@ -60,6 +60,13 @@ TMathVariable MakeVariable(const char* name)
     return variable;
 }
 
+// The formula library evaluates one prepared formula at a time.
+std::mutex& FormulaLibraryInUse()
+{
+    static std::mutex inUse;
+    return inUse;
+}
+
 } // namespace
 
 TColorBlend::TColorBlend(const QString& id, const QString& title) : Fid(id), Ftitle(title) {}
@@ -110,9 +117,7 @@ void TChannelColorBlendMode::chooseRowBlend() const
 
 void TChannelColorBlendMode::fillMap() const
 {
-    // The formula library evaluates one prepared formula at a time.
-    static std::mutex libraryInUse;
-    const std::lock_guard<std::mutex> lock(libraryInUse);
+    const std::lock_guard<std::mutex> lock(FormulaLibraryInUse());
     FMap = std::make_unique<TByteArray16>();
     // The library reads the values from these records at every calculation.
     TMathVariable variables[2] = {MakeVariable("a"), MakeVariable("b")};
@@ -137,12 +142,25 @@ void TChannelColorBlendMode::fillMap() const
     }
 }
 
+const QString& TChannelColorBlendMode::syntaxError() const
+{
+    std::call_once(FSyntaxChecked, [this] {
+        const std::lock_guard<std::mutex> lock(FormulaLibraryInUse());
+        TMathVariable variables[2] = {MakeVariable("a"), MakeVariable("b")};
+        if (!prepareDynamicFloat(Fformula.constData(), variables, 2)) {
+            const char* error = getError();
+            FSyntaxError = QString::fromLatin1(error ? error : "");
+        }
+    });
+    return FSyntaxError;
+}
+
 QString TChannelColorBlendMode::title() const
 {
-    prepare();
-    if (FFormulaError.isEmpty())
+    const QString& error = syntaxError();
+    if (error.isEmpty())
         return Ftitle;
-    return Ftitle + "-" + FFormulaError;
+    return Ftitle + "-" + error;
 }
 
 void TChannelColorBlendMode::getBlendValue(int32_t red, int32_t green, int32_t blue, int32_t& redToBlend,

@@ -91,6 +91,9 @@ private:
     // Fills the table and chooses the row blend, once.
     void prepare() const { std::call_once(FPrepared, [this] { fillMap(); chooseRowBlend(); }); }
     void fillMap() const;
+    // Whether the formula reads at all, without tabulating it (mode lists show
+    // the titles long before any layer blends).
+    const QString& syntaxError() const;
     void chooseRowBlend() const;
     uint8_t lookup(uint32_t base, uint32_t blend) const { return (*FMap)[(base & 0xFF) * 256 + (blend & 0xFF)]; }
 
@@ -98,6 +101,8 @@ private:
     mutable std::unique_ptr<TByteArray16> FMap; // FMap[base * 256 + blend], made by prepare
     mutable std::once_flag FPrepared;
     mutable QString FFormulaError;
+    mutable std::once_flag FSyntaxChecked;
+    mutable QString FSyntaxError;
     mutable RowBlend FRowBlend = nullptr;
     mutable TChannelBlendForm FForm = cbfNone;
 };
