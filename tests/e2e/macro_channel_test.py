@@ -40,6 +40,11 @@ def program_copy(arguments, workspace):
             os.link(path, target)
         except OSError:
             shutil.copy2(path, target)
+    # The data folders it reads at start (fonts, help pages, ...).
+    for path in glob.glob(os.path.join(source, '*', '')):
+        name = os.path.basename(os.path.dirname(path))
+        if name != 'CMakeFiles' and not name.startswith('tessary'):
+            shutil.copytree(path, os.path.join(folder, name))
     script = os.path.join(folder, 'four-frames.sh')
     with open(script, 'w') as handle:
         handle.write(f'#!/bin/sh\nexec "{folder}/tessary-macro" "SETFRAMECOUNT(4)"\n')
