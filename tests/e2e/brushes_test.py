@@ -66,7 +66,9 @@ def test(arguments, workspace):
         try:
             window = program.wait_for_window(TITLE)
             time.sleep(1.0)
-            press(program, window, 'miShowBrushContainer')
+            # A first start arranges it with the other tool windows; else the View item shows it.
+            if not e2e.visible_windows(program, CONTAINER):
+                press(program, window, 'miShowBrushContainer')
             found = []
             e2e.wait_until(lambda: found.extend(e2e.visible_windows(program, CONTAINER)) or found, 20,
                            '"Show Brush Container" showed no window', program)
