@@ -418,6 +418,18 @@ def wait_until(condition, timeout, what, program):
     raise E2eFailure(f'{what}\n{program.output()}')
 
 
+def colour_count(image, colour):
+    """How many pixels of the screenshot have that RGB colour."""
+    return dict((c, n) for n, c in image.getcolors(maxcolors=1 << 24)).get(colour, 0)
+
+
+def palette_entry_centre(program, palette, index):
+    """Screen point of an entry of the palette window's grid, under its title bar."""
+    left, top, width, _ = window_geometry(program, palette)
+    slot = (width - 4) / 16
+    return int(left + 2 + slot * (index % 16 + 0.5)), top + 20 + 3
+
+
 def answer_file_dialog(program, title, path):
     """Types path into the file dialog titled `title` (a regular expression)
     once it shows, and waits for the dialog to close."""

@@ -22,17 +22,6 @@ BLUE = (0, 0, 255)
 HALF = 128 * 192
 
 
-def count(image, colour):
-    return dict((c, n) for n, c in image.getcolors(maxcolors=1 << 24)).get(colour, 0)
-
-
-def entry_centre(program, palette, index):
-    """Screen point of a palette entry in the grid under the window's title bar."""
-    left, top, width, _ = e2e.window_geometry(program, palette)
-    slot = (width - 4) / 16
-    return int(left + 2 + slot * (index % 16 + 0.5)), top + 20 + 3
-
-
 def click(program, point):
     program.xdotool('mousemove', '--sync', str(point[0]), str(point[1]))
     program.xdotool('click', '1')
@@ -93,12 +82,12 @@ def test(arguments, workspace):
         time.sleep(1.0)
 
         # A click selects entry 1; a drag of the selection moves it.
-        click(program, entry_centre(program, palette, 1))
+        click(program, e2e.palette_entry_centre(program, palette, 1))
         time.sleep(0.3)
-        drag(program, entry_centre(program, palette, 1), entry_centre(program, palette, 3))
+        drag(program, e2e.palette_entry_centre(program, palette, 1), e2e.palette_entry_centre(program, palette, 3))
         time.sleep(0.5)
         shot = program.settled_screenshot(os.path.join(workspace, 'dragged.png'))
-        if count(shot, RED) < HALF or count(shot, BLUE) < HALF:
+        if e2e.colour_count(shot, RED) < HALF or e2e.colour_count(shot, BLUE) < HALF:
             raise e2e.E2eFailure('moving entry 1 two slots changed the picture')
 
         image = save_image(program, window, saved, True)
@@ -116,8 +105,8 @@ def test(arguments, workspace):
             raise e2e.E2eFailure(f'after Ctrl+Z entry 1 is {palette_entry(image, 1)}, not red')
 
         # A range from entry 1 to 2 (entry 5 first, so the press starts a new selection).
-        click(program, entry_centre(program, palette, 5))
-        drag(program, entry_centre(program, palette, 1), entry_centre(program, palette, 2))
+        click(program, e2e.palette_entry_centre(program, palette, 5))
+        drag(program, e2e.palette_entry_centre(program, palette, 1), e2e.palette_entry_centre(program, palette, 2))
         time.sleep(0.3)
         program.xdotool('key', 'ctrl+c')
         expected = 'PALETTE-SELECTION:1=#FF0000;2=#0000FF;'

@@ -22,17 +22,6 @@ GREEN = (0, 255, 0)
 HALF = 128 * 192
 
 
-def count(image, colour):
-    return dict((c, n) for n, c in image.getcolors(maxcolors=1 << 24)).get(colour, 0)
-
-
-def entry_centre(program, palette, index):
-    """Screen point of a palette entry in the grid under the window's title bar."""
-    left, top, width, _ = e2e.window_geometry(program, palette)
-    slot = (width - 4) / 16
-    return int(left + 2 + slot * (index % 16 + 0.5)), top + 20 + 3
-
-
 def click(program, point):
     program.xdotool('mousemove', '--sync', str(point[0]), str(point[1]))
     program.xdotool('click', '1')
@@ -54,7 +43,7 @@ def test(arguments, workspace):
         window = program.wait_for_window(TITLE)
         time.sleep(1.0)
         shot = program.settled_screenshot(os.path.join(workspace, 'start.png'))
-        if count(shot, RED) < HALF or count(shot, GREEN) > 0:
+        if e2e.colour_count(shot, RED) < HALF or e2e.colour_count(shot, GREEN) > 0:
             raise e2e.E2eFailure('the left half is not shown red at the start')
         if not e2e.visible_windows(program, PALETTE_TITLE):
             program.xdotool('windowfocus', '--sync', window)
@@ -64,7 +53,7 @@ def test(arguments, workspace):
                        '"Show Color Palette" showed no palette window', program)
         palette = found[0]
         shown = program.settled_screenshot(os.path.join(workspace, 'shown.png'))
-        first = entry_centre(program, palette, 1)
+        first = e2e.palette_entry_centre(program, palette, 1)
         if shown.getpixel(first) != RED:
             raise e2e.E2eFailure(f'entry 1 of the palette window shows {shown.getpixel(first)}, not red on top')
 
@@ -73,16 +62,17 @@ def test(arguments, workspace):
         program.xdotool('type', '--delay', '20', '00FF00')
         time.sleep(0.3)
         edited = program.screenshot(os.path.join(workspace, 'edited.png'))
-        if count(edited, GREEN) < HALF:
+        if e2e.colour_count(edited, GREEN) < HALF:
             raise e2e.E2eFailure('300 ms after typing 00FF00 the left half is not green')
 
-        click(program, entry_centre(program, palette, 2))
+        click(program, e2e.palette_entry_centre(program, palette, 2))
         time.sleep(0.5)
         # The click put the text cursor into the colour field again; Escape takes it out.
         program.xdotool('key', 'Escape')
         time.sleep(0.3)
         program.xdotool('key', 'ctrl+z')
-        e2e.wait_until(lambda: count(program.screenshot(os.path.join(workspace, 'undone.png')), RED) >= HALF, 20,
+        undone = os.path.join(workspace, 'undone.png')
+        e2e.wait_until(lambda: e2e.colour_count(program.screenshot(undone), RED) >= HALF, 20,
                        'Ctrl+Z in the palette window did not bring the red half back', program)
     finally:
         program.close()

@@ -16,24 +16,9 @@
 #include "ui/controls/spin_edit_track_bar.h"
 #include "ui/dialogs/color_palette_picker.h"
 #include "ui/dialogs/dlg_color_palette.h"
+#include "ui/dialogs/sheet_dialog_parts.h"
 
 namespace {
-
-QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& text)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QSpinBox* SpinEdit(QWidget* parent, const char* name, int minimum, int maximum, int value)
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(minimum, maximum);
-    spin->setValue(value);
-    return spin;
-}
 
 // The palette picker in edit-only mode: single clicks, "OK" only.
 std::optional<std::vector<int32_t>> PickWithPalettePicker(QWidget* owner, const TRGBTable8& palette,
@@ -67,7 +52,7 @@ TDlgColorConstraintSettings::TDlgColorConstraintSettings(QWidget* parent)
     setWindowTitle(QStringLiteral("Color Constraints"));
     auto* layout = new QGridLayout(this);
     int row = 0;
-    checkBoxAllowGlobalColors = CheckBox(this, "checkBoxAllowGlobalColors", QStringLiteral("Allow global Colors"));
+    checkBoxAllowGlobalColors = NamedCheckBox(this, "checkBoxAllowGlobalColors", QStringLiteral("Allow global Colors"));
     labelColorsAllowedEveryWhere = new QLabel(QStringLiteral("---"), this);
     labelColorsAllowedEveryWhere->setObjectName(QStringLiteral("labelColorsAllowedEveryWhere"));
     btnSelectGlobalColors = new QPushButton(QStringLiteral("Select..."), this);
@@ -77,31 +62,31 @@ TDlgColorConstraintSettings::TDlgColorConstraintSettings(QWidget* parent)
     layout->addWidget(labelColorsAllowedEveryWhere, row, 1, 1, 2);
     layout->addWidget(btnSelectGlobalColors, row++, 3);
     checkBoxLimitOverallColors =
-        CheckBox(this, "checkBoxLimitOverallColors", QStringLiteral("Limit overall Colors to"));
-    spinEditMaxOverallColors = SpinEdit(this, "spinEditMaxOverallColors", 2, 256, 256);
+        NamedCheckBox(this, "checkBoxLimitOverallColors", QStringLiteral("Limit overall Colors to"));
+    spinEditMaxOverallColors = NamedSpinEdit(this, "spinEditMaxOverallColors", 2, 256, 256);
     layout->addWidget(checkBoxLimitOverallColors, row, 0);
     layout->addWidget(spinEditMaxOverallColors, row++, 1);
     checkBoxLimitMaxPaletteIndex =
-        CheckBox(this, "checkBoxLimitMaxPaletteIndex", QStringLiteral("Limit last Palette Entry to"));
-    spinEditMaxPaletteEntry = SpinEdit(this, "spinEditMaxPaletteEntry", 3, 255, 255);
+        NamedCheckBox(this, "checkBoxLimitMaxPaletteIndex", QStringLiteral("Limit last Palette Entry to"));
+    spinEditMaxPaletteEntry = NamedSpinEdit(this, "spinEditMaxPaletteEntry", 3, 255, 255);
     layout->addWidget(checkBoxLimitMaxPaletteIndex, row, 0);
     layout->addWidget(spinEditMaxPaletteEntry, row++, 1);
-    checkBoxLimitOnTiles = CheckBox(this, "checkBoxLimitOnTiles", QStringLiteral("Limit on Tile Level"));
+    checkBoxLimitOnTiles = NamedCheckBox(this, "checkBoxLimitOnTiles", QStringLiteral("Limit on Tile Level"));
     layout->addWidget(checkBoxLimitOnTiles, row++, 0, 1, 4);
-    spinEditTileWidth = SpinEdit(this, "spinEditTileWidth", 1, 256, 8);
-    spinEditTileHeight = SpinEdit(this, "spinEditTileHeight", 1, 256, 8);
+    spinEditTileWidth = NamedSpinEdit(this, "spinEditTileWidth", 1, 256, 8);
+    spinEditTileHeight = NamedSpinEdit(this, "spinEditTileHeight", 1, 256, 8);
     layout->addWidget(new QLabel(QStringLiteral("Tile Size"), this), row, 0);
     layout->addWidget(spinEditTileWidth, row, 1);
     layout->addWidget(new QLabel(QStringLiteral("x"), this), row, 2);
     layout->addWidget(spinEditTileHeight, row++, 3);
     labelLimitColorsPerTile = new QLabel(QStringLiteral("Limit Colors per Tile"), this);
     labelLimitColorsPerTile->setObjectName(QStringLiteral("labelLimitColorsPerTile"));
-    spinEditColorsPerTile = SpinEdit(this, "spinEditColorsPerTile", 2, 64, 64);
+    spinEditColorsPerTile = NamedSpinEdit(this, "spinEditColorsPerTile", 2, 64, 64);
     layout->addWidget(labelLimitColorsPerTile, row, 0);
     layout->addWidget(spinEditColorsPerTile, row++, 1);
-    checkBoxUseTilePalettes = CheckBox(this, "checkBoxUseTilePalettes", QStringLiteral("Use Tile based Palettes"));
+    checkBoxUseTilePalettes = NamedCheckBox(this, "checkBoxUseTilePalettes", QStringLiteral("Use Tile based Palettes"));
     layout->addWidget(checkBoxUseTilePalettes, row++, 0, 1, 4);
-    checkBoxUseColor0InsteadOfTilePaletteColor0 = CheckBox(this, "checkBoxUseColor0InsteadOfTilePaletteColor0",
+    checkBoxUseColor0InsteadOfTilePaletteColor0 = NamedCheckBox(this, "checkBoxUseColor0InsteadOfTilePaletteColor0",
                                                            QStringLiteral("Allow Color 0 with every Tile"));
     checkBoxUseColor0InsteadOfTilePaletteColor0->setToolTip(
         QStringLiteral("Allows to use Color 0 instead of all first Color slots of the Tile Palettes"));

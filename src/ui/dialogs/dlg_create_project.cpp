@@ -42,18 +42,9 @@
 #include "ui/dialogs/dlg_color_constraint_settings.h"
 #include "ui/dialogs/new_project_values.h"
 #include "ui/dialogs/project_settings_page.h"
+#include "ui/dialogs/sheet_dialog_parts.h"
 
 namespace {
-
-QSpinBox* SpinEdit(QWidget* parent, const char* name, int minimum, int maximum, int value, const QString& hint = {})
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(minimum, maximum);
-    spin->setValue(value);
-    spin->setToolTip(hint);
-    return spin;
-}
 
 QComboBox* ComboBox(QWidget* parent, const char* name, const QStringList& items)
 {
@@ -128,8 +119,8 @@ TDlgCreateProject::TDlgCreateProject(QWidget* parent)
     auto* tiles = new QGridLayout(panelTileSettings);
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->addWidget(new QLabel(QStringLiteral("Tile Map Settings"), panelTileSettings), 0, 0, 1, 4);
-    spinTileWidth = SpinEdit(panelTileSettings, "spinTileWidth", 4, 256, 16, QStringLiteral("Width of Map Tile"));
-    spinTileHeight = SpinEdit(panelTileSettings, "spinTileHeight", 4, 256, 16, QStringLiteral("Height of Map Tile"));
+    spinTileWidth = NamedSpinEdit(panelTileSettings, "spinTileWidth", 4, 256, 16, QStringLiteral("Width of Map Tile"));
+    spinTileHeight = NamedSpinEdit(panelTileSettings, "spinTileHeight", 4, 256, 16, QStringLiteral("Height of Map Tile"));
     checkBoxTileMirrorX = new QCheckBox(QStringLiteral("Mirror X"), panelTileSettings);
     checkBoxTileMirrorX->setObjectName(QStringLiteral("checkBoxTileMirrorX"));
     checkBoxTileMirrorX->setToolTip(QStringLiteral("Reduce Number of Tile by using horizontal Mirror Display"));
@@ -145,9 +136,9 @@ TDlgCreateProject::TDlgCreateProject(QWidget* parent)
     lblProjectWidth = Label(this, "lblProjectWidth", QStringLiteral("Width (Pixels)"));
     lblProjectHeight = Label(this, "lblProjectHeight", QStringLiteral("Height (Pixels)"));
     lblFrames = Label(this, "lblFrames", QStringLiteral("Frames"));
-    spinCanvasWidth = SpinEdit(this, "spinCanvasWidth", 1, 32768, 128);
-    spinCanvasHeight = SpinEdit(this, "spinCanvasHeight", 1, 32768, 128);
-    spinFrameCount = SpinEdit(this, "spinFrameCount", 1, 9999, 1);
+    spinCanvasWidth = NamedSpinEdit(this, "spinCanvasWidth", 1, 32768, 128);
+    spinCanvasHeight = NamedSpinEdit(this, "spinCanvasHeight", 1, 32768, 128);
+    spinFrameCount = NamedSpinEdit(this, "spinFrameCount", 1, 9999, 1);
     btnUseBrushDimensions =
         Button(this, "btnUseBrushDimensions", QStringLiteral("From Brush"), QStringLiteral("Use current Brush Dimensions"));
     layout->addWidget(lblProjectWidth, row, 0);

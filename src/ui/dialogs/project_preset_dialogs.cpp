@@ -43,26 +43,11 @@
 #include "ui/dialogs/dlg_gradients.h"
 #include "ui/dialogs/dlg_palette_management.h"
 #include "ui/dialogs/new_project_values.h"
+#include "ui/dialogs/sheet_dialog_parts.h"
 
 namespace {
 
 const QString PresetFilter = QStringLiteral("Project Presets (*.cfg)|*.cfg");
-
-QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& text)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QSpinBox* SpinEdit(QWidget* parent, const char* name, int minimum, int maximum, int value)
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(minimum, maximum);
-    spin->setValue(value);
-    return spin;
-}
 
 QComboBox* ComboBox(QWidget* parent, const char* name, const QStringList& items)
 {
@@ -164,22 +149,22 @@ TDlgProjectPresetEdit::TDlgProjectPresetEdit(QWidget* parent)
             layout->addWidget(value, row, column++);
         ++row;
     };
-    checkBoxCanvasSize = CheckBox(this, "checkBoxCanvasSize", QStringLiteral("Canvas Size"));
-    spinCanvasWidth = SpinEdit(this, "spinCanvasWidth", 1, 32768, 64);
-    spinCanvasHeight = SpinEdit(this, "spinCanvasHeight", 1, 32768, 64);
+    checkBoxCanvasSize = NamedCheckBox(this, "checkBoxCanvasSize", QStringLiteral("Canvas Size"));
+    spinCanvasWidth = NamedSpinEdit(this, "spinCanvasWidth", 1, 32768, 64);
+    spinCanvasHeight = NamedSpinEdit(this, "spinCanvasHeight", 1, 32768, 64);
     lblTileSize = new QLabel(QStringLiteral("(Tiles)"), this);
     lblTileSize->setObjectName(QStringLiteral("lblTileSize"));
     group(checkBoxCanvasSize, {spinCanvasWidth, spinCanvasHeight, lblTileSize});
-    checkBoxFrameCount = CheckBox(this, "checkBoxFrameCount", QStringLiteral("Frame Count"));
-    spinEditFrameCount = SpinEdit(this, "spinEditFrameCount", 1, 9999, 1);
+    checkBoxFrameCount = NamedCheckBox(this, "checkBoxFrameCount", QStringLiteral("Frame Count"));
+    spinEditFrameCount = NamedSpinEdit(this, "spinEditFrameCount", 1, 9999, 1);
     group(checkBoxFrameCount, {spinEditFrameCount});
-    checkBoxTileSize = CheckBox(this, "checkBoxTileSize", QStringLiteral("Tile Definition"));
-    spinTileWidth = SpinEdit(this, "spinTileWidth", 4, 256, 16);
-    spinTileHeight = SpinEdit(this, "spinTileHeight", 4, 256, 16);
-    checkBoxTileMirrorX = CheckBox(this, "checkBoxTileMirrorX", QStringLiteral("Mirror X"));
-    checkBoxTileMirrorY = CheckBox(this, "checkBoxTileMirrorY", QStringLiteral("Mirror Y"));
+    checkBoxTileSize = NamedCheckBox(this, "checkBoxTileSize", QStringLiteral("Tile Definition"));
+    spinTileWidth = NamedSpinEdit(this, "spinTileWidth", 4, 256, 16);
+    spinTileHeight = NamedSpinEdit(this, "spinTileHeight", 4, 256, 16);
+    checkBoxTileMirrorX = NamedCheckBox(this, "checkBoxTileMirrorX", QStringLiteral("Mirror X"));
+    checkBoxTileMirrorY = NamedCheckBox(this, "checkBoxTileMirrorY", QStringLiteral("Mirror Y"));
     group(checkBoxTileSize, {spinTileWidth, spinTileHeight, checkBoxTileMirrorX, checkBoxTileMirrorY});
-    checkBoxColorPalette = CheckBox(this, "checkBoxColorPalette", QStringLiteral("Color Palette"));
+    checkBoxColorPalette = NamedCheckBox(this, "checkBoxColorPalette", QStringLiteral("Color Palette"));
     comboboxColorPalette = ComboBox(this, "comboboxColorPalette", {QStringLiteral("Default"), QStringLiteral("File:")});
     buttonOpenColorPaletteManager = Button(this, "buttonOpenColorPaletteManager", QStringLiteral("..."));
     imagePalettePreview = new QLabel(this);
@@ -187,12 +172,12 @@ TDlgProjectPresetEdit::TDlgProjectPresetEdit(QWidget* parent)
     imagePalettePreview->setFixedSize(TFramePaletteManagementEntry::PreviewWidth / 2, 10);
     group(checkBoxColorPalette, {comboboxColorPalette, buttonOpenColorPaletteManager});
     layout->addWidget(imagePalettePreview, row++, 1, 1, 4);
-    checkBoxRGBAChannels = CheckBox(this, "checkBoxRGBAChannels", QStringLiteral("RGBA-Channels"));
+    checkBoxRGBAChannels = NamedCheckBox(this, "checkBoxRGBAChannels", QStringLiteral("RGBA-Channels"));
     labelRGBAChannels = new QLabel(QStringLiteral("8-8-8-8"), this);
     labelRGBAChannels->setObjectName(QStringLiteral("labelRGBAChannels"));
     btnDefineRGBAChannels = Button(this, "btnDefineRGBAChannels", QStringLiteral("Change..."));
     group(checkBoxRGBAChannels, {labelRGBAChannels, btnDefineRGBAChannels});
-    checkBoxBackground = CheckBox(this, "checkBoxBackground", QStringLiteral("Background"));
+    checkBoxBackground = NamedCheckBox(this, "checkBoxBackground", QStringLiteral("Background"));
     ComboBoxBackground = ComboBox(this, "ComboBoxBackground",
                                   {QStringLiteral("None"), QStringLiteral("Palette Entry:"),
                                    QStringLiteral("Black (nearest Palette Entry)"),
@@ -202,7 +187,7 @@ TDlgProjectPresetEdit::TDlgProjectPresetEdit(QWidget* parent)
     labelBackgroundColor = new QLabel(this);
     labelBackgroundColor->setObjectName(QStringLiteral("labelBackgroundColor"));
     group(checkBoxBackground, {ComboBoxBackground, shapeBackgroundColor, labelBackgroundColor});
-    checkBoxTransparency = CheckBox(this, "checkBoxTransparency", QStringLiteral("Transparency"));
+    checkBoxTransparency = NamedCheckBox(this, "checkBoxTransparency", QStringLiteral("Transparency"));
     comboboxTransparency = ComboBox(this, "comboboxTransparency",
                                     {QStringLiteral("Automatic"), QStringLiteral("Palette Entry:"),
                                      QStringLiteral("Alpha Transparency")});
@@ -211,34 +196,34 @@ TDlgProjectPresetEdit::TDlgProjectPresetEdit(QWidget* parent)
     labelTransparentColorIndex = new QLabel(this);
     labelTransparentColorIndex->setObjectName(QStringLiteral("labelTransparentColorIndex"));
     group(checkBoxTransparency, {comboboxTransparency, shapeTransparentColorIndex, labelTransparentColorIndex});
-    checkBoxDrawingGrid = CheckBox(this, "checkBoxDrawingGrid", QStringLiteral("Drawing Grid"));
-    spinEditDrawingGridWidth = SpinEdit(this, "spinEditDrawingGridWidth", 4, 64, 16);
-    spinEditDrawingGridHeight = SpinEdit(this, "spinEditDrawingGridHeight", 4, 64, 16);
-    checkBoxShowDrawingGrid = CheckBox(this, "checkBoxShowDrawingGrid", QStringLiteral("Show"));
+    checkBoxDrawingGrid = NamedCheckBox(this, "checkBoxDrawingGrid", QStringLiteral("Drawing Grid"));
+    spinEditDrawingGridWidth = NamedSpinEdit(this, "spinEditDrawingGridWidth", 4, 64, 16);
+    spinEditDrawingGridHeight = NamedSpinEdit(this, "spinEditDrawingGridHeight", 4, 64, 16);
+    checkBoxShowDrawingGrid = NamedCheckBox(this, "checkBoxShowDrawingGrid", QStringLiteral("Show"));
     checkBoxShowDrawingGrid->setToolTip(QStringLiteral("Show this Grid by Default"));
     group(checkBoxDrawingGrid, {spinEditDrawingGridWidth, spinEditDrawingGridHeight, checkBoxShowDrawingGrid});
-    checkBoxLockGrid = CheckBox(this, "checkBoxLockGrid", QStringLiteral("Snap Grid"));
-    spinEditLockGridWidth = SpinEdit(this, "spinEditLockGridWidth", 4, 64, 16);
-    spinEditLockGridHeight = SpinEdit(this, "spinEditLockGridHeight", 4, 64, 16);
-    checkBoxEnableLockGrid = CheckBox(this, "checkBoxEnableLockGrid", QStringLiteral("Enable"));
+    checkBoxLockGrid = NamedCheckBox(this, "checkBoxLockGrid", QStringLiteral("Snap Grid"));
+    spinEditLockGridWidth = NamedSpinEdit(this, "spinEditLockGridWidth", 4, 64, 16);
+    spinEditLockGridHeight = NamedSpinEdit(this, "spinEditLockGridHeight", 4, 64, 16);
+    checkBoxEnableLockGrid = NamedCheckBox(this, "checkBoxEnableLockGrid", QStringLiteral("Enable"));
     checkBoxEnableLockGrid->setToolTip(QStringLiteral("Activate Snap Grid by Default"));
     group(checkBoxLockGrid, {spinEditLockGridWidth, spinEditLockGridHeight, checkBoxEnableLockGrid});
-    checkBoxImageFileType = CheckBox(this, "checkBoxImageFileType", QStringLiteral("Image File Type"));
+    checkBoxImageFileType = NamedCheckBox(this, "checkBoxImageFileType", QStringLiteral("Image File Type"));
     filterComboBoxImageFileType = ComboBox(this, "filterComboBoxImageFileType", {});
     group(checkBoxImageFileType, {filterComboBoxImageFileType});
-    checkBoxAnimationFileType = CheckBox(this, "checkBoxAnimationFileType", QStringLiteral("Animation File Type"));
+    checkBoxAnimationFileType = NamedCheckBox(this, "checkBoxAnimationFileType", QStringLiteral("Animation File Type"));
     filterComboBoxAnimationFileType = ComboBox(this, "filterComboBoxAnimationFileType", {});
     group(checkBoxAnimationFileType, {filterComboBoxAnimationFileType});
-    checkBoxPixelRatio = CheckBox(this, "checkBoxPixelRatio", QStringLiteral("Pixel Size"));
-    spinEditPixelWidth = SpinEdit(this, "spinEditPixelWidth", 1, 20, 1);
+    checkBoxPixelRatio = NamedCheckBox(this, "checkBoxPixelRatio", QStringLiteral("Pixel Size"));
+    spinEditPixelWidth = NamedSpinEdit(this, "spinEditPixelWidth", 1, 20, 1);
     spinEditPixelWidth->setToolTip(QStringLiteral("Display Width of Pixels"));
-    spinEditPixelHeight = SpinEdit(this, "spinEditPixelHeight", 1, 20, 1);
+    spinEditPixelHeight = NamedSpinEdit(this, "spinEditPixelHeight", 1, 20, 1);
     spinEditPixelHeight->setToolTip(QStringLiteral("Display Height of Pixels"));
     group(checkBoxPixelRatio, {spinEditPixelWidth, spinEditPixelHeight});
-    checkBoxGradients = CheckBox(this, "checkBoxGradients", QStringLiteral("Gradients"));
+    checkBoxGradients = NamedCheckBox(this, "checkBoxGradients", QStringLiteral("Gradients"));
     btnEditGradients = Button(this, "btnEditGradients", QStringLiteral("Edit Collection..."));
     group(checkBoxGradients, {btnEditGradients});
-    checkBoxColorConstraints = CheckBox(this, "checkBoxColorConstraints", QStringLiteral("Color Constraints"));
+    checkBoxColorConstraints = NamedCheckBox(this, "checkBoxColorConstraints", QStringLiteral("Color Constraints"));
     btnEditColorConstraints = Button(this, "btnEditColorConstraints", QStringLiteral("Edit Constraints..."));
     group(checkBoxColorConstraints, {btnEditColorConstraints});
     editNotes = NotesBox(this, false);

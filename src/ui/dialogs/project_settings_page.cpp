@@ -17,24 +17,9 @@
 #include "core/preferences.h"
 #include "model/project/project_settings.h"
 #include "ui/common/form_translation.h"
+#include "ui/dialogs/sheet_dialog_parts.h"
 
 namespace {
-
-QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& text)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QSpinBox* SpinEdit(QWidget* parent, const char* name, int minimum, int maximum, int value)
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(minimum, maximum);
-    spin->setValue(value);
-    return spin;
-}
 
 // The values new projects start with; the pixel size is none of them.
 TProjectDefaults DefaultsOf(const TProjectSettings& settings)
@@ -76,20 +61,20 @@ TFrameProjectSettings::TFrameProjectSettings(QWidget* parent)
     general->setObjectName(QStringLiteral("tabGeneral"));
     auto* generalLayout = new QGridLayout(general);
     int row = 0;
-    CheckBoxUseFps = CheckBox(general, "CheckBoxUseFps", QStringLiteral("Display Delay as FPS (Frames per Second)"));
+    CheckBoxUseFps = NamedCheckBox(general, "CheckBoxUseFps", QStringLiteral("Display Delay as FPS (Frames per Second)"));
     generalLayout->addWidget(CheckBoxUseFps, row++, 0, 1, 5);
-    CheckboxSaveImageWithLeastColors = CheckBox(general, "CheckboxSaveImageWithLeastColors",
+    CheckboxSaveImageWithLeastColors = NamedCheckBox(general, "CheckboxSaveImageWithLeastColors",
                                                 QStringLiteral("Save BMP, PNG, ICO, GIF with minimal Color Depth"));
     generalLayout->addWidget(CheckboxSaveImageWithLeastColors, row++, 0, 1, 5);
-    CheckBoxExpandDelayForAVI = CheckBox(general, "CheckBoxExpandDelayForAVI",
+    CheckBoxExpandDelayForAVI = NamedCheckBox(general, "CheckBoxExpandDelayForAVI",
                                          QStringLiteral("Expand Delay to Frames when saving AVI-Files"));
     generalLayout->addWidget(CheckBoxExpandDelayForAVI, row++, 0, 1, 5);
-    CheckBoxSaveTrueColorWithPalette = CheckBox(general, "CheckBoxSaveTrueColorWithPalette",
+    CheckBoxSaveTrueColorWithPalette = NamedCheckBox(general, "CheckBoxSaveTrueColorWithPalette",
                                                 QStringLiteral("Save separate Palette File with True Color Files"));
     generalLayout->addWidget(CheckBoxSaveTrueColorWithPalette, row++, 0, 1, 5);
-    CheckBoxAutoBackupFiles = CheckBox(general, "CheckBoxAutoBackupFiles", QStringLiteral("Auto backup Files:"));
-    SpinEditAutoBackupFiles = SpinEdit(general, "SpinEditAutoBackupFiles", 1, 5, 1);
-    SpinEditAutoBackupTime = SpinEdit(general, "SpinEditAutoBackupTime", 0, 999, 1);
+    CheckBoxAutoBackupFiles = NamedCheckBox(general, "CheckBoxAutoBackupFiles", QStringLiteral("Auto backup Files:"));
+    SpinEditAutoBackupFiles = NamedSpinEdit(general, "SpinEditAutoBackupFiles", 1, 5, 1);
+    SpinEditAutoBackupTime = NamedSpinEdit(general, "SpinEditAutoBackupTime", 0, 999, 1);
     generalLayout->addWidget(CheckBoxAutoBackupFiles, row, 0);
     generalLayout->addWidget(SpinEditAutoBackupFiles, row, 1);
     generalLayout->addWidget(new QLabel(QStringLiteral("every"), general), row, 2);
@@ -97,15 +82,15 @@ TFrameProjectSettings::TFrameProjectSettings(QWidget* parent)
     generalLayout->addWidget(new QLabel(QStringLiteral("min"), general), row++, 4);
     // Alt+T toggles it from the keyboard.
     checkBoxStoreThumbnailPreview =
-        CheckBox(general, "checkBoxStoreThumbnailPreview", QStringLiteral("Store &Thumbnail"));
+        NamedCheckBox(general, "checkBoxStoreThumbnailPreview", QStringLiteral("Store &Thumbnail"));
     generalLayout->addWidget(checkBoxStoreThumbnailPreview, row++, 0, 1, 5);
     panelPixelSize = new QWidget(general);
     panelPixelSize->setObjectName(QStringLiteral("panelPixelSize"));
     auto* pixelLayout = new QHBoxLayout(panelPixelSize);
     pixelLayout->setContentsMargins(0, 0, 0, 0);
-    spinEditPixelWidth = SpinEdit(panelPixelSize, "spinEditPixelWidth", 1, 20, 1);
+    spinEditPixelWidth = NamedSpinEdit(panelPixelSize, "spinEditPixelWidth", 1, 20, 1);
     spinEditPixelWidth->setToolTip(QStringLiteral("Display Width of Pixels"));
-    spinEditPixelHeight = SpinEdit(panelPixelSize, "spinEditPixelHeight", 1, 20, 1);
+    spinEditPixelHeight = NamedSpinEdit(panelPixelSize, "spinEditPixelHeight", 1, 20, 1);
     spinEditPixelHeight->setToolTip(QStringLiteral("Display Height of Pixels"));
     pixelLayout->addWidget(new QLabel(QStringLiteral("Pixel Size"), panelPixelSize));
     pixelLayout->addWidget(spinEditPixelWidth);
@@ -120,8 +105,8 @@ TFrameProjectSettings::TFrameProjectSettings(QWidget* parent)
     cursor->setObjectName(QStringLiteral("tabCursor"));
     auto* cursorLayout = new QGridLayout(cursor);
     cursorLayout->addWidget(new QLabel(QStringLiteral("Cursor Hot Spot Coordinates:"), cursor), 0, 0, 1, 4);
-    CursorHotSpotXSpin = SpinEdit(cursor, "CursorHotSpotXSpin", 0, 31, 0);
-    CursorHotSpotYSpin = SpinEdit(cursor, "CursorHotSpotYSpin", 0, 31, 0);
+    CursorHotSpotXSpin = NamedSpinEdit(cursor, "CursorHotSpotXSpin", 0, 31, 0);
+    CursorHotSpotYSpin = NamedSpinEdit(cursor, "CursorHotSpotYSpin", 0, 31, 0);
     cursorLayout->addWidget(new QLabel(QStringLiteral("X:"), cursor), 1, 0);
     cursorLayout->addWidget(CursorHotSpotXSpin, 1, 1);
     cursorLayout->addWidget(new QLabel(QStringLiteral("Y:"), cursor), 1, 2);
@@ -132,11 +117,11 @@ TFrameProjectSettings::TFrameProjectSettings(QWidget* parent)
     auto* gif = new QWidget(pageControl);
     gif->setObjectName(QStringLiteral("tabGif"));
     auto* gifLayout = new QGridLayout(gif);
-    CheckboxLoopGif = CheckBox(gif, "CheckboxLoopGif", QStringLiteral("Loop GIF-Animation:"));
+    CheckboxLoopGif = NamedCheckBox(gif, "CheckboxLoopGif", QStringLiteral("Loop GIF-Animation:"));
     CheckboxLoopGif->setToolTip(QStringLiteral("Loop Animation?"));
-    GifLoopSpin = SpinEdit(gif, "GifLoopSpin", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 32000);
+    GifLoopSpin = NamedSpinEdit(gif, "GifLoopSpin", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 32000);
     GifLoopSpin->setToolTip(QStringLiteral("How often shall the Animation be looped?"));
-    CheckboxOptimizeGifColors = CheckBox(gif, "CheckboxOptimizeGifColors", QStringLiteral("Optimize Colors"));
+    CheckboxOptimizeGifColors = NamedCheckBox(gif, "CheckboxOptimizeGifColors", QStringLiteral("Optimize Colors"));
     CheckboxOptimizeGifColors->setToolTip(
         QStringLiteral("Optimize Colors of each single Image and use local Color Table"));
     gifLayout->addWidget(CheckboxLoopGif, 0, 0);

@@ -40,6 +40,16 @@ QCheckBox* NamedCheckBox(QWidget* parent, const char* name, const QString& text,
     return check;
 }
 
+QSpinBox* NamedSpinEdit(QWidget* parent, const char* name, int minimum, int maximum, int value, const QString& hint)
+{
+    auto* spinEdit = new QSpinBox(parent);
+    spinEdit->setObjectName(QString::fromLatin1(name));
+    spinEdit->setRange(minimum, maximum);
+    spinEdit->setValue(value);
+    spinEdit->setToolTip(hint);
+    return spinEdit;
+}
+
 QSpinBox* SheetSpinEdit(QWidget* parent, const char* name, int maximum)
 {
     auto* spinEdit = new QSpinBox(parent);

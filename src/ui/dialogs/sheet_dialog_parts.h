@@ -1,7 +1,7 @@
 #pragma once
 
-// Small pieces the sprite-sheet dialogs share: named controls, the label
-// colours and the error message box.
+// Small pieces the dialogs share: named controls, the label colours and the
+// error message box.
 
 #include <QString>
 
@@ -23,7 +23,9 @@ inline constexpr uint32_t ColorRed = 255;
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text);
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text);
 QRadioButton* NamedRadioButton(QWidget* parent, const char* name, const QString& text, const QString& hint);
-QCheckBox* NamedCheckBox(QWidget* parent, const char* name, const QString& text, const QString& hint);
+QCheckBox* NamedCheckBox(QWidget* parent, const char* name, const QString& text, const QString& hint = {});
+QSpinBox* NamedSpinEdit(QWidget* parent, const char* name, int minimum, int maximum, int value,
+                        const QString& hint = {});
 // 1 .. maximum, at most 5 digits.
 QSpinBox* SheetSpinEdit(QWidget* parent, const char* name, int maximum);
 QFrame* Bevel(QWidget* parent);
