@@ -41,6 +41,7 @@
 #include "ui/dialogs/color_conversion_dialogs.h"
 #include "ui/dialogs/dlg_color_constraint_settings.h"
 #include "ui/dialogs/new_project_values.h"
+#include "ui/dialogs/project_preset_dialogs.h"
 #include "ui/dialogs/project_settings_page.h"
 #include "ui/dialogs/sheet_dialog_parts.h"
 
@@ -451,23 +452,13 @@ void TDlgCreateProject::comboboxTransparencyChange()
 
 void TDlgCreateProject::shapeBackgroundColorMouseUp()
 {
-    TProjectPreset& p = *FPresetData;
-    if (ComboBoxBackground->currentIndex() == 1) {
-        auto index = static_cast<uint8_t>(p.backgroundColorIndex);
-        if (TColorDialogUtil::selectColorPaletteEntry(shapeBackgroundColor, p.paletteData, index))
-            p.backgroundColorIndex = index;
-    } else {
-        TColorDialogUtil::selectColor(p.backgroundColor);
-    }
+    PickPresetBackgroundColor(shapeBackgroundColor, *FPresetData, ComboBoxBackground->currentIndex() == 1);
     refreshSwatches();
 }
 
 void TDlgCreateProject::shapeTransparentColorIndexMouseUp()
 {
-    TProjectPreset& p = *FPresetData;
-    auto index = static_cast<uint8_t>(p.transparencyColorIndex);
-    if (TColorDialogUtil::selectColorPaletteEntry(shapeTransparentColorIndex, p.paletteData, index))
-        p.transparencyColorIndex = index;
+    PickPresetTransparentIndex(shapeTransparentColorIndex, *FPresetData);
     refreshSwatches();
 }
 

@@ -80,6 +80,24 @@ QTextBrowser* NotesBox(QWidget* parent, bool readOnly)
 
 } // namespace
 
+void PickPresetBackgroundColor(QWidget* swatch, TProjectPreset& preset, bool paletteEntry)
+{
+    if (paletteEntry) {
+        auto index = static_cast<uint8_t>(preset.backgroundColorIndex);
+        if (TColorDialogUtil::selectColorPaletteEntry(swatch, preset.paletteData, index))
+            preset.backgroundColorIndex = index;
+    } else {
+        TColorDialogUtil::selectColor(preset.backgroundColor);
+    }
+}
+
+void PickPresetTransparentIndex(QWidget* swatch, TProjectPreset& preset)
+{
+    auto index = static_cast<uint8_t>(preset.transparencyColorIndex);
+    if (TColorDialogUtil::selectColorPaletteEntry(swatch, preset.paletteData, index))
+        preset.transparencyColorIndex = index;
+}
+
 bool IsOpenableNoteLink(const QUrl& link)
 {
     const QString scheme = link.scheme().toLower();
@@ -464,23 +482,13 @@ void TDlgProjectPresetEdit::refreshSwatches()
 
 void TDlgProjectPresetEdit::backgroundSwatchClick()
 {
-    TProjectPreset& p = *FSelectedPreset;
-    if (ComboBoxBackground->currentIndex() == 1) {
-        auto index = static_cast<uint8_t>(p.backgroundColorIndex);
-        if (TColorDialogUtil::selectColorPaletteEntry(shapeBackgroundColor, p.paletteData, index))
-            p.backgroundColorIndex = index;
-    } else {
-        TColorDialogUtil::selectColor(p.backgroundColor);
-    }
+    PickPresetBackgroundColor(shapeBackgroundColor, *FSelectedPreset, ComboBoxBackground->currentIndex() == 1);
     refreshSwatches();
 }
 
 void TDlgProjectPresetEdit::transparencySwatchClick()
 {
-    TProjectPreset& p = *FSelectedPreset;
-    auto index = static_cast<uint8_t>(p.transparencyColorIndex);
-    if (TColorDialogUtil::selectColorPaletteEntry(shapeTransparentColorIndex, p.paletteData, index))
-        p.transparencyColorIndex = index;
+    PickPresetTransparentIndex(shapeTransparentColorIndex, *FSelectedPreset);
     refreshSwatches();
 }
 

@@ -37,6 +37,12 @@ void OpenNoteLink(const QUrl& link);
 using TPaletteFileChooser = std::function<std::optional<QString>(QWidget* owner, const QString& preselected)>;
 std::optional<QString> ChoosePaletteFromLibrary(QWidget* owner, const QString& preselected);
 
+// A preset's background colour picked from its swatch: an entry of its palette
+// when the background is a palette entry, else any colour.
+void PickPresetBackgroundColor(QWidget* swatch, TProjectPreset& preset, bool paletteEntry);
+// A preset's transparent colour index picked from its palette.
+void PickPresetTransparentIndex(QWidget* swatch, TProjectPreset& preset);
+
 class TDlgProjectPresetEdit : public TBaseDialog
 {
     Q_OBJECT
