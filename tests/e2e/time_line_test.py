@@ -8,7 +8,8 @@ A right click on box 3 and "Key Frame Settings..." of its menu, "Walk" typed:
 a key frame "Walk" on frame 3. Ctrl+F opens the speed dialog, where 33 ms
 are typed (30 fps): frame 3's delay. "Save as single Images..." with prefix
 "f" and start index "01": f01.png .. f12.png beside the project, f05.png
-showing what frame 7 was."""
+showing what frame 7 was. "Create from single Images..." of f01..f03 opens
+a project of three frames equal to them (saved and read back)."""
 import os
 import subprocess
 import time
@@ -23,13 +24,19 @@ COLOURS = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0), (255, 0, 255), 
 BOX_ADVANCE = 30
 FIELD_BASE = (30, 30, 32)
 SERIES_KEY = 'I'
+FROM_IMAGES_KEY = 'J'
 
 
-def store_series_key(home):
-    e2e.answer_first_run_questions(home)
-    settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
-    with open(settings, 'a') as handle:
-        handle.write(f'\n[ShortCuts]\nmiSaveAnimationAsSingleImages={e2e.SHIFT_CTRL_ALT | ord(SERIES_KEY)}\n')
+def store_settings(home, workspace):
+    """A first run behind the user, images loaded from the workspace, and keys
+    for the image series and for a project from single images."""
+    folder = os.path.join(home, '.config', 'Velnara', 'Tessary 8')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, 'settings.ini'), 'w') as handle:
+        handle.write(f'[Directories]\nAppDir={home}\nAniLoadDir={workspace}\n\n'
+                     f'[Presets]\ninitialAppBehaviorDefined=1\n\n'
+                     f'[ShortCuts]\nmiSaveAnimationAsSingleImages={e2e.SHIFT_CTRL_ALT | ord(SERIES_KEY)}\n'
+                     f'miCreateProjectFromImages={e2e.SHIFT_CTRL_ALT | ord(FROM_IMAGES_KEY)}\n')
 
 
 def find_strip(program, workspace):
@@ -99,7 +106,7 @@ def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
-    store_series_key(home)
+    store_settings(home, workspace)
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(TITLE)
@@ -181,6 +188,35 @@ def test(arguments, workspace):
                                 capture_output=True, text=True)
         if result.stderr.strip() != '0':
             raise e2e.E2eFailure(f'f05.png differs from frame 7 in {result.stderr.strip()} pixels')
+
+        # A new project from the first three images: the file list is sorted
+        # by name, a typed "f01" finds the first, Shift+Down twice adds two.
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+alt+shift+' + FROM_IMAGES_KEY.lower())
+        wait_for_dialog(program, '^Load Animation as single Images$')
+        time.sleep(0.5)
+        program.xdotool('key', 'Tab')
+        program.xdotool('type', '--delay', '50', 'f01')
+        program.xdotool('key', 'shift+Down')
+        program.xdotool('key', 'shift+Down')
+        program.xdotool('key', 'Return')
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Load Animation as single Images$'), 20,
+                       'Enter did not open the selected images', program)
+        # "The new Project will have a size of 64x48 with 3 Frame(s)! Continue?"
+        question = wait_for_dialog(program, '^Tessary$')
+        program.xdotool('key', 'Return')
+        e2e.wait_until(lambda: question not in e2e.visible_windows(program, '^Tessary$'), 20,
+                       'Enter did not answer the new project question', program)
+        created = os.path.join(workspace, 'created.tsr')
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - f01\.png'), 20,
+                       'no new project opened from the images', program)
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+s')
+        e2e.answer_file_dialog(program, '^Save Project', created)
+        e2e.wait_for_reading(arguments, 'read-size', created, '64 48', 'the project from the images', program)
+        e2e.wait_for_reading(arguments, 'read-frame-corners', created,
+                             '\n'.join(f'frame {n}: {n - 1}' for n in range(1, 4)),
+                             'the project from f01..f03 reads', program)
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')
     finally:
