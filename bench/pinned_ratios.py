@@ -108,6 +108,14 @@ GROUPS = {
         ("grid 512 x 512, markers / QPainter cells", "BM_PaletteGridRender512", "BM_PaletteGridYardstickQPainter512",
          2),
     ]),
+    "palette_window": ("BM_PaletteWindowSortByPopularity|BM_PaletteBar", None, [
+        ("colour-bar step, 8 x 1920 x 1080 / full redraw of both views", "BM_PaletteBarStep8FullHd",
+         "BM_PaletteBarYardstickFullRedraw8FullHd", 0.1),
+        ("20 colour-bar steps in 100 ms: view updates", "BM_PaletteBarStep8FullHd", None, ("viewUpdatesFor20Steps", 1)),
+        ("Sort by Popularity, stale counts, 16 x 100 frames / statistics + mover",
+         "BM_PaletteWindowSortByPopularity16x100/iterations:5",
+         "BM_PaletteWindowSortByPopularityYardstick16x100/iterations:5", 1.2),
+    ]),
     "window": ("BM_MainWindowLoadFile|BM_FlcLoad300|BM_LoadAnimationCommand|BM_InsertFramesCommand"
                "|BM_AppendAnimationCommand", 5, [
         ("open 16 x 100 in the window / manager load", "BM_MainWindowLoadFile16x100/iterations:10",
