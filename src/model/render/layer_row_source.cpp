@@ -307,6 +307,9 @@ __attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i La
     return _mm512_mask_blend_epi32(takeFresh, mixed, fresh);
 }
 
+// How far ahead the planes are asked for from memory, in bytes.
+constexpr int32_t PrefetchBytes = 1024;
+
 template <TReadKind Kind, bool Scaled>
 __attribute__((target(TESSARY_PERMUTE_TARGET))) void CombinePermuted(const uint8_t* colors, const uint8_t* alpha,
                                                                      const TReadTables& tables, int32_t count,
@@ -321,6 +324,10 @@ __attribute__((target(TESSARY_PERMUTE_TARGET))) void CombinePermuted(const uint8
     for (int32_t i = 0; i < count; i += 64) {
         const int32_t pixels = std::min(64, count - i);
         const __mmask64 present = pixels == 64 ? ~__mmask64{0} : (__mmask64{1} << pixels) - 1;
+        // The planes come from memory: asked for well ahead.
+        _mm_prefetch(reinterpret_cast<const char*>(colors + i + PrefetchBytes), _MM_HINT_T0);
+        if constexpr (Kind != rkTable)
+            _mm_prefetch(reinterpret_cast<const char*>(alpha + i + PrefetchBytes), _MM_HINT_T0);
         const __m512i colorBytes = _mm512_maskz_loadu_epi8(present, colors + i);
         // The alpha of each pixel, in pixel order.
         __m512i alphas;
