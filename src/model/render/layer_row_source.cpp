@@ -246,13 +246,6 @@ __attribute__((target(TESSARY_PERMUTE_TARGET))) void ReadPermuted(const uint8_t*
     }
 }
 
-// Looking up and laying over in one pass, 64 pixels at a time, for layers
-// without a blend mode: the pixels are looked up as in ReadPermuted and laid
-// over the destination 16 at a time with the packed rule of
-// TBaseBitmap::combinePixelRun done lane by lane in 32 bits, so that the
-// results are the same bytes. Steps whose pixels are all transparent are
-// skipped before any look-up, and at full opacity steps whose pixels are all
-// opaque are stored as they are.
 // Shifts of each 32-bit lane in the zeroing form, for the same reason as Reorder.
 template <int Bits>
 __attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i ShiftRight(__m512i x)
@@ -310,6 +303,13 @@ __attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i La
 // How far ahead the planes are asked for from memory, in bytes.
 constexpr int32_t PrefetchBytes = 1024;
 
+// Looking up and laying over in one pass, 64 pixels at a time, for layers
+// without a blend mode: the pixels are looked up as in ReadPermuted and laid
+// over the destination 16 at a time with the packed rule of
+// TBaseBitmap::combinePixelRun done lane by lane in 32 bits, so that the
+// results are the same bytes. Steps whose pixels are all transparent are
+// skipped before any look-up, and at full opacity steps whose pixels are all
+// opaque are stored as they are.
 template <TReadKind Kind, bool Scaled>
 __attribute__((target(TESSARY_PERMUTE_TARGET))) void CombinePermuted(const uint8_t* colors, const uint8_t* alpha,
                                                                      const TReadTables& tables, int32_t count,
