@@ -83,6 +83,14 @@ GROUPS = {
         ("100 frames of a 64 x 64 brush / mapping alone", "BM_Brush3dAnimation100Frames",
          "BM_Brush3dAnimationYardstickMappingAlone", 1.5),
     ]),
+    "render": ("BM_RenderEightNormalLayersOverColor|BM_RenderEightLayersPixmanOver|BM_RenderLayerScaling", None, [
+        ("8 normal layers 1920 x 1080 / pixman OVER", "BM_RenderEightNormalLayersOverColor",
+         "BM_RenderEightLayersPixmanOver", 0.6),
+        ("8 layers, largest difference from pixman", "BM_RenderEightLayersPixmanOver", None, ("max_difference", 1)),
+        ("8 layers / 1 layer", "BM_RenderLayerScaling/layers:8", "BM_RenderLayerScaling/layers:1", 8.8),
+        ("32 layers / 8 layers", "BM_RenderLayerScaling/layers:32", "BM_RenderLayerScaling/layers:8", 4.4),
+        ("128 layers / 32 layers", "BM_RenderLayerScaling/layers:128", "BM_RenderLayerScaling/layers:32", 4.4),
+    ]),
     "layers": ("BM_LayerList|BM_LayerOpacityStep", None, [
         ("256 rows: rebuild after a move / first fill", "BM_LayerListRebuildAfterMove", "BM_LayerListFirstFill", 0.25),
         ("opacity step over 256 layers / its render pass", "BM_LayerOpacityStepOverAllLayers",

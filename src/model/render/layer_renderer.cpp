@@ -23,6 +23,9 @@ namespace
 {
 
 constexpr int32_t ChunkPixels = 2048;
+// The destination rows of one band of the row-by-row pass, in bytes: well
+// inside the second-level cache.
+constexpr int32_t BandBytes = 128 * 1024;
 const QString BrushPreviewId = QStringLiteral("brushPreview");
 constexpr uint32_t TransparentWhite = 0x00FFFFFFu;
 
@@ -211,8 +214,6 @@ void TLayerRenderer::renderArea(TStripe& stripe, TRectangle area, int32_t destX,
     if (area.isEmpty())
         return;
     const TRectangle destRect = TRectangle::fromValues(destX, destY, area.width, area.height);
-    if (!additive)
-        renderBackground(stripe, destRect);
 
     const TProjectLayerStack& stack = *FProject->layerStack();
     const TProjectLayer* active = stack.activeLayer();
@@ -226,16 +227,41 @@ void TLayerRenderer::renderArea(TStripe& stripe, TRectangle area, int32_t destX,
     const TBaseBitmap& destination = stripe.destinationView.target();
     const TMemory* destinationMemory = destination.getMemory();
     const bool directRows = destinationMemory != nullptr && destinationMemory->getPointer() != nullptr
-                            && destination.getScanlineByteSize() >= int64_t(destination.getWidth()) * 4;
+                            && destination.getScanlineByteSize() >= int64_t(destination.getWidth()) * 4
+                            && destination.getSizeAsRectangle().isCovering(destRect);
+    // Under a first row-by-row pass the background is laid row by row just
+    // before the layers, while the row is in the cache, instead of in a pass of its own.
+    bool backgroundPending = !additive;
+    auto settleBackground = [&] {
+        if (backgroundPending)
+            stripe.destinationView.fill(destRect, TPixel::fromDword(backgroundColor()));
+        backgroundPending = false;
+    };
     auto flushPasses = [&] {
         if (passes.empty())
             return;
-        for (int32_t row = 0; row < area.height && directRows; ++row) {
-            auto* pixels = reinterpret_cast<TPixel*>(destinationMemory->getPointer(
-                int64_t(destY + row) * destination.getScanlineByteSize() + int64_t(destX) * 4));
+        const uint32_t background = backgroundPending ? backgroundColor() : 0;
+        // Rows are taken in bands that stay in the cache, each layer over a
+        // whole band at a time, so that every layer is read in long runs
+        // however many layers there are.
+        const int32_t bandRows = std::max(1, BandBytes / std::max(1, area.width * 4));
+        for (int32_t band = 0; band < area.height && directRows; band += bandRows) {
+            const int32_t bandEnd = std::min(area.height, band + bandRows);
+            auto rowPixels = [&](int32_t row) {
+                return reinterpret_cast<TPixel*>(destinationMemory->getPointer(
+                    int64_t(destY + row) * destination.getScanlineByteSize() + int64_t(destX) * 4));
+            };
+            if (backgroundPending)
+                for (int32_t row = band; row < bandEnd; ++row)
+                    std::fill_n(&rowPixels(row)[0].data, area.width, background);
             for (const TLayerPass& pass : passes)
-                pass.source.combineRow(area.left, area.top + row, area.width, pixels, pass.opacity, pass.blendMode);
+                for (int32_t row = band; row < bandEnd; ++row)
+                    pass.source.combineRow(area.left, area.top + row, area.width, rowPixels(row), pass.opacity,
+                                           pass.blendMode);
         }
+        if (directRows)
+            backgroundPending = false;
+        settleBackground();
         for (int32_t row = 0; row < area.height && !directRows; ++row)
             for (const TLayerPass& pass : passes) {
                 stripe.destinationView.setBlendMode(pass.blendMode);
@@ -280,15 +306,18 @@ void TLayerRenderer::renderArea(TStripe& stripe, TRectangle area, int32_t destX,
             }
             // An odd size: composed on its own, clipped.
             flushPasses();
+            settleBackground();
             stripe.destinationView.setBlendMode(pass.blendMode);
             pass.source.combineInto(stripe.destinationView, area, destX, destY, pass.opacity);
             stripe.destinationView.setBlendMode(nullptr);
             continue;
         }
         flushPasses();
+        settleBackground();
         renderLayer(stripe, area, destX, destY, layer, opacity, throughInvisible, i == 0);
     }
     flushPasses();
+    settleBackground();
     stripe.destinationView.setBlendMode(nullptr);
 }
 
@@ -380,7 +409,7 @@ void TLayerRenderer::renderLayerPixels(TStripe& stripe, TBaseBitmap& target, con
     restoreReplacedPixels(stripe, target, area, destX, destY, layer);
 }
 
-void TLayerRenderer::renderBackground(TStripe& stripe, const TRectangle& destRect) const
+uint32_t TLayerRenderer::backgroundColor() const
 {
     const TProjectLayerStack& stack = *FProject->layerStack();
     uint32_t color = TransparentWhite;
@@ -400,7 +429,7 @@ void TLayerRenderer::renderBackground(TStripe& stripe, const TRectangle& destRec
         break;
     }
     }
-    stripe.destinationView.fill(destRect, TPixel::fromDword(color));
+    return color;
 }
 
 bool TLayerRenderer::renderLightTable(TStripe& stripe, const TRectangle& area, int32_t destX, int32_t destY,

@@ -82,7 +82,8 @@ private:
     int32_t coreCount() const;
     void renderArea(TStripe& stripe, TRectangle area, int32_t destX, int32_t destY);
     std::vector<TProjectLayer*> getLayersToRender() const;
-    void renderBackground(TStripe& stripe, const TRectangle& destRect) const;
+    // The pixel the background mode lays under the layers.
+    uint32_t backgroundColor() const;
     bool renderLightTable(TStripe& stripe, const TRectangle& area, int32_t destX, int32_t destY,
                           TProjectLayer& layer, int32_t& opacity) const;
     void renderLayer(TStripe& stripe, const TRectangle& area, int32_t destX, int32_t destY, TProjectLayer& layer,

@@ -116,18 +116,7 @@ namespace
 
 enum TReadKind { rkTable, rkAlphaTable, rkAlphaLevels };
 
-// The tables of one read: whole pixels or colours for the plain and gathered
-// reads, one byte per channel for the permuting one (alpha by the colour
-// index for rkTable, by the alpha index for rkAlphaTable).
-struct TReadTables
-{
-    const uint32_t* colorBits;
-    const uint32_t* alphaBits;
-    const uint8_t* blue;
-    const uint8_t* green;
-    const uint8_t* red;
-    const uint8_t* alpha;
-};
+using TReadTables = TLayerRowSource::TReadTablesRef;
 
 template <TReadKind Kind>
 void ReadPlain(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits, const uint32_t* alphaBits,
@@ -256,6 +245,129 @@ __attribute__((target(TESSARY_PERMUTE_TARGET))) void ReadPermuted(const uint8_t*
         }
     }
 }
+
+// Shifts of each 32-bit lane in the zeroing form, for the same reason as Reorder.
+template <int Bits>
+__attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i ShiftRight(__m512i x)
+{
+    return _mm512_maskz_srli_epi32(__mmask16(0xFFFF), x, Bits);
+}
+
+template <int Bits>
+__attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i ShiftLeft(__m512i x)
+{
+    return _mm512_maskz_slli_epi32(__mmask16(0xFFFF), x, Bits);
+}
+
+__attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i DivideBy255Rounded(__m512i x)
+{
+    const __m512i t = _mm512_add_epi32(x, _mm512_set1_epi32(128));
+    return ShiftRight<8>(_mm512_add_epi32(t, ShiftRight<8>(t)));
+}
+
+// Sixteen overlay pixels laid over sixteen base pixels; visible gets the
+// lanes whose overlay alpha is not 0 (the others keep the base).
+template <bool Scaled>
+__attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i LayOver(__m512i base, __m512i overlay,
+                                                                                      __m512i opacity,
+                                                                                      __mmask16& visible)
+{
+    const __m512i redBlueMask = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i greenMask = _mm512_set1_epi32(0x0000FF00);
+    visible = _mm512_test_epi32_mask(overlay, _mm512_set1_epi32(int32_t(0xFF000000u)));
+    __m512i alpha = ShiftRight<24>(overlay);
+    if constexpr (Scaled)
+        alpha = DivideBy255Rounded(_mm512_mullo_epi32(alpha, opacity));
+    const __m512i baseAlpha = ShiftRight<24>(base);
+    const __m512i baseRedBlue = _mm512_and_si512(base, redBlueMask);
+    const __m512i baseGreen = _mm512_and_si512(base, greenMask);
+    const __m512i overlayRedBlue = _mm512_and_si512(overlay, redBlueMask);
+    const __m512i overlayGreen = _mm512_and_si512(overlay, greenMask);
+    const __m512i redBlueStep =
+        ShiftRight<8>(_mm512_mullo_epi32(_mm512_sub_epi32(overlayRedBlue, baseRedBlue), alpha));
+    const __m512i greenStep = ShiftRight<8>(_mm512_mullo_epi32(_mm512_sub_epi32(overlayGreen, baseGreen), alpha));
+    const __m512i redBlue = _mm512_and_si512(_mm512_add_epi32(baseRedBlue, redBlueStep), redBlueMask);
+    const __m512i green = _mm512_and_si512(_mm512_add_epi32(baseGreen, greenStep), greenMask);
+    const __m512i coverage =
+        _mm512_sub_epi32(_mm512_add_epi32(baseAlpha, alpha), DivideBy255Rounded(_mm512_mullo_epi32(baseAlpha, alpha)));
+    const __m512i mixed = _mm512_or_si512(ShiftLeft<24>(coverage), _mm512_or_si512(redBlue, green));
+    // Over a transparent base, or with alpha 255, the overlay colour with its (scaled) alpha.
+    __m512i fresh = overlay;
+    if constexpr (Scaled)
+        fresh = _mm512_or_si512(ShiftLeft<24>(alpha), _mm512_and_si512(overlay, _mm512_set1_epi32(0x00FFFFFF)));
+    const __mmask16 takeFresh = _mm512_cmpeq_epi32_mask(baseAlpha, _mm512_setzero_si512()) |
+                                _mm512_cmpeq_epi32_mask(alpha, _mm512_set1_epi32(255));
+    return _mm512_mask_blend_epi32(takeFresh, mixed, fresh);
+}
+
+// How far ahead the planes are asked for from memory, in bytes.
+constexpr int32_t PrefetchBytes = 1024;
+
+// Looking up and laying over in one pass, 64 pixels at a time, for layers
+// without a blend mode: the pixels are looked up as in ReadPermuted and laid
+// over the destination 16 at a time with the packed rule of
+// TBaseBitmap::combinePixelRun done lane by lane in 32 bits, so that the
+// results are the same bytes. Steps whose pixels are all transparent are
+// skipped before any look-up, and at full opacity steps whose pixels are all
+// opaque are stored as they are.
+template <TReadKind Kind, bool Scaled>
+__attribute__((target(TESSARY_PERMUTE_TARGET))) void CombinePermuted(const uint8_t* colors, const uint8_t* alpha,
+                                                                     const TReadTables& tables, int32_t count,
+                                                                     uint32_t* destination, uint32_t opacity)
+{
+    const TByteTableRegisters blue = LoadTable(tables.blue);
+    const TByteTableRegisters green = LoadTable(tables.green);
+    const TByteTableRegisters red = LoadTable(tables.red);
+    const TByteTableRegisters alphaTable = LoadTable(tables.alpha);
+    const __m512i order = _mm512_loadu_si512(InterleaveOrder.data());
+    const __m512i opacities = _mm512_set1_epi32(int32_t(opacity));
+    for (int32_t i = 0; i < count; i += 64) {
+        const int32_t pixels = std::min(64, count - i);
+        const __mmask64 present = pixels == 64 ? ~__mmask64{0} : (__mmask64{1} << pixels) - 1;
+        // The planes come from memory: asked for well ahead.
+        _mm_prefetch(reinterpret_cast<const char*>(colors + i + PrefetchBytes), _MM_HINT_T0);
+        if constexpr (Kind != rkTable)
+            _mm_prefetch(reinterpret_cast<const char*>(alpha + i + PrefetchBytes), _MM_HINT_T0);
+        const __m512i colorBytes = _mm512_maskz_loadu_epi8(present, colors + i);
+        // The alpha of each pixel, in pixel order.
+        __m512i alphas;
+        if constexpr (Kind == rkTable)
+            alphas = LookUp(colorBytes, alphaTable);
+        else if constexpr (Kind == rkAlphaTable)
+            alphas = LookUp(_mm512_maskz_loadu_epi8(present, alpha + i), alphaTable);
+        else
+            alphas = _mm512_maskz_loadu_epi8(present, alpha + i);
+        const __mmask64 visible = _mm512_test_epi8_mask(alphas, alphas) & present;
+        if (visible == 0)
+            continue;
+        const bool opaque = !Scaled && (_mm512_cmpeq_epi8_mask(alphas, _mm512_set1_epi8(-1)) & present) == present;
+        const __m512i indexes = Reorder(order, colorBytes);
+        alphas = Reorder(order, alphas);
+        const __m512i blues = LookUp(indexes, blue);
+        const __m512i greens = LookUp(indexes, green);
+        const __m512i reds = LookUp(indexes, red);
+        const __m512i blueGreenLow = _mm512_unpacklo_epi8(blues, greens);
+        const __m512i blueGreenHigh = _mm512_unpackhi_epi8(blues, greens);
+        const __m512i redAlphaLow = _mm512_unpacklo_epi8(reds, alphas);
+        const __m512i redAlphaHigh = _mm512_unpackhi_epi8(reds, alphas);
+        const __m512i quarters[4] = {
+            _mm512_unpacklo_epi16(blueGreenLow, redAlphaLow), _mm512_unpackhi_epi16(blueGreenLow, redAlphaLow),
+            _mm512_unpacklo_epi16(blueGreenHigh, redAlphaHigh), _mm512_unpackhi_epi16(blueGreenHigh, redAlphaHigh)};
+        for (int32_t q = 0; q < 4; ++q) {
+            const __mmask16 lanes = __mmask16(present >> (16 * q));
+            if (lanes == 0)
+                break;
+            uint32_t* out = destination + i + 16 * q;
+            if (opaque) {
+                _mm512_mask_storeu_epi32(out, lanes, quarters[q]);
+                continue;
+            }
+            __mmask16 laid;
+            const __m512i result = LayOver<Scaled>(_mm512_maskz_loadu_epi32(lanes, out), quarters[q], opacities, laid);
+            _mm512_mask_storeu_epi32(out, lanes & laid, result);
+        }
+    }
+}
 #endif
 
 using TReadPath = TLayerRowSource::TReadPath;
@@ -300,7 +412,37 @@ void ReadRow(const uint8_t* colors, const uint8_t* alpha, const TReadTables& tab
 #endif
     ReadPlain<Kind>(colors, alpha, tables.colorBits, tables.alphaBits, count, out);
 }
+
+// Lays a row over the destination in one pass, without a blend mode, where
+// the processor permutes bytes; false where it does not (nothing is done).
+template <TReadKind Kind>
+bool CombineRowInOnePass(const uint8_t* colors, const uint8_t* alpha, const TReadTables& tables, int32_t count,
+                         uint32_t* destination, int32_t opacity)
+{
+#ifdef TESSARY_VECTOR_READS
+    if (ChosenReadPath.load(std::memory_order_relaxed) != TLayerRowSource::rpPermuted)
+        return false;
+    if (opacity >= 255)
+        CombinePermuted<Kind, false>(colors, alpha, tables, count, destination, 255);
+    else
+        CombinePermuted<Kind, true>(colors, alpha, tables, count, destination, uint32_t(opacity));
+    return true;
+#else
+    (void)colors, (void)alpha, (void)tables, (void)count, (void)destination, (void)opacity;
+    return false;
+#endif
+}
 } // namespace
+
+TLayerRowSource::TReadTablesRef TLayerRowSource::readTables() const
+{
+    return {FColorBits.data(),
+            FAlphaBits.data(),
+            FByteTables[btBlue].data(),
+            FByteTables[btGreen].data(),
+            FByteTables[btRed].data(),
+            FByteTables[FAlpha == nullptr ? btColorAlpha : btAlphaLevel].data()};
+}
 
 void TLayerRowSource::read(int32_t x, int32_t y, int32_t count, TPixel* pixels) const
 {
@@ -309,18 +451,27 @@ void TLayerRowSource::read(int32_t x, int32_t y, int32_t count, TPixel* pixels) 
     const int64_t offset = int64_t(y) * FWidth + x;
     const uint8_t* colors = FColors + offset;
     uint32_t* out = &pixels[0].data;
-    const TReadTables tables{FColorBits.data(),
-                             FAlphaBits.data(),
-                             FByteTables[btBlue].data(),
-                             FByteTables[btGreen].data(),
-                             FByteTables[btRed].data(),
-                             FByteTables[FAlpha == nullptr ? btColorAlpha : btAlphaLevel].data()};
+    const TReadTables tables = readTables();
     if (FAlpha == nullptr)
         ReadRow<rkTable>(colors, nullptr, tables, count, out);
     else if (FAlphaIsLevel)
         ReadRow<rkAlphaLevels>(colors, FAlpha + offset, tables, count, out);
     else
         ReadRow<rkAlphaTable>(colors, FAlpha + offset, tables, count, out);
+}
+
+bool TLayerRowSource::combineRowInOnePass(int32_t x, int32_t y, int32_t count, TPixel* destination,
+                                          int32_t opacity) const
+{
+    const int64_t offset = int64_t(y) * FWidth + x;
+    const uint8_t* colors = FColors + offset;
+    uint32_t* out = &destination[0].data;
+    const TReadTables tables = readTables();
+    if (FAlpha == nullptr)
+        return CombineRowInOnePass<rkTable>(colors, nullptr, tables, count, out, opacity);
+    if (FAlphaIsLevel)
+        return CombineRowInOnePass<rkAlphaLevels>(colors, FAlpha + offset, tables, count, out, opacity);
+    return CombineRowInOnePass<rkAlphaTable>(colors, FAlpha + offset, tables, count, out, opacity);
 }
 
 bool TLayerRowSource::canUseReadPath(TReadPath path)
@@ -368,6 +519,8 @@ void TLayerRowSource::combineRow(int32_t x, int32_t y, int32_t count, TPixel* de
                                  const TColorBlend* blendMode) const
 {
     if (opacity <= 0 || count <= 0)
+        return;
+    if (blendMode == nullptr && combineRowInOnePass(x, y, count, destination, opacity))
         return;
     const uint8_t* plane = (FAlpha != nullptr ? FAlpha : FColors) + int64_t(y) * FWidth + x;
     const bool fullOpacity = opacity >= 255;

@@ -63,7 +63,25 @@ public:
     void combineInto(TBaseBitmap& target, const TRectangle& sourceArea, int32_t destX, int32_t destY,
                      int32_t opacity) const;
 
+    // The tables of one read: whole pixels or colours for the plain and
+    // gathered reads, one byte per channel for the permuting one (alpha by
+    // the colour index without an alpha plane, by the alpha index with one).
+    struct TReadTablesRef
+    {
+        const uint32_t* colorBits;
+        const uint32_t* alphaBits;
+        const uint8_t* blue;
+        const uint8_t* green;
+        const uint8_t* red;
+        const uint8_t* alpha;
+    };
+
 private:
+    TReadTablesRef readTables() const;
+    // combineRow without a blend mode, looking up and laying over in one
+    // pass where the processor allows; false (nothing done) where it does not.
+    bool combineRowInOnePass(int32_t x, int32_t y, int32_t count, TPixel* destination, int32_t opacity) const;
+
     enum TBlockKind : uint8_t { bkTransparent, bkOpaque, bkMixed };
     // What the BlockPixels plane bytes from bytes show.
     TBlockKind classifyBlock(const uint8_t* bytes) const;

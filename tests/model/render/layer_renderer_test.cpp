@@ -292,6 +292,60 @@ TEST_F(BusyRendererTest, PlainLayersMatchTheAdaptersCombinedOneByOne)
     EXPECT_EQ(pixels, pixelsOf(*reference));
 }
 
+// Rows wide enough that the row-by-row pass takes several bands of rows, over
+// each background, with a layer that is not plain (an effect that draws
+// nothing) at the bottom, in the middle or nowhere: the same bytes as the
+// background filled first and each layer's adapter combined in turn.
+TEST_F(RendererTest, PlainLayersLieOnTheBackgroundBandByBand)
+{
+    constexpr int32_t Width = 2048;
+    constexpr int32_t Height = 40;
+    TProject& project = makeProject(Width, Height, 3, 1, true);
+    std::mt19937 random(5);
+    for (int32_t l = 0; l < 3; ++l) {
+        TProjectLayer& layer = layerOf(project, l);
+        setPalette(layer, DistinctColors());
+        fill(colors(layer), [&](int32_t, int32_t) { return uint8_t(random()); });
+        fill(alphas(layer), [&](int32_t x, int32_t y) {
+            const int32_t kind = (x / 40 + y / 3 + l) % 3;
+            return uint8_t(kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254);
+        });
+    }
+    layerOf(project, 0).setBlendModeId(QStringLiteral("multiply"));
+    layerOf(project, 1).opacity = 60;
+    std::vector<QString> log;
+    const struct {
+        TLayerBackgroundMode mode;
+        uint32_t pixel;
+    } backgrounds[] = {{lbmTransparencyPattern, 0x00FFFFFFu}, {lbmColor, 0xFF204060u}};
+    for (int32_t withEffect : {-1, 2, 1})
+        for (const auto& [mode, pixel] : backgrounds) {
+            for (int32_t l = 0; l < 3; ++l) {
+                TLayerEffectStack& effects = effectsOf(layerOf(project, l));
+                effects.getEffectRenderers().clear();
+                effects.setEnableEffects(l == withEffect);
+                if (l == withEffect)
+                    effects.getEffectRenderers().push_back(
+                        std::make_unique<TRecordingEffect>(&layerOf(project, l), &project, "none", false, log));
+            }
+            project.layerStack()->backGroundMode = mode;
+            project.layerStack()->backgroundColor = 0x00204060u;
+            auto reference = NewBitmap(Width, Height, pixel);
+            for (int32_t l = 2; l >= 0; --l) {
+                TProjectLayer& layer = layerOf(project, l);
+                TIndexedBitmapAlphaTransparency source(colors(layer), alphas(layer));
+                reference->setBlendMode(layer.hasBlendMode()
+                                            ? GetColorBlendManager()->getTrueColorBlendMode(layer.blendModeId())
+                                            : nullptr);
+                reference->combinePixels(0, 0, Width, Height, source, 0, 0,
+                                         layer.calculateEffectiveOpacity() * 255 / 100);
+            }
+            EXPECT_EQ(Render(project, 1, {lrePixels, lreEffects}, 1), pixelsOf(*reference))
+                << "effect on layer " << withEffect << ", background " << pixel;
+        }
+    EXPECT_FALSE(log.empty());
+}
+
 TEST_F(RendererTest, AdditiveKeepsTheDestinationWhereLayersAreTransparent)
 {
     TProject& project = makeProject(3, 1, 1);

@@ -135,33 +135,41 @@ TEST_F(LayerRowSourceTest, CombinedRowsMatchReadingThenCombining)
         int32_t x, count;
     } runs[] = {{0, Width}, {5, 200}, {31, 65}, {64, 32}, {100, 7}, {Width - 1, 1}, {40, 0}};
 
+    const TLayerRowSource::TReadPath paths[] = {TLayerRowSource::rpPlain, TLayerRowSource::rpGathered,
+                                                TLayerRowSource::rpPermuted};
     std::mt19937 random(60);
-    for (const auto& [name, source] : sources)
-        for (const TColorBlend* mode : modes)
-            for (int32_t opacity : {0, 1, 128, 254, 255, 300})
-                for (bool opaqueBase : {false, true})
-                    for (int32_t y = 0; y < Height; ++y)
-                        for (const auto& run : runs) {
-                            // Base pixels all opaque (as under every layer but the
-                            // lowest), or transparent, opaque and partly covering.
-                            std::vector<TPixel> base(size_t(run.count)), overlay(size_t(run.count));
-                            for (TPixel& pixel : base) {
-                                uint32_t alpha = 255;
-                                if (!opaqueBase)
-                                    alpha = random() % 3 == 0 ? 0 : random() % 2 == 0 ? 255 : random() % 256;
-                                pixel.data = alpha << 24 | (uint32_t(random()) & 0x00FFFFFFu);
+    for (TLayerRowSource::TReadPath path : paths) {
+        if (!TLayerRowSource::canUseReadPath(path))
+            continue;
+        const TLayerRowSource::TReadPath previous = TLayerRowSource::selectReadPath(path);
+        for (const auto& [name, source] : sources)
+            for (const TColorBlend* mode : modes)
+                for (int32_t opacity : {0, 1, 128, 254, 255, 300})
+                    for (bool opaqueBase : {false, true})
+                        for (int32_t y = 0; y < Height; ++y)
+                            for (const auto& run : runs) {
+                                // Base pixels all opaque (as under every layer but the
+                                // lowest), or transparent, opaque and partly covering.
+                                std::vector<TPixel> base(size_t(run.count)), overlay(size_t(run.count));
+                                for (TPixel& pixel : base) {
+                                    uint32_t alpha = 255;
+                                    if (!opaqueBase)
+                                        alpha = random() % 3 == 0 ? 0 : random() % 2 == 0 ? 255 : random() % 256;
+                                    pixel.data = alpha << 24 | (uint32_t(random()) & 0x00FFFFFFu);
+                                }
+                                std::vector<TPixel> expected = base;
+                                source.read(run.x, y, run.count, overlay.data());
+                                TBaseBitmap::combinePixelRun(run.count, expected.data(), overlay.data(), opacity, mode);
+                                std::vector<TPixel> combined = base;
+                                source.combineRow(run.x, y, run.count, combined.data(), opacity, mode);
+                                for (int32_t i = 0; i < run.count; ++i)
+                                    ASSERT_EQ(combined[size_t(i)].data, expected[size_t(i)].data)
+                                        << name << ", " << (mode != nullptr ? mode->id().toStdString() : "normal")
+                                        << ", opacity " << opacity << (opaqueBase ? ", opaque base" : "")
+                                        << ", row " << y << ", pixel " << run.x + i << ", path " << int(path);
                             }
-                            std::vector<TPixel> expected = base;
-                            source.read(run.x, y, run.count, overlay.data());
-                            TBaseBitmap::combinePixelRun(run.count, expected.data(), overlay.data(), opacity, mode);
-                            std::vector<TPixel> combined = base;
-                            source.combineRow(run.x, y, run.count, combined.data(), opacity, mode);
-                            for (int32_t i = 0; i < run.count; ++i)
-                                ASSERT_EQ(combined[size_t(i)].data, expected[size_t(i)].data)
-                                    << name << ", " << (mode != nullptr ? mode->id().toStdString() : "normal")
-                                    << ", opacity " << opacity << (opaqueBase ? ", opaque base" : "") << ", row " << y
-                                    << ", pixel " << run.x + i;
-                        }
+        TLayerRowSource::selectReadPath(previous);
+    }
 }
 
 } // namespace
