@@ -80,12 +80,10 @@ uint64_t remap(TColorTable& table, const std::vector<uint32_t>& pixels, std::vec
 uint64_t remapWithMemo(const TColorTable& table, const std::vector<uint32_t>& pixels, std::vector<uint8_t>& indexes)
 {
     TNearestColorMemo memo(table, -1);
+    memo.nearestOfColors(pixels.data(), pixels.size(), indexes.data());
     uint64_t checksum = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        const uint32_t c = pixels[i];
-        indexes[i] = memo.nearest(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
-        checksum += indexes[i];
-    }
+    for (const uint8_t index : indexes)
+        checksum += index;
     return checksum;
 }
 

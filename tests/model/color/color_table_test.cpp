@@ -454,6 +454,17 @@ TEST_F(ColorTableTest, RemapMemoAnswersAsTheTableDoes)
         EXPECT_EQ(memo.size(), distinct.size());
         EXPECT_EQ(table.nearestColorCacheCount(), 0u);
 
+        // A run of colour values, new ones among them, answered at once.
+        std::vector<uint32_t> values;
+        for (int32_t n = 0; n < 3000; ++n) {
+            const TRGBTableEntry c = n % 2 == 0 ? colors[random() % colors.size()] : randomColor(random);
+            values.push_back(TColorProcessing::RGBToColorRGB(c.red, c.green, c.blue));
+        }
+        std::vector<uint8_t> answers(values.size());
+        memo.nearestOfColors(values.data(), values.size(), answers.data());
+        for (size_t n = 0; n < values.size(); ++n)
+            ASSERT_EQ(answers[n], reference.getNearestColor(values[n], colorToSkip)) << n;
+
         for (int32_t n = 0; n < 2000; ++n) {
             const TRGBTableEntry c = randomColor(random);
             const auto alpha = static_cast<uint8_t>(random());
