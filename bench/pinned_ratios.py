@@ -194,8 +194,9 @@ def ratio_line(label, case, yardstick, limit, runs):
         spread = (min(paired), max(paired))
         detail = "%s / %s, %d reps" % (fmt(statistics.median(a)), fmt(statistics.median(b)), min(len(a), len(b)))
     met = ratio <= limit
-    return ("%-48s %6.2fx  (%.2f-%.2f)  limit %-5g %-4s  %s"
-            % (label, ratio, spread[0], spread[1], limit, "ok" if met else "MISS", detail)), met
+    unit = "s" if yardstick is None and counter == "seconds" else "x"
+    return ("%-48s %6.2f%s  (%.2f-%.2f)  limit %-5g %-4s  %s"
+            % (label, ratio, unit, spread[0], spread[1], limit, "ok" if met else "MISS", detail)), met
 
 
 def fmt(ns):
