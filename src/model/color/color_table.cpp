@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr size_t MaxCacheEntries = 10000;
+// The derivations of paint modes ask few distinct questions per stroke.
+constexpr size_t MaxProcessingAnswers = 10000;
 
 // Cache key kinds, stored in bits 56-63.
 constexpr uint64_t NearestByRgbKind = 1;
@@ -110,7 +111,7 @@ void TColorTable::rebitChannels(int32_t redBits, int32_t greenBits, int32_t blue
 void TColorTable::storeAnswer(THashMap<int64_t, uint8_t>& cache, int64_t key, uint8_t answer)
 {
     cache.putValue(key, answer);
-    if (cache.size() > MaxCacheEntries)
+    if (cache.size() > MaxProcessingAnswers)
         cache.clear();
 }
 
