@@ -1,7 +1,10 @@
 // Remapping a true-colour picture to a palette through the colour table's
 // nearest-colour search, and the pieces that search is made of. The remaps
-// run twice: one getNearestColor per pixel (the table's bounded answer cache
-// only: the baseline) and through a memo for the whole picture.
+// run twice: one getNearestColor per pixel (the table's answer cache only)
+// and through a memo for the whole picture. The yardstick is the plainest
+// remap there is: every pixel measured against every entry by Euclidean RGB
+// distance. The whole-picture remap is checked, pixel by pixel, against a
+// walk that measures every entry by CIEDE2000.
 
 #include "model/color/cie_lab_cache.h"
 #include "model/color/color_processing.h"
@@ -14,8 +17,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <random>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -74,14 +80,91 @@ uint64_t remap(TColorTable& table, const std::vector<uint32_t>& pixels, std::vec
 uint64_t remapWithMemo(const TColorTable& table, const std::vector<uint32_t>& pixels, std::vector<uint8_t>& indexes)
 {
     TNearestColorMemo memo(table, -1);
+    memo.nearestOfColors(pixels.data(), pixels.size(), indexes.data());
     uint64_t checksum = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        const uint32_t c = pixels[i];
-        indexes[i] = memo.nearest(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
-        checksum += indexes[i];
+    for (const uint8_t index : indexes)
+        checksum += index;
+    return checksum;
+}
+
+// The nearest entry by squared RGB distance, every entry measured; the
+// lowest index wins ties.
+uint64_t remapByEuclideanRgb(const TRGBTable8& palette, const std::vector<uint32_t>& pixels,
+                             std::vector<uint8_t>& indexes)
+{
+    uint64_t checksum = 0;
+    for (size_t p = 0; p < pixels.size(); ++p) {
+        const int32_t r = static_cast<int32_t>(pixels[p] >> 16), g = static_cast<int32_t>((pixels[p] >> 8) & 255),
+                      b = static_cast<int32_t>(pixels[p] & 255);
+        int32_t best = INT_MAX;
+        uint8_t answer = 0;
+        for (int32_t i = 0; i < 256; ++i) {
+            const int32_t dr = palette[i].red - r, dg = palette[i].green - g, db = palette[i].blue - b;
+            const int32_t distance = dr * dr + dg * dg + db * db;
+            if (distance < best) {
+                best = distance;
+                answer = static_cast<uint8_t>(i);
+            }
+        }
+        indexes[p] = answer;
+        checksum += answer;
     }
     return checksum;
 }
+
+// The answer of a walk that measures every entry by CIEDE2000, for every
+// pixel (each distinct colour walked once).
+const std::vector<uint8_t>& exactAnswers()
+{
+    static const std::vector<uint8_t> answers = [] {
+        const RemapInput& input = remapInput();
+        std::array<float, 256> entryL{}, entryA{}, entryB{};
+        for (int32_t i = 0; i < 256; ++i) {
+            const TRGBTableEntry& entry = input.palette[i];
+            TColorProcessing::RGB2CIELABUncached(entry.red, entry.green, entry.blue, entryL[i], entryA[i], entryB[i]);
+        }
+        std::unordered_map<uint32_t, uint8_t> walked;
+        std::vector<uint8_t> made(input.pixels.size());
+        for (size_t p = 0; p < input.pixels.size(); ++p) {
+            const uint32_t c = input.pixels[p];
+            auto [found, isNew] = walked.try_emplace(c, 0);
+            if (isNew) {
+                float l, a, b;
+                TColorProcessing::RGB2CIELABUncached(static_cast<int32_t>(c >> 16), static_cast<int32_t>((c >> 8) & 255),
+                                                     static_cast<int32_t>(c & 255), l, a, b);
+                double best = 100000;
+                for (int32_t i = 0; i < 256; ++i) {
+                    const double distance =
+                        TColorProcessing::getDistanceDeltaE2000(l, a, b, entryL[i], entryA[i], entryB[i]);
+                    if (distance < best) {
+                        best = distance;
+                        found->second = static_cast<uint8_t>(i);
+                    }
+                }
+            }
+            made[p] = found->second;
+        }
+        return made;
+    }();
+    return answers;
+}
+
+size_t countDiffering(const std::vector<uint8_t>& indexes, const std::vector<uint8_t>& expected)
+{
+    size_t differing = 0;
+    for (size_t p = 0; p < indexes.size(); ++p)
+        differing += indexes[p] != expected[p] ? 1 : 0;
+    return differing;
+}
+
+void BM_RemapFullHdYardstickEuclideanRgb(benchmark::State& state)
+{
+    const RemapInput& input = remapInput();
+    std::vector<uint8_t> indexes(input.pixels.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(remapByEuclideanRgb(input.palette, input.pixels, indexes));
+}
+BENCHMARK(BM_RemapFullHdYardstickEuclideanRgb)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Fresh table and fresh CIE-Lab cache: every question is new.
 void BM_RemapFullHdCold(benchmark::State& state)
@@ -97,6 +180,8 @@ void BM_RemapFullHdCold(benchmark::State& state)
         TearDownCieLabCache();
         state.ResumeTiming();
     }
+    if (countDiffering(indexes, exactAnswers()) != 0)
+        state.SkipWithError("answers differ from the walk over every entry");
     state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(input.pixels.size()),
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -134,6 +219,8 @@ void BM_RemapFullHdMemoCold(benchmark::State& state)
         TearDownCieLabCache();
         state.ResumeTiming();
     }
+    if (countDiffering(indexes, exactAnswers()) != 0)
+        state.SkipWithError("answers differ from the walk over every entry");
     state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(input.pixels.size()),
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -145,6 +145,12 @@ GROUPS = {
         ("64 gradients: rebuild after one removed / first fill", "BM_GradientListRedrawAfterRemoval",
          "BM_GradientListFirstFill", 1 / 3),
     ]),
+    "remap": ("BM_RemapFullHd", None, [
+        ("remap 50,000 colours to 256 / Euclidean RGB walk", "BM_RemapFullHdMemoCold/iterations:3",
+         "BM_RemapFullHdYardstickEuclideanRgb/iterations:3", 0.1),
+        ("per-pixel nearest colour, cold (seconds)", "BM_RemapFullHdCold/iterations:1", None, ("seconds", 1)),
+        ("per-pixel nearest colour, warm (seconds)", "BM_RemapFullHdWarm/iterations:1", None, ("seconds", 0.5)),
+    ]),
     "tile_set": ("BM_TileSet", None, [
         ("4,096 tiles, 1200 x 800: one changed tile / complete drawing", "BM_TileSetOneChangedTile",
          "BM_TileSetCompleteDrawing", 0.25),
@@ -165,6 +171,7 @@ def read_runs(path):
         if b.get("run_type") != "iteration" or b.get("error_occurred"):
             continue
         b["real_ns"] = b["real_time"] * TO_NS[b["time_unit"]]
+        b["seconds"] = b["real_ns"] / 1e9  # for limits in time rather than ratios
         name = re.sub(r"/real_time$", "", b["run_name"])
         runs.setdefault(name, []).append(b)
     for entries in runs.values():
@@ -203,8 +210,9 @@ def ratio_line(label, case, yardstick, limit, runs):
         spread = (min(paired), max(paired))
         detail = "%s / %s, %d reps" % (fmt(statistics.median(a)), fmt(statistics.median(b)), min(len(a), len(b)))
     met = ratio <= limit
-    return ("%-48s %6.2fx  (%.2f-%.2f)  limit %-5g %-4s  %s"
-            % (label, ratio, spread[0], spread[1], limit, "ok" if met else "MISS", detail)), met
+    unit = "s" if yardstick is None and counter == "seconds" else "x"
+    return ("%-48s %6.2f%s  (%.2f-%.2f)  limit %-5g %-4s  %s"
+            % (label, ratio, unit, spread[0], spread[1], limit, "ok" if met else "MISS", detail)), met
 
 
 def fmt(ns):

@@ -106,6 +106,24 @@ double inverseLabCurve(double t)
     return cubed > 0.008856 ? cubed : (t - 16.0 / 116.0) / 7.787;
 }
 
+// T of CIEDE2000: 1 - 0.17 cos(H - 30) + 0.24 cos(2H) + 0.32 cos(3H + 6)
+// - 0.20 cos(4H - 63), H in degrees. The multiples of H come from one sine
+// and cosine by the angle-sum rules: the four cosines were the dearest part
+// of a distance.
+double hueWeight(double meanHue)
+{
+    constexpr double Cos6 = 0.99452189536827333692, Sin6 = 0.10452846326765347140;
+    constexpr double Cos30 = 0.86602540378443864676, Sin30 = 0.5;
+    constexpr double Cos63 = 0.45399049973954679156, Sin63 = 0.89100652418836786236;
+    const double h = radians(meanHue);
+    const double c1 = std::cos(h), s1 = std::sin(h);
+    const double c2 = (c1 - s1) * (c1 + s1), s2 = 2 * s1 * c1;
+    const double c3 = c1 * c2 - s1 * s2, s3 = s1 * c2 + c1 * s2;
+    const double c4 = (c2 - s2) * (c2 + s2), s4 = 2 * s2 * c2;
+    return 1 - 0.17 * (c1 * Cos30 + s1 * Sin30) + 0.24 * c2 + 0.32 * (c3 * Cos6 - s3 * Sin6)
+           - 0.20 * (c4 * Cos63 + s4 * Sin63);
+}
+
 // SL of CIEDE2000, from the mean lightness of the two colours.
 double lightnessWeight(double meanL)
 {
@@ -640,8 +658,7 @@ double TColorProcessing::getDistanceDeltaE2000(float cieL1, float cieA1, float c
     else
         meanH = (h1p + h2p - 360) / 2;
 
-    const double t = 1 - 0.17 * std::cos(radians(meanH - 30)) + 0.24 * std::cos(radians(2 * meanH))
-                     + 0.32 * std::cos(radians(3 * meanH + 6)) - 0.20 * std::cos(radians(4 * meanH - 63));
+    const double t = hueWeight(meanH);
     double dhp = h2p - h1p;
     if (std::abs(dhp) > 180 + HueTieTolerance)
         dhp += h1p < h2p ? -360 : 360;

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr size_t MaxCacheEntries = 10000;
+// The derivations of paint modes ask few distinct questions per stroke.
+constexpr size_t MaxProcessingAnswers = 10000;
 
 // Cache key kinds, stored in bits 56-63.
 constexpr uint64_t NearestByRgbKind = 1;
@@ -110,7 +111,7 @@ void TColorTable::rebitChannels(int32_t redBits, int32_t greenBits, int32_t blue
 void TColorTable::storeAnswer(THashMap<int64_t, uint8_t>& cache, int64_t key, uint8_t answer)
 {
     cache.putValue(key, answer);
-    if (cache.size() > MaxCacheEntries)
+    if (cache.size() > MaxProcessingAnswers)
         cache.clear();
 }
 
@@ -141,11 +142,11 @@ uint8_t TColorTable::getNearestColor(uint8_t r, uint8_t g, uint8_t b, uint8_t st
     const auto key = static_cast<int64_t>(NearestByRgbKind << 56 | uint64_t{startIndex} << 48
                                           | uint64_t{endIndex} << 40 | skipCode(colorToSkip) << 24
                                           | TColorProcessing::RGBToColorRGB(r, g, b));
-    if (const auto found = FNearestColorCache.find(key); found != FNearestColorCache.end())
-        return found->second;
+    if (uint8_t cached; FNearestColorCache.find(key, cached))
+        return cached;
 
     const uint8_t answer = findNearestColor(r, g, b, startIndex, endIndex, colorToSkip);
-    storeAnswer(FNearestColorCache, key, answer);
+    FNearestColorCache.store(key, answer);
     return answer;
 }
 
@@ -187,8 +188,8 @@ uint8_t TColorTable::nearestByHsl(int32_t h, int32_t s, int32_t l, uint8_t start
                          | (static_cast<uint64_t>(l) & 0x7F);
     const auto key = static_cast<int64_t>(NearestByHslKind << 56 | uint64_t{startIndex} << 48
                                           | uint64_t{endIndex} << 40 | skipCode(colorToSkip) << 24 | hsl);
-    if (const auto found = FNearestColorCache.find(key); found != FNearestColorCache.end())
-        return found->second;
+    if (uint8_t cached; FNearestColorCache.find(key, cached))
+        return cached;
 
     uint8_t answer = startIndex;
     if (endIndex >= startIndex) {
@@ -207,7 +208,7 @@ uint8_t TColorTable::nearestByHsl(int32_t h, int32_t s, int32_t l, uint8_t start
             }
         }
     }
-    storeAnswer(FNearestColorCache, key, answer);
+    FNearestColorCache.store(key, answer);
     return answer;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/hash_map.h"
 #include "base/types.h"
+#include "model/color/nearest_answer_cache.h"
 #include "model/color/nearest_color_search.h"
 
 #include <QString>
@@ -164,7 +165,7 @@ private:
     void installRaw(const TRGBTable8& entries);
 
     TRGBTable8 FRGBTable{};
-    THashMap<int64_t, uint8_t> FNearestColorCache;
+    TNearestAnswerCache FNearestColorCache;
     THashMap<int64_t, uint8_t> FProcessingCache;
     bool FGrayOnly = false;
     TChannelBitDepthSettings FChannelBitDepthSettings;

@@ -43,6 +43,17 @@ uint8_t TNearestColorMemo::searchAndStore(uint32_t key, size_t slot)
     return answer;
 }
 
+void TNearestColorMemo::nearestOfColors(const uint32_t* colors, size_t count, uint8_t* out)
+{
+    constexpr size_t Ahead = 8;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count)
+            __builtin_prefetch(&FSlots[slotOf(colors[i + Ahead] & White)]);
+        const uint32_t c = colors[i];
+        out[i] = nearest(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
+    }
+}
+
 void TNearestColorMemo::grow()
 {
     std::vector<uint32_t> old(FSlots.size() * 2, EmptySlot);

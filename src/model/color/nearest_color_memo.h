@@ -34,6 +34,11 @@ public:
         }
     }
 
+    // The answers for `count` colour values (0x00RRGGBB), into `out`. Looks
+    // a few colours ahead, so that their slots are on their way from memory
+    // while the current one is answered.
+    void nearestOfColors(const uint32_t* colors, size_t count, uint8_t* out);
+
     // As TColorTable::getNearestColorAlphaResolve with the memo's colorToSkip.
     uint8_t nearestAlphaResolved(uint8_t backgroundColorIndex, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha,
                                  uint8_t maxAlphaToBeTransparent);

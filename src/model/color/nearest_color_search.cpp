@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 // Bounds of CIEDE2000. With Y = dC'/SC and Z = dH'/SH the distance squared is
@@ -34,6 +33,13 @@ constexpr double CoarseSlack = 1e-6;
 constexpr double RotationFloor = 1 - 0.8660254037844386; // 1 - sin(60 degrees)
 
 constexpr double Pi = 3.14159265358979323846;
+
+// Squares keep the order of non-negative values (rounding too), so bounds
+// compare squared without a root.
+double squared(double x)
+{
+    return x * x;
+}
 
 double seventhPower(double x)
 {
@@ -106,6 +112,7 @@ void TNearestColorSearch::update(const TRGBTable8& entries)
         const TRGBTableEntry& entry = entries[i];
         TColorProcessing::RGB2CIELAB(entry.red, entry.green, entry.blue, FL[i], FA[i], FB[i]);
         FHue[i] = plainHue(FA[i], FB[i]);
+        FChroma[i] = std::sqrt(static_cast<double>(FA[i]) * FA[i] + static_cast<double>(FB[i]) * FB[i]);
         FColors[i] = entry;
         changed = true;
     }
@@ -123,9 +130,14 @@ void TNearestColorSearch::update(const TRGBTable8& entries)
         FSortedL[pos] = FL[i];
         FSortedA[pos] = FA[i];
         FSortedB[pos] = FB[i];
-        FSortedChroma[pos] =
-            static_cast<float>(std::sqrt(static_cast<double>(FA[i]) * FA[i] + static_cast<double>(FB[i]) * FB[i]));
+        FSortedChroma[pos] = static_cast<float>(FChroma[i]);
         FSortedHue[pos] = static_cast<float>(FHue[i]);
+    }
+    int32_t pos = 0;
+    for (int32_t bucket = 0; bucket < LightnessBuckets; ++bucket) {
+        while (pos < 256 && FSortedL[pos] * LightnessBucketScale < static_cast<float>(bucket))
+            ++pos;
+        FBucketStart[bucket] = pos;
     }
 }
 
@@ -167,17 +179,34 @@ int32_t TNearestColorSearch::closestByEuclid(const TProbe& probe, TSpan span, in
     return smallest == None ? -1 : FOrder[smallest & 0xFFu];
 }
 
+// The bucket of a lightness narrows the positions to those of its bucket;
+// a binary search without branches finds the place among them. Buckets are
+// compared after scaling, which keeps the order of the values: an entry of
+// a lower bucket has a lower lightness.
+int32_t TNearestColorSearch::firstNotBefore(float value, bool orEqual) const
+{
+    const float scaled = value * LightnessBucketScale;
+    int32_t pos = 0;
+    int32_t end = 256;
+    if (scaled >= 0) {
+        const auto bucket = static_cast<int32_t>(std::min(scaled, static_cast<float>(LightnessBuckets - 1)));
+        pos = FBucketStart[bucket];
+        end = bucket + 1 < LightnessBuckets ? FBucketStart[bucket + 1] : 256;
+    }
+    const auto before = [&](float at) { return (at < value) | (orEqual & (at == value)); };
+    int32_t count = end - pos;
+    while (count > 0) {
+        const int32_t half = count / 2;
+        const bool right = before(FSortedL[pos + half]);
+        pos = right ? pos + half + 1 : pos;
+        count = right ? count - half - 1 : half;
+    }
+    return pos;
+}
+
 TNearestColorSearch::TSpan TNearestColorSearch::lightnessSpan(float lowest, float highest) const
 {
-    // Binary searches without branches: the steps are not predictable.
-    const auto firstAbove = [this](float value, bool orEqual) {
-        const auto before = [&](float at) { return (at < value) | (orEqual & (at == value)); };
-        int32_t pos = 0;
-        for (int32_t step = 128; step > 0; step /= 2)
-            pos += before(FSortedL[pos + step - 1]) ? step : 0;
-        return pos + (before(FSortedL[pos]) ? 1 : 0); // 256 when all are before
-    };
-    return {firstAbove(lowest, false), firstAbove(highest, true)};
+    return {firstNotBefore(lowest, false), firstNotBefore(highest, true)};
 }
 
 // |dL| / SL <= distance with SL <= 1 + 0.015 |L-bar - 50| and |L-bar - 50| <=
@@ -246,12 +275,12 @@ void TNearestColorSearch::coarseBoundsSquared(const TProbe& probe, TSpan span, s
 // what the squared distance of (a', b) leaves, SH is bounded with the
 // largest T, and of Y^2 + Z^2 - |RT| Y Z the smallest value that Z at or
 // above its bound allows.
-double TNearestColorSearch::fineBound(const TProbe& probe, int32_t entry) const
+double TNearestColorSearch::fineBoundSquared(const TProbe& probe, int32_t entry) const
 {
     constexpr double LargestHueWeight = 1.573; // T of CIEDE2000 peaks at 1.5725
     const double lightness = TColorProcessing::getDistanceDeltaE2000LightnessBound(probe.l, FL[entry]);
     const double a1 = probe.a, b1 = probe.b, a2 = FA[entry], b2 = FB[entry];
-    const double meanChroma = (probe.chroma + std::sqrt(a2 * a2 + b2 * b2)) / 2;
+    const double meanChroma = (probe.chroma + FChroma[entry]) / 2;
     const double meanChroma7 = seventhPower(meanChroma);
     const double stretch = 1 + 0.5 * (1 - std::sqrt(meanChroma7 / (meanChroma7 + Pow25To7)));
     const double c1p = std::sqrt(stretch * stretch * a1 * a1 + b1 * b1);
@@ -269,7 +298,7 @@ double TNearestColorSearch::fineBound(const TProbe& probe, int32_t entry) const
     const double z = std::sqrt(dHpSquared) / (1 + 0.015 * meanCp * LargestHueWeight);
     const double chromaAndHue = z >= rotation * y / 2 ? y * y + z * z - rotation * y * z
                                                       : y * y * (1 - rotation * rotation / 4);
-    return std::sqrt(lightness * lightness + chromaAndHue);
+    return lightness * lightness + chromaAndHue;
 }
 
 int32_t TNearestColorSearch::candidatesWithin(const TProbe& probe, int32_t lo, int32_t hi, bool down,
@@ -287,10 +316,14 @@ int32_t TNearestColorSearch::candidatesWithin(const TProbe& probe, int32_t lo, i
         // Bitwise, not logical: most entries fail, unpredictably.
         count += (bounds[pos] <= limit) & (i >= lo) & (i <= hi) & (i != colorToSkip);
     }
-    if (down)
-        std::sort(out.begin(), out.begin() + count, std::greater<>());
-    else
-        std::sort(out.begin(), out.begin() + count);
+    // Few candidates, nearly always: an insertion sort.
+    for (int32_t n = 1; n < count; ++n) {
+        const uint8_t value = out[n];
+        int32_t at = n;
+        for (; at > 0 && (down ? out[at - 1] < value : out[at - 1] > value); --at)
+            out[at] = out[at - 1];
+        out[at] = value;
+    }
     return count;
 }
 
@@ -320,7 +353,7 @@ int32_t TNearestColorSearch::walkNearest(uint8_t r, uint8_t g, uint8_t b, int32_
     int32_t answer = -1;
     for (int32_t n = 0; n < count; ++n) {
         const int32_t i = candidates[n];
-        if (i != seed && fineBound(probe, i) > threshold + BoundSlack)
+        if (i != seed && fineBoundSquared(probe, i) > squared(threshold + BoundSlack))
             continue;
         const double measured = i == seed ? seedDistance : distance(probe, i);
         if (measured < bestDistance) { // strict: the first candidate of the walk wins ties
@@ -340,7 +373,7 @@ void TNearestColorSearch::flagWithin(uint8_t startIndex, double tolerance, int32
     const int32_t count = candidatesWithin(probe, 0, 255, false, colorToSkip, tolerance, candidates);
     for (int32_t n = 0; n < count; ++n) {
         const int32_t i = candidates[n];
-        if (fineBound(probe, i) <= tolerance + BoundSlack && distance(probe, i) <= tolerance)
+        if (fineBoundSquared(probe, i) <= squared(tolerance + BoundSlack) && distance(probe, i) <= tolerance)
             flags[i] = 1;
     }
 }
@@ -350,5 +383,5 @@ bool TNearestColorSearch::wouldMeasure(int32_t entry, float cieL, float cieA, fl
     const TProbe probe = probeOf(cieL, cieA, cieB);
     std::array<uint8_t, 256> candidates;
     const int32_t count = candidatesWithin(probe, entry, entry, false, -1, distance, candidates);
-    return count == 1 && fineBound(probe, entry) <= distance + BoundSlack;
+    return count == 1 && fineBoundSquared(probe, entry) <= squared(distance + BoundSlack);
 }

@@ -57,6 +57,9 @@ private:
     // The entry at the positions of the span and in lo..hi (but colorToSkip)
     // nearest by Euclidean Lab distance, -1 when there is none.
     int32_t closestByEuclid(const TProbe& probe, TSpan span, int32_t lo, int32_t hi, int32_t colorToSkip) const;
+    // The first position whose lightness is above `value` (at or above
+    // unless orEqual); 256 when there is none.
+    int32_t firstNotBefore(float value, bool orEqual) const;
     // Positions of the entries of lightness lowest..highest.
     TSpan lightnessSpan(float lowest, float highest) const;
     // Positions of the entries whose lightness alone does not put them
@@ -65,7 +68,8 @@ private:
     // Squared coarse bounds at the positions of the span, cheap enough for
     // many entries at once.
     void coarseBoundsSquared(const TProbe& probe, TSpan span, std::array<float, 256>& out) const;
-    double fineBound(const TProbe& probe, int32_t entry) const;
+    // Of the distance squared.
+    double fineBoundSquared(const TProbe& probe, int32_t entry) const;
     // Entries of lo..hi (but colorToSkip) that no bound puts farther than
     // `distance`, in walk order (down when `down`); returns how many.
     int32_t candidatesWithin(const TProbe& probe, int32_t lo, int32_t hi, bool down, int32_t colorToSkip,
@@ -76,6 +80,7 @@ private:
     std::array<float, 256> FA{};
     std::array<float, 256> FB{};
     std::array<double, 256> FHue{};
+    std::array<double, 256> FChroma{}; // of (a, b)
     // The same by position in lightness order.
     std::array<uint8_t, 256> FOrder{};        // entry index at each position
     std::array<int32_t, 256> FSortedIndex{}; // the same, wide enough for vector compares
@@ -84,6 +89,11 @@ private:
     std::array<float, 256> FSortedB{};
     std::array<float, 256> FSortedChroma{};
     std::array<float, 256> FSortedHue{};
+    // Lightness buckets of 1 / LightnessBucketScale: the first position
+    // whose scaled lightness reaches each bucket.
+    static constexpr int32_t LightnessBuckets = 512;
+    static constexpr float LightnessBucketScale = 5.0f;
+    std::array<int32_t, LightnessBuckets> FBucketStart{};
 
     TRGBTable8 FColors{}; // what the values were converted from
     bool FFilled = false; // all 256 converted at least once

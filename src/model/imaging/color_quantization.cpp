@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "core/progress.h"
 #include "core/text_table.h"
@@ -202,11 +204,13 @@ void MapBitmapToFramePalette(const TBitmap& bitmap, TFrame& frame)
     const int32_t width = std::min(bitmap.width(), frame.width());
     const int32_t height = std::min(bitmap.height(), frame.height());
     std::vector<uint8_t> triples(static_cast<size_t>(width) * 3);
+    std::vector<uint32_t> colors(static_cast<size_t>(width));
     std::vector<uint8_t> indexes(static_cast<size_t>(width));
     for (int32_t y = 0; y < height; ++y) {
         ReadBitmapRowBGR(bitmap, y, width, triples.data());
         for (int32_t x = 0; x < width; ++x)
-            indexes[x] = nearest.nearest(triples[x * 3 + 2], triples[x * 3 + 1], triples[x * 3]);
+            colors[x] = uint32_t{triples[x * 3 + 2]} << 16 | uint32_t{triples[x * 3 + 1]} << 8 | triples[x * 3];
+        nearest.nearestOfColors(colors.data(), colors.size(), indexes.data());
         frame.setPixels(0, y, indexes.data(), width);
         Report(RowPercent(y, bitmap.height()));
     }

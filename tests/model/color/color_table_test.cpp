@@ -1,6 +1,7 @@
 #include "model/color/cie_lab_cache.h"
 #include "model/color/color_processing.h"
 #include "model/color/color_table.h"
+#include "model/color/nearest_answer_cache.h"
 #include "model/color/nearest_color_memo.h"
 #include "model/color/nearest_color_search.h"
 #include "support/fake_ui_services.h"
@@ -109,15 +110,59 @@ TEST_F(ColorTableTest, AnswersAreCachedUntilTheEntriesChange)
     EXPECT_EQ(table.getNearestColor(100, 155, 188, -1), 200); // no stale answer
 }
 
-TEST_F(ColorTableTest, CacheIsEmptiedWhenItPassesTenThousandAnswers)
+// A picture remapped pixel by pixel asks once per distinct colour: the
+// answers of many more colours than a stroke asks for are all kept.
+TEST_F(ColorTableTest, CacheKeepsAnAnswerForEveryColourOfAManyColouredPicture)
 {
+    table.setPalette(distinctTable());
     // One-entry ranges keep each search cheap; each colour is a new key.
-    for (uint32_t c = 0; c < 10000; ++c)
+    constexpr uint32_t Colors = 30000;
+    for (uint32_t c = 0; c < Colors; ++c)
         table.getNearestColor(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 0,
                               0, -1);
-    EXPECT_EQ(table.nearestColorCacheCount(), 10000u);
-    table.getNearestColor(1, 2, 3, 0, 0, -1);
-    EXPECT_EQ(table.nearestColorCacheCount(), 0u);
+    EXPECT_EQ(table.nearestColorCacheCount(), Colors);
+    // Asked again, every colour is answered from the cache.
+    for (uint32_t c = 0; c < Colors; ++c)
+        table.getNearestColor(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 0,
+                              0, -1);
+    EXPECT_EQ(table.nearestColorCacheCount(), Colors);
+}
+
+TEST(NearestAnswerCacheTest, KeepsAnswersThroughGrowthAndEmptiesPastItsBound)
+{
+    TNearestAnswerCache cache;
+    uint8_t answer = 0;
+    EXPECT_FALSE(cache.find(1, answer));
+    // Keys that differ only in their high bits, as questions of different
+    // ranges and skips about one colour do.
+    const auto keyOf = [](uint64_t n) { return static_cast<int64_t>((n << 40) | 0x123456u); };
+    for (uint64_t n = 1; n <= 5000; ++n)
+        cache.store(keyOf(n), static_cast<uint8_t>(n));
+    cache.store(keyOf(7), 99); // a second store replaces the answer
+    ASSERT_EQ(cache.size(), 5000u);
+    for (uint64_t n = 1; n <= 5000; ++n) {
+        ASSERT_TRUE(cache.find(keyOf(n), answer)) << n;
+        ASSERT_EQ(answer, n == 7 ? 99 : static_cast<uint8_t>(n)) << n;
+    }
+    EXPECT_FALSE(cache.find(keyOf(5001), answer));
+    EXPECT_FALSE(cache.find(-1, answer)); // all 64 bits take part
+
+    cache.store(0, 5); // key 0 is never kept
+    EXPECT_FALSE(cache.find(0, answer));
+    EXPECT_EQ(cache.size(), 5000u);
+
+    for (uint64_t n = 5001; n <= TNearestAnswerCache::MaxAnswers; ++n)
+        cache.store(keyOf(n), 1);
+    EXPECT_EQ(cache.size(), TNearestAnswerCache::MaxAnswers);
+    cache.store(keyOf(1), 2); // a known key is not a new answer
+    EXPECT_EQ(cache.size(), TNearestAnswerCache::MaxAnswers);
+    cache.store(-5, 3); // one more empties it, that answer too
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_FALSE(cache.find(-5, answer));
+    EXPECT_FALSE(cache.find(keyOf(1), answer));
+    cache.store(-5, 3);
+    EXPECT_TRUE(cache.find(-5, answer));
+    EXPECT_EQ(answer, 3);
 }
 
 TEST_F(ColorTableTest, SetPaletteKeepsCachesOnlyForIdenticalEntries)
@@ -408,6 +453,17 @@ TEST_F(ColorTableTest, RemapMemoAnswersAsTheTableDoes)
             distinct.insert(TColorProcessing::RGBToColorRGB(c.red, c.green, c.blue));
         EXPECT_EQ(memo.size(), distinct.size());
         EXPECT_EQ(table.nearestColorCacheCount(), 0u);
+
+        // A run of colour values, new ones among them, answered at once.
+        std::vector<uint32_t> values;
+        for (int32_t n = 0; n < 3000; ++n) {
+            const TRGBTableEntry c = n % 2 == 0 ? colors[random() % colors.size()] : randomColor(random);
+            values.push_back(TColorProcessing::RGBToColorRGB(c.red, c.green, c.blue));
+        }
+        std::vector<uint8_t> answers(values.size());
+        memo.nearestOfColors(values.data(), values.size(), answers.data());
+        for (size_t n = 0; n < values.size(); ++n)
+            ASSERT_EQ(answers[n], reference.getNearestColor(values[n], colorToSkip)) << n;
 
         for (int32_t n = 0; n < 2000; ++n) {
             const TRGBTableEntry c = randomColor(random);
