@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QSpinBox>
 #include <QSet>
