@@ -12,6 +12,7 @@
 #include "app/tool_options_setup.h"
 #include "app/frame_dialog_slots.h"
 #include "app/gradient_dialog_slots.h"
+#include "app/preferences_slot.h"
 #include "app/project_dialog_slots.h"
 #include "app/tile_set_window_setup.h"
 #include "core/message_dialog_types.h"
@@ -117,6 +118,7 @@ void InstallDialogSlots(TMainForm& form)
     InstallColorImportSlot(form, dialogs);
     InstallBrushContainerWindow(form);
     InstallBrushDialogSlots(form, dialogs);
+    InstallPreferencesSlot(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(

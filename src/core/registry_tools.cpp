@@ -276,8 +276,9 @@ bool TRegistryTools::isFileTypeRegistered(const QString& extension)
 bool TRegistryTools::registerFileType(const QString& extension, bool enable)
 {
     const QString mimeType = mimeTypeOfExtension(extension);
+    // Without a type nothing can point at the program, so there is nothing to drop.
     if (mimeType.isEmpty())
-        return false;
+        return !enable;
     TMimeAppsList list;
     const QString ours = DesktopEntryName(getProgId());
     if (!enable) {

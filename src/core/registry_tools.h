@@ -25,7 +25,8 @@ public:
     static bool isFileTypeRegistered(const QString& extension);
     // Enabling writes the desktop entry first and associates nothing when
     // that fails; disabling drops only our own association. False when a
-    // file could not be written or the extension has no known MIME type.
+    // file could not be written, or when enabling an extension without a
+    // known MIME type (disabling one succeeds: it cannot be associated).
     static bool registerFileType(const QString& extension, bool enable);
     // Start-up: the project type, its association and its thumbnailer
     // (written only when missing). Failures are ignored.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QSpinBox>
 #include <QSet>
@@ -32,10 +33,12 @@
 #include "app/main_window_setup.h"
 #include "app/tile_set_window_setup.h"
 #include "canvas/drawing_area_frame.h"
+#include "canvas/input_utils.h"
 #include "canvas/canvas_events.h"
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
 #include "core/preferences.h"
+#include "core/text_table.h"
 #include "model/history/layer_operation.h"
 #include "model/history/layer_plane_file.h"
 #include "model/history/operation_history.h"
@@ -55,6 +58,7 @@
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/tool_manager.h"
 #include "model/render/drop_shadow_effect_renderer.h"
+#include "platform/gui/drawing_tablet.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/dialogs/dlg_create_project.h"
 #include "ui/common/tooling_form.h"
@@ -63,6 +67,7 @@
 #include "ui/dialogs/dlg_gradient_select.h"
 #include "ui/dialogs/dlg_gradients.h"
 #include "ui/dialogs/dlg_layer_render_options.h"
+#include "ui/dialogs/dlg_preferences.h"
 #include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/dialogs/effect_settings_panels.h"
 #include "ui/dialogs/frame_gradient_list.h"
@@ -297,7 +302,8 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("importColors"),          QStringLiteral("connectedTileMapProjects"),
     QStringLiteral("exportTileMappingData"),
     QStringLiteral("animBrushSettings"),
-    QStringLiteral("create3dAnimation"),     QStringLiteral("textBrush")};
+    QStringLiteral("create3dAnimation"),     QStringLiteral("textBrush"),
+    QStringLiteral("preferences")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -929,4 +935,26 @@ TEST_F(DialogSlotsTest, TheTileSetWindowComesWithTheMainWindowAndShowsATileMapPr
     EXPECT_TRUE(dispatcher->windowSpecificShortcuts().contains(ShortCutFromKeySequence(QKeySequence(Qt::Key_Insert))));
     EXPECT_TRUE(dispatcher->windowSpecificShortcuts().contains(ShortCutFromKeySequence(QKeySequence(Qt::Key_Delete))));
     EXPECT_EQ(tiles->keyedActions().size(), 5);
+}
+
+TEST_F(DialogSlotsTest, PreferencesOkKeepsTheNewPatternSizeAndANewPenApiRenewsTheBackEnd)
+{
+    Preferences.transparencyPatternSquareSize = 8;
+    Preferences.tabletType = ttWinTab;
+    TInputUtils::applyTabletType();
+    ASSERT_NE(TInputUtils::getDrawingTablet(false), nullptr);
+    // A mark on the back-end tells whether it is still the same one.
+    TInputUtils::getDrawingTablet(false)->FOnSurfaceEnter = [](int32_t, int32_t, uint8_t) {};
+    WhenModalOpen<TDlgPreferences>([](TDlgPreferences& dialog) {
+        dialog.comboBoxTransparencyPatternSize->setCurrentIndex(2);
+        emit dialog.comboBoxTransparencyPatternSize->activated(2);
+        dialog.radioButtonWinApiTablet->setChecked(true);
+        dialog.OkBtn->click();
+    });
+    trigger("miPreferences");
+    EXPECT_EQ(Preferences.transparencyPatternSquareSize, 16);
+    EXPECT_EQ(Preferences.tabletType, ttWinApi);
+    EXPECT_FALSE(TInputUtils::getDrawingTablet(false)->FOnSurfaceEnter);
+    EXPECT_TRUE(messages.contains(GetText(QStringLiteral("STRING_CONST.warning.preferenceChangeNeedsRestart"))));
+    Preferences.tabletType = ttWinTab;
 }

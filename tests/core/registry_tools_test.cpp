@@ -148,6 +148,10 @@ TEST_F(RegistryToolsTest, UnregisteringLeavesOtherProgramsAlone)
     EXPECT_TRUE(TRegistryTools::registerFileType(QStringLiteral("gif"), false));
     EXPECT_FALSE(TRegistryTools::isFileTypeRegistered(QStringLiteral("gif")));
     EXPECT_EQ(ReadFile(TRegistryTools::mimeAppsFileName()), "[Default Applications]\nimage/png=viewer.desktop;\n");
+
+    // An extension without a type cannot be ours: unticking it succeeds, ticking it fails.
+    EXPECT_TRUE(TRegistryTools::registerFileType(QStringLiteral("no-such-extension"), false));
+    EXPECT_FALSE(TRegistryTools::registerFileType(QStringLiteral("no-such-extension"), true));
 }
 
 // A desktop entry that cannot be written is reported, and no extension is
