@@ -10,6 +10,7 @@
 #include "core/current_project.h"
 #include "core/message_dialog_types.h"
 #include "core/text_table.h"
+#include "core/ui_events.h"
 #include "core/ui_services.h"
 #include "model/image/frame.h"
 #include "model/image/frame_planes.h"
@@ -42,10 +43,26 @@ void EditAnimBrushSettings(QWidget* owner)
         pickup.animBrushFramesToGrab = dialog.framesToGrab;
 }
 
+constexpr int32_t FontColorsNoticeCloseTime = 20000;
+
 void ShowError(const QString& text)
 {
     if (IUiServices* services = InstalledUiServices())
         services->showMessageDialog(text, mtError, {mbOK});
+}
+
+// A font drawn in other colours than the project's palette paints in wrong
+// colours; the user is told where the remedy is.
+void NotifyFontColorsDiffer()
+{
+    TAppEventQueue* queue = AppEventQueue();
+    if (queue == nullptr)
+        return;
+    auto notice = std::make_unique<TNotificationDisplayEvent>(
+        nkInfo, GetText(QStringLiteral("STRING_CONST.hint.importBrushColorsWhenCreatingBitmapFontBrush")),
+        FontColorsNoticeCloseTime);
+    notice->setRegId(QStringLiteral("importBrushColorsWhenCreatingBitmapFontBrush"));
+    queue->process(std::move(notice));
 }
 
 // The text of the dialog into the current brush; true when the brush holds it.
@@ -69,8 +86,11 @@ bool CreateTextBrush(const TDlgCreateTextBrush& dialog)
         const TFrame* frame = layer != nullptr && layer->hasFrames()
                                   ? layer->framePlanes()->getFrame(fctIndexedColor, project->getActiveFrameIndex())
                                   : nullptr;
+        const TFrame* brushFrame = brush->getFrame(fctIndexedColor, 1);
         if (dialog.remapBrushColors && frame != nullptr)
             brush->remapColors(*frame->getRgbTablePtr());
+        else if (frame != nullptr && brushFrame != nullptr && *brushFrame->getRgbTablePtr() != *frame->getRgbTablePtr())
+            NotifyFontColorsDiffer();
     } else {
         const TQtSystemFontText font(dialog.memoInputText->font());
         const TTextMemo memo{dialog.lines(), alignment, &font};

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -27,6 +30,7 @@
 #include "model/render/render_services.h"
 #include "projectio/brush_container.h"
 #include "projectio/brush_processing_storage.h"
+#include "projectio/font_manager.h"
 #include "projectio/project_manager.h"
 #include "app/qt_ui_services.h"
 #include "app/update_checker.h"
@@ -38,6 +42,7 @@
 #include "ui/dialogs/avi_codec_dialog.h"
 #include "ui/dialogs/layer_flattening_question_service.h"
 #include "ui/dialogs/sprite_sheet_dialog_service.h"
+#include "ui/common/message_dialog.h"
 #include "core/current_project.h"
 #include "core/file_utils.h"
 #include "core/plugin_settings.h"
@@ -249,6 +254,38 @@ TEST_F(StartupTest, NewUserHasBrushColouredPaletteFolderDialogClipboardAndBusyCu
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     ReportProgress(job, 100);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// An unreadable system font is reported once; start-up goes on without it.
+TEST_F(StartupTest, AnUnreadableSystemFontIsReportedOnceAndTheStartGoesOn)
+{
+    // The user's copy is newer than the shipped one, so it is not replaced.
+    const QString fonts = QDir(documents.path()).filePath(QStringLiteral("Tessary - V8/fonts"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    QFile broken(QDir(fonts).filePath(QStringLiteral("system-font.bmp")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not an image");
+    ASSERT_TRUE(broken.setFileTime(QDateTime::currentDateTime().addYears(1), QFileDevice::FileModificationTime));
+    broken.close();
+
+    QStringList shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<TMessageDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                shown << label->text();
+        box->button(mbOK)->click();
+    });
+    poll.start(10);
+    TApplicationServices services(PlainStart);
+    poll.stop();
+    EXPECT_TRUE(services.initialized());
+    EXPECT_EQ(shown.count(QStringLiteral("The System Font could not be loaded!")), 1) << shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(FontManager(), nullptr);
+    EXPECT_EQ(FontManager()->systemFont(), nullptr);
 }
 
 // The previous version's settings are copied on the first start only, and

@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QSet>
+#include <QTextEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -355,6 +357,36 @@ TEST_F(DialogSlotsTest, TheBrushContainerWindowIsMadeAtStartUpAndShownFromTheVie
     EXPECT_EQ(CurrentBitmapBrush->width(), 3);
     show->trigger();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(DialogSlotsTest, ABitmapFontTextInOtherColoursPointsToTheColorsMenuUnlessRemapped)
+{
+    openProject(1);
+    QStringList notices;
+    auto recorder = std::make_unique<TEmbeddedAppEventHandler>();
+    recorder->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
+        return dynamic_cast<const TNotificationDisplayEvent*>(&event) != nullptr;
+    };
+    recorder->onEmbeddedAppEventProcess = [&](TAppEvent& event) {
+        notices << static_cast<const TNotificationDisplayEvent&>(event).regId();
+    };
+    TAppEventHandler* added = AppEventQueue()->addHandler(std::move(recorder));
+    // The shipped system font is drawn in its own colours, not the new project's.
+    for (const bool remap : {false, true}) {
+        QTimer::singleShot(0, [remap] {
+            auto* dialog = qobject_cast<TDlgCreateTextBrush*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(dialog->radioButtonBitmapFont->isEnabled()) << "the fonts folder holds a font";
+            dialog->radioButtonBitmapFont->setChecked(true);
+            dialog->checkBoxRemapColors->setChecked(remap);
+            dialog->memoInputText->setPlainText(QStringLiteral("AB"));
+            dialog->OKBtn->click();
+        });
+        trigger("shortCutTextBrushTool");
+        EXPECT_EQ(ActiveTool(), tlPaintDotted) << remap;
+    }
+    AppEventQueue()->removeHandler(added);
+    EXPECT_EQ(notices, QStringList{QStringLiteral("importBrushColorsWhenCreatingBitmapFontBrush")});
 }
 
 TEST_F(DialogSlotsTest, EachItemIsUsableExactlyWhileItsSlotIsFilled)

@@ -69,7 +69,11 @@ def test(arguments, workspace):
         exported = os.path.join(workspace, 't.png')
         program.xdotool('windowfocus', '--sync', main)
         program.xdotool('key', 'ctrl+alt+shift+x')
-        answer_dialog(program, '^Tile Set Export$', 'ctrl+a', 'type:' + exported, 'Return')
+        # The tile set options first ("Export" is the default button), then the file.
+        answer_dialog(program, '^Tile Set Export$', 'Return', wait_for_close=False)
+        answer_dialog(program, '^Save Tile Set$', 'ctrl+a', 'type:' + exported, 'Return')
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Tile Set Export$'), 30,
+                       '"Tile Set Export" stayed open after the export', program)
         e2e.wait_until(lambda: os.path.exists(exported), 30, 't.png was not written', program)
         # Tile 0, the empty tile, comes first; the six tiles follow it.
         tiles = os.path.join(workspace, 'tiles-only.png')

@@ -22,6 +22,8 @@
 #include "model/image/frame_provider.h"
 #include "model/imaging/scale3x_frame_processor.h"
 #include "model/paint/bitmap_brush.h"
+#include "model/paint/gradient.h"
+#include "model/paint/gradient_collection.h"
 #include "model/project/project.h"
 #include "model/project/project_events.h"
 #include "model/project/project_layer.h"
@@ -203,6 +205,7 @@ bool T3dBrushAnimationRenderer::renderNextFrame()
         return false;
     const TBrush3dPos quad = renderQuad(FBrush->width(), FBrush->height(), FSettings, FCount);
     paintFrame(FSettings.firstFrame + FCount, quad);
+    cycleColor();
     ++FCount;
     if (IsEscapeKeyDown())
         FStopRequested = true;
@@ -234,7 +237,7 @@ void T3dBrushAnimationRenderer::paintFrame(int32_t frameNumber, const TBrush3dPo
         handler.setOpacity255(SharedGlobalUIValues->getOpacity255(false));
         handler.setBackgroundColor(static_cast<uint8_t>(SharedGlobalUIValues->backgroundDrawingColor()));
     }
-    handler.setForegroundColor(FBrush->color());
+    handler.setForegroundColor(FTargetBrush->color());
     const TDrawingFramework* framework = DrawingFramework();
     handler.prepare(&project, FTargetBrush.get(), TPoint{0, 0}, framework != nullptr ? framework->paintMode() : PMPaint,
                     false, false);
@@ -245,6 +248,20 @@ void T3dBrushAnimationRenderer::paintFrame(int32_t frameNumber, const TBrush3dPo
         project.restoreNotInPixelSelection(frameNumber, project.getSizeAsRectangle());
     if (FStep != nullptr && layer != nullptr)
         FStep->store(layer->id(), frameNumber, project.getSizeAsRectangle(), project.layerStack()->enabledPlanes());
+}
+
+void T3dBrushAnimationRenderer::cycleColor()
+{
+    // In colour-cycle mode each frame takes the next colour of the selected gradient.
+    const TDrawingFramework* framework = DrawingFramework();
+    if (framework == nullptr || framework->paintMode() != PMCycle)
+        return;
+    TGradientCollection* gradients = FProject->getGradients();
+    TGradient* gradient = gradients != nullptr ? gradients->selectedGradient() : nullptr;
+    if (gradient == nullptr)
+        return;
+    const auto color = static_cast<uint8_t>(gradient->getCycledNextPaletteIndex(true));
+    FTargetBrush->setColors(color, FTargetBrush->transparentColor());
 }
 
 bool T3dBrushAnimationRenderer::renderBrush(const TBrush2dPos& corners, TPoint& topLeft)

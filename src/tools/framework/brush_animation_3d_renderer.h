@@ -83,6 +83,7 @@ private:
     // The brush mapped onto the frame's quad; false when nothing lands in the project.
     bool renderBrush(const TBrush2dPos& quad, TPoint& topLeft);
     void paintFrame(int32_t frameNumber, const TBrush3dPos& quad);
+    void cycleColor();
 
     TProject* FProject = nullptr;
     TOperationHistory* FHistory = nullptr;

@@ -22,14 +22,18 @@
 #include <algorithm>
 
 #include "core/message_dialog_types.h"
+#include "core/current_project.h"
 #include "core/preferences.h"
 #include "core/text_table.h"
 #include "core/ui_services.h"
 #include "model/image/base_bitmap.h"
+#include "model/image/frame.h"
 #include "model/paint/bitmap_font.h"
 #include "model/paint/bitmap_font_renderer.h"
+#include "model/project/project.h"
 #include "projectio/brush_container_entry.h"
 #include "projectio/font_manager.h"
+#include "projectio/project_manager.h"
 #include "ui/common/qimage_bridge.h"
 
 namespace {
@@ -121,8 +125,11 @@ TDlgCreateTextBrush::TDlgCreateTextBrush(QWidget* parent) : TBaseDialog(parent)
     checkBoxLimitPreviewFontSize->setObjectName(QStringLiteral("checkBoxLimitPreviewFontSize"));
     btnClearText = new QPushButton(QStringLiteral("Clear Text"), this);
     btnClearText->setObjectName(QStringLiteral("btnClearText"));
+    btnUseCurrentProjectAsBitmapFont = new QPushButton(QStringLiteral("Add current Project"), this);
+    btnUseCurrentProjectAsBitmapFont->setObjectName(QStringLiteral("btnUseCurrentProjectAsBitmapFont"));
     for (QWidget* w : std::initializer_list<QWidget*>{checkBoxTransparentBackground, checkBoxRemapColors,
-                                                      checkBoxLimitPreviewFontSize, btnClearText})
+                                                      checkBoxLimitPreviewFontSize, btnClearText,
+                                                      btnUseCurrentProjectAsBitmapFont})
         options->addWidget(w);
     layout->addLayout(options);
 
@@ -170,6 +177,14 @@ TDlgCreateTextBrush::TDlgCreateTextBrush(QWidget* parent) : TBaseDialog(parent)
     connect(btnClearText, &QPushButton::clicked, this, [this] {
         memoInputText->clear();
         PaintBoxPreview->update();
+    });
+    connect(btnUseCurrentProjectAsBitmapFont, &QPushButton::clicked, this, [this] {
+        // The project's own pixels become a font; no undo step.
+        if (CurrentProject == nullptr)
+            return;
+        CurrentProject->projectType = ptBitmapFont;
+        CurrentProject->setUnsavedChanges(true);
+        refresh();
     });
     connect(btnSelectFontByDialog, &QPushButton::clicked, this, [this] {
         bool ok = false;
@@ -233,6 +248,18 @@ void TDlgCreateTextBrush::refresh()
     const TBitmapFont* remembered = currentBitmapFont();
     const QSignalBlocker block(comboBoxBitmapFonts);
     comboBoxBitmapFonts->clear();
+    // Open font projects first, their fonts cut afresh from the frames being edited.
+    if (const TProjectManager* projects = ProjectManager())
+        for (int32_t i = 0; i < projects->getCount(); ++i) {
+            TProject* project = projects->getProject(i);
+            const TFrame* color = project->getSelectedFramePlane(fctIndexedColor);
+            if (!project->isFontProject() || project->bitmapFont() == nullptr || color == nullptr)
+                continue;
+            project->bitmapFont()->setData(
+                *color, project->isAlphaEnabled() ? project->getSelectedFramePlane(fctAlpha) : nullptr);
+            comboBoxBitmapFonts->addItem(project->getFilenameShortLabel(fnlmProjectOnly),
+                                         QVariant::fromValue(reinterpret_cast<quintptr>(project->bitmapFont())));
+        }
     if (fonts != nullptr)
         for (const auto& font : fonts->fonts())
             comboBoxBitmapFonts->addItem(font->name(), QVariant::fromValue(reinterpret_cast<quintptr>(font.get())));
@@ -245,6 +272,7 @@ void TDlgCreateTextBrush::refresh()
             index = i;
     comboBoxBitmapFonts->setCurrentIndex(comboBoxBitmapFonts->count() > 0 ? index : -1);
     bitmapFontChosen();
+    btnUseCurrentProjectAsBitmapFont->setEnabled(CurrentProject != nullptr && !CurrentProject->isFontProject());
     updateControlStates();
     applyMemoFont();
 }

@@ -56,6 +56,8 @@ public:
     QToolButton* btnRightAligned = nullptr;
     QPushButton* btnSelectFontByDialog = nullptr;
     QPushButton* btnClearText = nullptr;
+    // Makes the active project a bitmap-font project.
+    QPushButton* btnUseCurrentProjectAsBitmapFont = nullptr;
     QComboBox* comboBoxBitmapFonts = nullptr;
     QSpinBox* spinEditBitmapFontSpaceSize = nullptr;
     QSpinBox* spinEditBitmapFontLineDistance = nullptr;

@@ -18,6 +18,7 @@
 #include "fileformats/tile_map_file_accessor.h"
 #include "model/project/project.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/dialogs/frame_export_tile_library_settings.h"
 
 QString TileMappingExportProblem(const TExportSettings& settings, bool allConnectedProjectsOpen)
 {
@@ -42,6 +43,7 @@ TDlgTileMappingDataExport::TDlgTileMappingDataExport(QWidget* parent) : TBaseDia
         return widget;
     };
     comboboxTileLibraryFileType = new QComboBox(this);
+    exportSettings = new TFrameExportTileLibrarySettings(this);
     comboboxTileMapFileType = new QComboBox(this);
     checkBoxExportConnectedProjects = new QCheckBox(QStringLiteral("Export Maps of connected Projects"), this);
     editDestinationDirectory = new QLineEdit(this);
@@ -50,15 +52,16 @@ TDlgTileMappingDataExport::TDlgTileMappingDataExport(QWidget* parent) : TBaseDia
     editPostProcessorPath = new QLineEdit(this);
     layout->addWidget(new QLabel(QStringLiteral("Tile Set File Type"), this), 0, 0);
     layout->addWidget(named(comboboxTileLibraryFileType, "comboboxTileLibraryFileType"), 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Tile Map File Type"), this), 1, 0);
-    layout->addWidget(named(comboboxTileMapFileType, "comboboxTileMapFileType"), 1, 1);
-    layout->addWidget(named(checkBoxExportConnectedProjects, "checkBoxExportConnectedProjects"), 2, 0, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Destination Directory"), this), 3, 0);
-    layout->addWidget(named(editDestinationDirectory, "editDestinationDirectory"), 3, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Base File Name"), this), 4, 0);
-    layout->addWidget(named(editBaseFileName, "editBaseFileName"), 4, 1);
-    layout->addWidget(named(checkBoxEnablePostProcessor, "checkBoxEnablePostProcessor"), 5, 0);
-    layout->addWidget(named(editPostProcessorPath, "editPostProcessorPath"), 5, 1);
+    layout->addWidget(exportSettings, 1, 0, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Tile Map File Type"), this), 2, 0);
+    layout->addWidget(named(comboboxTileMapFileType, "comboboxTileMapFileType"), 2, 1);
+    layout->addWidget(named(checkBoxExportConnectedProjects, "checkBoxExportConnectedProjects"), 3, 0, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Destination Directory"), this), 4, 0);
+    layout->addWidget(named(editDestinationDirectory, "editDestinationDirectory"), 4, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Base File Name"), this), 5, 0);
+    layout->addWidget(named(editBaseFileName, "editBaseFileName"), 5, 1);
+    layout->addWidget(named(checkBoxEnablePostProcessor, "checkBoxEnablePostProcessor"), 6, 0);
+    layout->addWidget(named(editPostProcessorPath, "editPostProcessorPath"), 6, 1);
     connect(checkBoxEnablePostProcessor, &QCheckBox::toggled, editPostProcessorPath, &QWidget::setEnabled);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* exportButton = buttons->addButton(QStringLiteral("Export"), QDialogButtonBox::AcceptRole);
@@ -66,7 +69,7 @@ TDlgTileMappingDataExport::TDlgTileMappingDataExport(QWidget* parent) : TBaseDia
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons, 6, 0, 1, 2);
+    layout->addWidget(buttons, 7, 0, 1, 2);
 }
 
 void TDlgTileMappingDataExport::showEvent(QShowEvent* event)
@@ -76,6 +79,7 @@ void TDlgTileMappingDataExport::showEvent(QShowEvent* event)
     if (engine == nullptr)
         return;
     const TExportSettings& current = engine->exportSettings();
+    exportSettings->initialize(project);
     comboboxTileLibraryFileType->clear();
     comboboxTileMapFileType->clear();
     if (TFileAccessorManager* formats = FileAccessorManager()) {
@@ -97,8 +101,7 @@ void TDlgTileMappingDataExport::showEvent(QShowEvent* event)
 
 TExportSettings TDlgTileMappingDataExport::settings() const
 {
-    const TTileMapEngine* engine = project != nullptr ? TTileMapEngine::of(*project) : nullptr;
-    TExportSettings result = engine != nullptr ? engine->exportSettings() : TExportSettings{};
+    TExportSettings result = exportSettings->getSettings();
     if (comboboxTileLibraryFileType->currentIndex() >= 0)
         result.tileLibraryFileType = comboboxTileLibraryFileType->currentData().toString();
     if (result.tileLibraryFileType.isEmpty())

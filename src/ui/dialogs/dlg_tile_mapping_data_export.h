@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class TFrameExportTileLibrarySettings;
 class TProject;
 
 // What stops an export, checked in this order: no destination folder, no
@@ -29,6 +30,7 @@ public:
     TProject* project = nullptr;
 
     QComboBox* comboboxTileLibraryFileType = nullptr;
+    TFrameExportTileLibrarySettings* exportSettings = nullptr;
     QComboBox* comboboxTileMapFileType = nullptr;
     QCheckBox* checkBoxExportConnectedProjects = nullptr;
     QLineEdit* editDestinationDirectory = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -12,21 +14,26 @@
 #include "model/project/project.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/dialogs/frame_export_tile_library_settings.h"
+#include "ui/dialogs/sheet_dialog_parts.h"
 
-bool ExportTileSet(QWidget* owner, TProject& project)
+namespace {
+
+// Asks for the file with the given settings and writes the tile set; false
+// when the user cancelled or the write failed (the error is shown).
+bool AskAndExportTileSet(QWidget* owner, TProject& project, TExportSettings settings)
 {
     TTileMapEngine* engine = project.isTileMappingEnabled() ? TTileMapEngine::of(project) : nullptr;
     TFileAccessorManager* formats = FileAccessorManager();
     if (engine == nullptr || formats == nullptr)
         return false;
-    TExportSettings settings = engine->exportSettings();
     if (settings.tileLibraryFileType.isEmpty())
         settings.tileLibraryFileType = QStringLiteral("png");
     const TFileAccessorManager::TImageList& writers = formats->tileLibraryWriteFileAccessors();
 
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;
-    request.title = QStringLiteral("Tile Set Export");
+    request.title = QStringLiteral("Save Tile Set");
     const QFileInfo last(settings.tileLibraryFileName);
     request.folder = !settings.tileLibraryFileName.isEmpty() && last.dir().exists() ? last.absolutePath()
                                                                                    : settings.destinationDirectory;
@@ -60,4 +67,45 @@ bool ExportTileSet(QWidget* owner, TProject& project)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+TDlgExportTileLibrary::TDlgExportTileLibrary(QWidget* parent) : TBaseDialog(parent)
+{
+    setObjectName(QStringLiteral("DlgExportTileLibrary"));
+    setWindowTitle(QStringLiteral("Tile Set Export"));
+    auto* layout = new QVBoxLayout(this);
+    exportSettings = new TFrameExportTileLibrarySettings(this);
+    layout->addWidget(exportSettings);
+    layout->addWidget(Bevel(this));
+    ButtonExport = NamedButton(this, "ButtonExport", QStringLiteral("Export"));
+    ButtonExport->setDefault(true);
+    ButtonCancel = NamedButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+    layout->addLayout(ButtonRow(ButtonExport, ButtonCancel));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(ButtonExport, &QPushButton::clicked, this, [this] { ExportClick(); });
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    FormCreate();
+}
+
+void TDlgExportTileLibrary::showEvent(QShowEvent* event)
+{
+    TBaseDialog::showEvent(event);
+    exportSettings->initialize(project);
+}
+
+void TDlgExportTileLibrary::ExportClick()
+{
+    if (project != nullptr && AskAndExportTileSet(this, *project, exportSettings->getSettings()))
+        done(mrOk);
+}
+
+bool ExportTileSet(QWidget* owner, TProject& project)
+{
+    if (!project.isTileMappingEnabled())
+        return false;
+    TDlgExportTileLibrary dialog(owner);
+    dialog.project = &project;
+    return dialog.exec() == mrOk;
 }

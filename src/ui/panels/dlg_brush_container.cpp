@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
@@ -36,6 +36,7 @@
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/tool_manager.h"
 #include "ui/common/adv_msg_box.h"
+#include "ui/common/dialog_presenters.h"
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/panels/brush_container_slot.h"
@@ -43,6 +44,7 @@
 namespace {
 
 TDlgBrushContainer* GWindow = nullptr;
+const QString ContainerFileFilter = QStringLiteral("Brush Container|*.brc");
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButton button)
 {
@@ -645,11 +647,14 @@ void TDlgBrushContainer::loadContainer()
 {
     if (FShown == nullptr)
         return;
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Brush Container"), GetDocumentsFolder(),
-                                                      QStringLiteral("Brush Container (*.brc)"));
-    if (file.isEmpty())
+    TFileDialogRequest request;
+    request.title = QStringLiteral("Open Brush Container");
+    request.folder = GetDocumentsFolder();
+    request.filter = ContainerFileFilter;
+    const std::optional<QString> file = ExecuteFileDialog(this, request);
+    if (!file)
         return;
-    const QString error = FShown->loadFromFile(file);
+    const QString error = FShown->loadFromFile(*file);
     if (!error.isEmpty())
         if (IUiServices* services = InstalledUiServices())
             services->showMessageDialog(error, mtError, {mbOK});
@@ -663,13 +668,24 @@ void TDlgBrushContainer::saveContainer(bool ask)
         return;
     QString file = FShown->latestFilename();
     if (ask || file.isEmpty()) {
-        // The file dialog asks before it overwrites an existing file.
-        file = QFileDialog::getSaveFileName(this, QStringLiteral("Save Brush Container"), GetDocumentsFolder(),
-                                            QStringLiteral("Brush Container (*.brc)"));
-        if (file.isEmpty())
+        TFileDialogRequest request;
+        request.kind = TFileDialogRequest::fdSave;
+        request.title = QStringLiteral("Save Brush Container");
+        request.folder = file.isEmpty() ? GetDocumentsFolder() : QFileInfo(file).absolutePath();
+        request.fileName = QFileInfo(file).completeBaseName();
+        request.filter = ContainerFileFilter;
+        const std::optional<QString> chosen = ExecuteFileDialog(this, request);
+        if (!chosen)
             return;
+        file = *chosen;
         if (QFileInfo(file).suffix() != QLatin1String("brc"))
             file += QStringLiteral(".brc");
+        IUiServices* services = InstalledUiServices();
+        if (QFileInfo::exists(file) &&
+            (services == nullptr ||
+             services->showMessageDialog(file + QLatin1Char('\n') + GetText(QStringLiteral("STRING_CONST.0149")),
+                                         mtConfirmation, {mbYes, mbNo}) != mrYes))
+            return;
     }
     const QString error = FShown->saveToFile(file);
     if (!error.isEmpty())

@@ -8,18 +8,26 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "core/app_event_queue.h"
+#include "core/message_dialog_types.h"
+#include "core/ui_events.h"
 #include "model/paint/bitmap_brush.h"
 #include "model/paint/brush_3d_position.h"
 #include "model/project/project.h"
+#include "ui/controls/spin_edit_track_bar.h"
+#include "ui/panels/dlg_rotation_position.h"
 
 namespace {
 
@@ -193,7 +201,10 @@ int TDlgCreate3DAnimation::execute(TProject& project)
     edits[12]->setText(QString::number(handle.x));
     edits[13]->setText(QString::number(handle.y));
     editsChanged();
+    // The focal length has its pop-up slider only while the dialog shows.
+    AttachTrackBarDecorator(spinEditFocalLength);
     const int result = exec();
+    DetachTrackBarDecorator(spinEditFocalLength);
     FProject = nullptr;
     FBrush.reset();
     return result;
@@ -310,6 +321,11 @@ void TDlgCreate3DAnimation::reject()
 
 bool TDlgCreate3DAnimation::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && (watched == StartBox || watched == EndBox) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        editKeyFrame(watched == EndBox);
+        return true;
+    }
     if (event->type() == QEvent::Paint) {
         if (watched == StartBox)
             paintBox(StartBox, &FStartQuad);
@@ -328,22 +344,37 @@ void TDlgCreate3DAnimation::paintBox(QWidget* box, const TBrush3dPos* quad)
 {
     QPainter painter(box);
     painter.fillRect(box->rect(), Qt::black);
-    const int32_t focalLength = Brush3dFocalLength();
-    if (quad == nullptr || FProject == nullptr || !quad->isVisible(focalLength))
+    if (quad != nullptr && FProject != nullptr)
+        DrawBrushWireFrame(painter, *quad, box->width(), box->height(), FProject->getWidth(), FProject->getHeight());
+}
+
+void TDlgCreate3DAnimation::editKeyFrame(bool lastFrame)
+{
+    if (FProject == nullptr || FBrush == nullptr || FRenderer.isRunning())
         return;
-    const double sx = double(box->width()) / std::max(1, FProject->getWidth());
-    const double sy = double(box->height()) / std::max(1, FProject->getHeight());
-    const TBrush2dPos p = quad->to2d(focalLength);
-    const auto at = [&](const TFloatPoint& q) {
-        return QPoint(int(q.Fx * sx + box->width() / 2.0), int(-q.Fy * sy + box->height() / 2.0));
-    };
-    painter.setPen(Qt::white);
-    painter.drawLine(at(p.topLeft), at(p.topRight));
-    painter.drawLine(at(p.topRight), at(p.bottomRight));
-    painter.drawLine(at(p.center), at(p.centerFrontDirection));
-    painter.setPen(QColor(0, 0xFF, 0xFF));
-    painter.drawLine(at(p.bottomRight), at(p.bottomLeft));
-    painter.drawLine(at(p.bottomLeft), at(p.topLeft));
-    painter.drawLine(at(p.topLeft), at(p.bottomRight));
-    painter.drawLine(at(p.topRight), at(p.bottomLeft));
+    const T3dAnimationSettings s = settings();
+    const int32_t frame = lastFrame ? s.lastFrame : s.firstFrame;
+    // The key frame shows under the wire frame when the project has it.
+    if (frame <= FProject->getFrameCount()) {
+        FProject->setActiveFrameIndex(frame);
+        FProject->backupActiveFrameData();
+        if (TAppEventQueue* queue = AppEventQueue())
+            queue->process(std::make_unique<TUiUpdateEvent>(
+                TUiUpdateElementsSet{ueActiveFramePixelDisplay, ueAnimationSettings, ueColorPalettes}));
+    }
+    TDlgRotationPosition dialog(*FProject, FBrush->width(), FBrush->height(), this);
+    dialog.FrameNr = frame;
+    dialog.brushHandle3d = s.handle;
+    QLineEdit* const keyEdits[] = {dialog.editPosX,      dialog.editPosY,      dialog.editPosZ,
+                                   dialog.editRotationX, dialog.editRotationY, dialog.editRotationZ};
+    const size_t first = lastFrame ? 6 : 0;
+    for (size_t i = 0; i < 6; ++i)
+        keyEdits[i]->setText(edits[first + i]->text());
+    if (dialog.exec() != mrOk)
+        return;
+    for (size_t i = 0; i < 6; ++i) {
+        const QSignalBlocker blocker(edits[first + i]);
+        edits[first + i]->setText(keyEdits[i]->text());
+    }
+    editsChanged();
 }

@@ -74,6 +74,8 @@ private:
     void renderTick();
     void setControlsEnabled(bool enabled);
     void paintBox(QWidget* box, const TBrush3dPos* quad);
+    // Opens the position/rotation dialog on the first or last key placement.
+    void editKeyFrame(bool lastFrame);
 
     TProject* FProject = nullptr;
     std::unique_ptr<TBitmapBrush> FBrush;

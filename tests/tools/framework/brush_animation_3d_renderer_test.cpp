@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "model/paint/bitmap_brush.h"
+#include "model/paint/gradient.h"
+#include "model/paint/gradient_collection.h"
 #include "processing_util_test_support.h"
 #include "support/fake_ui_services.h"
 #include "support/frame_test_support.h"
@@ -113,6 +115,41 @@ TEST_F(BrushAnimation3dTest, LinearMovementPlacesFrameKTenPixelsOnAndCycleStopsS
     history().undo();
     for (int32_t k = 1; k <= 5; ++k)
         EXPECT_EQ(block(k).color, -1) << "one undo removes every frame's painting, " << k;
+}
+
+TEST_F(BrushAnimation3dTest, ColourCycleModeStepsEachFrameAlongTheSelectedGradient)
+{
+    TGradientCollection* gradients = project->getGradients();
+    ASSERT_NE(gradients, nullptr);
+    TGradient* gradient = gradients->addGradient();
+    for (const int32_t index : {20, 21, 22}) {
+        TGradientSlot* slot = gradient->addSlot();
+        slot->paletteIndex = index;
+        slot->isKeyIndex = true;
+    }
+    gradient->updateSlotLinks();
+    gradients->setSelectedGradient(gradient);
+    gradient->resetCycleIndex();
+    brush->setColors(9, 0);
+
+    T3dAnimationSettings settings;
+    settings.firstFrame = 1;
+    settings.lastFrame = 4;
+    const struct
+    {
+        TPaintMode mode;
+        int32_t colors[4];
+    } cases[] = {{PMCycle, {9, 21, 22, 20}}, {PMSingleColor, {9, 9, 9, 9}}};
+    for (const auto& c : cases) {
+        framework().setPaintMode(c.mode);
+        T3dBrushAnimationRenderer renderer;
+        run(renderer, settings);
+        for (int32_t k = 1; k <= 4; ++k)
+            EXPECT_EQ(block(k).color, c.colors[k - 1]) << int(c.mode) << ", frame " << k;
+        EXPECT_EQ(brush->color(), 9) << "the current brush keeps its colour";
+        gradient->resetCycleIndex();
+    }
+    framework().setPaintMode(PMPaint);
 }
 
 TEST_F(BrushAnimation3dTest, MissingFramesAreAddedAndGoWithTheSameUndo)

@@ -19,7 +19,10 @@
 #include "core/text_table.h"
 #include "fileformats/file_accessor_manager.h"
 #include "model/paint/bitmap_font.h"
+#include "core/current_project.h"
+#include "model/project/project.h"
 #include "projectio/font_manager.h"
+#include "projectio/project_manager.h"
 #include "support/fake_ui_services.h"
 
 namespace {
@@ -116,6 +119,51 @@ TEST_F(CreateTextBrushTest, TypingRedrawsTheBitmapPreviewOnceAfterTheLastKey)
     EXPECT_EQ(dialog.previewRenderCount(), before + 1);
     dialog.accept();
     EXPECT_EQ(dialog.selectedBitmapFont, FontManager()->fonts().front().get());
+}
+
+TEST_F(CreateTextBrushTest, OpenFontProjectsComeFirstAndTheCurrentProjectCanJoinThem)
+{
+    CreateProjectManager();
+    // Row 0: separators (2) at x 0 and 3, transparent colour 1 at x 1; one
+    // 2-pixel character in a 4 x 3 frame.
+    const auto project = [](const QString& fileName, TProjectType type) {
+        auto made = std::make_unique<TProject>();
+        EXPECT_TRUE(made->setSize(4, 3, 1));
+        made->setFileName(fileName);
+        made->projectType = type;
+        made->setActiveFrameIndex(1);
+        TFrame& frame = *made->getSelectedFramePlane(fctIndexedColor);
+        frame.fill(1);
+        frame.setPixel(0, 0, 2);
+        frame.setPixel(3, 0, 2);
+        return ProjectManager()->addProject(std::move(made));
+    };
+    TProject* font = project(folder.filePath(QStringLiteral("glyphs.tsr")), ptBitmapFont);
+    TProject* plain = project(folder.filePath(QStringLiteral("plain.tsr")), ptUnspecified);
+    CurrentProject = plain;
+
+    TDlgCreateTextBrush dialog;
+    dialog.refresh();
+    ASSERT_EQ(dialog.comboBoxBitmapFonts->count(), 2);
+    EXPECT_EQ(dialog.comboBoxBitmapFonts->itemText(0), font->getFilenameShortLabel(fnlmProjectOnly));
+    EXPECT_EQ(dialog.comboBoxBitmapFonts->itemText(1), QStringLiteral("pixel.bmp"));
+    EXPECT_EQ(font->bitmapFont()->getCharCount(), 1) << "cut from the project's frame when listed";
+    EXPECT_TRUE(dialog.btnUseCurrentProjectAsBitmapFont->isEnabled());
+
+    plain->setUnsavedChanges(false);
+    dialog.btnUseCurrentProjectAsBitmapFont->click();
+    EXPECT_TRUE(plain->isFontProject());
+    EXPECT_TRUE(plain->unsavedChanges());
+    EXPECT_EQ(dialog.comboBoxBitmapFonts->count(), 3);
+    EXPECT_FALSE(dialog.btnUseCurrentProjectAsBitmapFont->isEnabled());
+
+    dialog.radioButtonBitmapFont->setChecked(true);
+    dialog.comboBoxBitmapFonts->setCurrentIndex(0);
+    dialog.memoInputText->setPlainText(QStringLiteral("!"));
+    dialog.accept();
+    EXPECT_EQ(dialog.selectedBitmapFont, font->bitmapFont());
+    CurrentProject = nullptr;
+    FreeProjectManager();
 }
 
 } // namespace

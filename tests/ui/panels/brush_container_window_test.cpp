@@ -2,18 +2,24 @@
 // starts, what Ctrl+click does, each container's scroll position, Escape,
 // the bus events it takes and the wheel option that steps through brushes.
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/preferences.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "model/paint/bitmap_brush.h"
@@ -21,7 +27,9 @@
 #include "model/project/project_events.h"
 #include "model/selection/frame_clipboard.h"
 #include "projectio/brush_container.h"
+#include "projectio/brush_container_entry.h"
 #include "support/fake_ui_services.h"
+#include "ui/common/dialog_presenters.h"
 #include "ui/panels/brush_container_slot.h"
 #include "ui/panels/dlg_brush_container.h"
 
@@ -188,6 +196,70 @@ TEST_F(BrushContainerWindowTest, BusEventsAndTheWheelOption)
     EXPECT_EQ(CurrentBitmapBrush->width(), 4);
     window->cycleSelectedBrush(1);
     EXPECT_EQ(CurrentBitmapBrush->width(), 1);
+}
+
+TEST_F(BrushContainerWindowTest, OptionsMenuSavesLoadsClearsAndSizesTheShownContainer)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    int dialogs = 0;
+    QString answer = folder.filePath(QStringLiteral("kit"));
+    SetFileDialogPresenter([&](QWidget*, const TFileDialogRequest&) {
+        ++dialogs;
+        return std::optional<QString>(answer);
+    });
+    const auto run = [this](const char* name) {
+        QAction* action = window->optionsMenu()->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    };
+    const auto widths = [] {
+        QList<int32_t> list;
+        for (int32_t i = 1; i < GlobalBrushContainer()->getNumberOfEntries(); ++i)
+            list << GlobalBrushContainer()->getEntry(i)->brush()->width();
+        return list;
+    };
+    const QString kit = folder.filePath(QStringLiteral("kit.brc"));
+
+    fillGlobal({3, 5});
+    run("miSaveAs");
+    EXPECT_TRUE(QFileInfo::exists(kit)) << "the extension is added";
+    EXPECT_EQ(GlobalBrushContainer()->latestFilename(), kit);
+    run("miSave");
+    EXPECT_EQ(dialogs, 1) << "a named container is saved without asking";
+
+    // Saving over an existing file is asked first; No writes nothing.
+    GlobalBrushContainer()->addEntry(*BrushOfWidth(9));
+    services.messageAnswer = mrNo;
+    run("miSaveAs");
+    ASSERT_EQ(services.shownMessages.size(), 1u);
+    EXPECT_TRUE(services.shownMessages[0].text.startsWith(kit));
+
+    run("miClear");
+    EXPECT_EQ(widths(), (QList<int32_t>{3, 5, 9})) << "No keeps the entries";
+    services.messageAnswer = mrYes;
+    run("miClear");
+    EXPECT_TRUE(widths().isEmpty());
+    EXPECT_TRUE(slot(0).isVisible()) << "the empty entry stays";
+    EXPECT_FALSE(slot(1).isVisible());
+
+    answer = kit;
+    run("miLoad");
+    EXPECT_EQ(widths(), (QList<int32_t>{3, 5})) << "the file as saved before the refused overwrite";
+    EXPECT_TRUE(slot(2).isVisible());
+
+    const TBrushContainerSizeMode sizeBefore = Preferences.brushContainer.sizeMode;
+    const TBrushContainerBackgroundType backgroundBefore = Preferences.brushContainer.backgroundType;
+    run("miLargeSize");
+    const int large = slot(0).width();
+    run("miSmallSize");
+    EXPECT_EQ(Preferences.brushContainer.sizeMode, bcsmSmall);
+    EXPECT_LT(slot(0).width(), large);
+    run("miProjectBackgroundColor");
+    EXPECT_EQ(Preferences.brushContainer.backgroundType, bcbtProjectBackground);
+    Preferences.brushContainer.sizeMode = sizeBefore;
+    Preferences.brushContainer.backgroundType = backgroundBefore;
+    SetFileDialogPresenter({});
 }
 
 } // namespace
