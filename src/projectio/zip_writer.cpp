@@ -20,7 +20,11 @@ constexpr uint16_t VersionMadeBy = (3 << 8) | 20;
 constexpr uint16_t FlagUtf8Name = 0x0800;
 constexpr uint16_t MethodDeflate = 8;
 constexpr uint32_t RegularFileAttributes = 0100644u << 16;
-constexpr qint64 ChunkSize = 64 * 1024;
+constexpr qint64 ChunkSize = 256 * 1024;
+// Project saves and ZIP exports deflate at zlib's fastest level: on frame
+// data it packs several times faster than the default level 6 for archives
+// only a little larger.
+constexpr int CompressionLevel = Z_BEST_SPEED;
 constexpr uint64_t Max32 = 0xFFFFFFFFu;
 
 void Put16(QByteArray& out, uint16_t value)
@@ -113,7 +117,7 @@ QString TZipWriter::addFile(const QString& sourceFileName, const QString& entryN
         return fail(QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile->errorString()));
 
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, CompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return fail(QStringLiteral("Cannot start compression"));
     uint32_t crc = Crc32Start;
     uint64_t size = 0;
