@@ -1,10 +1,12 @@
-// Packing the entries of a saved project (16 layers x 100 frames of 320 x
-// 240, about 125 MB) into a ZIP archive with the program's writer, beside
-// `zip -1` packing the same files, in the same run. Once per run the archive
-// is unpacked by `unzip` and every entry compared with its source.
+// Packing about 120 MB of frame-like data (the raw pixels of each layer of a
+// 16-layer x 100-frame 320 x 240 project, one file per layer) into a ZIP
+// archive with the program's writer, beside `zip -1` packing the same files,
+// in the same run. Once per run the archive is unpacked by `unzip` and every
+// entry compared with its source.
 //
-// The deflate levels beside them show what each level costs and saves on the
-// same entries: time, and size against the raw bytes.
+// The deflate levels beside them show what each level costs and saves, on
+// those raw frames and on the entries a save of that project packs: time,
+// and size against the input.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,11 @@
 #include <memory>
 #include <vector>
 
+#include "model/image/frame.h"
+#include "model/image/frame_planes.h"
+#include "model/project/project.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
 #include "projectio/project_manager.h"
 #include "projectio/zip_tools.h"
 
@@ -38,7 +45,7 @@ bool Run(const QStringList& arguments)
            && process.exitCode() == 0;
 }
 
-// The entry files of the bench project, as its save writes them.
+// The bench project's raw layer pixels, and the entry files its save writes.
 struct Entries
 {
     Entries()
@@ -46,24 +53,40 @@ struct Entries
         EnsureEventBusAndTexts();
         TProjectManager manager;
         TProject& project = CreateBenchProject(manager, Layers);
+        const QString rawFolder = dir.filePath(QStringLiteral("raw"));
+        QDir().mkpath(rawFolder);
+        for (int32_t layer = 0; layer < Layers; ++layer) {
+            QByteArray raw(qsizetype(Width) * Height * Frames, '\0');
+            const TFramePlanes& planes = *project.layerStack()->layer(layer)->framePlanes();
+            for (int32_t f = 1; f <= Frames; ++f)
+                for (int32_t y = 0; y < Height; ++y)
+                    planes.getFrame(fctIndexedColor, f)->getPixels(
+                        0, y, reinterpret_cast<uint8_t*>(raw.data() + (qsizetype(f - 1) * Height + y) * Width),
+                        Width);
+            const QString name = QDir(rawFolder).filePath(QStringLiteral("layer-%1.raw").arg(layer));
+            QFile file(name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(raw) != raw.size())
+                std::abort();
+            files << name;
+            rawBytes += raw.size();
+        }
         const QString projectFile = dir.filePath(QStringLiteral("bench.tsr"));
         const QString folder = dir.filePath(QStringLiteral("entries"));
         if (!manager.save(project, projectFile, true).isEmpty()
             || !TZipTools::unzipFiles(projectFile, folder).isEmpty())
             std::abort();
         manager.deleteProject(&project);
-        for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
-            files << info.absoluteFilePath();
-            rawBytes += info.size();
-        }
+        for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+            projectEntries << info.absoluteFilePath();
     }
 
     QString ours() const { return dir.filePath(QStringLiteral("ours.zip")); }
     QString zip1() const { return dir.filePath(QStringLiteral("zip1.zip")); }
 
     QTemporaryDir dir;
-    QStringList files;
+    QStringList files; // the raw layers
     qint64 rawBytes = 0;
+    QStringList projectEntries;
 };
 
 Entries& Data()
@@ -120,16 +143,19 @@ void BM_ZipPackProjectEntriesZip1(benchmark::State& state)
 }
 BENCHMARK(BM_ZipPackProjectEntriesZip1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// Raw deflate of every entry in memory at the level given.
+// Raw deflate in memory, at the level given, of the raw layers (input 0) or
+// of the project's entries (input 1).
 void BM_ZipDeflateLevel(benchmark::State& state)
 {
     Entries& e = Data();
     std::vector<QByteArray> contents;
-    for (const QString& name : e.files) {
+    qint64 inputBytes = 0;
+    for (const QString& name : state.range(0) == 0 ? e.files : e.projectEntries) {
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly))
             std::abort();
         contents.push_back(file.readAll());
+        inputBytes += contents.back().size();
     }
     std::vector<Bytef> out;
     qint64 packed = 0;
@@ -137,7 +163,7 @@ void BM_ZipDeflateLevel(benchmark::State& state)
         packed = 0;
         for (const QByteArray& content : contents) {
             z_stream stream{};
-            if (deflateInit2(&stream, int(state.range(0)), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            if (deflateInit2(&stream, int(state.range(1)), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
                 std::abort();
             out.resize(deflateBound(&stream, uLong(content.size())));
             stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.constData()));
@@ -149,10 +175,10 @@ void BM_ZipDeflateLevel(benchmark::State& state)
             deflateEnd(&stream);
         }
     }
-    state.counters["size_vs_raw"] = double(packed) / double(e.rawBytes);
-    state.counters["file_MB"] = double(packed) / 1e6;
+    state.counters["input_MB"] = double(inputBytes) / 1e6;
+    state.counters["size_vs_input"] = double(packed) / double(inputBytes);
 }
-BENCHMARK(BM_ZipDeflateLevel)->ArgName("level")->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ZipDeflateLevel)->ArgNames({"input", "level"})->ArgsProduct({{0, 1}, {1, 2, 3, 6}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

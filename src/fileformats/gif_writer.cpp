@@ -108,7 +108,9 @@ void TGIFAnimExport::writeImageDescriptor(int32_t top, int32_t bottom, int32_t l
 namespace {
 
 constexpr uint32_t EmptySlot = 0xFFFFFFFFu; // no string: prefix and code would both be 4095
-constexpr int32_t StringSlotBits = 13;      // 8192 slots for at most 4096 strings
+// Up to 65536 slots for at most 4096 strings: a sparse table ends most searches at
+// the first slot, which outweighs its larger clears.
+constexpr int32_t MaxStringSlotBits = 16;
 constexpr int32_t MaxCodeWidth = 12;
 constexpr uint32_t LastCode = (1u << MaxCodeWidth) - 1; // 4095: a new table starts instead
 
@@ -192,9 +194,20 @@ TChangedRun ChangedRun(const uint8_t* a, const uint8_t* b, int32_t length)
     return {first, last};
 }
 
-size_t StringSlot(uint32_t key)
+size_t StringSlot(uint32_t key, int32_t slotBits)
 {
-    return (key * 0x9E3779B1u) >> (32 - StringSlotBits);
+    return (key * 0x9E3779B1u) >> (32 - slotBits);
+}
+
+// A small image makes few strings: its table stays as sparse at a fraction
+// of the size, so that clearing it does not outweigh coding it.
+int32_t StringSlotBitsFor(int64_t pixels)
+{
+    const int64_t strings = std::min<int64_t>(pixels + 2, LastCode + 1);
+    int32_t slotBits = 8;
+    while (slotBits < MaxStringSlotBits && (int64_t{1} << slotBits) < 16 * strings)
+        ++slotBits;
+    return slotBits;
 }
 
 } // namespace
@@ -208,7 +221,8 @@ size_t TGIFAnimExport::packCodes(const TFrame& frame, int32_t stride, int32_t bi
     const size_t bound = (int64_t{width} * rows + 2) * 2 + 16;
     if (FCodeBytes.size() < bound)
         FCodeBytes.resize(bound);
-    FStrings.assign(size_t{1} << StringSlotBits, EmptySlot);
+    const int32_t slotBits = StringSlotBitsFor(int64_t{width} * rows);
+    FStrings.assign(size_t{1} << slotBits, EmptySlot);
     const size_t slotMask = FStrings.size() - 1;
 
     const uint32_t mask = (1u << bits) - 1;
@@ -231,7 +245,7 @@ size_t TGIFAnimExport::packCodes(const TFrame& frame, int32_t stride, int32_t bi
         for (; x < width; ++x) {
             const uint32_t c = row[x] & mask;
             const uint32_t key = static_cast<uint32_t>(prefix) << 8 | c;
-            size_t slot = StringSlot(key);
+            size_t slot = StringSlot(key, slotBits);
             while (FStrings[slot] != EmptySlot && FStrings[slot] >> MaxCodeWidth != key)
                 slot = (slot + 1) & slotMask;
             if (FStrings[slot] != EmptySlot) {
