@@ -223,6 +223,9 @@ size_t TGIFAnimExport::packCodes(const TFrame& frame, int32_t stride, int32_t bi
         FCodeBytes.resize(bound);
     const int32_t slotBits = StringSlotBitsFor(int64_t{width} * rows);
     FStrings.assign(size_t{1} << slotBits, EmptySlot);
+    // Held in a local, so that the byte stores of the packer, which may alias
+    // anything, do not make the compiler fetch the table's address again.
+    uint32_t* const strings = FStrings.data();
     const size_t slotMask = FStrings.size() - 1;
 
     const uint32_t mask = (1u << bits) - 1;
@@ -246,10 +249,13 @@ size_t TGIFAnimExport::packCodes(const TFrame& frame, int32_t stride, int32_t bi
             const uint32_t c = row[x] & mask;
             const uint32_t key = static_cast<uint32_t>(prefix) << 8 | c;
             size_t slot = StringSlot(key, slotBits);
-            while (FStrings[slot] != EmptySlot && FStrings[slot] >> MaxCodeWidth != key)
+            uint32_t entry = strings[slot];
+            while (entry != EmptySlot && entry >> MaxCodeWidth != key) {
                 slot = (slot + 1) & slotMask;
-            if (FStrings[slot] != EmptySlot) {
-                prefix = FStrings[slot] & ((1u << MaxCodeWidth) - 1);
+                entry = strings[slot];
+            }
+            if (entry != EmptySlot) {
+                prefix = entry & ((1u << MaxCodeWidth) - 1);
                 continue;
             }
             packer.put(static_cast<uint32_t>(prefix), codeWidth);
@@ -262,10 +268,10 @@ size_t TGIFAnimExport::packCodes(const TFrame& frame, int32_t stride, int32_t bi
                 codeWidth = bits + 1;
                 limit = 1u << codeWidth;
                 next = clear + 2;
-                std::fill(FStrings.begin(), FStrings.end(), EmptySlot);
+                std::fill(strings, strings + slotMask + 1, EmptySlot);
                 continue;
             }
-            FStrings[slot] = key << MaxCodeWidth | next;
+            strings[slot] = key << MaxCodeWidth | next;
             if (next == limit) {
                 ++codeWidth;
                 limit <<= 1;
