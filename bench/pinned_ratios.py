@@ -48,8 +48,8 @@ GROUPS = {
         ("GIF open 1,000 x 64 x 64 into a project / DGifSlurp", "BM_GifOpenIntoProject", "BM_GifOpenGiflibSlurp", 2),
     ]),
     "zip": ("BM_ZipPack", 5, [
-        ("ZIP pack of a project's entries / zip -1", "BM_ZipPackProjectEntries/iterations:2",
-         "BM_ZipPackProjectEntriesZip1/iterations:2", 1.2),
+        ("ZIP pack of 120 MB of raw frames / zip -1", "BM_ZipPackRawFrames/iterations:2",
+         "BM_ZipPackRawFramesZip1/iterations:2", 1.2),
     ]),
     "latency": ("BM_StrokeMoveLatency", 5, [
         ("stroke move p99 / full redraw", "BM_StrokeMoveLatency/iterations:1", None, ("p99_per_redraw", 0.2)),

@@ -111,7 +111,7 @@ bool UnzipGivesSources(const Entries& e)
     return QDir(out).entryList(QDir::Files).size() == e.files.size();
 }
 
-void BM_ZipPackProjectEntries(benchmark::State& state)
+void BM_ZipPackRawFrames(benchmark::State& state)
 {
     Entries& e = Data();
     for (auto _ : state) {
@@ -126,9 +126,9 @@ void BM_ZipPackProjectEntries(benchmark::State& state)
     state.counters["raw_MB"] = double(e.rawBytes) / 1e6;
     state.counters["file_MB"] = double(QFileInfo(e.ours()).size()) / 1e6;
 }
-BENCHMARK(BM_ZipPackProjectEntries)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ZipPackRawFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-void BM_ZipPackProjectEntriesZip1(benchmark::State& state)
+void BM_ZipPackRawFramesZip1(benchmark::State& state)
 {
     Entries& e = Data();
     QStringList arguments{QStringLiteral("zip"), QStringLiteral("-1"), QStringLiteral("-q"), QStringLiteral("-j"),
@@ -141,7 +141,7 @@ void BM_ZipPackProjectEntriesZip1(benchmark::State& state)
     }
     state.counters["file_MB"] = double(QFileInfo(e.zip1()).size()) / 1e6;
 }
-BENCHMARK(BM_ZipPackProjectEntriesZip1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ZipPackRawFramesZip1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Raw deflate in memory, at the level given, of the raw layers (input 0) or
 // of the project's entries (input 1).
