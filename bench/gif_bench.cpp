@@ -2,17 +2,32 @@
 // same frames (giflib serves only as the yardstick here). Both write the same
 // file layout: a global colour table, a comment and per frame a graphic
 // control extension and a whole 8-bit image, so the sizes compare directly.
+// The written file is checked once per run: giflib must decode every image to
+// the frame's pixels, and the file may not be larger than giflib's.
+//
+// Opening a 1,000-frame 64 x 64 animation into a new project beside giflib
+// reading the same file into memory (DGifSlurp), the images checked to agree.
 
+#include "fileformats/gif_file_accessors.h"
 #include "fileformats/gif_writer.h"
 #include "model/image/frame.h"
+#include "model/image/frame_planes.h"
+#include "model/project/project.h"
+#include "projectio/project_manager.h"
+
+#include "bench_services.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gif_lib.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -75,6 +90,31 @@ const TAnimation& animation()
     return made;
 }
 
+bool writeWithGiflib(const QByteArray& name, const TAnimation& a);
+
+// Frame n - 1 of the animation (n = 1 ... count) against image n - 1 of the
+// file as giflib reads it: the image's rectangle holds the frame's pixels.
+bool GiflibDecodesFrames(const QString& name, const TFrameArray& frames, int32_t count)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(name.toLocal8Bit().constData(), &error);
+    if (gif == nullptr)
+        return false;
+    bool same = DGifSlurp(gif) == GIF_OK && gif->ImageCount == count;
+    std::vector<uint8_t> row;
+    for (int32_t i = 0; same && i < count; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        const GifImageDesc& d = image.ImageDesc;
+        row.resize(static_cast<size_t>(d.Width));
+        for (int32_t y = 0; same && y < d.Height; ++y) {
+            frames[i + 1]->getPixels(d.Left, d.Top + y, row.data(), d.Width);
+            same = std::equal(row.begin(), row.end(), image.RasterBits + ptrdiff_t{y} * d.Width);
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return same;
+}
+
 void BM_GifWriteOurs(benchmark::State& state)
 {
     const TAnimation& a = animation();
@@ -86,6 +126,13 @@ void BM_GifWriteOurs(benchmark::State& state)
         if (!error.isEmpty())
             state.SkipWithError("save failed");
     }
+    const QString reference = dir.filePath(QStringLiteral("giflib.gif"));
+    if (!GiflibDecodesFrames(name, a.frames, FrameCount))
+        state.SkipWithError("giflib decodes other pixels");
+    else if (!writeWithGiflib(reference.toLocal8Bit(), a))
+        state.SkipWithError("giflib failed");
+    else
+        state.counters["size_vs_giflib"] = double(QFileInfo(name).size()) / double(QFileInfo(reference).size());
     state.counters["bytes"] = static_cast<double>(QFileInfo(name).size());
     state.counters["pixels/s"] = benchmark::Counter(double{FrameCount} * FrameWidth * FrameHeight,
                                                     benchmark::Counter::kIsIterationInvariantRate);
@@ -135,5 +182,112 @@ void BM_GifWriteGiflib(benchmark::State& state)
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_GifWriteGiflib)->Unit(benchmark::kMillisecond);
+
+constexpr int32_t OpenFrames = 1000;
+constexpr int32_t OpenSize = 64;
+
+// 1,000 frames of a sprite walking over a dithered field, in a 16-colour
+// palette, written by the program's own exporter (changed rectangles only).
+const QString& OpenAnimationFile()
+{
+    static QTemporaryDir dir;
+    static const QString name = [] {
+        TAnimation a;
+        for (size_t i = 0; i < 16; ++i)
+            a.palette[i] = TRGBTableEntry{uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i * 5), 0};
+        a.frames.push_back(nullptr);
+        for (int32_t f = 1; f <= OpenFrames; ++f) {
+            auto frame = std::make_unique<TFrame>();
+            frame->resize(OpenSize, OpenSize);
+            frame->setPalette(a.palette, fpsOverrideBackup);
+            for (int32_t y = 0; y < OpenSize; ++y)
+                for (int32_t x = 0; x < OpenSize; ++x)
+                    frame->setPixel(x, y, uint8_t(((x + y) & 1) + ((x / 16 + y / 16 + f / 50) & 3) * 2));
+            const int32_t left = (f * 3) % (OpenSize - 12);
+            const int32_t top = (f * 2 + f / 7) % (OpenSize - 12);
+            for (int32_t y = 0; y < 12; ++y)
+                for (int32_t x = 0; x < 12; ++x)
+                    frame->setPixel(left + x, top + y, uint8_t(8 + (x * y + f) % 8));
+            a.delays[f] = 40;
+            a.frames.push_back(frame.get());
+            a.owned.push_back(std::move(frame));
+        }
+        const QString file = dir.filePath(QStringLiteral("open.gif"));
+        TGIFAnimExport exporter;
+        if (!exporter.save(file, a.frames, a.delays, 1, OpenFrames, false, -1, 0, false, false, true).isEmpty())
+            std::abort();
+        return file;
+    }();
+    return name;
+}
+
+// As the program opens an animation: a new project of the file's size and
+// frame count, the file read into its layer's planes.
+TProject* OpenIntoProject(TProjectManager& manager, const QString& file)
+{
+    TAnimationFileAccessorGif reader;
+    reader.setFilename(file);
+    if (!reader.getFileInfo().isEmpty())
+        return nullptr;
+    TProject* project = manager.createNewProject(reader.getWidth(), reader.getHeight(), 1, false, false);
+    if (project == nullptr)
+        return nullptr;
+    if (!project->setFrameCount(std::max(1, reader.numberOfFrames()))) {
+        manager.deleteProject(project);
+        return nullptr;
+    }
+    reader.setFirstFrame(0);
+    reader.setFramesToProcess(0);
+    reader.setProject(project);
+    if (!reader.loadAnimation(*project->getCurrentLayerPlanes()).isEmpty()) {
+        manager.deleteProject(project);
+        return nullptr;
+    }
+    return project;
+}
+
+void BM_GifOpenIntoProject(benchmark::State& state)
+{
+    EnsureEventBusAndTexts();
+    const QString& file = OpenAnimationFile();
+    TProjectManager manager;
+    for (auto _ : state) {
+        TProject* project = OpenIntoProject(manager, file);
+        if (project == nullptr) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        state.PauseTiming();
+        const TFramePlanes& planes = *project->getCurrentLayerPlanes();
+        TFrameArray frames{nullptr};
+        for (int32_t f = 1; f <= OpenFrames; ++f)
+            frames.push_back(planes.getFrame(fctIndexedColor, f));
+        const bool same = project->getFrameCount() == OpenFrames && GiflibDecodesFrames(file, frames, OpenFrames);
+        manager.deleteProject(project);
+        state.ResumeTiming();
+        if (!same) {
+            state.SkipWithError("frames differ from giflib's images");
+            break;
+        }
+    }
+    state.counters["us_per_frame"] = benchmark::Counter(OpenFrames, benchmark::Counter::kIsIterationInvariantRate
+                                                                         | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GifOpenIntoProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GifOpenGiflibSlurp(benchmark::State& state)
+{
+    const QByteArray file = OpenAnimationFile().toLocal8Bit();
+    for (auto _ : state) {
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(file.constData(), &error);
+        if (gif == nullptr || DGifSlurp(gif) != GIF_OK || gif->ImageCount != OpenFrames)
+            state.SkipWithError("giflib failed");
+        benchmark::DoNotOptimize(gif);
+        if (gif != nullptr)
+            DGifCloseFile(gif, &error);
+    }
+}
+BENCHMARK(BM_GifOpenGiflibSlurp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

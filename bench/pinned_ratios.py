@@ -42,6 +42,15 @@ GROUPS = {
                                   (4, "alpha Erase", 1.5)]
     ]),
     "rows": ("PaintModeRow/", None, "rows"),  # pairs read from the names
+    "gif": ("BM_GifWrite|BM_GifOpen", None, [
+        ("GIF write 100 x 320 x 240 / giflib EGifPutLine", "BM_GifWriteOurs", "BM_GifWriteGiflib", 0.75),
+        ("GIF write, file size / giflib's", "BM_GifWriteOurs", None, ("size_vs_giflib", 1.0)),
+        ("GIF open 1,000 x 64 x 64 into a project / DGifSlurp", "BM_GifOpenIntoProject", "BM_GifOpenGiflibSlurp", 2),
+    ]),
+    "zip": ("BM_ZipPack", 5, [
+        ("ZIP pack of 120 MB of raw frames / zip -1", "BM_ZipPackRawFrames/iterations:2",
+         "BM_ZipPackRawFramesZip1/iterations:2", 1.2),
+    ]),
     "latency": ("BM_StrokeMoveLatency", 5, [
         ("stroke move p99 / full redraw", "BM_StrokeMoveLatency/iterations:1", None, ("p99_per_redraw", 0.2)),
         ("stroke move p99 with pattern / full redraw", "BM_StrokeMoveLatencyPatternDrawing/iterations:1", None,

@@ -4,7 +4,8 @@
 #include <functional>
 
 // Standard CRC-32 (IEEE 802.3: reflected polynomial 0xEDB88320, start value
-// all ones, result complemented), used for memory-block and tile hashes.
+// all ones, result complemented), used for memory-block and tile hashes and
+// ZIP entries; zlib computes it.
 
 // 0 for a length below 1.
 uint32_t CalculateCrc32(const void* buffer, int64_t length);

@@ -1,5 +1,7 @@
 #include "fileformats/gif_reader.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <new>
 
@@ -219,34 +221,24 @@ QString TGIF::getInfo(const QString& name, uint16_t& numFrames, uint16_t& width,
     return {};
 }
 
-uint16_t TGIF::readCode(int32_t width, QString& error)
+bool TGIF::readImageData()
 {
-    uint32_t result = 0;
-    for (int32_t b = 0; b < width; ++b) {
-        if (packidx >= 8 * packet[0] + 8) {
-            if (FDataEnded)
-                return static_cast<uint16_t>(result);
-            uint8_t length = 0;
-            if (!readByte(length)) {
-                error = NotValidGif();
-                return static_cast<uint16_t>(result);
-            }
-            packet[0] = length;
-            packidx = 8;
-            if (length == 0) {
-                FDataEnded = true;
-                return static_cast<uint16_t>(result);
-            }
-            if (!readBytes(packet.data() + 1, length)) {
-                error = NotValidGif();
-                return static_cast<uint16_t>(result);
-            }
+    FCodeData.clear();
+    uint8_t length = 0;
+    while (readByte(length)) {
+        if (length == 0) {
+            FDataEnded = true;
+            break;
         }
-        if ((packet[packidx / 8] >> (packidx % 8)) & 1)
-            result |= 1u << b;
-        ++packidx;
+        const size_t at = FCodeData.size();
+        FCodeData.resize(at + length);
+        if (!readBytes(FCodeData.data() + at, length)) {
+            FCodeData.resize(at);
+            break;
+        }
     }
-    return static_cast<uint16_t>(result);
+    FCodeData.insert(FCodeData.end(), 8, 0);
+    return FDataEnded;
 }
 
 QString TGIF::decodeStream(int32_t width, int32_t height, bool interlaced, const TRowSink& sink)
@@ -258,10 +250,6 @@ QString TGIF::decodeStream(int32_t width, int32_t height, bool interlaced, const
     } catch (const std::bad_alloc&) {
         ReportProgress(GifImageSource, -1);
         return GetText(QStringLiteral("STRING_CONST.001D"));
-    }
-    for (int32_t k = 0; k < 256; ++k) {
-        alphabetPrefix[k] = -1;
-        alphabetSuffix[k] = static_cast<uint8_t>(k);
     }
     FDataEnded = false;
     uint8_t minCodeSize = 0;
@@ -275,14 +263,17 @@ QString TGIF::decodeStream(int32_t width, int32_t height, bool interlaced, const
         ReportProgress(GifImageSource, -1);
         return NotValidGif();
     }
-    uint8_t length = 0;
-    if (!readByte(length) || length == 0 || !readBytes(packet.data() + 1, length)) {
-        FDataEnded = length == 0;
+    const bool complete = readImageData();
+    const size_t dataSize = FCodeData.size() - 8;
+    if (dataSize == 0) {
         ReportProgress(GifImageSource, -1);
         return NotValidGif();
     }
-    packet[0] = length;
-    packidx = 8;
+    for (uint32_t k = 0; k < 256; ++k) {
+        FSuffix[k] = static_cast<uint8_t>(k);
+        FFirst[k] = static_cast<uint8_t>(k);
+        FLength[k] = 1;
+    }
 
     const int32_t clear = 1 << minCodeSize;
     const int32_t end = clear + 1;
@@ -294,39 +285,51 @@ QString TGIF::decodeStream(int32_t width, int32_t height, bool interlaced, const
 
     const int64_t total = int64_t{width} * height;
     int64_t p = 0;
-    int64_t lastReport = 0;
+    int64_t nextReport = 1000;
     int32_t column = 0;
     int32_t decodedRows = 0;
-    auto put = [&](uint8_t value) {
-        if (p < total) {
-            row[column++] = value;
-            if (column == width) {
-                sink(interlaced ? InterlacedRow(decodedRows, height) : decodedRows, row.data(), width);
-                ++decodedRows;
-                column = 0;
-            }
-        }
-        ++p;
+    auto finishRow = [&] {
+        sink(interlaced ? InterlacedRow(decodedRows, height) : decodedRows, row.data(), width);
+        ++decodedRows;
+        column = 0;
     };
-    std::array<uint8_t, 4097> stack;
-    // Writes the string of code; returns its first byte.
-    auto emitString = [&](int32_t code) -> uint8_t {
-        int32_t depth = 0;
-        int32_t c = code;
-        while (c >= 0 && depth < static_cast<int32_t>(stack.size())) {
-            stack[depth++] = alphabetSuffix[c];
-            c = alphabetPrefix[c];
+    // Writes the string of code: back to front straight into the row when it
+    // fits, otherwise byte by byte across rows; bytes beyond the image are dropped.
+    std::array<uint8_t, 4096> stack;
+    auto writeString = [&](int32_t code) {
+        const int32_t length = FLength[code];
+        if (column + length <= width && p + length <= total) {
+            uint8_t* out = row.data() + column + length;
+            for (int32_t k = 0; k < length; ++k) {
+                *--out = FSuffix[code];
+                code = FPrefix[code];
+            }
+            column += length;
+            p += length;
+            if (column == width)
+                finishRow();
+            return;
         }
-        for (int32_t k = depth - 1; k >= 0; --k)
-            put(stack[k]);
-        return stack[depth - 1];
+        for (int32_t k = length - 1; k >= 0; --k) {
+            stack[k] = FSuffix[code];
+            code = FPrefix[code];
+        }
+        for (int32_t k = 0; k < length; ++k, ++p) {
+            if (p >= total)
+                continue;
+            row[column++] = stack[k];
+            if (column == width)
+                finishRow();
+        }
     };
     auto addEntry = [&](int32_t prefix, uint8_t suffix) {
         // A full table stays as it is until the next clear code.
         if (next >= 4096)
             return;
-        alphabetPrefix[next] = prefix;
-        alphabetSuffix[next] = suffix;
+        FPrefix[next] = static_cast<uint16_t>(prefix);
+        FSuffix[next] = suffix;
+        FFirst[next] = FFirst[prefix];
+        FLength[next] = static_cast<uint16_t>(FLength[prefix] + 1);
         ++next;
         if (next == limit && codeWidth < 12) {
             ++codeWidth;
@@ -334,11 +337,29 @@ QString TGIF::decodeStream(int32_t width, int32_t height, bool interlaced, const
         }
     };
 
+    // Codes are read least significant bit first from a 64-bit window.
+    const uint8_t* data = FCodeData.data();
+    size_t at = 0;
+    uint64_t bits = 0;
+    int32_t bitCount = 0;
     QString error;
     while (p <= total) {
-        const int32_t code = readCode(codeWidth, error);
-        if (!error.isEmpty() || FDataEnded)
-            break;
+        if (bitCount < codeWidth) {
+            const auto word = qFromLittleEndian<uint64_t>(data + at);
+            const size_t taken = std::min<size_t>((63 - bitCount) / 8, dataSize - at);
+            bits |= (taken == 0 ? 0 : word & (~uint64_t{0} >> (64 - 8 * taken))) << bitCount;
+            bitCount += static_cast<int32_t>(8 * taken);
+            at += taken;
+            if (bitCount < codeWidth) {
+                // Out of data before the end code: cut short unless the data was whole.
+                if (!complete)
+                    error = NotValidGif();
+                break;
+            }
+        }
+        const auto code = static_cast<int32_t>(bits & ((uint64_t{1} << codeWidth) - 1));
+        bits >>= codeWidth;
+        bitCount -= codeWidth;
         if (code == clear) {
             codeWidth = minCodeSize + 1;
             next = clear + 2;
@@ -354,24 +375,24 @@ QString TGIF::decodeStream(int32_t width, int32_t height, bool interlaced, const
                 error = NotValidGif();
                 break;
             }
-            put(static_cast<uint8_t>(code));
+            writeString(code);
             previous = code;
             firstCodePending = false;
         } else if (code < next) {
-            const uint8_t first = emitString(code);
-            addEntry(previous, first);
+            writeString(code);
+            addEntry(previous, FFirst[code]);
             previous = code;
         } else if (code == next && next < 4096) {
-            const uint8_t first = emitString(previous);
-            put(first);
-            addEntry(previous, first);
+            // The string being defined: the previous one plus its own first byte.
+            addEntry(previous, FFirst[previous]);
+            writeString(code);
             previous = code;
         } else {
             error = NotValidGif();
             break;
         }
-        if (total > 0 && p / 1000 != lastReport) {
-            lastReport = p / 1000;
+        if (p >= nextReport && total > 0) {
+            nextReport = p + 1000;
             ReportProgress(GifImageSource, static_cast<int32_t>(std::min(p, total) * 100 / total));
         }
     }

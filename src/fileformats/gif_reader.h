@@ -52,10 +52,6 @@ public:
     QString decodeImage(TFrame& frame, int32_t left, int32_t top, int32_t width, int32_t height, bool interlaced,
                         int32_t transparentIndex);
 
-    // The next LZW code of `width` bits, least significant bit first across
-    // sub-blocks. The data's terminator ends the stream (see dataEnded).
-    uint16_t readCode(int32_t width, QString& error);
-
 private:
     struct TImageRect
     {
@@ -111,11 +107,21 @@ private:
     // Set when a read wanted more bytes than the file had left.
     bool FReadPastEnd = false;
 
-    std::array<uint8_t, 256> packet{};
-    int32_t packidx = 0;
+    // Reads the image data's sub-blocks into FCodeData up to the terminator
+    // or the end of the file; false when the file ended first.
+    bool readImageData();
+
+    // The sub-blocks of one image joined, with eight spare zero bytes so that
+    // the code reader may load whole words at the end.
+    std::vector<uint8_t> FCodeData;
     // Set when the image data's terminator sub-block has been read.
     bool FDataEnded = false;
-    std::array<int32_t, 4098> alphabetPrefix{};
-    std::array<uint8_t, 4098> alphabetSuffix{};
+    // The LZW table: each string is its prefix string plus one byte; its
+    // length and first byte are kept so that it can be written back to front
+    // in one pass.
+    std::array<uint16_t, 4096> FPrefix{};
+    std::array<uint8_t, 4096> FSuffix{};
+    std::array<uint8_t, 4096> FFirst{};
+    std::array<uint16_t, 4096> FLength{};
     TRGBTable8 FRGBTable{};
 };

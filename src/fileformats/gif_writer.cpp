@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "core/progress.h"
@@ -107,7 +108,9 @@ void TGIFAnimExport::writeImageDescriptor(int32_t top, int32_t bottom, int32_t l
 namespace {
 
 constexpr uint32_t EmptySlot = 0xFFFFFFFFu; // no string: prefix and code would both be 4095
-constexpr int32_t StringSlotBits = 13;      // 8192 slots for at most 4096 strings
+// Up to 65536 slots for at most 4096 strings: a sparse table ends most searches at
+// the first slot, which outweighs its larger clears.
+constexpr int32_t MaxStringSlotBits = 16;
 constexpr int32_t MaxCodeWidth = 12;
 constexpr uint32_t LastCode = (1u << MaxCodeWidth) - 1; // 4095: a new table starts instead
 
@@ -146,9 +149,65 @@ private:
     int32_t FCount = 0;
 };
 
-size_t StringSlot(uint32_t key)
+std::array<uint32_t, 256> PackedColors(const TRGBTable8& table)
 {
-    return (key * 0x9E3779B1u) >> (32 - StringSlotBits);
+    std::array<uint32_t, 256> packed{};
+    for (size_t i = 0; i < packed.size(); ++i)
+        packed[i] = (uint32_t{table[i].red} << 16) | (uint32_t{table[i].green} << 8) | table[i].blue;
+    return packed;
+}
+
+bool HasRepeatedColors(std::array<uint32_t, 256> colors)
+{
+    std::sort(colors.begin(), colors.end());
+    return std::adjacent_find(colors.begin(), colors.end()) != colors.end();
+}
+
+// The first and the last position where two rows differ; first > last when
+// they are equal. Whole words are compared where they can be.
+struct TChangedRun
+{
+    int32_t first = 0;
+    int32_t last = -1;
+};
+
+TChangedRun ChangedRun(const uint8_t* a, const uint8_t* b, int32_t length)
+{
+    const auto word = [](const uint8_t* p) {
+        uint64_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    int32_t first = 0;
+    while (first + 8 <= length && word(a + first) == word(b + first))
+        first += 8;
+    while (first < length && a[first] == b[first])
+        ++first;
+    if (first == length)
+        return {length, length - 1};
+    // a[first] differs, so neither scan passes it.
+    int32_t last = length - 1;
+    while (last - 7 > first && word(a + last - 7) == word(b + last - 7))
+        last -= 8;
+    while (a[last] == b[last])
+        --last;
+    return {first, last};
+}
+
+size_t StringSlot(uint32_t key, int32_t slotBits)
+{
+    return (key * 0x9E3779B1u) >> (32 - slotBits);
+}
+
+// A small image makes few strings: its table stays as sparse at a fraction
+// of the size, so that clearing it does not outweigh coding it.
+int32_t StringSlotBitsFor(int64_t pixels)
+{
+    const int64_t strings = std::min<int64_t>(pixels + 2, LastCode + 1);
+    int32_t slotBits = 8;
+    while (slotBits < MaxStringSlotBits && (int64_t{1} << slotBits) < 16 * strings)
+        ++slotBits;
+    return slotBits;
 }
 
 } // namespace
@@ -162,7 +221,11 @@ size_t TGIFAnimExport::packCodes(const TFrame& frame, int32_t stride, int32_t bi
     const size_t bound = (int64_t{width} * rows + 2) * 2 + 16;
     if (FCodeBytes.size() < bound)
         FCodeBytes.resize(bound);
-    FStrings.assign(size_t{1} << StringSlotBits, EmptySlot);
+    const int32_t slotBits = StringSlotBitsFor(int64_t{width} * rows);
+    FStrings.assign(size_t{1} << slotBits, EmptySlot);
+    // Held in a local, so that the byte stores of the packer, which may alias
+    // anything, do not make the compiler fetch the table's address again.
+    uint32_t* const strings = FStrings.data();
     const size_t slotMask = FStrings.size() - 1;
 
     const uint32_t mask = (1u << bits) - 1;
@@ -185,11 +248,14 @@ size_t TGIFAnimExport::packCodes(const TFrame& frame, int32_t stride, int32_t bi
         for (; x < width; ++x) {
             const uint32_t c = row[x] & mask;
             const uint32_t key = static_cast<uint32_t>(prefix) << 8 | c;
-            size_t slot = StringSlot(key);
-            while (FStrings[slot] != EmptySlot && FStrings[slot] >> MaxCodeWidth != key)
+            size_t slot = StringSlot(key, slotBits);
+            uint32_t entry = strings[slot];
+            while (entry != EmptySlot && entry >> MaxCodeWidth != key) {
                 slot = (slot + 1) & slotMask;
-            if (FStrings[slot] != EmptySlot) {
-                prefix = FStrings[slot] & ((1u << MaxCodeWidth) - 1);
+                entry = strings[slot];
+            }
+            if (entry != EmptySlot) {
+                prefix = entry & ((1u << MaxCodeWidth) - 1);
                 continue;
             }
             packer.put(static_cast<uint32_t>(prefix), codeWidth);
@@ -202,10 +268,10 @@ size_t TGIFAnimExport::packCodes(const TFrame& frame, int32_t stride, int32_t bi
                 codeWidth = bits + 1;
                 limit = 1u << codeWidth;
                 next = clear + 2;
-                std::fill(FStrings.begin(), FStrings.end(), EmptySlot);
+                std::fill(strings, strings + slotMask + 1, EmptySlot);
                 continue;
             }
-            FStrings[slot] = key << MaxCodeWidth | next;
+            strings[slot] = key << MaxCodeWidth | next;
             if (next == limit) {
                 ++codeWidth;
                 limit <<= 1;
@@ -296,44 +362,79 @@ QString TGIFAnimExport::save(const QString& name, const TFrameArray& frames, con
     if (!flush())
         return finish(writer.errorString());
 
-    // Colours of the previously written frame, per pixel, as 0x00RRGGBB.
+    // Colours of the previously written frame, per pixel, as 0x00RRGGBB;
+    // left stale while frames are compared by their indices.
     std::vector<uint32_t> previous(static_cast<size_t>(int64_t{width} * height), 0);
+    bool previousColorsCurrent = true;
     std::vector<uint8_t> row(static_cast<size_t>(std::max(width, 1)));
     std::vector<uint32_t> colors(row.size());
+    // Row y of a frame at the first frame's width, as colours; what the frame
+    // does not cover counts as index 0.
+    const auto rowColors = [&](const TFrame& source, const std::array<uint32_t, 256>& colorOf, int32_t y) {
+        std::fill(row.begin(), row.end(), 0);
+        if (y < source.height())
+            source.getPixels(0, y, row.data(), std::min(width, source.width()));
+        for (int32_t x = 0; x < width; ++x)
+            colors[x] = colorOf[row[x]];
+    };
     TFrame crop;
+    std::array<uint32_t, 256> packed{};
+    std::array<uint32_t, 256> packedBefore{};
     for (size_t index = 0; index < range.size(); ++index) {
         const TFrame& frame = *range[index].second;
-        const TRGBTable8& table = *frame.getRgbTablePtr();
-        std::array<uint32_t, 256> packed{};
-        for (size_t i = 0; i < packed.size(); ++i)
-            packed[i] = (uint32_t{table[i].red} << 16) | (uint32_t{table[i].green} << 8) | table[i].blue;
+        const TFrame* before = index > 0 ? range[index - 1].second : nullptr;
+        packedBefore = packed;
+        packed = PackedColors(*frame.getRgbTablePtr());
         int32_t minX = 32000;
         int32_t minY = 32000;
         int32_t maxX = -1;
         int32_t maxY = -1;
-        for (int32_t y = 0; y < height; ++y) {
-            std::fill(row.begin(), row.end(), 0);
-            if (y < frame.height())
-                frame.getPixels(0, y, row.data(), std::min(width, frame.width()));
-            for (int32_t x = 0; x < width; ++x)
-                colors[x] = packed[row[x]];
-            uint32_t* stored = previous.data() + int64_t{y} * width;
-            if (!useTransparentColor) {
-                // The first and the last changed pixel of the row.
-                int32_t first = 0;
-                while (first < width && colors[first] == stored[first])
-                    ++first;
-                if (first < width) {
-                    int32_t last = width - 1;
-                    while (colors[last] == stored[last])
-                        --last;
-                    minX = std::min(minX, first);
-                    maxX = std::max(maxX, last);
+        // With one colour table free of repeated colours, and both frames at
+        // the file's size, pixels differ in colour exactly where they differ
+        // in index: the rows are compared as bytes.
+        const bool byIndex = !useTransparentColor && before != nullptr && packed == packedBefore
+                             && frame.width() == width && frame.height() == height && before->width() == width
+                             && before->height() == height && !HasRepeatedColors(packed);
+        if (byIndex) {
+            for (int32_t y = 0; y < height; ++y) {
+                const int64_t offset = int64_t{y} * width;
+                const TChangedRun run = ChangedRun(frame.picture().getPointer(offset),
+                                                   before->picture().getPointer(offset), width);
+                if (run.first <= run.last) {
+                    minX = std::min(minX, run.first);
+                    maxX = std::max(maxX, run.last);
                     minY = std::min(minY, y);
                     maxY = std::max(maxY, y);
                 }
             }
-            std::copy(colors.begin(), colors.begin() + width, stored);
+            previousColorsCurrent = false;
+        } else {
+            if (!previousColorsCurrent && before != nullptr)
+                for (int32_t y = 0; y < height; ++y) {
+                    rowColors(*before, packedBefore, y);
+                    std::copy(colors.begin(), colors.begin() + width, previous.data() + int64_t{y} * width);
+                }
+            previousColorsCurrent = true;
+            for (int32_t y = 0; y < height; ++y) {
+                rowColors(frame, packed, y);
+                uint32_t* stored = previous.data() + int64_t{y} * width;
+                if (!useTransparentColor) {
+                    // The first and the last changed pixel of the row.
+                    int32_t first = 0;
+                    while (first < width && colors[first] == stored[first])
+                        ++first;
+                    if (first < width) {
+                        int32_t last = width - 1;
+                        while (colors[last] == stored[last])
+                            --last;
+                        minX = std::min(minX, first);
+                        maxX = std::max(maxX, last);
+                        minY = std::min(minY, y);
+                        maxY = std::max(maxY, y);
+                    }
+                }
+                std::copy(colors.begin(), colors.begin() + width, stored);
+            }
         }
         const bool empty = maxX < 0;
         if (empty && index > 0 && !useTransparentColor) {

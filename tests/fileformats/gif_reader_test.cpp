@@ -15,6 +15,7 @@
 
 #include "core/file_utils.h"
 #include "core/text_table.h"
+#include "fileformats/gif_writer.h"
 #include "model/image/frame.h"
 
 namespace {
@@ -493,6 +494,31 @@ TEST(GifReader, FullTableWithoutClearCodeKeepsDecoding)
     for (int32_t i = 0; i < 5000; ++i)
         mismatches += (*r.frames)[1].getPixel(i % 100, i / 100) != pixels[i];
     EXPECT_EQ(mismatches, 0);
+}
+
+// Long LZW strings run across rows and past the image's end: images of long
+// runs in several shapes, as the program's writer codes them, read back whole.
+TEST(GifReader, StringsAcrossRowsReadBack)
+{
+    QTemporaryDir dir;
+    struct Shape
+    {
+        int32_t width, height;
+    };
+    for (const Shape shape : {Shape{1, 1}, Shape{1, 300}, Shape{300, 1}, Shape{3, 7}, Shape{64, 64}}) {
+        TFrameSet frames(1, shape.width, shape.height);
+        frames[1].setPalette(TRGBTable8{}, fpsOverrideBackup);
+        std::mt19937 random(9);
+        for (int32_t y = 0; y < shape.height; ++y)
+            for (int32_t x = 0; x < shape.width; ++x)
+                frames[1].setPixel(x, y, uint8_t((y * shape.width + x) / 40 % 3 + (random() % 16 == 0 ? 5 : 0)));
+        const QString file = dir.filePath(QStringLiteral("runs.gif"));
+        TDelays delays{};
+        ASSERT_TRUE(TGIFAnimExport().save(file, frames.array, delays, 1, 1, false, -1, 0, false, false, true).isEmpty());
+        const TReadResult r = ReadGif(file);
+        ASSERT_TRUE(r.error.isEmpty()) << shape.width << " x " << shape.height << ": " << r.error.toStdString();
+        EXPECT_TRUE((*r.frames)[1].equals(frames[1])) << shape.width << " x " << shape.height;
+    }
 }
 
 TEST(GifReader, TransparentIndexOnlyWhenAllControlsAgree)

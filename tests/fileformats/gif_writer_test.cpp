@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <QByteArray>
@@ -425,6 +426,55 @@ TEST_F(GifWriter, ChangeRectangleIsAlignedToEvenColumns)
         TFrameSet back(2, width, height);
         ASSERT_TRUE(gif.processFrames(file, 1, 2, back.array, delays).isEmpty());
         EXPECT_TRUE(back[2].equals(frames[2])) << c.changedX;
+    }
+}
+
+// A frame's image covers the pixels whose colour changed from the frame
+// before: in a 40 x 3 field of index 1, row 1 changes at the columns given.
+TEST_F(GifWriter, ChangeRectangleFollowsColoursNotIndices)
+{
+    TRGBTable8 table = MakeTable(7);
+    table[2] = table[1]; // index 2 shows the colour of index 1
+    TRGBTable8 unusedEntryChanged = table;
+    unusedEntryChanged[200].red ^= 0xFF;
+    struct Change
+    {
+        std::vector<int32_t> columns; // set to index 3, or to 2 where negative
+        const TRGBTable8* table;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Change> frames; // after the first
+        int32_t left, width;        // of the last image
+    };
+    const Case cases[] = {
+        {"same colour under another index", {{{-3, 29}, &table}}, 28, 3},
+        // The second frame is compared by index; the third, with a table of its
+        // own, by colour against the second, not against the first.
+        {"table changes after an index comparison", {{{3}, &table}, {{3, 37}, &unusedEntryChanged}}, 36, 3},
+        {"change at both ends", {{{0, 39}, &table}}, 0, 40},
+    };
+    for (const Case& c : cases) {
+        TFrameSet frames(1 + static_cast<int32_t>(c.frames.size()), 40, 3);
+        frames[1].setPalette(table, fpsOverrideBackup);
+        frames[1].fill(1);
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            TFrame& frame = frames[static_cast<int32_t>(i) + 2];
+            frame.setPalette(*c.frames[i].table, fpsOverrideBackup);
+            frame.fill(1);
+            for (const int32_t column : c.frames[i].columns)
+                frame.setPixel(std::abs(column), 1, column < 0 ? 2 : 3);
+        }
+        TDelays delays{};
+        const QString file = path("colours.gif");
+        ASSERT_TRUE(Save(file, frames, delays, {.tablesEqual = false}).isEmpty()) << c.name;
+        const TGifLayout layout = Parse(ReadAll(file));
+        ASSERT_EQ(layout.images.size(), c.frames.size() + 1) << c.name;
+        EXPECT_EQ(layout.images.back().left, c.left) << c.name;
+        EXPECT_EQ(layout.images.back().width, c.width) << c.name;
+        EXPECT_EQ(layout.images.back().top, 1) << c.name;
+        EXPECT_EQ(layout.images.back().height, 1) << c.name;
     }
 }
 
