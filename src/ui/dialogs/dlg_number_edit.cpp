@@ -44,13 +44,22 @@ int32_t TDlgNumberEdit::value() const
 
 void TDlgNumberEdit::placeAbove(const QPoint& screenPoint)
 {
-    adjustSize();
-    move(screenPoint.x(), screenPoint.y() - 20 - frameGeometry().height());
+    FAnchor = screenPoint;
+    if (isVisible())
+        moveToAnchor();
+}
+
+void TDlgNumberEdit::moveToAnchor()
+{
+    if (FAnchor)
+        move(FAnchor->x(), FAnchor->y() - 20 - frameGeometry().height());
 }
 
 void TDlgNumberEdit::showEvent(QShowEvent* event)
 {
     TBaseDialog::showEvent(event);
+    // Placed once its layout has given it its height.
+    moveToAnchor();
     SpinEdit->setFocus();
     SpinEdit->selectAll();
     updateOkButton();

@@ -3,7 +3,10 @@
 // TDlgNumberEdit ("Enter Value"): one number within limits set by the
 // opener. "Ok" (and Enter) closes it only while the number lies within them.
 
+#include <QPoint>
+
 #include <cstdint>
+#include <optional>
 
 #include "ui/common/base_dialog.h"
 
@@ -30,7 +33,9 @@ protected:
 
 private:
     void updateOkButton();
+    void moveToAnchor();
 
+    std::optional<QPoint> FAnchor;
     int32_t FMinimum = 0;
     int32_t FMaximum = 0;
 };
