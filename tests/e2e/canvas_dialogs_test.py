@@ -73,9 +73,8 @@ def settings_value(path, key):
     return None
 
 
-def start_button(program, window, workspace):
-    """The centre of the playback start button: the first control of the row
-    that holds the time line, at the window's left edge."""
+def time_line_strip(program, workspace):
+    """Left and top of the active frame's box in the time line."""
     found = []
 
     def strip():
@@ -85,8 +84,23 @@ def start_button(program, window, workspace):
         return found
 
     e2e.wait_until(strip, 30, 'the time line shows no active frame', program)
+    return found[0][0], found[0][1]
+
+
+def click_start_button(program, window, workspace):
+    """Clicks along the time line's row from the window's left edge until the
+    number entry opens: the start button is the row's first control."""
+    strip_left, strip_top = time_line_strip(program, workspace)
     left, _, _, _ = e2e.window_geometry(program, window)
-    return left + 12, found[0][1] + 13
+    for x in range(left + 4, strip_left, 6):
+        program.xdotool('mousemove', str(x), str(strip_top + 13))
+        program.xdotool('click', '1')
+        deadline = time.time() + 1.5
+        while time.time() < deadline:
+            if e2e.visible_windows(program, NUMBER):
+                return
+            time.sleep(0.1)
+    raise e2e.E2eFailure('no click left of the time line opened the number entry')
 
 
 def test(arguments, workspace):
@@ -143,9 +157,7 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(r'^Tessary - frames\.tsr')
-        x, y = start_button(program, window, workspace)
-        program.xdotool('mousemove', str(x), str(y))
-        program.xdotool('click', '1')
+        click_start_button(program, window, workspace)
         open_dialog(program, NUMBER, 'a click on the start button')
         program.xdotool('type', '2')
         program.xdotool('key', 'Return')
