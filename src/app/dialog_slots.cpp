@@ -8,6 +8,7 @@
 #include "app/color_import_slot.h"
 #include "app/brush_container_setup.h"
 #include "app/brush_dialog_slots.h"
+#include "app/canvas_dialog_slots.h"
 #include "app/floating_palette_setup.h"
 #include "app/tool_options_setup.h"
 #include "app/frame_dialog_slots.h"
@@ -119,6 +120,7 @@ void InstallDialogSlots(TMainForm& form)
     InstallBrushContainerWindow(form);
     InstallBrushDialogSlots(form, dialogs);
     InstallPreferencesSlot(form, dialogs);
+    InstallCanvasDialogSlots(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(

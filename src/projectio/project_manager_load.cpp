@@ -29,6 +29,7 @@
 #include "model/image/bitmap.h"
 #include "model/image/selection_bitmap.h"
 #include "model/project/grid_settings_io.h"
+#include "model/project/pattern_draw_processor.h"
 #include "model/project/project.h"
 #include "model/render/layer_effect_stack.h"
 #include "model/tilemap/tile_map_engine.h"
@@ -192,8 +193,8 @@ void TProjectReader::readViewSettings()
     pattern.shiftDivider = FIni.ReadInteger(s, QStringLiteral("patternrepeat.shiftDivider"), 0);
     pattern.shiftMode = static_cast<TPatternRepeatShiftMode>(
         std::clamp(FIni.ReadInteger(s, QStringLiteral("patternrepeat.shiftMode"), 0), 0, 2));
-    pattern.patternRepeatX = std::clamp(pattern.patternRepeatX, 1, 64);
-    pattern.patternRepeatY = std::clamp(pattern.patternRepeatY, 1, 64);
+    pattern.patternRepeatX = std::clamp(pattern.patternRepeatX, 1, MaxPatternRepeats);
+    pattern.patternRepeatY = std::clamp(pattern.patternRepeatY, 1, MaxPatternRepeats);
     p.getPatternDrawProcessor()->updateSettings(pattern, p);
     TFrameExportSettings& e = p.frameExportSettings;
     e.firstFrame = FIni.ReadInteger(s, QStringLiteral("frameExport.firstFrame"), e.firstFrame);

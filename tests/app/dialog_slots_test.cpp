@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QPoint>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -92,6 +93,13 @@
 #include "ui/panels/dlg_create_3d_animation.h"
 #include "ui/mainwindow/upper_control_panel.h"
 #include "ui/mainwindow/workspace_controller.h"
+#include "core/keyboard_shortcuts.h"
+#include "core/reg_ini_file.h"
+#include "model/project/pattern_draw_processor.h"
+#include "ui/dialogs/dlg_number_edit.h"
+#include "ui/dialogs/dlg_pattern_draw_settings.h"
+#include "ui/dialogs/dlg_shortcut_changed_info.h"
+#include "ui/panels/dlg_resize_project.h"
 
 #include "main_form_test_support.h"
 
@@ -305,7 +313,9 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("exportTileMappingData"),
     QStringLiteral("animBrushSettings"),
     QStringLiteral("create3dAnimation"),     QStringLiteral("textBrush"),
-    QStringLiteral("preferences")};
+    QStringLiteral("preferences"),           QStringLiteral("resizeCanvas"),
+    QStringLiteral("patternDrawSettings"),
+    QStringLiteral("playbackFrameEntry")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -989,4 +999,88 @@ TEST_F(DialogSlotsTest, PreferencesOkKeepsTheNewPatternSizeAndANewPenApiRenewsTh
     EXPECT_FALSE(TInputUtils::getDrawingTablet(false)->FOnSurfaceEnter);
     EXPECT_TRUE(messages.contains(GetText(QStringLiteral("STRING_CONST.warning.preferenceChangeNeedsRestart"))));
     Preferences.tabletType = ttWinTab;
+}
+
+TEST_F(DialogSlotsTest, TheCanvasDialogsResizeSetTheRangeAndChangeThePatternGrid)
+{
+    TProject* project = openProject(5);
+    project->setUnsavedChanges(false);
+
+    // The work view's resize button and the menu item open the same dialog.
+    int32_t resizeDialogs = 0;
+    WhenModalOpen<TDlgResizeProject>([&](TDlgResizeProject& dialog) {
+        ++resizeDialogs;
+        dialog.BitBtn2->click();
+    });
+    for (QPushButton* button : form->workView()->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Resize"))
+            button->click();
+    AppEventQueue()->processQueuedEvents();
+    EXPECT_EQ(resizeDialogs, 1);
+    WhenModalOpen<TDlgResizeProject>([](TDlgResizeProject& dialog) {
+        dialog.spinEditWidthPercent->setValue(50);
+        dialog.btnOk->click();
+    });
+    trigger("miResizeFrame");
+    EXPECT_EQ(project->getWidth(), 4);
+    EXPECT_EQ(project->getHeight(), 8);
+    EXPECT_TRUE(project->unsavedChanges());
+
+    // The start button's number entry sits above the button and sets the start.
+    QToolButton* start = lowerButton("StartBtn");
+    WhenModalOpen<TDlgNumberEdit>([start](TDlgNumberEdit& dialog) {
+        EXPECT_EQ(dialog.value(), 1);
+        EXPECT_LE(dialog.frameGeometry().bottom(), start->mapToGlobal(QPoint(0, 0)).y() - 20);
+        dialog.SpinEdit->setValue(2);
+        dialog.OkBtn->click();
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+    AppEventQueue()->processQueuedEvents();
+    EXPECT_EQ(project->timeLine()->playbackStartFrame(), 2);
+    EXPECT_EQ(start->text(), QStringLiteral("2"));
+
+    // OK on the pattern settings switches pattern drawing on with them.
+    WhenModalOpen<TDlgPatternDrawSettings>([](TDlgPatternDrawSettings& dialog) {
+        dialog.SpinEditHorizontalRepeat->setValue(3);
+        dialog.SpinEditVerticalRepeat->setValue(2);
+        dialog.OkBtn->click();
+    });
+    trigger("miPatternDrawSettings");
+    EXPECT_TRUE(project->isPatternDrawingEnabled());
+    EXPECT_EQ(project->getPatternDrawProcessor()->getSettings().patternRepeatX, 3);
+    EXPECT_EQ(project->getWidth(), 12);
+    EXPECT_EQ(project->getHeight(), 16);
+}
+
+TEST_F(DialogSlotsTest, AKeyLeftOnAChangedDefaultIsToldOnceAtStartUp)
+{
+    // The last start gave the first command with a key another default, and
+    // the user still has that one.
+    const TKeyboardShortcuts& defaults = *DefaultKeyboardShortcuts();
+    TKeyboardShortcut changed;
+    for (const TKeyboardShortcut& record : defaults.records())
+        if (record.shortCut != 0 && !record.name.isEmpty()) {
+            changed = record;
+            break;
+        }
+    ASSERT_TRUE(changed.found());
+    const TShortCut old = changed.shortCut == 'Q' ? 'W' : 'Q';
+    {
+        TRegIniFile registry(GetRegistryRootKey());
+        registry.WriteString(QStringLiteral("ShortCuts"), QStringLiteral("D_") + changed.name, QString::number(old));
+        registry.WriteString(QStringLiteral("ShortCuts"), changed.name, QString::number(old));
+    }
+    int32_t shown = 0;
+    QString listed;
+    WhenModalOpen<TDlgShortcutChangedInfo>([&](TDlgShortcutChangedInfo& dialog) {
+        ++shown;
+        listed = dialog.memoModifiedDefaultShortcuts->toPlainText();
+        dialog.OKBtn->click();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form->postStartUpActionsDone(); }, 5000));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(listed.startsWith(QStringLiteral("Operation: ") + changed.fullHierarchyCaption)) << listed.toStdString();
+    // The user's table took the new default, so the next start tells nothing.
+    EXPECT_TRUE(TDlgShortcutChangedInfo::changedDefaults(defaults).empty());
+    EXPECT_EQ(KeyboardShortcuts()->findByName(changed.name).shortCut, changed.shortCut);
 }

@@ -10,6 +10,7 @@
 
 #include "base/boolean_map.h"
 #include "model/history/operation_history.h"
+#include "model/project/pattern_draw_processor.h"
 #include "model/paint/bitmap_brush.h"
 #include "projectio/project_settings_keys.h"
 #include "projectio/project_thumbnail.h"
@@ -66,6 +67,11 @@ TProject& MakeRichProject(TProjectManager& manager)
     brush.getFrame(fctIndexedColor, 2)->setPixel(1, 1, 9);
     brushes->addEntry(brush);
     project.projectSettings()->setStoreThumbnail(true);
+    // Repeat counts above 64, as the pattern dialog allows.
+    TPatternRepeatSettings pattern = project.getPatternDrawProcessor()->getSettings();
+    pattern.patternRepeatX = 80;
+    pattern.patternRepeatY = 100;
+    project.getPatternDrawProcessor()->updateSettings(pattern, project);
     project.setActiveFrameIndex(2);
     project.setUnsavedChanges(true);
     return project;
@@ -161,6 +167,8 @@ TEST_F(ProjectFileTest, RichProjectComesBackUnchanged)
     EXPECT_EQ(brushes->getEntry(2)->brush()->getFrameCount(), 2);
     EXPECT_EQ(brushes->getEntry(2)->brush()->getFrame(fctIndexedColor, 2)->getPixel(1, 1), 9);
     EXPECT_TRUE(loaded->projectSettings()->storeThumbnail());
+    EXPECT_EQ(loaded->getPatternDrawProcessor()->getSettings().patternRepeatX, 80);
+    EXPECT_EQ(loaded->getPatternDrawProcessor()->getSettings().patternRepeatY, 100);
 }
 
 TEST_F(ProjectFileTest, ContainerLayoutAndSettingsEntryAreExact)

@@ -24,6 +24,10 @@ class TProject;
 
 enum TPatternRepeatShiftMode : int32_t { prsmNone, prsmVertical, prsmHorizontal };
 
+// The most cells across or down that the settings dialog offers and a
+// project file keeps.
+inline constexpr int32_t MaxPatternRepeats = 100;
+
 // The cell size is 0 x 0 until updateSettings sizes the cells.
 struct TPatternRepeatSettings
 {
@@ -65,6 +69,9 @@ public:
     // the repeat counts, at least 1 x 1 (a canvas narrower than the repeat
     // count still has cells).
     void updateSettings(const TPatternRepeatSettings& settings, const TProject& project);
+    // Takes the settings as they are, cell size included: a grid of its own
+    // that no project's canvas sizes (a settings preview).
+    void setSettings(const TPatternRepeatSettings& settings) { FSettings = settings; }
 
     // The top-left corner of the cell that holds pixel (x, y), and that cell.
     TPoint getPatternAreaStart(int32_t x, int32_t y) const;

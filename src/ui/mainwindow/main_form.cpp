@@ -21,6 +21,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/keyboard_shortcuts.h"
 #include "core/preferences.h"
 #include "core/text_table.h"
 #include "model/project/project.h"
@@ -35,6 +36,7 @@
 #include "ui/common/screen_fitting.h"
 #include "ui/common/visual_resources.h"
 #include "ui/controls/spin_edit_track_bar.h"
+#include "ui/dialogs/dlg_shortcut_changed_info.h"
 #include "ui/mainwindow/external_tools.h"
 #include "ui/mainwindow/idle_moments.h"
 #include "ui/mainwindow/lower_control_panel.h"
@@ -323,6 +325,9 @@ void TMainForm::executeStartupStep()
     }
     if (!FUserShortcutsApplied) {
         FUserShortcutsApplied = true;
+        // Told before the user's table takes the new defaults over the old.
+        if (const TKeyboardShortcuts* defaults = DefaultKeyboardShortcuts())
+            TDlgShortcutChangedInfo::process(*defaults, this);
         applyUserShortcuts();
         FStartupTimer.start();
         return;
