@@ -648,7 +648,11 @@ int32_t GetDirectionIndex(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
     // answers wherever the 32-bit sum fits, no overflow elsewhere.
     const double dx = static_cast<double>(static_cast<int64_t>(x2) - x1);
     const double dy = static_cast<double>(static_cast<int64_t>(y2) - y1);
-    const double h = std::sqrt(dx * dx + dy * dy);
+    return GetDirectionIndexOfDelta(dx, dy, std::sqrt(dx * dx + dy * dy), sectors);
+}
+
+int32_t GetDirectionIndexOfDelta(double dx, double dy, double h, int32_t sectors)
+{
     const double s = std::fabs(dy / h);
     double g;
     if (s * s == 1)

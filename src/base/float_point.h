@@ -163,6 +163,9 @@ bool IsZeroPoint(const TPoint& point);
 // The sector (0..sectors, sectors meaning the same as 0) of the direction from (x1, y1) to
 // (x2, y2), counter-clockwise on the screen from the positive x axis; 0 for equal points.
 int32_t GetDirectionIndex(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sectors);
+// The same for a non-zero difference (dx, dy) whose length h the caller has
+// already taken (a per-pixel loop needs the length itself as well).
+int32_t GetDirectionIndexOfDelta(double dx, double dy, double h, int32_t sectors);
 
 // --- The small operations, defined here so that every caller can inline them ------------
 // (they are called per pixel or per edge and row in drawing loops).

@@ -478,8 +478,13 @@ void TStructureFillHandler::fillContourGradient(const TFillTarget& target, const
             if (!row.isSet(c))
                 continue;
             const int32_t x = area.left + c;
-            const double sectorMax = maxDistance[static_cast<size_t>(GetDirectionIndex(highlight.x, highlight.y, x, y, sectors))];
-            const double t = sectorMax != 0 ? distanceFrom(x, y) / sectorMax : 0.0;
+            // One square root serves the direction and the distance.
+            const double dx = double(x) - highlight.x;
+            const double dy = double(y) - highlight.y;
+            const double distance = std::sqrt(dx * dx + dy * dy);
+            const int32_t sector = distance == 0 ? 0 : GetDirectionIndexOfDelta(dx, dy, distance, sectors);
+            const double sectorMax = maxDistance[static_cast<size_t>(sector)];
+            const double t = sectorMax != 0 ? distance / sectorMax : 0.0;
             row.pixels()[c] = ColorAt(gradient, t, x, y, pattern);
         }
         row.write();
