@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -129,7 +129,8 @@ bool TMainForm::ensureFrameExportSettings(TProject& project, bool prompt, int32_
         settings.defined = true;
     if (!prompt && settings.defined)
         return true;
-    // Without the dialog the stored settings count as confirmed.
+    // A main window without the settings dialog (tests of the window alone)
+    // keeps the stored settings.
     if (FDialogs.frameExportSettings && !FDialogs.frameExportSettings(project, frameIndex))
         return false;
     settings.defined = true;
