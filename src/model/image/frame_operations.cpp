@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,40 @@ TByteArray8 IdentityMap()
     for (int32_t i = 0; i < 256; ++i)
         map[i] = static_cast<uint8_t>(i);
     return map;
+}
+// Without a mask the pixel block is one run (rows have no padding). One
+// target is a compare and select that the compiler vectorises, which keeps
+// the replace preview near the speed of a copy; several go through a map.
+bool ReplaceInBlock(uint8_t* pixels, int64_t count, const TByteArray8& targets, uint8_t colorToSet)
+{
+    int32_t targetCount = 0;
+    uint8_t single = 0;
+    for (int32_t i = 0; i < 256; ++i)
+        if (targets[i] != 0) {
+            ++targetCount;
+            single = static_cast<uint8_t>(i);
+        }
+    if (targetCount == 0 || pixels == nullptr)
+        return false;
+    uint8_t hit = 0;
+    if (targetCount == 1) {
+        for (int64_t i = 0; i < count; ++i) {
+            const uint8_t pixel = pixels[i];
+            const uint8_t match = pixel == single ? 1 : 0;
+            hit |= match;
+            pixels[i] = match != 0 ? colorToSet : pixel;
+        }
+        return hit != 0;
+    }
+    TByteArray8 map{};
+    for (int32_t i = 0; i < 256; ++i)
+        map[i] = targets[i] != 0 ? colorToSet : static_cast<uint8_t>(i);
+    for (int64_t i = 0; i < count; ++i) {
+        const uint8_t pixel = pixels[i];
+        hit |= targets[pixel];
+        pixels[i] = map[pixel];
+    }
+    return hit != 0;
 }
 } // namespace
 
@@ -95,6 +130,8 @@ bool TFrame::replaceColor(uint8_t col1, uint8_t col2, TRect& changedRect)
 
 bool TFrame::replaceColors(const TByteArray8& targets, uint8_t colorToSet, const TBooleanMap* mask)
 {
+    if (mask == nullptr)
+        return ReplaceInBlock(Picture->getPointer(), int64_t{FWidth} * FHeight, targets, colorToSet);
     bool found = false;
     TRowBuffer bits;
     for (int32_t y = 0; y < FHeight; ++y) {
