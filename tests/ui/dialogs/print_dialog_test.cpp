@@ -170,7 +170,7 @@ TEST_F(PrintDialogTest, PrintingTwentyFiveFramesIntoPdfGivesThreeA4Pages)
     const QString text = QString::fromLatin1(file.readAll());
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), 3);
     // A4 in points.
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("/MediaBox \\[0 0 595\\.\\d* 841\\.\\d*\\]"))));
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("/MediaBox \\[0 0 595(\\.\\d+)? 84[12](\\.\\d+)?\\]"))), 3) << text.left(2000).toStdString();
 }
 
 TEST_F(PrintDialogTest, ACancelledPrintDialogPrintsNothingAndKeepsTheDialogOpen)
