@@ -722,7 +722,7 @@ TEST(FrameColorTest, ReplaceWithoutMaskMatchesTheMaskedReplaceForOneAndSeveralTa
     const int32_t height = 5;
     std::vector<uint8_t> pixels(static_cast<size_t>(width * height));
     for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<uint8_t>((i * 7 + i / 3) % 11);
+        pixels[i] = static_cast<uint8_t>((i * 7 + i / 5) % 11);
     TBooleanMap fullMask;
     ASSERT_TRUE(fullMask.resize(width, height, false));
     fullMask.fill();
