@@ -118,6 +118,10 @@ GROUPS = {
         ("generator 64 x 50, 2 bits, deltas 20 / plain HSL2RGB + rebit loop", "BM_PaletteGenerator64x50",
          "BM_PaletteGeneratorYardstickPlainLoop", 1.3),
     ]),
+    "replace_pixels": ("BM_ReplacePreview", None, [
+        ("replace preview 1920 x 1080, tolerance 0 / two memcpy", "BM_ReplacePreviewFullHd",
+         "BM_ReplacePreviewYardstickTwoMemcpyFullHd", 3),
+    ]),
     "palette": ("BM_PixelMover|BM_ColorRemover|BM_RemapColorsCommand|BM_PaletteGrid", None, [
         ("mover 8 x 1920 x 1080 / lookup+copy+record", "BM_PixelMover8FullHd", "BM_PixelMoverYardstick8FullHd", 1.5),
         ("compact 8 x 1920 x 1080 / remap command", "BM_ColorRemoverCompact8FullHd", "BM_RemapColorsCommand8FullHd",

@@ -14,6 +14,7 @@
 #include "app/frame_dialog_slots.h"
 #include "app/gradient_dialog_slots.h"
 #include "app/preferences_slot.h"
+#include "app/pixel_and_print_dialog_slots.h"
 #include "app/project_dialog_slots.h"
 #include "app/tile_set_window_setup.h"
 #include "core/message_dialog_types.h"
@@ -112,6 +113,7 @@ void InstallDialogSlots(TMainForm& form)
     InstallGradientDialogSlots(form, dialogs);
     InstallFrameDialogSlots(form, dialogs);
     InstallProjectDialogSlots(form, dialogs);
+    InstallPixelAndPrintDialogSlots(form, dialogs);
     // The palette window comes right after the main window.
     InstallFloatingPalette(form, dialogs);
     InstallToolOptionsWindow(form);

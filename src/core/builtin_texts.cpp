@@ -280,6 +280,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.fileBoxDescription.c3jsonTileMap", u"JSON - Construct 3 Tile Map"},
     {u"STRING_CONST.fileBoxDescription.c3jsonTileMapLayerDictionary", u"JSON - Construct 3 Tile Map (Layer Dictionary)"},
     {u"STRING_CONST.DlgAnimStripSize.error.sizeMismatch", u"The Sprite Sheet Sizes (Width, Height) must be multiples of the Frame colums and rows. The selected Values do not match!"},
+    {u"STRING_CONST.print.error.printerNotStarted", u"The Printer could not be started."},
     {u"STRING_CONST.DlgReplacePixels.warning.nothingChanged", u"Selected Target Color(s) not found in selected Layers/Frames or Pixel Selection. No Change applied."},
     {u"STRING_CONST.dlgFormulaSettings.enterFormula", u"Please enter a formula!"},
     {u"STRING_CONST.dlgFormulaSettings.defaultFormulaCanNotBeModified", u"This formula is built in and can not be modified!"},

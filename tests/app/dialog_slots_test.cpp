@@ -71,6 +71,8 @@
 #include "ui/dialogs/dlg_gradients.h"
 #include "ui/dialogs/dlg_layer_render_options.h"
 #include "ui/dialogs/dlg_preferences.h"
+#include "ui/dialogs/dlg_print.h"
+#include "ui/dialogs/dlg_replace_pixels.h"
 #include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/dialogs/effect_settings_panels.h"
 #include "ui/dialogs/frame_gradient_list.h"
@@ -156,6 +158,7 @@ const std::pair<const char*, const char*> SlotItems[] = {
     {"miCreateProjectFromImages", "loadSingleImages"},
     {"miLoadAnimationAsSingleImages", "loadSingleImages"},
     {"miSaveAnimationAsSingleImages", "saveAsSingleImages"},
+    {"miCreateProject", "createProject"},
     {"miProjectSettings", "projectSettings"},
     {"miPrint", "print"},
     {"miPreferences", "preferences"},
@@ -314,8 +317,8 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("animBrushSettings"),
     QStringLiteral("create3dAnimation"),     QStringLiteral("textBrush"),
     QStringLiteral("preferences"),           QStringLiteral("resizeCanvas"),
-    QStringLiteral("patternDrawSettings"),
-    QStringLiteral("playbackFrameEntry")};
+    QStringLiteral("patternDrawSettings"),   QStringLiteral("playbackFrameEntry"),
+    QStringLiteral("replaceSwapColors"),     QStringLiteral("print")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {
@@ -410,10 +413,46 @@ TEST_F(DialogSlotsTest, EachItemIsUsableExactlyWhileItsSlotIsFilled)
         for (const auto& [item, slot] : SlotItems)
             EXPECT_EQ(usable(item), qstrcmp(slot, filledSlot.slot) == 0) << item;
     }
-    // "Create..." and "Save all modified" keep working without their dialogs.
+    // "Save all modified" saves projects with a project file without its dialog.
     form->setDialogSlots({});
-    EXPECT_TRUE(usable("miCreateProject"));
     EXPECT_TRUE(usable("miSaveModifiedProjects"));
+}
+
+TEST_F(DialogSlotsTest, WithoutTheOptionsDialogANeverSavedProjectIsNotSavedUnasked)
+{
+    TProject* project = openProject(1);
+    useSlots([](TMainFormDialogSlots& dialogs) { dialogs.saveAllOptions = {}; });
+    project->setUnsavedChanges(true);
+    trigger("miSaveModifiedProjects");
+    EXPECT_TRUE(dialogTitles.isEmpty());
+    EXPECT_TRUE(project->unsavedChanges());
+}
+
+TEST_F(DialogSlotsTest, ReplaceAndPrintOpenTheirDialogsOnTheCurrentProjectAndPrintKeepsItsDialog)
+{
+    TProject* project = openProject(3);
+    const TProject* replacing = nullptr;
+    WhenModalOpen<TDlgReplacePixels>([&](TDlgReplacePixels& dialog) {
+        replacing = dialog.project;
+        dialog.btnCancel->click();
+    });
+    trigger("miReplaceSwapColors");
+    EXPECT_EQ(replacing, project);
+
+    std::vector<const TDlgPrint*> printing;
+    QString lastFrames;
+    for (int round = 0; round < 2; ++round) {
+        WhenModalOpen<TDlgPrint>([&](TDlgPrint& dialog) {
+            printing.push_back(&dialog);
+            lastFrames = QString::number(dialog.spinEditLastFrame->maximum());
+            EXPECT_EQ(dialog.project, project);
+            dialog.btnCancel->click();
+        });
+        trigger("miPrint");
+    }
+    ASSERT_EQ(printing.size(), 2u);
+    EXPECT_EQ(printing[0], printing[1]);
+    EXPECT_EQ(lastFrames, QStringLiteral("3"));
 }
 
 TEST_F(DialogSlotsTest, MenuItemsKeysAndButtonsCallTheirSlots)

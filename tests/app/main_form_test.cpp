@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <string>
+#include <utility>
 
 #include "app/application_services.h"
 #include "app/main_window_setup.h"
@@ -46,6 +47,7 @@
 #include "projectio/project_manager.h"
 #include "support/fake_ui_services.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/mainwindow/main_form_dialogs.h"
 #include "ui/mainwindow/guarded_application.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form.h"
@@ -208,6 +210,10 @@ TEST_F(MainFormTest, NewOnStartupCreatesOneProjectButNotWhenAFileIsGiven)
     Preferences.NewOnStartup = true;
     createForm();
     EXPECT_FALSE(form->isEnabled());
+    // The creation dialog's slot, answering a project at once.
+    TMainFormDialogSlots dialogs = form->dialogSlots();
+    dialogs.createProject = [] { return ProjectManager()->createNewProject(8, 8, 1, false, false); };
+    form->setDialogSlots(std::move(dialogs));
     runDeferredStartUp();
     EXPECT_TRUE(form->isEnabled());
     EXPECT_TRUE(ApplicationInitialized());

@@ -22,6 +22,8 @@
 //                zoom 8 and 1.
 //   frames-12    64 x 48 in twelve frames, frame n filled with palette entry
 //                n - 1 (twelve different colours), 100 ms each; zoom 4 and 1.
+//   frames-25    64 x 32 in twenty-five frames, frame n filled with palette
+//                entry (n - 1) mod 12; zoom 4 and 1.
 //   tilemap-16   16 x 8 tile-map project of two 8 x 8 tiles, white and red;
 //                zoom 8 and 1.
 //   tiles-6      96 x 16 tile-map project of six 16 x 16 tiles side by side,
@@ -202,6 +204,17 @@ TPaintedProject TwelveFrames()
     painted.frameDelay = 100;
     painted.workZoom = 4.0f;
     painted.previewZoom = 1.0f;
+    return painted;
+}
+
+TPaintedProject TwentyFiveFrames()
+{
+    TPaintedProject painted = TwelveFrames();
+    painted.height = 32;
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    painted.frameFills.clear();
+    for (int32_t frame = 2; frame <= 25; ++frame)
+        painted.frameFills.push_back(static_cast<uint8_t>((frame - 1) % 12));
     return painted;
 }
 
@@ -581,6 +594,7 @@ int main(int argc, char** argv)
     const bool outlined = arguments.size() == 4 && arguments[1] == QStringLiteral("outlined-64");
     const bool threeFrames = arguments.size() == 4 && arguments[1] == QStringLiteral("frames-3");
     const bool twelveFrames = arguments.size() == 4 && arguments[1] == QStringLiteral("frames-12");
+    const bool twentyFiveFrames = arguments.size() == 4 && arguments[1] == QStringLiteral("frames-25");
     const bool readKeyFrames = arguments.size() == 3 && arguments[1] == QStringLiteral("read-key-frames");
     const bool readSize = arguments.size() == 3 && arguments[1] == QStringLiteral("read-size");
     const bool tileMap = arguments.size() == 4 && arguments[1] == QStringLiteral("tilemap-16");
@@ -600,10 +614,11 @@ int main(int argc, char** argv)
                             || readLayers || readKeyFrames
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
     if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !twelveFrames
-        && !tileMap && !sixTiles && !plain100 && !twoLayers && !threeLayers && !sparse && !halves && !readDelays) {
+        && !twentyFiveFrames && !tileMap && !sixTiles && !plain100 && !twoLayers && !threeLayers && !sparse && !halves
+        && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-alpha|banded-640x400|empty-64|outlined-64|"
-                     "frames-3|frames-12|tilemap-16|tiles-6|plain-100x50|layers-2|layers-3|entries-0-3-7|"
+                     "frames-3|frames-12|frames-25|tilemap-16|tiles-6|plain-100x50|layers-2|layers-3|entries-0-3-7|"
                      "halves-red-blue <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"
                      "read-frame-corners|read-layers|read-key-frames|read-tiles "
@@ -616,6 +631,7 @@ int main(int argc, char** argv)
         : outlined                            ? Outlined64()
         : threeFrames                         ? ThreeFrames()
         : twelveFrames                        ? TwelveFrames()
+        : twentyFiveFrames                    ? TwentyFiveFrames()
         : tileMap                             ? TileMap16()
         : sixTiles                            ? TileMap6()
         : plain100                            ? Plain100x50()

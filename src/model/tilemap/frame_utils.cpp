@@ -312,7 +312,8 @@ bool TFrameUtils::swapReplaceColors(TProject& project, uint8_t targetColor, uint
             const bool frameChanged = swap ? frame->swapColors(targetColor, sourceColor, mask)
                                            : frame->replaceColors(targets, sourceColor, mask);
             changed = changed || frameChanged;
-            if (step)
+            // Only changed frames go into the step: "nothing changed" leaves no step behind.
+            if (step && frameChanged)
                 step->store(layer->id(), j, frame->getRectangle(), {fctIndexedColor}, true);
             if (singleImage)
                 break;

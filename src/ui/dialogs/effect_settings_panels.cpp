@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -20,6 +19,7 @@
 #include <algorithm>
 
 #include "core/app_event_queue.h"
+#include "core/message_dialog_types.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "model/project/project_layer.h"
@@ -34,6 +34,7 @@
 #include "ui/common/color_dialog_util.h"
 #include "ui/controls/spin_edit_track_bar.h"
 #include "ui/dialogs/dlg_basic_color_palette.h"
+#include "ui/dialogs/dlg_palette_management.h"
 
 namespace {
 
@@ -283,8 +284,11 @@ TFrameIndexAddEffectOptions::TFrameIndexAddEffectOptions(QWidget* parent) : TFra
     sourceRow->addWidget(FChoose);
     form->addRow(sourceRow);
     form->addRow(FError);
+    // The palette library, opened on the folder of the current file.
     FChooser = [this](const QString& current) {
-        return QFileDialog::getOpenFileName(this, tr("Color Palettes"), current);
+        TDlgPaletteManagement library(this);
+        library.selectedPaletteFile = current;
+        return library.exec() == mrOk ? library.selectedPaletteFile : QString();
     };
 
     connect(FAddIndices, &QCheckBox::toggled, this, [this](bool checked) {

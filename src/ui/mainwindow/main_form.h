@@ -231,7 +231,6 @@ private:
     void createProjectTabMenu();
     void showProjectTabMenu(const QPoint& position);
     TProject* projectOfTab(int index) const;
-    TProject* createProjectFromFirstPreset();
     void openImportedProject(TProject* project);
     void showError(const QString& text);
 

@@ -1,6 +1,6 @@
 // The menu items and buttons that open dialogs of other windows follow their
-// slots: an empty slot keeps its item disabled. "Create..." and "Save all
-// modified" work without theirs and are not listed.
+// slots: an empty slot keeps its item disabled. "Save all modified" saves
+// projects that have a project file without its dialog and is not listed.
 
 #include <QAction>
 #include <QWidget>
@@ -17,6 +17,7 @@ struct TSlotItem
 };
 
 const TSlotItem SlotItems[] = {
+    {"miCreateProject", [](const TMainFormDialogSlots& s) { return bool(s.createProject); }},
     {"miCreateProjectFromImages", [](const TMainFormDialogSlots& s) { return bool(s.loadSingleImages); }},
     {"miProjectSettings", [](const TMainFormDialogSlots& s) { return bool(s.projectSettings); }},
     {"miPrint", [](const TMainFormDialogSlots& s) { return bool(s.print); }},

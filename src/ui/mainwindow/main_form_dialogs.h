@@ -112,11 +112,10 @@ struct TGradientListAnswer
 struct TMainFormDialogSlots
 {
     // --- File ---
-    // The project the creation dialog made; null on cancel. Unset, the
-    // first project preset makes one.
+    // The project the creation dialog made; null on cancel.
     std::function<TProject*()> createProject;
     // How "Save all modified" saves projects never saved as a project;
-    // nothing on cancel. Unset, each gets a new project file.
+    // nothing on cancel.
     std::function<std::optional<TSaveProjectOption>()> saveAllOptions;
     // The dialog changes the project's settings itself; true on OK.
     std::function<bool(TProject&)> projectSettings;

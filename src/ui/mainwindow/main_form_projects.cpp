@@ -35,8 +35,6 @@
 #include "model/selection/frame_clipboard.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "projectio/brush_container.h"
-#include "projectio/preset_projects.h"
-#include "projectio/project_configurations.h"
 #include "projectio/project_manager.h"
 #include "projectio/project_preset.h"
 #include "tools/framework/drawing_framework.h"
@@ -475,27 +473,6 @@ void TMainForm::loadProjectCommand()
     openLoadProjectDialog();
 }
 
-TProject* TMainForm::createProjectFromFirstPreset()
-{
-    TProjectManager* manager = ProjectManager();
-    if (manager == nullptr)
-        return nullptr;
-    // The user's first preset, until the new-project dialog offers the list.
-    TProjectConfigurations configurations;
-    configurations.loadPresets();
-    if (configurations.presets().empty())
-        return manager->createNewProject(64, 64, 1, false, false);
-    TProjectPreset& preset = *configurations.presets().front();
-    // A palette file that cannot be read is reported; the default palette stands in.
-    const QString paletteError = ResolvePresetPalette(preset);
-    if (!paletteError.isEmpty())
-        showError(paletteError);
-    TProject* project = CreateProjectFromPreset(*manager, preset);
-    if (project == nullptr)
-        showError(GetText(QStringLiteral("STRING_CONST.000D")));
-    return project;
-}
-
 void TMainForm::createProjectFromBrushCommand()
 {
     TProjectManager* manager = ProjectManager();
@@ -569,8 +546,9 @@ void TMainForm::createProjectFromClipboardCommand()
 
 void TMainForm::openNewProjectDialog()
 {
-    // Without the creation dialog the first preset makes the project.
-    TProject* project = FDialogs.createProject ? FDialogs.createProject() : createProjectFromFirstPreset();
+    if (!FDialogs.createProject)
+        return;
+    TProject* project = FDialogs.createProject();
     if (project != nullptr)
         switchProject(project, false);
 }
@@ -693,12 +671,14 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
             return false;
     }
     // Projects never saved as a project are saved the way the options dialog
-    // says; without it each gets a new project file.
+    // says; without the dialog there is no answer, as on Cancel.
     TSaveProjectOption option = spCreateProject;
     const bool anyWithoutProjectFile = std::any_of(modified.cbegin(), modified.cend(), [](const TProject* project) {
         return !HasProjectFileWithFolder(*project);
     });
-    if (anyWithoutProjectFile && FDialogs.saveAllOptions) {
+    if (anyWithoutProjectFile) {
+        if (!FDialogs.saveAllOptions)
+            return false;
         const std::optional<TSaveProjectOption> chosen = FDialogs.saveAllOptions();
         if (!chosen)
             return false;

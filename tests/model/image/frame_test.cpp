@@ -714,6 +714,33 @@ TEST(FrameColorTest, MappingAndReplacement)
     EXPECT_TRUE(frame.swapColors(9, 9)); // matched, even though nothing changes
 }
 
+TEST(FrameColorTest, ReplaceWithoutMaskMatchesTheMaskedReplaceForOneAndSeveralTargets)
+{
+    // The unmasked replace runs over the whole block at once; a mask of every
+    // pixel goes row by row. Both must agree, found flag included.
+    const int32_t width = 37;
+    const int32_t height = 5;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>((i * 7 + i / 5) % 11);
+    TBooleanMap fullMask;
+    ASSERT_TRUE(fullMask.resize(width, height, false));
+    fullMask.fill();
+    for (const std::vector<int>& targetList : std::vector<std::vector<int>>{{4}, {0, 10}, {3, 5, 9}, {200}, {}}) {
+        TByteArray8 targets{};
+        for (const int index : targetList)
+            targets[static_cast<size_t>(index)] = 1;
+        TFrame whole;
+        FillFrame(whole, width, height, pixels);
+        TFrame masked;
+        FillFrame(masked, width, height, pixels);
+        const bool wholeFound = whole.replaceColors(targets, 7);
+        EXPECT_EQ(wholeFound, masked.replaceColors(targets, 7, &fullMask)) << targetList.size();
+        EXPECT_EQ(wholeFound, !targetList.empty() && targetList[0] < 11) << targetList.size();
+        EXPECT_EQ(PixelsOf(whole), PixelsOf(masked)) << targetList.size();
+    }
+}
+
 TEST(FrameColorTest, CountsAndDepth)
 {
     TFrame frame;

@@ -270,6 +270,18 @@ TEST_F(FrameUtilsTest, ASingleImageLayerIsSwappedOnceWhateverTheFrameCount)
     EXPECT_EQ(image.getPixel(1, 1), 3);
 }
 
+TEST_F(FrameUtilsTest, AReplaceThatFindsNothingLeavesNoUndoStep)
+{
+    TProject plain;
+    plain.setSize(4, 4, 3);
+    TOperationHistory* history = TOperationHistory::of(plain);
+    ASSERT_NE(history, nullptr);
+    const int32_t steps = history->getCount();
+    EXPECT_FALSE(TFrameUtils::swapReplaceColors(plain, 7, 8, 0, false, false, false));
+    EXPECT_FALSE(TFrameUtils::swapReplaceColors(plain, 7, 8, 0, true, false, false));
+    EXPECT_EQ(history->getCount(), steps);
+}
+
 TEST_F(FrameUtilsTest, InATileMapProjectTheTilesChangeAndOneUndoRestoresThemAll)
 {
     TProject& project = makeProject(24, 8);

@@ -1,6 +1,8 @@
 #include "ui/dialogs/dlg_layer_render_options.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -18,6 +20,7 @@
 
 #include "core/app_event_queue.h"
 #include "core/settings_store.h"
+#include "fileformats/file_accessor_manager.h"
 #include "core/text_table.h"
 #include "model/history/operation_history.h"
 #include "model/history/undo_data_files.h"
@@ -32,6 +35,8 @@
 #include "platform/private_work_folder.h"
 #include "projectio/project_manager.h"
 #include "ui/controls/spin_edit_track_bar.h"
+#include "support/modal_dialog_answer.h"
+#include "ui/dialogs/dlg_palette_management.h"
 #include "ui/dialogs/effect_settings_panels.h"
 
 namespace {
@@ -178,6 +183,40 @@ TEST_F(LayerRenderOptionsTest, StrokeThresholdPercentMapsToAlphaLevels)
     EXPECT_TRUE(panel.updateTimer()->isActive());
     panel.alphaSpinEdit()->setValue(1);
     EXPECT_EQ(stroke->alphaTreshold(), 2);
+}
+
+TEST_F(LayerRenderOptionsTest, IndexAddChoosesItsPaletteFileInThePaletteLibraryOnTheCurrentFilesFolder)
+{
+    CreateFileAccessorManager({});
+    const QString folder = FCache.filePath(QStringLiteral("palettes"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"first.pal", "second.pal"}) {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("JASC-PAL\r\n0100\r\n2\r\n0 0 0\r\n255 255 255\r\n");
+    }
+    auto* effect = static_cast<TIndexAddEffectRenderer*>(stack->addEffectRenderer(TLayerEffectStack::IndexAddEffectId,
+                                                                                  project.get(), layer));
+    effect->setPaletteFileName(QDir(folder).filePath(QStringLiteral("first.pal")));
+    TFrameIndexAddEffectOptions panel;
+    panel.initialize(effect);
+    QString shownFolder;
+    QString preselected;
+    WhenModalOpen<TDlgPaletteManagement>([&](TDlgPaletteManagement& library) {
+        shownFolder = library.folder();
+        if (library.selectedEntry() != nullptr)
+            preselected = QFileInfo(library.selectedEntry()->managedPalette()->fileName).fileName();
+        for (TFramePaletteManagementEntry* entry : library.entries())
+            if (entry->managedPalette()->fileName.endsWith(QStringLiteral("second.pal")))
+                library.selectEntry(entry);
+        library.OKBtn->click();
+    });
+    panel.chooseButton()->click();
+    EXPECT_EQ(shownFolder, folder);
+    EXPECT_EQ(preselected, QStringLiteral("first.pal"));
+    EXPECT_EQ(effect->paletteFileName(), QDir(folder).filePath(QStringLiteral("second.pal")));
+    EXPECT_TRUE(effect->usePaletteFile());
+    FreeFileAccessorManager();
 }
 
 TEST_F(LayerRenderOptionsTest, IndexAddPaletteFileFollowsTheCombo)
