@@ -14,6 +14,7 @@
 #include "app/gradient_dialog_slots.h"
 #include "app/project_dialog_slots.h"
 #include "app/tile_set_window_setup.h"
+#include "app/workspace_about_slots.h"
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
 #include "model/commands/color_remover.h"
@@ -117,6 +118,7 @@ void InstallDialogSlots(TMainForm& form)
     InstallColorImportSlot(form, dialogs);
     InstallBrushContainerWindow(form);
     InstallBrushDialogSlots(form, dialogs);
+    InstallWorkspaceAndAboutSlots(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(

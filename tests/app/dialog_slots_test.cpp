@@ -130,7 +130,7 @@ const TSlotCase AllSlots[] = {
     SLOT_CASE(exportTileMappingData),  SLOT_CASE(frameExportSettings),   SLOT_CASE(saveAsSingleImages),
     SLOT_CASE(loadSingleImages),       SLOT_CASE(playbackFrameEntry),    SLOT_CASE(textBrush),
     SLOT_CASE(selectGradient),         SLOT_CASE(animationSpeed),        SLOT_CASE(lightTableSettings),
-    SLOT_CASE(layerEffects),
+    SLOT_CASE(layerEffects),           SLOT_CASE(aboutBox),
 };
 
 #undef SLOT_CASE
@@ -196,6 +196,7 @@ const std::pair<const char*, const char*> SlotItems[] = {
     {"shortCutTextBrushTool", "textBrush"},
     {"btnTextBrush", "textBrush"},
     {"btnSelectGradient", "selectGradient"},
+    {"miAboutProgram", "aboutBox"},
 };
 
 TToolIdentifier ActiveTool()
@@ -297,7 +298,8 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("importColors"),          QStringLiteral("connectedTileMapProjects"),
     QStringLiteral("exportTileMappingData"),
     QStringLiteral("animBrushSettings"),
-    QStringLiteral("create3dAnimation"),     QStringLiteral("textBrush")};
+    QStringLiteral("create3dAnimation"),     QStringLiteral("textBrush"),
+    QStringLiteral("saveWorkspaceAs"),       QStringLiteral("manageWorkspaces"),  QStringLiteral("aboutBox")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {

@@ -44,6 +44,8 @@
 #include "ui/mainwindow/workspace_controller.h"
 #include "ui/mainwindow/menu_shortcut_dispatcher.h"
 #include "ui/panels/full_screen_window.h"
+#include "ui/dialogs/dlg_intro.h"
+#include "ui/dialogs/dlg_startup_tips.h"
 
 namespace {
 
@@ -290,7 +292,8 @@ bool TMainForm::appOnIdle()
         SetApplicationInitialized(true);
     if (!isEnabled())
         setEnabled(true);
-    if (!FPostStartUpActionsStarted && !FPostStartUpActionsDone) {
+    // The deferred start-up waits until the intro has gone.
+    if (!FPostStartUpActionsStarted && !FPostStartUpActionsDone && IntroWindow() == nullptr) {
         FPostStartUpActionsStarted = true;
         FStartupTimer.start();
         FInIdle = false;
@@ -324,6 +327,12 @@ void TMainForm::executeStartupStep()
     if (!FUserShortcutsApplied) {
         FUserShortcutsApplied = true;
         applyUserShortcuts();
+        FStartupTimer.start();
+        return;
+    }
+    if (!FTipsProcessedOnStartUp) {
+        FTipsProcessedOnStartUp = true;
+        TDlgStartupTips::showOnStartup(this);
         FStartupTimer.start();
         return;
     }
@@ -378,6 +387,8 @@ bool TMainForm::closeQuery()
         showError(GetText(QStringLiteral("STRING_CONST.0193")));
         return false;
     }
+    if (IntroWindow() != nullptr)
+        return false;
     TProject* project = CurrentProject;
     if (project != nullptr) {
         TProcessingUtil::cancelAnyTooling(project, false, false, false);
