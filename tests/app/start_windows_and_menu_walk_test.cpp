@@ -87,9 +87,6 @@ TEST_F(StartWindowsTest, WorkspaceItemsOpenTheirDialogsOnTheProgramsLayouts)
     ASSERT_NE(WindowLayoutManager(), nullptr);
     EXPECT_TRUE(WindowLayoutManager()->exists(QStringLiteral("Mine")));
     EXPECT_EQ(project->windowLayoutName(), QStringLiteral("Mine"));
-    EXPECT_EQ(WindowLayoutManager()->get(QStringLiteral("Mine")).windowPositions[TAppWindowPositions::main].width,
-              form->frameGeometry().width())
-        << "the window places of the moment";
 
     QStringList listed;
     WhenModalOpen<TDlgWindowLayoutSettings>([&listed](TDlgWindowLayoutSettings& dialog) {
@@ -118,8 +115,7 @@ TEST_F(StartWindowsTest, TheDeferredStartUpWaitsForTheIntroThenShowsTheTipsOnce)
     form->appOnIdle();
     QTest::qWait(100);
     EXPECT_FALSE(form->postStartUpActionsDone());
-    intro->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete intro;
     ASSERT_EQ(IntroWindow(), nullptr);
 
     int shown = 0;

@@ -93,7 +93,7 @@ TDlgAddWindowLayout::TDlgAddWindowLayout(TWindowLayoutManager& manager, const TA
     checkBoxAssignToCurrentProject->setEnabled(FCurrentProject != nullptr);
     comboBoxLayouts->setFocus();
     nameChanged(comboBoxLayouts->currentText());
-    connect(comboBoxLayouts, &QComboBox::currentTextChanged, this, [this](const QString& text) { nameChanged(text); });
+    connect(comboBoxLayouts, &QComboBox::editTextChanged, this, [this](const QString& text) { nameChanged(text); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     FormCreate();
