@@ -1,6 +1,5 @@
 #include "ui/dialogs/dlg_about_box.h"
 
-#include <QBitmap>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -22,6 +21,7 @@
 #include "core/message_dialog_types.h"
 #include "platform/known_folders.h"
 #include "ui/common/help_viewer.h"
+#include "ui/dialogs/dlg_intro.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ TDlgAboutBox::TDlgAboutBox(QWidget* parent, const QString& folder, int32_t scree
 {
     setObjectName(QStringLiteral("DlgAboutBox"));
     setWindowTitle(QStringLiteral("About Tessary"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // Without a frame the window manager would not lift it over the tool windows.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setMouseTracking(true);
     FScale = screenHeight > 1060 ? 2 : 1;
     setFixedSize(ClientWidth * FScale, ClientHeight * FScale);
@@ -93,7 +94,7 @@ QImage TDlgAboutBox::readPicture(const QString& folder, const char* file, QImage
         recordError(QStringLiteral("%1: %2").arg(QString::fromLatin1(file), reader.errorString()));
         return {};
     }
-    if (format == QImage::Format_Indexed8 && picture.format() != QImage::Format_Indexed8) {
+    if (format == QImage::Format_Indexed8 && picture.colorCount() == 0) {
         recordError(QStringLiteral("%1: not an indexed picture").arg(QString::fromLatin1(file)));
         return {};
     }
@@ -117,14 +118,15 @@ QString TDlgAboutBox::errorText() const
 void TDlgAboutBox::showEvent(QShowEvent* event)
 {
     // The grey of the picture is see-through: the window takes the picture's shape.
-    const QImage shape = FBackgroundFrameColor.createMaskFromColor(ColorKey, Qt::MaskOutColor);
-    const QRegion visible(QBitmap::fromImage(shape.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    const QRegion visible = ColorKeyShape(FBackgroundFrameColor, ColorKey, size());
     if (!visible.isEmpty())
         setMask(visible);
     composeScrollScreen();
     labelVersion->setText(GetFileVersionText(QCoreApplication::applicationFilePath()));
     labelVersion->adjustSize();
     TBaseDialog::showEvent(event);
+    raise();
+    activateWindow();
 }
 
 void TDlgAboutBox::composeScrollScreen()

@@ -1,6 +1,5 @@
 #include "ui/dialogs/dlg_intro.h"
 
-#include <QBitmap>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
@@ -9,6 +8,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
+#include <QTransform>
 
 #include <algorithm>
 #include <utility>
@@ -38,6 +38,30 @@ QImage LoadLogo(const QSize& size)
 TDlgIntro* IntroWindow()
 {
     return OpenIntro;
+}
+
+QRegion ColorKeyShape(const QImage& picture, QRgb colorKey, const QSize& windowSize)
+{
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    QRegion shape;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width();) {
+            if ((row[x] | 0xFF000000u) == colorKey) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < pixels.width() && (row[x] | 0xFF000000u) != colorKey)
+                ++x;
+            shape += QRect(start, y, x - start, 1);
+        }
+    }
+    if (pixels.isNull() || pixels.size() == windowSize)
+        return shape;
+    return QTransform::fromScale(double(windowSize.width()) / pixels.width(),
+                                 double(windowSize.height()) / pixels.height())
+        .map(shape);
 }
 
 int32_t TDlgIntro::PrimaryScreenWidth()
@@ -117,9 +141,7 @@ void TDlgIntro::wipeStep()
 
 void TDlgIntro::applyMask()
 {
-    const QImage keyMask = FMasked.createMaskFromColor(ColorKey, Qt::MaskOutColor);
-    const QRegion visible =
-        QRegion(QBitmap::fromImage(keyMask.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    const QRegion visible = ColorKeyShape(FMasked, ColorKey, size());
     if (visible.isEmpty()) {
         hide();
         return;

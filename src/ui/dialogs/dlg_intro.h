@@ -6,6 +6,8 @@
 // pixels are see-through (the window's mask follows them).
 
 #include <QImage>
+#include <QRegion>
+#include <QSize>
 #include <QTimer>
 
 #include <cstdint>
@@ -68,3 +70,7 @@ private:
 
 // The open intro window; null when none is shown.
 TDlgIntro* IntroWindow();
+
+// The pixels of the picture that are not the colour key, scaled to the
+// window's size: the shape of a window with a see-through colour.
+QRegion ColorKeyShape(const QImage& picture, QRgb colorKey, const QSize& windowSize);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
 #include "core/language.h"
@@ -63,6 +64,8 @@ TEST(IntroWindow, DoublesOnWideScreensAndWipesEachColumnInFromItsRightEdge)
     intro.wipeStep();
     std::vector<int> expected(30, 0);
     expected[0] = 3;
+    expected[1] = 2;
+    expected[2] = 1;
     EXPECT_EQ(RevealedWidths(intro), expected);
     intro.wipeStep();
     expected[0] = 6;
@@ -76,17 +79,20 @@ TEST(IntroWindow, DoublesOnWideScreensAndWipesEachColumnInFromItsRightEdge)
     for (int step = 3; step < 16; ++step)
         intro.wipeStep();
     EXPECT_TRUE(FullyRevealed(intro));
+    EXPECT_EQ(intro.mask(), QRegion(intro.rect()));
 }
 
 TEST(IntroWindow, StaysUntilTheProgramIsReadyThenWipesOutAndFreesItself)
 {
-    bool ready = false;
+    // Outlives the test: the intro asks it until it is gone.
+    auto ready = std::make_shared<bool>(false);
     QPointer<TDlgIntro> intro = new TDlgIntro(1280);
-    intro->start([&ready] { return ready; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return intro->isVisible() && FullyRevealed(*intro) && !intro->wiping(); }, 5000));
+    intro->start([ready] { return *ready; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FullyRevealed(*intro) && !intro->wiping(); }, 5000));
+    EXPECT_EQ(intro->mask(), QRegion(intro->rect())) << "the whole logo shows";
     QTest::qWait(300);
     EXPECT_TRUE(intro->isVisible()) << "not ready yet";
-    ready = true;
+    *ready = true;
     EXPECT_TRUE(QTest::qWaitFor([&] { return intro.isNull(); }, 5000));
     EXPECT_EQ(IntroWindow(), nullptr);
 }
@@ -195,6 +201,10 @@ TEST_F(AboutBoxTest, TheCreditsBlendThroughTheScreenAlphaAndScrollToTheirEnd)
     ASSERT_EQ(box.errorText(), QString());
     box.show();
     EXPECT_FALSE(box.labelVersion->text().isEmpty());
+    // The grey of the picture is see-through.
+    EXPECT_FALSE(box.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(box.mask().contains(QPoint(1, 0)));
+    EXPECT_TRUE(box.mask().contains(QPoint(839, 511)));
     // scrollY 0: text row 1 (white) lies on screen row 1, alpha 128.
     EXPECT_EQ(ScreenPixel(box, 1, 0), Back);
     EXPECT_EQ(ScreenPixel(box, 1, 1), qRgb((255 * 128 + 0x10 * 127 + 127) / 255, (255 * 128 + 0x20 * 127 + 127) / 255,
