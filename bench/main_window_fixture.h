@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/application_services.h"
+#include "core/preferences.h"
 #include "core/settings_store.h"
 #include "platform/known_folders.h"
 #include "ui/common/dialog_presenters.h"
@@ -27,6 +28,8 @@ public:
         TSettingsStore::setRootFolder(dir.filePath(QStringLiteral("config")));
         SetDocumentsFolderOverride(dir.filePath(QStringLiteral("documents")));
         services = std::make_unique<TApplicationServices>(QStringList{QStringLiteral("tessary")});
+        // The start-up tips would wait for an answer.
+        Preferences.showStartupTips = false;
         SetMessagePresenter([](const QString&, TMsgDlgType, TMsgDlgButtons) { return int32_t{mrNo}; });
         form = std::make_unique<TMainForm>();
         form->resize(1280, 900);

@@ -17,6 +17,7 @@
 #include "platform/hand_over_channel.h"
 #include "platform/open_file_limit.h"
 #include "ui/mainwindow/guarded_application.h"
+#include "ui/dialogs/dlg_intro.h"
 #include "ui/mainwindow/main_form.h"
 
 namespace {
@@ -78,6 +79,9 @@ int main(int argc, char** argv)
         if (!quitAtIdle)
             TDlgInitialAppBehaviorDefinition::process();
         ApplyVisualStyle(Preferences.useDarkSkin);
+        // The intro frees itself once the main window is ready, or when clicked.
+        if (Preferences.showSplashScreen)
+            (new TDlgIntro())->start([] { return ApplicationInitialized(); });
         auto window = CreateMainWindow(QCoreApplication::arguments());
         if (handOverServer) {
             TMainForm* shown = window.get();
@@ -91,6 +95,8 @@ int main(int argc, char** argv)
         if (quitAtIdle)
             QuitAtFirstIdle();
         exitCode = application.exec();
+        // A run ended before the intro went (a start-up probe) frees it here.
+        delete IntroWindow();
         if (handOverServer)
             handOverServer->setFileHandler({});
     }

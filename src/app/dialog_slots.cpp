@@ -17,6 +17,7 @@
 #include "app/pixel_and_print_dialog_slots.h"
 #include "app/project_dialog_slots.h"
 #include "app/tile_set_window_setup.h"
+#include "app/workspace_about_slots.h"
 #include "core/message_dialog_types.h"
 #include "core/preference_records.h"
 #include "model/commands/color_remover.h"
@@ -123,6 +124,7 @@ void InstallDialogSlots(TMainForm& form)
     InstallBrushDialogSlots(form, dialogs);
     InstallPreferencesSlot(form, dialogs);
     InstallCanvasDialogSlots(form, dialogs);
+    InstallWorkspaceAndAboutSlots(form, dialogs);
     form.setDialogSlots(std::move(dialogs));
     // The palette picker stops the tools before it records a palette change.
     SetPalettePickerToolingCanceller(

@@ -21,8 +21,6 @@ constexpr int32_t FrameSize = 8;
 constexpr int32_t StepStart = 0;
 constexpr int32_t StepCharacter = 1;
 constexpr int32_t StepCommit = 2;
-// Out of descriptors: try accepting again after this long.
-constexpr int32_t AcceptRetryMs = 200;
 const QString SocketFileName = QStringLiteral("tessary-8.socket");
 const QString LockFileName = QStringLiteral("tessary-8.lock");
 
@@ -86,8 +84,6 @@ THandOverServer::THandOverServer()
 {
     FSilenceCheck.setTimerType(Qt::CoarseTimer);
     QObject::connect(&FSilenceCheck, &QTimer::timeout, [this] { dropSilentConnections(); });
-    FAcceptRetry.setSingleShot(true);
-    QObject::connect(&FAcceptRetry, &QTimer::timeout, [this] { resumeAccepting(); });
     setSilenceTimeout(FSilenceTimeoutMs);
 }
 
@@ -105,88 +101,42 @@ THandOverServer::~THandOverServer()
 void THandOverServer::close()
 {
     FSilenceCheck.stop();
-    FAcceptRetry.stop();
     FConnections.clear();
-    FNotifier.reset();
-    if (FHandle >= 0) {
-        ::close(FHandle);
-        FHandle = -1;
-        ::unlink(QFile::encodeName(FSocketName).constData());
-    }
-    FSocketName.clear();
+    FAcceptor.close();
 }
 
 bool THandOverServer::listen(const QString& socketName)
 {
     close();
     // The caller's lock keeps every other start away meanwhile.
-    const int handle = ListenOnLocalSocket(socketName);
-    if (handle < 0)
-        return false;
-    FHandle = handle;
-    FSocketName = socketName;
-    FNotifier = std::make_unique<QSocketNotifier>(qintptr(FHandle), QSocketNotifier::Read);
-    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(), [this] { acceptConnections(); });
-    return true;
+    return FAcceptor.listen(
+        socketName, [this](int handle) { takeConnection(handle); },
+        [this] { return FConnections.size() < size_t(MaxConnections); });
 }
 
 bool THandOverServer::isListening() const
 {
-    return FHandle >= 0;
+    return FAcceptor.isListening();
 }
 
 QString THandOverServer::socketName() const
 {
-    return FSocketName;
+    return FAcceptor.socketName();
 }
 
-void THandOverServer::acceptConnections()
+void THandOverServer::takeConnection(int handle)
 {
-    while (FHandle >= 0) {
-        if (FConnections.size() >= size_t(MaxConnections)) {
-            // The rest wait in the backlog until a place frees.
-            pauseAccepting(-1);
-            return;
-        }
-        const int handle = ::accept4(FHandle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (handle < 0) {
-            if (errno == EINTR)
-                continue;
-            // Out of descriptors the socket stays readable: without a pause
-            // the loop would spin on it.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                pauseAccepting(AcceptRetryMs);
-            return; // none waiting (EAGAIN), or the peer gave up before it was taken
-        }
-        auto connection = std::make_unique<TConnection>();
-        connection->handle = handle;
-        connection->silenceDeadline.setRemainingTime(FSilenceTimeoutMs);
-        connection->notifier = std::make_unique<QSocketNotifier>(qintptr(handle), QSocketNotifier::Read);
-        TConnection* accepted = connection.get();
-        QObject::connect(accepted->notifier.get(), &QSocketNotifier::activated, accepted->notifier.get(),
-                         [this, accepted] { readFrames(*accepted); });
-        FConnections.push_back(std::move(connection));
-        if (!FSilenceCheck.isActive())
-            FSilenceCheck.start();
-        readFrames(*accepted);
-    }
-}
-
-void THandOverServer::pauseAccepting(int32_t retryMs)
-{
-    if (FNotifier)
-        FNotifier->setEnabled(false);
-    if (retryMs >= 0)
-        FAcceptRetry.start(retryMs);
-}
-
-void THandOverServer::resumeAccepting()
-{
-    if (!FNotifier || FAcceptRetry.isActive() || FConnections.size() >= size_t(MaxConnections))
-        return;
-    FNotifier->setEnabled(true);
-    // Connections that waited meanwhile raise no new notice by themselves.
-    acceptConnections();
+    auto connection = std::make_unique<TConnection>();
+    connection->handle = handle;
+    connection->silenceDeadline.setRemainingTime(FSilenceTimeoutMs);
+    connection->notifier = std::make_unique<QSocketNotifier>(qintptr(handle), QSocketNotifier::Read);
+    TConnection* accepted = connection.get();
+    QObject::connect(accepted->notifier.get(), &QSocketNotifier::activated, accepted->notifier.get(),
+                     [this, accepted] { readFrames(*accepted); });
+    FConnections.push_back(std::move(connection));
+    if (!FSilenceCheck.isActive())
+        FSilenceCheck.start();
+    readFrames(*accepted);
 }
 
 void THandOverServer::dropSilentConnections()
@@ -272,7 +222,7 @@ void THandOverServer::dropConnection(const TConnection& connection)
     FConnections.erase(found);
     if (FConnections.empty())
         FSilenceCheck.stop();
-    resumeAccepting();
+    FAcceptor.resume();
 }
 
 namespace {

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "platform/local_socket.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,24 +70,17 @@ private:
     struct TConnection;
 
     void close();
-    void acceptConnections();
+    void takeConnection(int handle);
     void readFrames(TConnection& connection);
     // Answers and handles the whole frames received; false when an answer
     // could not be sent.
     bool answerFrames(TConnection& connection);
     void dropConnection(const TConnection& connection);
     void dropSilentConnections();
-    // Accepting pauses while every place is taken or the process is out of
-    // descriptors, and resumes when a place frees or after a short wait.
-    void pauseAccepting(int32_t retryMs);
-    void resumeAccepting();
 
-    int FHandle = -1;
-    QString FSocketName;
-    std::unique_ptr<QSocketNotifier> FNotifier;
+    TLocalSocketAcceptor FAcceptor;
     std::vector<std::unique_ptr<TConnection>> FConnections;
     QTimer FSilenceCheck;
-    QTimer FAcceptRetry;
     int32_t FSilenceTimeoutMs = 10000;
     TFileHandler FFileHandler;
     TIdleHandler FIdleHandler;

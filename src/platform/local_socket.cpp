@@ -1,6 +1,7 @@
 #include "platform/local_socket.h"
 
 #include <QFile>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
@@ -87,4 +88,91 @@ bool TBlockingLocalSocket::transfer(char* data, size_t size, int32_t timeoutMs, 
         done += size_t(count);
     }
     return true;
+}
+
+namespace {
+
+// Out of descriptors: try accepting again after this long.
+constexpr int32_t AcceptRetryMs = 200;
+
+} // namespace
+
+TLocalSocketAcceptor::TLocalSocketAcceptor()
+{
+    FRetry.setSingleShot(true);
+    QObject::connect(&FRetry, &QTimer::timeout, [this] { resume(); });
+}
+
+TLocalSocketAcceptor::~TLocalSocketAcceptor()
+{
+    close();
+}
+
+bool TLocalSocketAcceptor::listen(const QString& socketName, TAcceptHandler accepted, TRoomCheck hasRoom)
+{
+    close();
+    const int handle = ListenOnLocalSocket(socketName);
+    if (handle < 0)
+        return false;
+    FHandle = handle;
+    FSocketName = socketName;
+    FAccepted = std::move(accepted);
+    FHasRoom = std::move(hasRoom);
+    FNotifier = std::make_unique<QSocketNotifier>(qintptr(FHandle), QSocketNotifier::Read);
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(), [this] { acceptConnections(); });
+    return true;
+}
+
+void TLocalSocketAcceptor::close()
+{
+    FRetry.stop();
+    FNotifier.reset();
+    if (FHandle >= 0) {
+        ::close(FHandle);
+        FHandle = -1;
+        ::unlink(QFile::encodeName(FSocketName).constData());
+    }
+    FSocketName.clear();
+}
+
+void TLocalSocketAcceptor::acceptConnections()
+{
+    while (FHandle >= 0) {
+        if (FHasRoom && !FHasRoom()) {
+            // The rest wait in the backlog until a place frees.
+            pause(-1);
+            return;
+        }
+        const int handle = ::accept4(FHandle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (handle < 0) {
+            if (errno == EINTR)
+                continue;
+            // Out of descriptors the socket stays readable: without a pause
+            // the loop would spin on it.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                pause(AcceptRetryMs);
+            return; // none waiting (EAGAIN), or the peer gave up before it was taken
+        }
+        if (FAccepted)
+            FAccepted(handle);
+        else
+            ::close(handle);
+    }
+}
+
+void TLocalSocketAcceptor::pause(int32_t retryMs)
+{
+    if (FNotifier)
+        FNotifier->setEnabled(false);
+    if (retryMs >= 0)
+        FRetry.start(retryMs);
+}
+
+void TLocalSocketAcceptor::resume()
+{
+    if (!FNotifier || FRetry.isActive() || (FHasRoom && !FHasRoom()))
+        return;
+    FNotifier->setEnabled(true);
+    // Connections that waited meanwhile raise no new notice by themselves.
+    acceptConnections();
 }

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int32_t LengthSize = 4;
-// Out of descriptors: try accepting again after this long.
-constexpr int32_t AcceptRetryMs = 200;
 
 QByteArray Message(const QString& text)
 {
@@ -58,11 +56,7 @@ struct TMacroServer::TConnection
     }
 };
 
-TMacroServer::TMacroServer()
-{
-    FAcceptRetry.setSingleShot(true);
-    QObject::connect(&FAcceptRetry, &QTimer::timeout, [this] { resumeAccepting(); });
-}
+TMacroServer::TMacroServer() = default;
 
 TMacroServer::~TMacroServer()
 {
@@ -71,74 +65,30 @@ TMacroServer::~TMacroServer()
 
 void TMacroServer::close()
 {
-    FAcceptRetry.stop();
     FConnections.clear();
-    FNotifier.reset();
-    if (FHandle >= 0) {
-        ::close(FHandle);
-        FHandle = -1;
-        ::unlink(QFile::encodeName(FSocketName).constData());
-    }
-    FSocketName.clear();
+    FAcceptor.close();
 }
 
 bool TMacroServer::listen(const QString& socketName)
 {
     close();
-    const int handle = ListenOnLocalSocket(socketName);
-    if (handle < 0)
-        return false;
-    FHandle = handle;
-    FSocketName = socketName;
-    FNotifier = std::make_unique<QSocketNotifier>(qintptr(FHandle), QSocketNotifier::Read);
-    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(), [this] { acceptConnections(); });
-    return true;
+    return FAcceptor.listen(
+        socketName, [this](int handle) { takeConnection(handle); },
+        [this] { return FConnections.size() < size_t(MaxConnections); });
 }
 
-void TMacroServer::acceptConnections()
+void TMacroServer::takeConnection(int handle)
 {
-    while (FHandle >= 0) {
-        if (FConnections.size() >= size_t(MaxConnections)) {
-            pauseAccepting(-1);
-            return;
-        }
-        const int handle = ::accept4(FHandle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (handle < 0) {
-            if (errno == EINTR)
-                continue;
-            // Out of descriptors the socket stays readable: without a pause
-            // the loop would spin on it.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                pauseAccepting(AcceptRetryMs);
-            return;
-        }
-        auto connection = std::make_unique<TConnection>();
-        connection->handle = handle;
-        connection->notifier = std::make_unique<QSocketNotifier>(qintptr(handle), QSocketNotifier::Read);
-        TConnection* accepted = connection.get();
-        QObject::connect(accepted->notifier.get(), &QSocketNotifier::activated, accepted->notifier.get(),
-                         [this, accepted] { readRequests(*accepted); });
-        FConnections.push_back(std::move(connection));
-        if (FOpenHandler)
-            FOpenHandler();
-        readRequests(*accepted);
-    }
-}
-
-void TMacroServer::pauseAccepting(int32_t retryMs)
-{
-    if (FNotifier)
-        FNotifier->setEnabled(false);
-    if (retryMs >= 0)
-        FAcceptRetry.start(retryMs);
-}
-
-void TMacroServer::resumeAccepting()
-{
-    if (!FNotifier || FAcceptRetry.isActive() || FConnections.size() >= size_t(MaxConnections))
-        return;
-    FNotifier->setEnabled(true);
-    acceptConnections();
+    auto connection = std::make_unique<TConnection>();
+    connection->handle = handle;
+    connection->notifier = std::make_unique<QSocketNotifier>(qintptr(handle), QSocketNotifier::Read);
+    TConnection* accepted = connection.get();
+    QObject::connect(accepted->notifier.get(), &QSocketNotifier::activated, accepted->notifier.get(),
+                     [this, accepted] { readRequests(*accepted); });
+    FConnections.push_back(std::move(connection));
+    if (FOpenHandler)
+        FOpenHandler();
+    readRequests(*accepted);
 }
 
 void TMacroServer::readRequests(TConnection& connection)
@@ -217,7 +167,7 @@ void TMacroServer::dropConnection(const TConnection& connection)
     FConnections.erase(found);
     if (FCloseHandler)
         FCloseHandler();
-    resumeAccepting();
+    FAcceptor.resume();
 }
 
 std::optional<QString> SendMacro(const QString& socketName, const QString& macro, int32_t timeoutMs)

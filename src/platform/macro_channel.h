@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/local_socket.h"
+
 class QSocketNotifier;
 
 QString MacroSocketName(const QString& folder);
@@ -43,8 +45,8 @@ public:
     // Listens on the socket (mode 0600); a socket file left by an instance
     // that died is removed first.
     bool listen(const QString& socketName);
-    bool isListening() const { return FHandle >= 0; }
-    QString socketName() const { return FSocketName; }
+    bool isListening() const { return FAcceptor.isListening(); }
+    QString socketName() const { return FAcceptor.socketName(); }
 
     void setOpenHandler(TOpenHandler handler) { FOpenHandler = std::move(handler); }
     void setMacroHandler(TMacroHandler handler) { FMacroHandler = std::move(handler); }
@@ -60,19 +62,14 @@ private:
     struct TConnection;
 
     void close();
-    void acceptConnections();
+    void takeConnection(int handle);
     void readRequests(TConnection& connection);
     // Answers the whole requests received; false when the connection must end.
     bool answerRequests(TConnection& connection);
     void dropConnection(const TConnection& connection);
-    void pauseAccepting(int32_t retryMs);
-    void resumeAccepting();
 
-    int FHandle = -1;
-    QString FSocketName;
-    std::unique_ptr<QSocketNotifier> FNotifier;
+    TLocalSocketAcceptor FAcceptor;
     std::vector<std::unique_ptr<TConnection>> FConnections;
-    QTimer FAcceptRetry;
     TOpenHandler FOpenHandler;
     TMacroHandler FMacroHandler;
     TReadHandler FReadHandler;

@@ -147,7 +147,7 @@ const TSlotCase AllSlots[] = {
     SLOT_CASE(exportTileMappingData),  SLOT_CASE(frameExportSettings),   SLOT_CASE(saveAsSingleImages),
     SLOT_CASE(loadSingleImages),       SLOT_CASE(playbackFrameEntry),    SLOT_CASE(textBrush),
     SLOT_CASE(selectGradient),         SLOT_CASE(animationSpeed),        SLOT_CASE(lightTableSettings),
-    SLOT_CASE(layerEffects),
+    SLOT_CASE(layerEffects),           SLOT_CASE(aboutBox),
 };
 
 #undef SLOT_CASE
@@ -214,6 +214,7 @@ const std::pair<const char*, const char*> SlotItems[] = {
     {"shortCutTextBrushTool", "textBrush"},
     {"btnTextBrush", "textBrush"},
     {"btnSelectGradient", "selectGradient"},
+    {"miAboutProgram", "aboutBox"},
 };
 
 TToolIdentifier ActiveTool()
@@ -318,7 +319,9 @@ const QSet<QString> ProgramSlots{
     QStringLiteral("create3dAnimation"),     QStringLiteral("textBrush"),
     QStringLiteral("preferences"),           QStringLiteral("resizeCanvas"),
     QStringLiteral("patternDrawSettings"),   QStringLiteral("playbackFrameEntry"),
-    QStringLiteral("replaceSwapColors"),     QStringLiteral("print")};
+    QStringLiteral("replaceSwapColors"),     QStringLiteral("print"),
+    QStringLiteral("saveWorkspaceAs"),       QStringLiteral("manageWorkspaces"),
+    QStringLiteral("aboutBox")};
 
 TEST_F(DialogSlotsTest, TheProgramFillsTheSlotsOfItsDialogsAndKeepsTheWindowsOwnSelectionBorder)
 {

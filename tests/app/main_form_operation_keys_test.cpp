@@ -12,6 +12,7 @@
 #include "app/application_services.h"
 #include "app/main_window_setup.h"
 #include "canvas/drawing_area_frame.h"
+#include "core/preferences.h"
 #include "core/current_project.h"
 #include "core/settings_store.h"
 #include "core/shared_drawing_state.h"
@@ -39,6 +40,8 @@ protected:
         TSettingsStore::setRootFolder(configRoot.path());
         SetDocumentsFolderOverride(documents.path());
         services = std::make_unique<TApplicationServices>(PlainStart);
+        // The start-up tips would wait for an answer.
+        Preferences.showStartupTips = false;
         window = CreateMainWindow(PlainStart);
         window->show();
         TProject* project = ProjectManager()->createNewProject(64, 64, 1, false, false);

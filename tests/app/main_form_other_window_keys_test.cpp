@@ -33,6 +33,7 @@ protected:
         SetDocumentsFolderOverride(documents.path());
         services = std::make_unique<TApplicationServices>(PlainStart);
         Preferences.NewOnStartup = false;
+        Preferences.showStartupTips = false;
         form = std::make_unique<TMainForm>(PlainStart);
         TMenuShortcuts::loadFromMenu(table, form->menuBar());
     }

@@ -60,6 +60,7 @@ protected:
         services = std::make_unique<TApplicationServices>(QStringList{QStringLiteral("tessary")});
         SetMessagePresenter([](const QString&, TMsgDlgType, TMsgDlgButtons) { return int32_t{mrNo}; });
         Preferences.NewOnStartup = false;
+        Preferences.showStartupTips = false;
         form = std::make_unique<TMainForm>();
         form->resize(1024, 768);
         form->show();

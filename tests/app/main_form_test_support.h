@@ -54,6 +54,7 @@ protected:
             return chosenFile;
         });
         Preferences.NewOnStartup = false;
+        Preferences.showStartupTips = false;
         beforeFormCreated();
         if (HasFatalFailure() || !createsFormInSetUp())
             return;

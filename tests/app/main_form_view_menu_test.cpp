@@ -43,6 +43,7 @@ protected:
             return int32_t{answer};
         });
         Preferences.NewOnStartup = false;
+        Preferences.showStartupTips = false;
         form = std::make_unique<TMainForm>();
         form->resize(1024, 768);
         form->show();

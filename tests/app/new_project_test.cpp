@@ -21,6 +21,7 @@
 #include "app/main_window_setup.h"
 #include "canvas/drawing_area_frame.h"
 #include "canvas/screen_bitmap.h"
+#include "core/preferences.h"
 #include "core/current_project.h"
 #include "core/settings_store.h"
 #include "core/shared_drawing_state.h"
@@ -87,6 +88,8 @@ protected:
         TSettingsStore::setRootFolder(configRoot.path());
         SetDocumentsFolderOverride(documents.path());
         services = std::make_unique<TApplicationServices>(PlainStart);
+        // The start-up tips would wait for an answer.
+        Preferences.showStartupTips = false;
         SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
             messages << text;
             return int32_t{mrOk};

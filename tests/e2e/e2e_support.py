@@ -10,6 +10,7 @@ import ctypes
 import ctypes.util
 import os
 import random
+import re
 import shutil
 import socket
 import struct
@@ -258,6 +259,30 @@ def answer_first_run_questions(home):
     if not os.path.exists(settings):
         with open(settings, 'w') as handle:
             handle.write(f'[Directories]\nAppDir={home}\n\n[Presets]\ninitialAppBehaviorDefined=1\n')
+    skip_intro_and_tips(settings)
+
+
+# The preferences of a user who switched the intro and the start-up tips off;
+# a test that wants them stores 1 before the program starts.
+QUIET_START = {'showSplashScreen': '0', 'showStartupTips': '0'}
+
+
+def skip_intro_and_tips(settings):
+    """Adds QUIET_START's values the settings file does not hold yet to its
+    "Preferences" section (one section of each name is read)."""
+    with open(settings) as handle:
+        text = handle.read()
+    missing = [f'{key}={value}' for key, value in QUIET_START.items()
+               if not re.search(r'^' + key + r'=', text, re.MULTILINE)]
+    if not missing:
+        return
+    lines = '\n'.join(missing) + '\n'
+    if re.search(r'^\[Preferences\]\n', text, re.MULTILINE):
+        text = re.sub(r'^\[Preferences\]\n', lambda match: match.group(0) + lines, text, count=1, flags=re.MULTILINE)
+    else:
+        text = text.rstrip('\n') + '\n\n[Preferences]\n' + lines
+    with open(settings, 'w') as handle:
+        handle.write(text)
 
 
 class Program:

@@ -136,6 +136,16 @@ void TWindowLayoutManager::remove(const QString& name)
     FSelectedLayoutName = getDefaultLayoutName();
 }
 
+void TWindowLayoutManager::move(int32_t from, int32_t to)
+{
+    const auto count = static_cast<int32_t>(FLayouts.size());
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to)
+        return;
+    TWindowLayout layout = std::move(FLayouts[static_cast<size_t>(from)]);
+    FLayouts.erase(FLayouts.begin() + from);
+    FLayouts.insert(FLayouts.begin() + to, std::move(layout));
+}
+
 TWindowLayout TWindowLayoutManager::get(const QString& name) const
 {
     const auto found = std::find_if(FLayouts.begin(), FLayouts.end(),

@@ -84,6 +84,9 @@ public:
     TWindowLayout add(const QString& name, const TAppWindowPositions& positions);
     // Removes every layout of that name; the default layout becomes selected.
     void remove(const QString& name);
+    // Moves the layout at `from` to position `to` (the user's reordering);
+    // positions out of range change nothing.
+    void move(int32_t from, int32_t to);
     // The first layout of that name, else one with an empty name.
     TWindowLayout get(const QString& name) const;
     bool exists(const QString& name) const;

@@ -46,6 +46,8 @@
 #include "ui/mainwindow/workspace_controller.h"
 #include "ui/mainwindow/menu_shortcut_dispatcher.h"
 #include "ui/panels/full_screen_window.h"
+#include "ui/dialogs/dlg_intro.h"
+#include "ui/dialogs/dlg_startup_tips.h"
 
 namespace {
 
@@ -292,7 +294,8 @@ bool TMainForm::appOnIdle()
         SetApplicationInitialized(true);
     if (!isEnabled())
         setEnabled(true);
-    if (!FPostStartUpActionsStarted && !FPostStartUpActionsDone) {
+    // The deferred start-up waits until the intro has gone.
+    if (!FPostStartUpActionsStarted && !FPostStartUpActionsDone && IntroWindow() == nullptr) {
         FPostStartUpActionsStarted = true;
         FStartupTimer.start();
         FInIdle = false;
@@ -329,6 +332,12 @@ void TMainForm::executeStartupStep()
         if (const TKeyboardShortcuts* defaults = DefaultKeyboardShortcuts())
             TDlgShortcutChangedInfo::process(*defaults, this);
         applyUserShortcuts();
+        FStartupTimer.start();
+        return;
+    }
+    if (!FTipsProcessedOnStartUp) {
+        FTipsProcessedOnStartUp = true;
+        TDlgStartupTips::showOnStartup(this);
         FStartupTimer.start();
         return;
     }
@@ -383,6 +392,8 @@ bool TMainForm::closeQuery()
         showError(GetText(QStringLiteral("STRING_CONST.0193")));
         return false;
     }
+    if (IntroWindow() != nullptr)
+        return false;
     TProject* project = CurrentProject;
     if (project != nullptr) {
         TProcessingUtil::cancelAnyTooling(project, false, false, false);

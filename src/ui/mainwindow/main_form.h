@@ -436,6 +436,7 @@ private:
     bool FPostStartUpActionsDone = false;
     bool FNewProjectDialogOnStartupShown = false;
     bool FUserShortcutsApplied = false;
+    bool FTipsProcessedOnStartUp = false;
     bool FClosing = false;
     bool FProjectSpecificMenuEntriesLocked = false;
     bool FHomeShown = false;
