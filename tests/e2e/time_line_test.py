@@ -37,6 +37,7 @@ def store_settings(home, workspace):
                      f'[Presets]\ninitialAppBehaviorDefined=1\n\n'
                      f'[ShortCuts]\nmiSaveAnimationAsSingleImages={e2e.SHIFT_CTRL_ALT | ord(SERIES_KEY)}\n'
                      f'miCreateProjectFromImages={e2e.SHIFT_CTRL_ALT | ord(FROM_IMAGES_KEY)}\n')
+    e2e.answer_first_run_questions(home)
 
 
 def find_strip(program, workspace):
