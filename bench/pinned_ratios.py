@@ -150,6 +150,10 @@ GROUPS = {
         ("spin box pop-up shown and hidden 1,000 times / plain child with slider", "BM_TrackBarPopupShowHide",
          "BM_PlainChildSliderShowHide", 2),
     ]),
+    "macro": ("BM_MacroChannel", None, [
+        ("1,000 GETFRAMECOUNT / bare local socket echo", "BM_MacroChannelGetFrameCount1000",
+         "BM_MacroChannelYardstickLocalSocketEcho1000", 2),
+    ]),
     "tablet": ("BM_TabletMoves", None, [
         ("100,000 tablet moves: back-end / filter reading the pressure", "BM_TabletMovesBackEnd",
          "BM_TabletMovesPressureOnly", 1.5),
