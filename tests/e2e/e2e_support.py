@@ -268,11 +268,16 @@ QUIET_START = {'showSplashScreen': '0', 'showStartupTips': '0'}
 
 
 def skip_intro_and_tips(settings):
-    """Adds QUIET_START's values the settings file does not hold yet to its
-    "Preferences" section (one section of each name is read)."""
+    """Adds QUIET_START's values the settings file does not hold yet."""
+    add_preferences(settings, QUIET_START)
+
+
+def add_preferences(settings, values):
+    """Adds the values the settings file does not hold yet to its first
+    "Preferences" section (the program reads one section of each name)."""
     with open(settings) as handle:
         text = handle.read()
-    missing = [f'{key}={value}' for key, value in QUIET_START.items()
+    missing = [f'{key}={value}' for key, value in values.items()
                if not re.search(r'^' + key + r'=', text, re.MULTILINE)]
     if not missing:
         return

@@ -83,8 +83,10 @@ def test(arguments, workspace):
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
     e2e.answer_first_run_questions(home)
-    with open(os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini'), 'a') as handle:
-        handle.write('\n[Preferences]\nstoreThumbnail=1\n\n[ShortCuts]\n')
+    settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
+    e2e.add_preferences(settings, {'storeThumbnail': '1'})
+    with open(settings, 'a') as handle:
+        handle.write('\n[ShortCuts]\n')
         for command, letter in KEYS.items():
             handle.write(f'{command}={e2e.SHIFT_CTRL_ALT | ord(letter)}\n')
     program = e2e.Program(display, arguments.tessary, [], home)
