@@ -19,7 +19,7 @@ import e2e_support as e2e
 
 GREEN = (0, 160, 0)
 KEY = 'K'
-DIALOG = '^Modify Color Channels$'
+DIALOG = '^Resize Image/Animation$'
 NEWER = b'[version]\r\nlatest=00008.00000.00011.00001\r\n[config]\r\ndownloadUrl=%s/download\r\n'
 NEWS = b'{\\rtf1\\ansi{\\colortbl;\\red10\\green10\\blue10;}\\cf1 Version 8.0.11.1 is out.\\par}\r\n'
 
@@ -130,7 +130,7 @@ def check_help_key(arguments, workspace, display):
     install_recording_browser(home, record)
     e2e.answer_first_run_questions(home)
     with open(os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini'), 'a') as handle:
-        handle.write(f'\n[ShortCuts]\nmiChangeColorChannelBits={e2e.SHIFT_CTRL_ALT | ord(KEY)}\n')
+        handle.write(f'\n[ShortCuts]\nmiResizeFrame={e2e.SHIFT_CTRL_ALT | ord(KEY)}\n')
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(r'^Tessary - outlined\.tsr')
@@ -144,7 +144,7 @@ def check_help_key(arguments, workspace, display):
         program.xdotool('key', 'F1')
         e2e.wait_until(lambda: recorded(record), 30, 'the help key opened no browser', program)
         pages = recorded(record)
-        if len(pages) != 1 or not pages[0].endswith('/help/modifyChannelBitsDlg.htm'):
+        if len(pages) != 1 or not pages[0].endswith('/help/resizeImageDlg.htm'):
             raise e2e.E2eFailure(f'the browser was given {pages}')
         page = pages[0][len('file://'):] if pages[0].startswith('file://') else pages[0]
         if not os.path.isfile(page):
