@@ -20,7 +20,13 @@ def test(arguments, workspace):
                        program)
         window = e2e.visible_windows(program, r'a\.tsr')[0]
         e2e.work_window(program)
-        program.xdotool('windowfocus', '--sync', window)
+        # The window manager closes the window that has the focus: the main
+        # window must have it when the key goes (a busy machine may still be
+        # placing the tool windows).
+        def main_window_active():
+            program.xdotool('windowfocus', '--sync', window)
+            return e2e.active_window(program) == window
+        e2e.wait_until(main_window_active, 20, 'the main window did not take the focus', program)
         program.xdotool('key', 'alt+F4')
         deadline = time.time() + 20
         while program.process.poll() is None:
