@@ -186,6 +186,25 @@ __attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i Lo
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indexes), low, high);
 }
 
+// The colours of 64 reordered indexes with their alphas as BGRA pixels,
+// sixteen to a vector in pixel order.
+__attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline void LookUpPixels(
+    __m512i indexes, __m512i alphas, TByteTableRegisters blue, TByteTableRegisters green, TByteTableRegisters red,
+    __m512i (&quarters)[4])
+{
+    const __m512i blues = LookUp(indexes, blue);
+    const __m512i greens = LookUp(indexes, green);
+    const __m512i reds = LookUp(indexes, red);
+    const __m512i blueGreenLow = _mm512_unpacklo_epi8(blues, greens);
+    const __m512i blueGreenHigh = _mm512_unpackhi_epi8(blues, greens);
+    const __m512i redAlphaLow = _mm512_unpacklo_epi8(reds, alphas);
+    const __m512i redAlphaHigh = _mm512_unpackhi_epi8(reds, alphas);
+    quarters[0] = _mm512_unpacklo_epi16(blueGreenLow, redAlphaLow);
+    quarters[1] = _mm512_unpackhi_epi16(blueGreenLow, redAlphaLow);
+    quarters[2] = _mm512_unpacklo_epi16(blueGreenHigh, redAlphaHigh);
+    quarters[3] = _mm512_unpackhi_epi16(blueGreenHigh, redAlphaHigh);
+}
+
 // The zeroing form: the plain one trips a maybe-uninitialized warning in
 // GCC 12's header.
 __attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i Reorder(__m512i order, __m512i bytes)
@@ -226,16 +245,8 @@ __attribute__((target(TESSARY_PERMUTE_TARGET))) void ReadPermuted(const uint8_t*
             if constexpr (Kind == rkAlphaTable)
                 alphas = LookUp(alphas, alphaTable);
         }
-        const __m512i blues = LookUp(indexes, blue);
-        const __m512i greens = LookUp(indexes, green);
-        const __m512i reds = LookUp(indexes, red);
-        const __m512i blueGreenLow = _mm512_unpacklo_epi8(blues, greens);
-        const __m512i blueGreenHigh = _mm512_unpackhi_epi8(blues, greens);
-        const __m512i redAlphaLow = _mm512_unpacklo_epi8(reds, alphas);
-        const __m512i redAlphaHigh = _mm512_unpackhi_epi8(reds, alphas);
-        const __m512i quarters[4] = {
-            _mm512_unpacklo_epi16(blueGreenLow, redAlphaLow), _mm512_unpackhi_epi16(blueGreenLow, redAlphaLow),
-            _mm512_unpacklo_epi16(blueGreenHigh, redAlphaHigh), _mm512_unpackhi_epi16(blueGreenHigh, redAlphaHigh)};
+        __m512i quarters[4];
+        LookUpPixels(indexes, alphas, blue, green, red, quarters);
         for (int32_t q = 0; q < 4; ++q) {
             const int32_t left = pixels - 16 * q;
             if (left <= 0)
@@ -343,16 +354,8 @@ __attribute__((target(TESSARY_PERMUTE_TARGET))) void CombinePermuted(const uint8
         const bool opaque = !Scaled && (_mm512_cmpeq_epi8_mask(alphas, _mm512_set1_epi8(-1)) & present) == present;
         const __m512i indexes = Reorder(order, colorBytes);
         alphas = Reorder(order, alphas);
-        const __m512i blues = LookUp(indexes, blue);
-        const __m512i greens = LookUp(indexes, green);
-        const __m512i reds = LookUp(indexes, red);
-        const __m512i blueGreenLow = _mm512_unpacklo_epi8(blues, greens);
-        const __m512i blueGreenHigh = _mm512_unpackhi_epi8(blues, greens);
-        const __m512i redAlphaLow = _mm512_unpacklo_epi8(reds, alphas);
-        const __m512i redAlphaHigh = _mm512_unpackhi_epi8(reds, alphas);
-        const __m512i quarters[4] = {
-            _mm512_unpacklo_epi16(blueGreenLow, redAlphaLow), _mm512_unpackhi_epi16(blueGreenLow, redAlphaLow),
-            _mm512_unpacklo_epi16(blueGreenHigh, redAlphaHigh), _mm512_unpackhi_epi16(blueGreenHigh, redAlphaHigh)};
+        __m512i quarters[4];
+        LookUpPixels(indexes, alphas, blue, green, red, quarters);
         for (int32_t q = 0; q < 4; ++q) {
             const __mmask16 lanes = __mmask16(present >> (16 * q));
             if (lanes == 0)
