@@ -275,8 +275,12 @@ function(tessary_tests library)
   tessary_precompiled_headers(${exe} tessary_test_main ${TESSARY_PCH_HEADER} ${TESSARY_TEST_PCH_HEADER})
   tessary_plain_moc_compilation(${exe})
   tessary_unity_batches(${exe} "${sources}")
+  if(TARGET tessary_pngio_beside_tests)
+    add_dependencies(${exe} tessary_pngio_beside_tests)
+  endif()
   add_test(NAME ${library} COMMAND ${exe})
+  # Brief output: a failing run shows its failures, not hundreds of passing lines.
   set_tests_properties(${library} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+      ENVIRONMENT "GTEST_BRIEF=1;QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
       TIMEOUT 900)
 endfunction()

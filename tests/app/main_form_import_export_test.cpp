@@ -53,22 +53,12 @@
 
 namespace {
 
-// The program binds the PNG codec from its own folder, as the installed one does.
-void PlacePngCodecBesideTheProgram()
-{
-    const QString name = TPngioLibrary::libraryFileName();
-    const QString target = QCoreApplication::applicationDirPath() + u'/' + name;
-    if (!QFileInfo::exists(target))
-        QFile::copy(QStringLiteral(TESSARY_PNGIO_DIR "/") + name, target);
-}
-
 class MainFormImportExportTest : public MainFormFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(files.isValid());
-        PlacePngCodecBesideTheProgram();
         MainFormFixture::SetUp();
     }
     void beforeFormCreated() override

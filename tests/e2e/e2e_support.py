@@ -604,14 +604,23 @@ def choose_tool(program, window, command):
     time.sleep(0.3)
 
 
+def click_menu_title(program, x, y):
+    """Clicks a title of the menu bar and waits for its menu to show (on a busy
+    machine a fixed pause may end before it does); the new pop-ups' ids."""
+    before = set(program_windows(program))
+    program.xdotool('mousemove', str(x), str(y))
+    program.xdotool('click', '1')
+    wait_until(lambda: set(program_windows(program)) - before, 20, f'no menu opened at ({x}, {y})', program)
+    time.sleep(0.2)
+    return set(program_windows(program)) - before, before
+
+
 def open_view_menu(program, window):
     """Opens the View menu by a click on its title and highlights its first
     item (Alt+V is also a brush-handle key until the program's own key
     dispatch settles doubled keys)."""
     left, top, _, _ = window_geometry(program, window)
-    program.xdotool('mousemove', str(left + 96), str(top + 9))
-    program.xdotool('click', '1')
-    time.sleep(0.5)
+    click_menu_title(program, left + 96, top + 9)
     program.xdotool('key', 'Down')
 
 
@@ -620,11 +629,12 @@ def open_menu(program, window, steps_right):
     File's title, then Right `steps_right` times (Alt letters may belong to
     commands). The menu opened by the keys shows its first item highlighted."""
     left, top, _, _ = window_geometry(program, window)
-    program.xdotool('mousemove', str(left + 16), str(top + 9))
-    program.xdotool('click', '1')
-    time.sleep(0.5)
+    popups, before = click_menu_title(program, left + 16, top + 9)
     for _ in range(steps_right):
         program.xdotool('key', 'Right')
+    if steps_right:
+        wait_until(lambda: set(program_windows(program)) - before - popups, 20,
+                   f'Right {steps_right} times did not open the next menu', program)
     time.sleep(0.3)
 
 

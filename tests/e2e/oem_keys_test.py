@@ -19,17 +19,11 @@ KEYS = (
 )
 
 
-def program_windows(program):
-    result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(program.process.pid)],
-                            env=program.env, capture_output=True, text=True)
-    return set(result.stdout.split()) if result.returncode == 0 else set()
-
-
 def new_window(program, known, seconds):
     """A window of the program that shows up within the time, or None."""
     deadline = time.time() + seconds
     while time.time() < deadline:
-        appeared = program_windows(program) - known
+        appeared = set(e2e.program_windows(program)) - known
         if appeared:
             return appeared.pop()
         time.sleep(0.1)
@@ -39,7 +33,7 @@ def new_window(program, known, seconds):
 def assign_to_save_project(program, window, key):
     """Opens "Keyboard Shortcuts", gives the key to "Save Project" (saying
     Yes when another command holds it) and closes the window with OK."""
-    before = program_windows(program)
+    before = set(e2e.program_windows(program))
     dispatch.press_in(program, window, 'F10')
     e2e.wait_until(lambda: e2e.visible_windows(program, dispatch.SHORTCUTS_WINDOW), 20,
                    'F10 did not open "Keyboard Shortcuts"', program)
@@ -47,16 +41,28 @@ def assign_to_save_project(program, window, key):
     program.xdotool('windowfocus', '--sync', dialog)
     program.xdotool('type', '--delay', '30', 'save project')
     program.xdotool('key', 'Tab', key)
-    # The question "already used ... Do you really want to use it?", if any, comes at once.
+    # The question "already used ... Do you really want to use it?", if any,
+    # comes at once on an idle machine; on a busy one it may come after OK was
+    # clicked (the click then meets the modal question), so each question
+    # seen is answered and OK clicked again.
     question = new_window(program, before | {dialog}, 1.5)
-    if question is not None:
-        title = program.xdotool('getwindowname', question)
-        program.xdotool('windowfocus', '--sync', question)
-        program.xdotool('key', 'Return')
-        e2e.wait_until(lambda: question not in program_windows(program), 10, f'{key}: "{title}" stayed open', program)
-    dispatch.click_ok(program, dialog)
-    e2e.wait_until(lambda: not e2e.visible_windows(program, dispatch.SHORTCUTS_WINDOW), 20,
-                   'OK did not close "Keyboard Shortcuts"', program)
+    deadline = time.time() + 30
+    while True:
+        if question is not None:
+            title = program.xdotool('getwindowname', question)
+            program.xdotool('windowfocus', '--sync', question)
+            program.xdotool('key', 'Return')
+            e2e.wait_until(lambda: question not in set(e2e.program_windows(program)), 10, f'{key}: "{title}" stayed open',
+                           program)
+        dispatch.click_ok(program, dialog)
+        question = None
+        settle = time.time() + 3
+        while question is None and time.time() < settle:
+            if not e2e.visible_windows(program, dispatch.SHORTCUTS_WINDOW):
+                return
+            question = new_window(program, before | {dialog}, 0.2)
+        if time.time() > deadline:
+            raise e2e.E2eFailure(f'OK did not close "Keyboard Shortcuts"\n{program.output()}')
 
 
 def test(arguments, workspace):

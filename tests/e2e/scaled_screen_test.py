@@ -15,12 +15,6 @@ SCREEN = (1600, 1000)
 PROJECT_TITLE = r'^Tessary - white\.tsr'
 
 
-def program_windows(program):
-    result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(program.process.pid)],
-                            env=program.env, capture_output=True, text=True)
-    return result.stdout.split() if result.returncode == 0 else []
-
-
 def maximised(program, window):
     return 'MAXIMIZED' in e2e.window_property(program.env, '_NET_WM_STATE', window)
 
@@ -31,7 +25,7 @@ def outside(program):
     window's borders past the screen's edges)."""
     area_left, area_top, area_width, area_height = e2e.work_area(program)
     found = []
-    for window in program_windows(program):
+    for window in e2e.program_windows(program):
         if maximised(program, window):
             left, top, width, height = e2e.window_geometry(program, window)
         else:

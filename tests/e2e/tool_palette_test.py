@@ -69,13 +69,6 @@ def shown_runs(image, cells):
     return found
 
 
-def program_windows(program):
-    """The ids of the program's visible windows, popup menus included."""
-    result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(program.process.pid)],
-                            env=program.env, capture_output=True, text=True)
-    return result.stdout.split() if result.returncode == 0 else []
-
-
 def settled_area(program, path, area):
     """The pixels of the area once two screenshots in a row agree."""
     previous = None
@@ -142,11 +135,11 @@ def test(arguments, workspace):
 
         # Hold the line button until its menu opens at the button's top-right.
         centre = ((selection[0] + selection[2]) // 2, (selection[1] + selection[3]) // 2 + LINE_BUTTON_BELOW_SELECTION)
-        windows_before = set(program_windows(program))
+        windows_before = set(e2e.program_windows(program))
         program.xdotool('mousemove', str(centre[0]), str(centre[1]))
         program.xdotool('mousedown', '1')
         opened = []
-        e2e.wait_until(lambda: opened.extend(set(program_windows(program)) - windows_before) or opened, 10,
+        e2e.wait_until(lambda: opened.extend(set(e2e.program_windows(program)) - windows_before) or opened, 10,
                        'holding the line button opened no menu', program)
         program.xdotool('mouseup', '1')
         menu_left, menu_top, menu_width, menu_height = e2e.window_geometry(program, opened[0])

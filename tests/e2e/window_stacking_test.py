@@ -126,28 +126,21 @@ def menu_with_mouse(session):
         time.sleep(0.3)
 
 
-def program_windows(program):
-    """The program's visible windows, pop-ups included."""
-    result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(program.process.pid)],
-                            env=program.env, capture_output=True, text=True)
-    return set(result.stdout.split()) if result.returncode == 0 else set()
-
-
 def open_and_close_popup(session, x, y, hold, what):
     """A press at (x, y) opens a pop-up (held for a tool group); Escape closes it."""
     program = session.program
-    before = program_windows(program)
+    before = set(e2e.program_windows(program))
     program.xdotool('mousemove', str(x), str(y))
     if hold:
         program.xdotool('mousedown', '1')
     else:
         program.xdotool('click', '1')
-    e2e.wait_until(lambda: program_windows(program) - before, 10, f'{what} did not open', program)
+    e2e.wait_until(lambda: set(e2e.program_windows(program)) - before, 10, f'{what} did not open', program)
     if hold:
         program.xdotool('mouseup', '1')
     time.sleep(0.3)
     program.xdotool('key', 'Escape')
-    e2e.wait_until(lambda: not program_windows(program) - before, 10, f'{what} stayed open', program)
+    e2e.wait_until(lambda: not set(e2e.program_windows(program)) - before, 10, f'{what} stayed open', program)
 
 
 def blocks_in(session, box, colour):
