@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "core/preferences.h"
+#include "core/settings_store.h"
 #include "core/shared_drawing_state.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
@@ -58,6 +60,7 @@
 #include "ui/panels/small_tool_settings_panels.h"
 #include "ui/panels/snap_grid_symmetry_panels.h"
 #include "ui/panels/tool_options_rules.h"
+#include "support/modal_dialog_answer.h"
 
 // --- Rules without widgets -----------------------------------------------------------------
 
@@ -527,6 +530,46 @@ TEST_F(ToolOptionsTest, FillPanelWarnsOfATransitionPatternOutsideTheTransitionMo
     UseBrushAction(panel.popupMenuHalftonePatterns)->trigger();
     EXPECT_FALSE(shown(panel.imagePatternMismatchWarning));
     EXPECT_TRUE(shown(panel.spinEditHalftoneSpread));
+}
+
+TEST_F(ToolOptionsTest, FormulaButtonsAddOnlyOnOkAndDeleteNeedsASecondFormula)
+{
+    QTemporaryDir settings;
+    TSettingsStore::setRootFolder(settings.filePath(QStringLiteral("config")));
+    InstallMathLib();
+    TMathLib& library = *MathLib();
+    TFramePaintModeOptions panel;
+    panel.initialize();
+    const size_t before = library.formulas().size();
+    TFormula* const active = library.formula();
+
+    WhenModalOpen<TDlgFormulaSettings>([](TDlgFormulaSettings& dialog) { dialog.reject(); });
+    panel.btnAddFormula->click();
+    EXPECT_EQ(library.formulas().size(), before);
+    EXPECT_EQ(library.formula(), active);
+    EXPECT_EQ(panel.comboBoxFormulas->count(), static_cast<int>(before));
+
+    WhenModalOpen<TDlgFormulaSettings>([](TDlgFormulaSettings& dialog) {
+        dialog.editTitle->setText(QStringLiteral("Mine"));
+        dialog.textEdits[TDlgFormulaSettings::txIndexed]->setPlainText(QStringLiteral("255-a"));
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    panel.btnAddFormula->click();
+    ASSERT_EQ(library.formulas().size(), before + 1);
+    ASSERT_NE(library.formula(), nullptr);
+    EXPECT_EQ(library.formula()->title, QStringLiteral("Mine"));
+    EXPECT_EQ(panel.comboBoxFormulas->currentText(), QStringLiteral("Mine"));
+    EXPECT_TRUE(panel.btnDeleteFormula->isEnabled());
+
+    // Down to one formula, "Delete" is off.
+    SetMessagePresenter([](const QString&, TMsgDlgType, TMsgDlgButtons) { return int32_t(mrYes); });
+    while (library.formulas().size() > 1 && panel.btnDeleteFormula->isEnabled())
+        panel.btnDeleteFormula->click();
+    SetMessagePresenter({});
+    EXPECT_EQ(library.formulas().size(), 1U);
+    EXPECT_FALSE(panel.btnDeleteFormula->isEnabled());
+    TearDownMathLib();
+    TSettingsStore::setRootFolder(QString());
 }
 
 TEST_F(ToolOptionsTest, PenPanelShowsPressureAndDragsItsRange)
