@@ -5,6 +5,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "projectio/project_preset.h"
 #include "ui/common/dialog_control_values.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/common/dialog_util.h"
 
 namespace {
 
@@ -279,11 +282,14 @@ void TDlgTileMapConnectedProjects::fillLists()
 {
     ListBoxConnectedProjects->clear();
     const QList<TProject*> open = OpenTileMapCandidates();
+    // Room is left for the "not loaded" note.
+    const QFontMetrics listMetrics(ListBoxConnectedProjects->font());
+    const int listWidth = ListBoxConnectedProjects->width() - 32;
     for (const auto& entry : FConnectedMapProjectSettings.projects()) {
         bool loaded = false;
         for (const TProject* candidate : open)
             loaded = loaded || candidate->uid() == entry->projectId;
-        QString line = entry->projectFilename;
+        QString line = ShortenPathToWidth(entry->projectFilename, listMetrics, listWidth);
         if (!loaded)
             line += QStringLiteral(" (") + GetText(QStringLiteral("STRING_CONST.tileMapping.projectNotLoaded")) +
                     QStringLiteral(")");
@@ -292,8 +298,15 @@ void TDlgTileMapConnectedProjects::fillLists()
     ComboBoxProjectsToAdd->clear();
     FCandidates = project != nullptr ? ConnectableProjects(*project, FConnectedMapProjectSettings, open)
                                      : QList<TProject*>();
+    // The drop-down may use a font of its own: its width is measured in the dialog's font.
+    const QFont comboFont = ComboBoxProjectsToAdd->font();
+    const double fontRatio = comboFont.pointSizeF() > 0 && font().pointSizeF() > 0
+                                 ? font().pointSizeF() / comboFont.pointSizeF()
+                                 : 1.0;
+    const int comboWidth = static_cast<int>(ComboBoxProjectsToAdd->width() * fontRatio);
+    const QFontMetrics comboMetrics(comboFont);
     for (const TProject* candidate : FCandidates)
-        ComboBoxProjectsToAdd->addItem(candidate->fileName());
+        ComboBoxProjectsToAdd->addItem(ShortenPathToWidth(candidate->fileName(), comboMetrics, comboWidth));
     ComboBoxProjectsToAdd->setEnabled(!FCandidates.isEmpty());
     BtnAddProject->setEnabled(!FCandidates.isEmpty());
     btnDeleteProject->setEnabled(ListBoxConnectedProjects->currentRow() >= 0);

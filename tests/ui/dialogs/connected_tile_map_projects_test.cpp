@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <memory>
 
 #include "projectio/project_manager.h"
 #include "support/tile_map_test_support.h"
@@ -97,6 +102,50 @@ TEST_F(ConnectedTileMapProjectsTest, AFailedConfigurationClosesTheNewProjectAndR
     EXPECT_TRUE(dialog.btnOk->isEnabled());
     dialog.spinEditMapWidth->setValue(2001);
     EXPECT_FALSE(dialog.btnOk->isEnabled());
+}
+
+TEST_F(ConnectedTileMapProjectsTest, ListAndCandidatesShowPathsShortenedToTheirWidth)
+{
+    // Projects open in the manager as well as for the tile engine.
+    const auto openInManager = [this](TProject& project) -> TProject& {
+        for (auto it = projects.begin(); it != projects.end(); ++it)
+            if (it->get() == &project) {
+                std::unique_ptr<TProject> owned = std::move(*it);
+                projects.erase(it);
+                return *ProjectManager()->addProject(std::move(owned));
+            }
+        ADD_FAILURE() << "not made here";
+        return project;
+    };
+    const QString folder = QStringLiteral("/work/maps/a-rather-long-folder/with-more-folders/and-then-some/");
+    TProject& host = openInManager(makeProject(32, 32, 1, 16, 16, folder + QStringLiteral("host.tsr")));
+    TProject& partner = openInManager(makeProject(32, 32, 1, 16, 16, folder + QStringLiteral("partner.tsr")));
+    openInManager(makeProject(32, 32, 1, 16, 16, folder + QStringLiteral("candidate.tsr")));
+    engineOf(host).connectedMapProjects().add(host.uid(), host.fileName());
+    engineOf(host).connectedMapProjects().add(partner.uid(), partner.fileName());
+
+    TDlgTileMapConnectedProjects dialog;
+    dialog.project = &host;
+    dialog.ListBoxConnectedProjects->setFixedWidth(240);
+    dialog.ComboBoxProjectsToAdd->setFixedWidth(200);
+    dialog.show();
+
+    const QFontMetrics listMetrics(dialog.ListBoxConnectedProjects->font());
+    ASSERT_EQ(dialog.ListBoxConnectedProjects->count(), 2);
+    const QString line = dialog.ListBoxConnectedProjects->item(1)->text();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("/work/"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(".../partner.tsr"))) << line.toStdString();
+    EXPECT_LE(listMetrics.horizontalAdvance(line), 240 - 32) << line.toStdString();
+
+    ASSERT_EQ(dialog.ComboBoxProjectsToAdd->count(), 1);
+    const QString offered = dialog.ComboBoxProjectsToAdd->itemText(0);
+    EXPECT_TRUE(offered.endsWith(QStringLiteral(".../candidate.tsr"))) << offered.toStdString();
+    EXPECT_LE(QFontMetrics(dialog.ComboBoxProjectsToAdd->font()).horizontalAdvance(offered), 200);
+
+    // "Add" still takes the full file name.
+    dialog.BtnAddProject->click();
+    ASSERT_EQ(dialog.workingList().count(), 3);
+    EXPECT_EQ(dialog.workingList().projects().back()->projectFilename, folder + QStringLiteral("candidate.tsr"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/panels/palette_frame_commands.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -22,9 +25,22 @@
 #include <vector>
 
 #include "core/preferences.h"
+#include "core/settings_store.h"
 #include "core/shared_drawing_state.h"
+#include "core/text_table.h"
 #include "core/ui_events.h"
+#include "model/image/frame.h"
+#include "model/imaging/halftone_pattern.h"
+#include "model/paint/bitmap_brush.h"
+#include "base/boolean_map.h"
+#include "model/history/operation_history.h"
 #include "model/image/snap_grid.h"
+#include "model/project/project_events.h"
+#include "model/selection/floating_pixel_definition.h"
+#include "model/selection/floating_selection_operations.h"
+#include "model/selection/floating_selection_utils.h"
+#include "model/project/pixel_selection.h"
+#include "platform/private_work_folder.h"
 #include "model/imaging/halftone_pattern_manager.h"
 #include "model/image/symmetry.h"
 #include "model/selection/four_point_transformation_operation.h"
@@ -33,6 +49,7 @@
 #include "tools/framework/tool_events.h"
 #include "tools/framework/tool_settings.h"
 #include "tools/framework/tool_test_support.h"
+#include "ui/common/dialog_presenters.h"
 #include "ui/panels/brush_pickup_panels.h"
 #include "ui/panels/dlg_formula_settings.h"
 #include "ui/panels/dlg_tool_options.h"
@@ -43,6 +60,7 @@
 #include "ui/panels/small_tool_settings_panels.h"
 #include "ui/panels/snap_grid_symmetry_panels.h"
 #include "ui/panels/tool_options_rules.h"
+#include "support/modal_dialog_answer.h"
 
 // --- Rules without widgets -----------------------------------------------------------------
 
@@ -290,6 +308,57 @@ TEST_F(ToolOptionsTest, FloatingStripFinishesOrStopsTheTransformationTool)
     EXPECT_TRUE(log.isEmpty()) << log.join('|').toStdString();
 }
 
+TEST_F(ToolOptionsTest, FixateKeepsTheShapeSelectedOnlyForPixelsLiftedFromTheCanvas)
+{
+    // Undo history and floating selections for the projects made here; undone on any exit.
+    struct TSelectionParts
+    {
+        QTemporaryDir cache;
+        TSelectionParts()
+        {
+            SetCacheFolderOverride(cache.path());
+            TOperationHistory::installProjectHistoryFactory();
+            TFloatingPixelDefinition::installProjectPart();
+        }
+        ~TSelectionParts()
+        {
+            SetProjectHistoryFactory(nullptr);
+            RemovePrivateWorkFolder();
+            SetCacheFolderOverride(QString());
+        }
+    } parts;
+    ASSERT_TRUE(parts.cache.isValid());
+    startTools({tlPaintContinuous});
+    TDlgToolOptions& dialog = makeWindow();
+    const TRectangle area = TRectangle::fromValues(2, 1, 3, 2);
+
+    for (const bool pasted : {false, true}) {
+        auto canvas = std::make_unique<TProject>();
+        ASSERT_TRUE(canvas->setSize(8, 6, 1));
+        canvas->setActiveFrameIndex(1);
+        CurrentProject = canvas.get();
+        TPixelSelectionUtil::ensurePixelSelection(*canvas, false);
+        canvas->pixelSelection()->map()->fill(area, true);
+        canvas->pixelSelection()->backup();
+        auto lift = TFloatingSelectionUtils::createFromSelection(*canvas, true, false);
+        ASSERT_NE(lift, nullptr);
+        TOperationHistory::of(*canvas)->append(std::move(lift));
+        TFloatingPixelDefinition& floating = *TFloatingPixelDefinition::of(*canvas);
+        floating.setCreatedByPaste(pasted);
+        AppEventQueue()->process(std::make_unique<TProjectEvent>(TProjectEventElementsSet{peFloatingSelectionStateChanged}, canvas.get()));
+        EXPECT_TRUE(dialog.panelFloatingSelection->isVisibleTo(&dialog));
+
+        dialog.btnFixateFloatingSelection->click();
+        EXPECT_FALSE(floating.isActive()) << pasted;
+        const TBooleanMap* selection =
+            canvas->isPixelSelectionEnabled() ? canvas->pixelSelection()->map() : nullptr;
+        const bool shapeSelected = selection != nullptr && selection->isSet(area) && !selection->getValue(0, 0);
+        EXPECT_EQ(shapeSelected, !pasted) << pasted;
+        EXPECT_FALSE(dialog.panelFloatingSelection->isVisibleTo(&dialog));
+        CurrentProject = project.get();
+    }
+}
+
 TEST_F(ToolOptionsTest, HalftoneSlotClickAndLevelChange)
 {
     TFramePaintModeOptions panel;
@@ -322,6 +391,185 @@ TEST_F(ToolOptionsTest, HalftoneSlotClickAndLevelChange)
     EXPECT_TRUE(QFileInfo::exists(settingsFile));
     EXPECT_FALSE(panel.timerPatternSettingsUpdate.isActive());
     SetHalftonePatternManager(nullptr);
+}
+
+TEST_F(ToolOptionsTest, HalftoneZoomWindowFollowsThePointerToAnotherLevel)
+{
+    TFramePaintModeOptions panel;
+    panel.initialize();
+    panel.show();
+    PaintModeSettings()->halftonePattern().levels = {16, 48, 48, 112, 144, 176, 208, 240};
+    QLabel* strip = panel.imageHalftonePatterns;
+    THalftonePatternZoomWindow& zoom = *panel.halftonePatternZoomWindow;
+    const auto hover = [strip](int x) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 10), strip->mapToGlobal(QPointF(x, 10)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &move);
+    };
+
+    hover(40);
+    EXPECT_EQ(zoom.drawCount(), 1);
+    EXPECT_EQ(zoom.renderedScale256(), 48);
+    EXPECT_EQ(zoom.pos(), strip->mapToGlobal(QPoint(32, 32)));
+    // The same slot, then another slot of the same level: neither redrawn nor moved.
+    hover(60);
+    hover(70);
+    EXPECT_EQ(zoom.drawCount(), 1);
+    EXPECT_EQ(zoom.pos(), strip->mapToGlobal(QPoint(32, 32)));
+    hover(100);
+    EXPECT_EQ(zoom.drawCount(), 2);
+    EXPECT_EQ(zoom.renderedScale256(), 112);
+    EXPECT_EQ(zoom.pos(), strip->mapToGlobal(QPoint(96, 32)));
+
+    // Entering shows it after the delay, without taking the focus; leaving hides it.
+    panel.timerShowPatternZoomWindow.setInterval(20);
+    panel.timerHidePatternZoomWindow.setInterval(20);
+    QEnterEvent enter(QPointF(100, 10), QPointF(100, 10), strip->mapToGlobal(QPointF(100, 10)));
+    QApplication::sendEvent(strip, &enter);
+    EXPECT_FALSE(zoom.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&zoom] { return zoom.isVisible(); }, 1000));
+    EXPECT_TRUE(zoom.windowFlags().testFlag(Qt::ToolTip));
+    EXPECT_NE(QApplication::activeWindow(), &zoom);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(strip, &leave);
+    EXPECT_TRUE(QTest::qWaitFor([&zoom] { return !zoom.isVisible(); }, 1000));
+    // Once hidden it forgets what it showed: the same slot is drawn afresh.
+    hover(100);
+    EXPECT_EQ(zoom.drawCount(), 3);
+
+    // A right-button release opens the strip's menu.
+    QTest::mouseRelease(strip, Qt::RightButton, {}, QPoint(100, 10));
+    EXPECT_TRUE(panel.popupMenuHalftonePatterns->isVisible());
+    panel.popupMenuHalftonePatterns->hide();
+}
+
+namespace {
+
+// A one-row brush whose pixels are the given gray levels.
+void SetGrayBrush(const std::vector<uint8_t>& grays)
+{
+    const auto width = static_cast<int32_t>(grays.size());
+    ASSERT_TRUE(CurrentBitmapBrush->resize(width, 1, 1, {fctIndexedColor}));
+    TFrame& frame = *CurrentBitmapBrush->getCurrentFrame(fctIndexedColor);
+    TByteArray8 identity{};
+    for (int32_t i = 0; i < 256; ++i)
+        identity[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    frame.setGrayPalette(identity);
+    for (int32_t x = 0; x < width; ++x)
+        frame.setPixel(x, 0, grays[static_cast<size_t>(x)]);
+}
+
+QAction* UseBrushAction(QMenu* menu)
+{
+    return menu->findChild<QAction*>(QStringLiteral("miUseBrushAsPattern"));
+}
+
+} // namespace
+
+TEST_F(ToolOptionsTest, ApplyCurrentBrushTakesARepeatingPatternAndRefusesATransition)
+{
+    std::vector<QString> errors;
+    SetMessagePresenter([&errors](const QString& text, TMsgDlgType type, TMsgDlgButtons) {
+        EXPECT_EQ(type, mtError);
+        errors.push_back(text);
+        return int32_t(mrOk);
+    });
+    TFramePaintModeOptions panel;
+    panel.initialize();
+    TManagedHalftonePattern& halftone = PaintModeSettings()->halftonePattern();
+    const int32_t widthBefore = halftone.pattern().width();
+    ASSERT_NE(widthBefore, 2);
+
+    // Two gray levels make a transition pattern: refused, nothing changes.
+    SetGrayBrush({0, 255});
+    updates.clear();
+    UseBrushAction(panel.popupMenuHalftonePatterns)->trigger();
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors[0], GetText(QStringLiteral("STRING_CONST.paintModeSettings.error.brushDoesNotContainHalftonePattern")));
+    EXPECT_EQ(halftone.pattern().width(), widthBefore);
+    EXPECT_TRUE(updates.empty());
+
+    // Four levels repeat: taken over with one update after the change only.
+    SetGrayBrush({0, 85, 170, 255});
+    const QImage stripBefore = panel.stripImage();
+    UseBrushAction(panel.popupMenuHalftonePatterns)->trigger();
+    EXPECT_EQ(errors.size(), 1U);
+    EXPECT_EQ(halftone.pattern().patternType(), ptRepeating);
+    EXPECT_EQ(halftone.pattern().width(), 4);
+    EXPECT_TRUE(halftone.fileName().isEmpty());
+    ASSERT_EQ(updates.size(), 1U);
+    EXPECT_EQ(updates[0].elements, TUiUpdateElementsSet{uePaintModeSettingUpdate});
+    EXPECT_NE(panel.stripImage(), stripBefore);
+    SetMessagePresenter({});
+}
+
+TEST_F(ToolOptionsTest, FillPanelWarnsOfATransitionPatternOutsideTheTransitionModes)
+{
+    TFrameFillSettings panel;
+    panel.initialize();
+    panel.show();
+    const auto shown = [](QWidget* control) { return control->isVisibleTo(control->parentWidget()); };
+    panel.StyleCombo->setCurrentIndex(ftRadialGradient);
+
+    // The fill panel takes a transition pattern from the brush (no message) ...
+    SetGrayBrush({0, 0, 255, 255});
+    updates.clear();
+    UseBrushAction(panel.popupMenuHalftonePatterns)->trigger();
+    EXPECT_EQ(ShapeFillModeSettings()->halftonePattern().pattern().patternType(), ptFixed);
+    EXPECT_TRUE(updates.empty());
+    // ... and warns while the fill mode cannot use it.
+    EXPECT_TRUE(shown(panel.imagePatternMismatchWarning));
+    EXPECT_FALSE(shown(panel.spinEditHalftoneSpread));
+    panel.StyleCombo->setCurrentIndex(ftHorizontalGradient);
+    EXPECT_FALSE(shown(panel.imagePatternMismatchWarning));
+    panel.StyleCombo->setCurrentIndex(ftRadialGradient);
+    EXPECT_TRUE(shown(panel.imagePatternMismatchWarning));
+
+    // A repeating pattern suits every gradient mode and has a spread.
+    SetGrayBrush({0, 85, 170, 255});
+    UseBrushAction(panel.popupMenuHalftonePatterns)->trigger();
+    EXPECT_FALSE(shown(panel.imagePatternMismatchWarning));
+    EXPECT_TRUE(shown(panel.spinEditHalftoneSpread));
+}
+
+TEST_F(ToolOptionsTest, FormulaButtonsAddOnlyOnOkAndDeleteNeedsASecondFormula)
+{
+    QTemporaryDir settings;
+    TSettingsStore::setRootFolder(settings.filePath(QStringLiteral("config")));
+    InstallMathLib();
+    TMathLib& library = *MathLib();
+    TFramePaintModeOptions panel;
+    panel.initialize();
+    const size_t before = library.formulas().size();
+    TFormula* const active = library.formula();
+
+    WhenModalOpen<TDlgFormulaSettings>([](TDlgFormulaSettings& dialog) { dialog.reject(); });
+    panel.btnAddFormula->click();
+    EXPECT_EQ(library.formulas().size(), before);
+    EXPECT_EQ(library.formula(), active);
+    EXPECT_EQ(panel.comboBoxFormulas->count(), static_cast<int>(before));
+
+    WhenModalOpen<TDlgFormulaSettings>([](TDlgFormulaSettings& dialog) {
+        dialog.editTitle->setText(QStringLiteral("Mine"));
+        dialog.textEdits[TDlgFormulaSettings::txIndexed]->setPlainText(QStringLiteral("255-a"));
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    panel.btnAddFormula->click();
+    ASSERT_EQ(library.formulas().size(), before + 1);
+    ASSERT_NE(library.formula(), nullptr);
+    EXPECT_EQ(library.formula()->title, QStringLiteral("Mine"));
+    EXPECT_EQ(panel.comboBoxFormulas->currentText(), QStringLiteral("Mine"));
+    EXPECT_TRUE(panel.btnDeleteFormula->isEnabled());
+
+    // Down to one formula, "Delete" is off.
+    SetMessagePresenter([](const QString&, TMsgDlgType, TMsgDlgButtons) { return int32_t(mrYes); });
+    while (library.formulas().size() > 1 && panel.btnDeleteFormula->isEnabled())
+        panel.btnDeleteFormula->click();
+    SetMessagePresenter({});
+    EXPECT_EQ(library.formulas().size(), 1U);
+    EXPECT_FALSE(panel.btnDeleteFormula->isEnabled());
+    TearDownMathLib();
+    TSettingsStore::setRootFolder(QString());
 }
 
 TEST_F(ToolOptionsTest, PenPanelShowsPressureAndDragsItsRange)
