@@ -7,6 +7,7 @@
 #include <immintrin.h>
 #endif
 
+#include "base/cpu_dispatch.h"
 #include "model/image/base_bitmap.h"
 #include "model/image/frame.h"
 #include "model/image/indexed_bitmap.h"
@@ -193,8 +194,16 @@ template <bool Scaled>
     }
 }
 
+// LayPixels over a block, built for each instruction set and chosen when the
+// program loads.
+template <bool Scaled>
+TESSARY_CPU_CLONES void LayBlock(uint32_t* destination, const uint32_t* overlay, uint32_t opacity)
+{
+    LayPixels<Scaled>(destination, overlay, BlockPixels, opacity);
+}
+
 // Looking up and laying over in one pass without vector instructions of
-// its own, a block at a time: blocks whose pixels are all transparent are
+// its own (the compiler's lay the blocks), a block at a time: blocks whose pixels are all transparent are
 // skipped unread, at full opacity those all opaque are looked up straight
 // into the destination, and the others are looked up into a block that
 // stays in the first-level cache and laid from there.
@@ -218,7 +227,7 @@ void CombinePlain(const uint8_t* colors, const uint8_t* alpha, const TReadTables
         }
         for (int32_t p = 0; p < BlockPixels; ++p)
             looked[p] = LookUpPixel<Kind>(colors, alpha, tables, i + p);
-        LayPixels<Scaled>(destination + i, looked, BlockPixels, opacity);
+        LayBlock<Scaled>(destination + i, looked, opacity);
     }
     for (int32_t p = 0; p < count - i; ++p)
         looked[p] = LookUpPixel<Kind>(colors, alpha, tables, i + p);
