@@ -27,7 +27,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # group: (benchmark filter, repetitions (None: the command line's), pairs)
 # pair: (label, case, yardstick, limit); a yardstick of None reads the case's
-# own counter named in the limit's place as (counter, limit).
+# own counter named in the limit's place as (counter, limit); a limit of None
+# shows the ratio without judging it.
 GROUPS = {
     "canvas": ("BM_CanvasChange|BM_ViewPortToScreen|BM_PaintEventCopy", None, [
         ("64 x 64 change at zoom 8 / memcpy 1 MiB", "BM_CanvasChangeAtZoom8", "BM_CanvasChangeYardstickMemcpy1MiB", 8),
@@ -92,9 +93,15 @@ GROUPS = {
         ("100 frames of a 64 x 64 brush / mapping alone", "BM_Brush3dAnimation100Frames",
          "BM_Brush3dAnimationYardstickMappingAlone", 1.5),
     ]),
-    "render": ("BM_RenderEightNormalLayersOverColor|BM_RenderEightLayersPixmanOver|BM_RenderLayerScaling", None, [
+    "render": ("BM_RenderEightNormalLayersOverColor|BM_RenderEightLayersPixmanOver|BM_RenderLayerScaling"
+               "|BM_RenderReadPaths/path:[01]/multiply:0", None, [
         ("8 normal layers 1920 x 1080 / pixman OVER", "BM_RenderEightNormalLayersOverColor",
          "BM_RenderEightLayersPixmanOver", 0.6),
+        # The paths of processors without AVX-512 byte permutes, forced here.
+        ("8 normal layers, AVX2 path / pixman OVER", "BM_RenderReadPaths/path:1/multiply:0",
+         "BM_RenderEightLayersPixmanOver", None),
+        ("8 normal layers, plain path / pixman OVER", "BM_RenderReadPaths/path:0/multiply:0",
+         "BM_RenderEightLayersPixmanOver", None),
         ("8 layers, largest difference from pixman", "BM_RenderEightLayersPixmanOver", None, ("max_difference", 1)),
         ("8 layers / 1 layer", "BM_RenderLayerScaling/layers:8", "BM_RenderLayerScaling/layers:1", 8.8),
         ("32 layers / 8 layers", "BM_RenderLayerScaling/layers:32", "BM_RenderLayerScaling/layers:8", 4.4),
@@ -226,10 +233,11 @@ def ratio_line(label, case, yardstick, limit, runs):
         paired = [x / y for x, y in zip(a, b)]
         spread = (min(paired), max(paired))
         detail = "%s / %s, %d reps" % (fmt(statistics.median(a)), fmt(statistics.median(b)), min(len(a), len(b)))
-    met = ratio <= limit
+    met = limit is None or ratio <= limit
     unit = "s" if yardstick is None and counter == "seconds" else "x"
-    return ("%-48s %6.2f%s  (%.2f-%.2f)  limit %-5g %-4s  %s"
-            % (label, ratio, unit, spread[0], spread[1], limit, "ok" if met else "MISS", detail)), met
+    verdict = "limit %-5g %-4s" % (limit, "ok" if met else "MISS") if limit is not None else "%-15s" % "shown"
+    return ("%-48s %6.2f%s  (%.2f-%.2f)  %s  %s"
+            % (label, ratio, unit, spread[0], spread[1], verdict, detail)), met
 
 
 def fmt(ns):

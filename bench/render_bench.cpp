@@ -147,8 +147,10 @@ BENCHMARK(BM_RenderEightLayers)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The half-"multiply" frame on one core with each way of reading indexes the
-// processor has: plain loops, gathers, byte permutes.
+// The frame on one core with each way of reading indexes the processor has
+// (plain loops, gathers, byte permutes), as processors without the faster
+// ones would compose it: the half-"multiply" frame, and the normal layers
+// over the background colour as pixman lays them below.
 void BM_RenderReadPaths(benchmark::State& state)
 {
     const auto path = TLayerRowSource::TReadPath(state.range(0));
@@ -156,15 +158,14 @@ void BM_RenderReadPaths(benchmark::State& state)
         state.SkipWithError("not on this processor");
         return;
     }
+    const bool withMultiply = state.range(1) != 0;
     const TLayerRowSource::TReadPath previous = TLayerRowSource::selectReadPath(path);
-    RenderFrames(state, busyProject(true), 1);
+    RenderFrames(state, busyProject(withMultiply), 1, withMultiply ? lbmTransparencyPattern : lbmColor);
     TLayerRowSource::selectReadPath(previous);
 }
 BENCHMARK(BM_RenderReadPaths)
-    ->Arg(TLayerRowSource::rpPlain)
-    ->Arg(TLayerRowSource::rpGathered)
-    ->Arg(TLayerRowSource::rpPermuted)
-    ->ArgName("path")
+    ->ArgsProduct({{TLayerRowSource::rpPlain, TLayerRowSource::rpGathered, TLayerRowSource::rpPermuted}, {1, 0}})
+    ->ArgNames({"path", "multiply"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include "model/image/bitmap_scaling.h"
 #include "model/color/color_blend.h"
 #include "model/image/line.h"
+#include "model/image/pixel_laying.h"
 
 namespace {
 
@@ -25,35 +26,9 @@ void ForEachChunk(int32_t count, Action action)
         action(offset, std::min(ChunkPixels, count - offset));
 }
 
-// Scaled alpha: alpha * opacity / 255 rounded to nearest.
-// x / 255 rounded to nearest for x = a * b with a, b in 0..255 (no ties can
-// occur), without a division so that loops over it vectorise.
-inline uint32_t DivideBy255Rounded(uint32_t x)
-{
-    const uint32_t t = x + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
-uint32_t ScaleAlpha(uint32_t alpha, uint32_t opacity)
-{
-    return DivideBy255Rounded(alpha * opacity);
-}
-
-// Union of two coverages: a + b - a * b / 255 rounded to nearest.
-uint32_t AlphaUnion(uint32_t a, uint32_t b)
-{
-    return a + b - DivideBy255Rounded(a * b);
-}
-
-// Mixes red-blue and green of overlay into base with weight 0..255 (packed, wrapping).
-uint32_t MixColor(uint32_t base, uint32_t overlay, uint32_t weight)
-{
-    const uint32_t redBlue =
-        ((base & 0x00FF00FFu) + ((((overlay & 0x00FF00FFu) - (base & 0x00FF00FFu)) * weight) >> 8)) & 0x00FF00FFu;
-    const uint32_t green =
-        ((base & 0x0000FF00u) + ((((overlay & 0x0000FF00u) - (base & 0x0000FF00u)) * weight) >> 8)) & 0x0000FF00u;
-    return redBlue | green;
-}
+using pixel_laying::AlphaUnion;
+using pixel_laying::MixColor;
+using pixel_laying::ScaleAlpha;
 
 TRectangle ClippedTo(TRectangle area, int32_t width, int32_t height)
 {

@@ -7,9 +7,11 @@
 #include <immintrin.h>
 #endif
 
+#include "base/cpu_dispatch.h"
 #include "model/image/base_bitmap.h"
 #include "model/image/frame.h"
 #include "model/image/indexed_bitmap.h"
+#include "model/image/pixel_laying.h"
 
 namespace
 {
@@ -107,9 +109,11 @@ namespace
 {
 // Reading is most of the time of composing indexed layers. Where the
 // processor has AVX-512 byte permutes, 64 pixels are looked up at a time;
-// where it has AVX2, eight table entries are gathered at a time (compilers
-// choose neither for such loops by themselves); the plain loops are the rest
-// of each row and the way on other processors.
+// where it has AVX2, reads gather eight table entries at a time and laying
+// works on eight pixels at a time (compilers do neither for such loops by
+// themselves); the plain loops are the rest of each row and the way on other
+// processors. Laying rows without a blend mode looks up and lays in one pass
+// on each of these paths: no pixel passes through more than a block's buffer.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TESSARY_VECTOR_READS 1
 #endif
@@ -118,18 +122,116 @@ enum TReadKind { rkTable, rkAlphaTable, rkAlphaLevels };
 
 using TReadTables = TLayerRowSource::TReadTablesRef;
 
+// How far ahead the planes are asked for from memory, in bytes.
+constexpr int32_t PrefetchBytes = 1024;
+
+enum TBlockKind : uint8_t { bkTransparent, bkOpaque, bkMixed };
+
+// What BlockPixels bytes of the plane that decides visibility show (the
+// alpha plane, or the colour plane without one). Inlined: it runs once per
+// block of every row.
+[[gnu::always_inline]] inline TBlockKind ClassifyBlock(const uint8_t* bytes, TReadKind kind, int32_t skipByte)
+{
+    uint64_t words[BlockPixels / 8];
+    __builtin_memcpy(words, bytes, sizeof words);
+    if (skipByte >= 0) {
+        const uint64_t skip = EveryByte * uint64_t(skipByte);
+        uint64_t differs = 0;
+        for (uint64_t word : words)
+            differs |= word ^ skip;
+        if (differs == 0)
+            return bkTransparent;
+    }
+    if (kind == rkTable) {
+        // Every colour is opaque but the transparent one.
+        if (skipByte < 0)
+            return bkOpaque;
+        const uint64_t skip = EveryByte * uint64_t(skipByte);
+        bool anySkip = false;
+        for (uint64_t word : words)
+            anySkip = anySkip || HasZeroByte(word ^ skip);
+        return anySkip ? bkMixed : bkOpaque;
+    }
+    if (kind == rkAlphaTable)
+        return bkMixed;
+    uint64_t all = ~uint64_t{0};
+    for (uint64_t word : words)
+        all &= word;
+    return all == ~uint64_t{0} ? bkOpaque : bkMixed;
+}
+
+// Pixel i of a row. The alpha plane is not touched without one (it is null).
 template <TReadKind Kind>
-void ReadPlain(const uint8_t* colors, const uint8_t* alpha, const uint32_t* colorBits, const uint32_t* alphaBits,
-               int32_t count, uint32_t* out)
+[[gnu::always_inline]] inline uint32_t LookUpPixel(const uint8_t* colors, const uint8_t* alpha,
+                                                   const TReadTables& tables, int32_t i)
+{
+    if constexpr (Kind == rkTable)
+        return tables.colorBits[colors[i]];
+    else if constexpr (Kind == rkAlphaTable)
+        return tables.colorBits[colors[i]] | tables.alphaBits[alpha[i]];
+    else
+        return tables.colorBits[colors[i]] | uint32_t(alpha[i]) << 24;
+}
+
+template <TReadKind Kind>
+void ReadPlain(const uint8_t* colors, const uint8_t* alpha, const TReadTables& tables, int32_t from, int32_t to,
+               uint32_t* out)
+{
+    for (int32_t i = from; i < to; ++i)
+        out[i] = LookUpPixel<Kind>(colors, alpha, tables, i);
+}
+
+// The overlay pixels laid over the destination pixels with the rule of
+// TBaseBitmap::combinePixelRun, the overlay's alpha scaled by the opacity
+// first where Scaled.
+template <bool Scaled>
+[[gnu::always_inline]] inline void LayPixels(uint32_t* destination, const uint32_t* overlay, int32_t count,
+                                             uint32_t opacity)
 {
     for (int32_t i = 0; i < count; ++i) {
-        if constexpr (Kind == rkTable)
-            out[i] = colorBits[colors[i]];
-        else if constexpr (Kind == rkAlphaTable)
-            out[i] = colorBits[colors[i]] | alphaBits[alpha[i]];
-        else
-            out[i] = colorBits[colors[i]] | uint32_t(alpha[i]) << 24;
+        const uint32_t alpha = Scaled ? pixel_laying::ScaleAlpha(overlay[i] >> 24, opacity) : overlay[i] >> 24;
+        destination[i] = pixel_laying::LayOver(destination[i], overlay[i], alpha);
     }
+}
+
+// LayPixels over a block, built for each instruction set and chosen when the
+// program loads.
+template <bool Scaled>
+TESSARY_CPU_CLONES void LayBlock(uint32_t* destination, const uint32_t* overlay, uint32_t opacity)
+{
+    LayPixels<Scaled>(destination, overlay, BlockPixels, opacity);
+}
+
+// Looking up and laying over in one pass without vector instructions of
+// its own (the compiler's lay the blocks), a block at a time: blocks whose pixels are all transparent are
+// skipped unread, at full opacity those all opaque are looked up straight
+// into the destination, and the others are looked up into a block that
+// stays in the first-level cache and laid from there.
+template <TReadKind Kind, bool Scaled>
+void CombinePlain(const uint8_t* colors, const uint8_t* alpha, const TReadTables& tables, int32_t count,
+                  uint32_t* destination, uint32_t opacity)
+{
+    const uint8_t* plane = Kind == rkTable ? colors : alpha;
+    uint32_t looked[BlockPixels];
+    int32_t i = 0;
+    for (; i + BlockPixels <= count; i += BlockPixels) {
+        __builtin_prefetch(colors + i + PrefetchBytes);
+        if constexpr (Kind != rkTable)
+            __builtin_prefetch(alpha + i + PrefetchBytes);
+        const TBlockKind block = ClassifyBlock(plane + i, Kind, tables.skipByte);
+        if (block == bkTransparent)
+            continue;
+        if (!Scaled && block == bkOpaque) {
+            ReadPlain<Kind>(colors, alpha, tables, i, i + BlockPixels, destination);
+            continue;
+        }
+        for (int32_t p = 0; p < BlockPixels; ++p)
+            looked[p] = LookUpPixel<Kind>(colors, alpha, tables, i + p);
+        LayBlock<Scaled>(destination + i, looked, opacity);
+    }
+    for (int32_t p = 0; p < count - i; ++p)
+        looked[p] = LookUpPixel<Kind>(colors, alpha, tables, i + p);
+    LayPixels<Scaled>(destination + i, looked, count - i, opacity);
 }
 
 #ifdef TESSARY_VECTOR_READS
@@ -139,23 +241,105 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Indexes(const uint
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
 }
 
+// Pixels i .. i + 7 of a row, their table entries gathered.
+template <TReadKind Kind>
+__attribute__((target("avx2"), always_inline)) inline __m256i Gathered(const uint8_t* colors, const uint8_t* alpha,
+                                                                       const TReadTables& tables, int32_t i)
+{
+    __m256i pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(tables.colorBits), Indexes(colors + i), 4);
+    if constexpr (Kind == rkAlphaTable)
+        pixels = _mm256_or_si256(
+            pixels, _mm256_i32gather_epi32(reinterpret_cast<const int*>(tables.alphaBits), Indexes(alpha + i), 4));
+    else if constexpr (Kind == rkAlphaLevels)
+        pixels = _mm256_or_si256(pixels, _mm256_slli_epi32(Indexes(alpha + i), 24));
+    return pixels;
+}
+
 template <TReadKind Kind>
 __attribute__((target("avx2"))) void ReadGathered(const uint8_t* colors, const uint8_t* alpha,
-                                                  const uint32_t* colorBits, const uint32_t* alphaBits,
-                                                  int32_t count, uint32_t* out)
+                                                  const TReadTables& tables, int32_t count, uint32_t* out)
 {
-    const auto* colorTable = reinterpret_cast<const int*>(colorBits);
     int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __m256i pixels = _mm256_i32gather_epi32(colorTable, Indexes(colors + i), 4);
-        if constexpr (Kind == rkAlphaTable)
-            pixels = _mm256_or_si256(
-                pixels, _mm256_i32gather_epi32(reinterpret_cast<const int*>(alphaBits), Indexes(alpha + i), 4));
-        else if constexpr (Kind == rkAlphaLevels)
-            pixels = _mm256_or_si256(pixels, _mm256_slli_epi32(Indexes(alpha + i), 24));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Gathered<Kind>(colors, alpha, tables, i));
+    ReadPlain<Kind>(colors, alpha, tables, i, count, out);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i DivideBy255Rounded8(__m256i x)
+{
+    const __m256i t = _mm256_add_epi32(x, _mm256_set1_epi32(128));
+    return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
+}
+
+// Eight overlay pixels laid over eight base pixels: pixel_laying::LayOver
+// lane by lane in 32 bits, the overlay's alpha scaled by the opacity first
+// where Scaled.
+template <bool Scaled>
+__attribute__((target("avx2"), always_inline)) inline __m256i LayOver8(__m256i base, __m256i overlay,
+                                                                       __m256i opacity)
+{
+    const __m256i redBlueMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i greenMask = _mm256_set1_epi32(0x0000FF00);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i overlayAlpha = _mm256_srli_epi32(overlay, 24);
+    __m256i alpha = overlayAlpha;
+    if constexpr (Scaled)
+        alpha = DivideBy255Rounded8(_mm256_mullo_epi32(alpha, opacity));
+    const __m256i baseAlpha = _mm256_srli_epi32(base, 24);
+    const __m256i baseRedBlue = _mm256_and_si256(base, redBlueMask);
+    const __m256i baseGreen = _mm256_and_si256(base, greenMask);
+    const __m256i overlayRedBlue = _mm256_and_si256(overlay, redBlueMask);
+    const __m256i overlayGreen = _mm256_and_si256(overlay, greenMask);
+    const __m256i redBlueStep =
+        _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(overlayRedBlue, baseRedBlue), alpha), 8);
+    const __m256i greenStep = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(overlayGreen, baseGreen), alpha), 8);
+    const __m256i redBlue = _mm256_and_si256(_mm256_add_epi32(baseRedBlue, redBlueStep), redBlueMask);
+    const __m256i green = _mm256_and_si256(_mm256_add_epi32(baseGreen, greenStep), greenMask);
+    const __m256i coverage = _mm256_sub_epi32(_mm256_add_epi32(baseAlpha, alpha),
+                                              DivideBy255Rounded8(_mm256_mullo_epi32(baseAlpha, alpha)));
+    const __m256i mixed = _mm256_or_si256(_mm256_slli_epi32(coverage, 24), _mm256_or_si256(redBlue, green));
+    __m256i fresh = overlay;
+    if constexpr (Scaled)
+        fresh = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_and_si256(overlay, _mm256_set1_epi32(0x00FFFFFF)));
+    const __m256i takeFresh =
+        _mm256_or_si256(_mm256_cmpeq_epi32(baseAlpha, zero), _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));
+    const __m256i laid = _mm256_blendv_epi8(mixed, fresh, takeFresh);
+    return _mm256_blendv_epi8(laid, base, _mm256_cmpeq_epi32(overlayAlpha, zero));
+}
+
+// CombinePlain laying eight pixels at a time. The look-ups stay scalar loads
+// (AVX2 gathers were slower), in the same function as the vector reads of
+// them (apart, the reads wait for the writes).
+template <TReadKind Kind, bool Scaled>
+__attribute__((target("avx2"))) void CombineAvx2(const uint8_t* colors, const uint8_t* alpha,
+                                                 const TReadTables& tables, int32_t count, uint32_t* destination,
+                                                 uint32_t opacity)
+{
+    const uint8_t* plane = Kind == rkTable ? colors : alpha;
+    const __m256i opacities = _mm256_set1_epi32(int32_t(opacity));
+    alignas(32) uint32_t looked[BlockPixels];
+    int32_t i = 0;
+    for (; i + BlockPixels <= count; i += BlockPixels) {
+        _mm_prefetch(reinterpret_cast<const char*>(colors + i + PrefetchBytes), _MM_HINT_T0);
+        if constexpr (Kind != rkTable)
+            _mm_prefetch(reinterpret_cast<const char*>(alpha + i + PrefetchBytes), _MM_HINT_T0);
+        const TBlockKind block = ClassifyBlock(plane + i, Kind, tables.skipByte);
+        if (block == bkTransparent)
+            continue;
+        for (int32_t p = 0; p < BlockPixels; ++p)
+            looked[p] = LookUpPixel<Kind>(colors, alpha, tables, i + p);
+        for (int32_t p = 0; p < BlockPixels; p += 8) {
+            auto* out = reinterpret_cast<__m256i*>(destination + i + p);
+            const __m256i overlay = _mm256_load_si256(reinterpret_cast<const __m256i*>(looked + p));
+            if (!Scaled && block == bkOpaque)
+                _mm256_storeu_si256(out, overlay);
+            else
+                _mm256_storeu_si256(out, LayOver8<Scaled>(_mm256_loadu_si256(out), overlay, opacities));
+        }
     }
-    ReadPlain<Kind>(colors + i, alpha == nullptr ? nullptr : alpha + i, colorBits, alphaBits, count - i, out + i);
+    for (int32_t p = 0; p < count - i; ++p)
+        looked[p] = LookUpPixel<Kind>(colors, alpha, tables, i + p);
+    LayPixels<Scaled>(destination + i, looked, count - i, opacity);
 }
 
 // 64 pixels at a time: each channel is a byte looked up in a 256-byte table
@@ -311,9 +495,6 @@ __attribute__((target(TESSARY_PERMUTE_TARGET), always_inline)) inline __m512i La
     return _mm512_mask_blend_epi32(takeFresh, mixed, fresh);
 }
 
-// How far ahead the planes are asked for from memory, in bytes.
-constexpr int32_t PrefetchBytes = 1024;
-
 // Looking up and laying over in one pass, 64 pixels at a time, for layers
 // without a blend mode: the pixels are looked up as in ReadPermuted and laid
 // over the destination 16 at a time with the packed rule of
@@ -407,33 +588,47 @@ void ReadRow(const uint8_t* colors, const uint8_t* alpha, const TReadTables& tab
         ReadPermuted<Kind>(colors, alpha, tables, count, out);
         return;
     case TLayerRowSource::rpGathered:
-        ReadGathered<Kind>(colors, alpha, tables.colorBits, tables.alphaBits, count, out);
+        ReadGathered<Kind>(colors, alpha, tables, count, out);
         return;
     case TLayerRowSource::rpPlain:
         break;
     }
 #endif
-    ReadPlain<Kind>(colors, alpha, tables.colorBits, tables.alphaBits, count, out);
+    ReadPlain<Kind>(colors, alpha, tables, 0, count, out);
 }
 
-// Lays a row over the destination in one pass, without a blend mode, where
-// the processor permutes bytes; false where it does not (nothing is done).
-template <TReadKind Kind>
-bool CombineRowInOnePass(const uint8_t* colors, const uint8_t* alpha, const TReadTables& tables, int32_t count,
-                         uint32_t* destination, int32_t opacity)
+template <TReadKind Kind, bool Scaled>
+void CombineRowOnPath(TReadPath path, const uint8_t* colors, const uint8_t* alpha, const TReadTables& tables,
+                      int32_t count, uint32_t* destination, uint32_t opacity)
 {
 #ifdef TESSARY_VECTOR_READS
-    if (ChosenReadPath.load(std::memory_order_relaxed) != TLayerRowSource::rpPermuted)
-        return false;
-    if (opacity >= 255)
-        CombinePermuted<Kind, false>(colors, alpha, tables, count, destination, 255);
-    else
-        CombinePermuted<Kind, true>(colors, alpha, tables, count, destination, uint32_t(opacity));
-    return true;
+    switch (path) {
+    case TLayerRowSource::rpPermuted:
+        CombinePermuted<Kind, Scaled>(colors, alpha, tables, count, destination, opacity);
+        return;
+    case TLayerRowSource::rpGathered:
+        CombineAvx2<Kind, Scaled>(colors, alpha, tables, count, destination, opacity);
+        return;
+    case TLayerRowSource::rpPlain:
+        break;
+    }
 #else
-    (void)colors, (void)alpha, (void)tables, (void)count, (void)destination, (void)opacity;
-    return false;
+    (void)path;
 #endif
+    CombinePlain<Kind, Scaled>(colors, alpha, tables, count, destination, opacity);
+}
+
+// Lays a row over the destination in one pass, without a blend mode, on the
+// chosen read path.
+template <TReadKind Kind>
+void CombineRowInOnePass(const uint8_t* colors, const uint8_t* alpha, const TReadTables& tables, int32_t count,
+                         uint32_t* destination, int32_t opacity)
+{
+    const TReadPath path = ChosenReadPath.load(std::memory_order_relaxed);
+    if (opacity >= 255)
+        CombineRowOnPath<Kind, false>(path, colors, alpha, tables, count, destination, 255);
+    else
+        CombineRowOnPath<Kind, true>(path, colors, alpha, tables, count, destination, uint32_t(opacity));
 }
 } // namespace
 
@@ -444,7 +639,8 @@ TLayerRowSource::TReadTablesRef TLayerRowSource::readTables() const
             FByteTables[btBlue].data(),
             FByteTables[btGreen].data(),
             FByteTables[btRed].data(),
-            FByteTables[FAlpha == nullptr ? btColorAlpha : btAlphaLevel].data()};
+            FByteTables[FAlpha == nullptr ? btColorAlpha : btAlphaLevel].data(),
+            FSkipByte};
 }
 
 void TLayerRowSource::read(int32_t x, int32_t y, int32_t count, TPixel* pixels) const
@@ -463,7 +659,7 @@ void TLayerRowSource::read(int32_t x, int32_t y, int32_t count, TPixel* pixels) 
         ReadRow<rkAlphaTable>(colors, FAlpha + offset, tables, count, out);
 }
 
-bool TLayerRowSource::combineRowInOnePass(int32_t x, int32_t y, int32_t count, TPixel* destination,
+void TLayerRowSource::combineRowInOnePass(int32_t x, int32_t y, int32_t count, TPixel* destination,
                                           int32_t opacity) const
 {
     const int64_t offset = int64_t(y) * FWidth + x;
@@ -471,10 +667,11 @@ bool TLayerRowSource::combineRowInOnePass(int32_t x, int32_t y, int32_t count, T
     uint32_t* out = &destination[0].data;
     const TReadTables tables = readTables();
     if (FAlpha == nullptr)
-        return CombineRowInOnePass<rkTable>(colors, nullptr, tables, count, out, opacity);
-    if (FAlphaIsLevel)
-        return CombineRowInOnePass<rkAlphaLevels>(colors, FAlpha + offset, tables, count, out, opacity);
-    return CombineRowInOnePass<rkAlphaTable>(colors, FAlpha + offset, tables, count, out, opacity);
+        CombineRowInOnePass<rkTable>(colors, nullptr, tables, count, out, opacity);
+    else if (FAlphaIsLevel)
+        CombineRowInOnePass<rkAlphaLevels>(colors, FAlpha + offset, tables, count, out, opacity);
+    else
+        CombineRowInOnePass<rkAlphaTable>(colors, FAlpha + offset, tables, count, out, opacity);
 }
 
 bool TLayerRowSource::canUseReadPath(TReadPath path)
@@ -487,51 +684,21 @@ TLayerRowSource::TReadPath TLayerRowSource::selectReadPath(TReadPath path)
     return ChosenReadPath.exchange(ProcessorHas(path) ? path : rpPlain);
 }
 
-// Inlined: it runs once per block of every row.
-[[gnu::always_inline]] inline TLayerRowSource::TBlockKind TLayerRowSource::classifyBlock(const uint8_t* bytes) const
-{
-    uint64_t words[BlockPixels / 8];
-    __builtin_memcpy(words, bytes, sizeof words);
-    if (FSkipByte >= 0) {
-        const uint64_t skip = EveryByte * uint64_t(FSkipByte);
-        uint64_t differs = 0;
-        for (uint64_t word : words)
-            differs |= word ^ skip;
-        if (differs == 0)
-            return bkTransparent;
-    }
-    if (FAlpha == nullptr) {
-        // Every colour is opaque but the transparent one.
-        if (FSkipByte < 0)
-            return bkOpaque;
-        const uint64_t skip = EveryByte * uint64_t(FSkipByte);
-        bool anySkip = false;
-        for (uint64_t word : words)
-            anySkip = anySkip || HasZeroByte(word ^ skip);
-        return anySkip ? bkMixed : bkOpaque;
-    }
-    if (!FAlphaIsLevel)
-        return bkMixed;
-    uint64_t all = ~uint64_t{0};
-    for (uint64_t word : words)
-        all &= word;
-    return all == ~uint64_t{0} ? bkOpaque : bkMixed;
-}
-
 void TLayerRowSource::combineRow(int32_t x, int32_t y, int32_t count, TPixel* destination, int32_t opacity,
                                  const TColorBlend* blendMode) const
 {
     if (opacity <= 0 || count <= 0)
         return;
-    if (blendMode == nullptr && combineRowInOnePass(x, y, count, destination, opacity))
+    if (blendMode == nullptr) {
+        combineRowInOnePass(x, y, count, destination, opacity);
         return;
+    }
     const uint8_t* plane = (FAlpha != nullptr ? FAlpha : FColors) + int64_t(y) * FWidth + x;
+    const TReadKind readKind = FAlpha == nullptr ? rkTable : FAlphaIsLevel ? rkAlphaLevels : rkAlphaTable;
     const bool fullOpacity = opacity >= 255;
-    // An opaque pixel laid without a blend mode at full opacity replaces the base.
-    const bool copyOpaque = blendMode == nullptr && fullOpacity;
     // Runs of opaque blocks (kept apart from the rest at full opacity, where
-    // laying them needs no alpha arithmetic) and of mixed blocks pass through
-    // a buffer that stays in the first-level cache.
+    // laying them needs less arithmetic) and of mixed blocks pass through a
+    // buffer that stays in the first-level cache.
     TPixel buffer[SpanPixels];
     int32_t spanStart = 0;
     int32_t spanEnd = 0;
@@ -548,13 +715,7 @@ void TLayerRowSource::combineRow(int32_t x, int32_t y, int32_t count, TPixel* de
     };
     for (int32_t p = 0; p < count; p += BlockPixels) {
         const int32_t length = std::min(BlockPixels, count - p);
-        TBlockKind kind = length == BlockPixels ? classifyBlock(plane + p) : bkMixed;
-        if (kind == bkOpaque && copyOpaque) {
-            combineSpan();
-            spanStart = spanEnd = p + length;
-            read(x + p, y, length, destination + p);
-            continue;
-        }
+        TBlockKind kind = length == BlockPixels ? ClassifyBlock(plane + p, readKind, FSkipByte) : bkMixed;
         if (kind == bkOpaque && !fullOpacity)
             kind = bkMixed;
         if (kind == bkTransparent) {

@@ -29,9 +29,10 @@ public:
     static TLayerRowSource forLayerFrame(const TFrame* colorFrame, const TFrame* alphaFrame, const TRGBTable8& table,
                                          bool alphaEnabled, TPlaneTypeSet visiblePlanes, int32_t transparentColor);
 
-    // The ways a read can turn indexes into pixels, all giving the same bytes:
-    // plain loops, AVX2 gathers of table entries, or AVX-512 byte permutes
-    // over per-channel tables. The fastest the processor has is used.
+    // The ways a read can turn indexes into pixels and lay them, all giving
+    // the same bytes: plain loops, AVX2 (gathers of table entries, eight
+    // pixels laid at a time), or AVX-512 byte permutes over per-channel
+    // tables. The fastest the processor has is used.
     enum TReadPath : uint8_t { rpPlain, rpGathered, rpPermuted };
     static bool canUseReadPath(TReadPath path);
     // Switches every read to the path (one the processor has); returns the
@@ -52,9 +53,10 @@ public:
     // Lays the pixels (x .. x + count - 1, y), inside the frame, over the plain
     // row destination (destination[i] under pixel x + i) with the blend mode
     // (may be null): the same bytes as read followed by
-    // TBaseBitmap::combinePixelRun, in one pass. Blocks of fully transparent
-    // pixels are skipped unread, fully opaque ones copied where the result is
-    // the pixel itself and, at full opacity, laid without alpha arithmetic.
+    // TBaseBitmap::combinePixelRun. Blocks of fully transparent pixels are
+    // skipped unread and, at full opacity, fully opaque ones laid without
+    // alpha arithmetic. Without a blend mode the pixels are looked up and
+    // laid in one pass, on every read path.
     void combineRow(int32_t x, int32_t y, int32_t count, TPixel* destination, int32_t opacity,
                     const TColorBlend* blendMode) const;
 
@@ -65,7 +67,8 @@ public:
 
     // The tables of one read: whole pixels or colours for the plain and
     // gathered reads, one byte per channel for the permuting one (alpha by
-    // the colour index without an alpha plane, by the alpha index with one).
+    // the colour index without an alpha plane, by the alpha index with one);
+    // and the plane byte that marks a fully transparent pixel (-1 for none).
     struct TReadTablesRef
     {
         const uint32_t* colorBits;
@@ -74,17 +77,13 @@ public:
         const uint8_t* green;
         const uint8_t* red;
         const uint8_t* alpha;
+        int32_t skipByte;
     };
 
 private:
     TReadTablesRef readTables() const;
-    // combineRow without a blend mode, looking up and laying over in one
-    // pass where the processor allows; false (nothing done) where it does not.
-    bool combineRowInOnePass(int32_t x, int32_t y, int32_t count, TPixel* destination, int32_t opacity) const;
-
-    enum TBlockKind : uint8_t { bkTransparent, bkOpaque, bkMixed };
-    // What the BlockPixels plane bytes from bytes show.
-    TBlockKind classifyBlock(const uint8_t* bytes) const;
+    // combineRow without a blend mode: looking up and laying over in one pass.
+    void combineRowInOnePass(int32_t x, int32_t y, int32_t count, TPixel* destination, int32_t opacity) const;
 
     const uint8_t* FColors = nullptr;
     const uint8_t* FAlpha = nullptr;

@@ -19,6 +19,7 @@
 #include "tools/framework/pen_pressure_translator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -62,10 +63,37 @@ void ReadRowWithBorder(const TFrame& frame, int32_t x, int32_t y, int32_t count,
         out[p - (x - 1)] = frame.getPixel(width - 1, y);
 }
 
-uint8_t FilterChannel(double sum, const TConvolutionMatrix& filter)
+// A filter's weights, divisor and bias as whole numbers (every filter has
+// whole ones), so that a pixel's sums are exact in integer arithmetic.
+struct TWholeFilter
 {
-    // Half away from zero, at most 255; the low byte makes a negative value wrap.
-    const long value = std::min(255L, std::lround(sum / filter[9] + filter[10]));
+    std::array<int32_t, 9> weights{};
+    int64_t divisor = 0;
+    int64_t bias = 0;
+};
+
+TWholeFilter WholeFilterOf(const TConvolutionMatrix& filter)
+{
+    TWholeFilter whole;
+    for (size_t k = 0; k < whole.weights.size(); ++k)
+        whole.weights[k] = static_cast<int32_t>(filter[k]);
+    whole.divisor = static_cast<int64_t>(filter[9]);
+    whole.bias = static_cast<int64_t>(filter[10]);
+    return whole;
+}
+
+// sum / divisor + bias rounded half away from zero, at most 255; the low
+// byte makes a negative value wrap.
+uint8_t FilterChannel(int32_t sum, const TWholeFilter& filter)
+{
+    int64_t numerator = sum + filter.bias * filter.divisor;
+    int64_t divisor = filter.divisor;
+    if (divisor < 0) {
+        numerator = -numerator;
+        divisor = -divisor;
+    }
+    const int64_t magnitude = (2 * (numerator < 0 ? -numerator : numerator) + divisor) / (2 * divisor);
+    const int64_t value = std::min<int64_t>(255, numerator < 0 ? -magnitude : magnitude);
     return static_cast<uint8_t>(value & 0xFF);
 }
 
@@ -426,7 +454,7 @@ void TPaintModeHandler::applyRubThrough(uint8_t* toModifyColor, uint8_t* toModif
 void TPaintModeHandler::applyFilter(uint8_t* toModifyColor, const uint8_t* mask, int32_t count, int32_t x, int32_t y,
                                     bool additive)
 {
-    if (!FProject || count <= 0)
+    if (!FProject || count <= 0 || FFilter[9] == 0)
         return;
     const TFrame* source = additive ? FProject->getSelectedFramePlane() : FProject->getPlaneBackupFrameSelected();
     if (!source || source->width() <= 0 || source->height() <= 0)
@@ -446,22 +474,21 @@ void TPaintModeHandler::applyFilter(uint8_t* toModifyColor, const uint8_t* mask,
             rgb[static_cast<size_t>(r * span + p)] = table[indexes[static_cast<size_t>(p)]];
     }
 
-    const TConvolutionMatrix& w = FFilter;
+    const TWholeFilter filter = WholeFilterOf(FFilter);
     const int32_t skip = colorToSkip();
     for (int32_t i = 0; i < count; ++i) {
         if (mask[i] == 0)
             continue;
-        double red = 0, green = 0, blue = 0;
+        int32_t red = 0, green = 0, blue = 0;
         for (int32_t k = 0; k < 9; ++k) {
-            if (w[static_cast<size_t>(k)] == 0)
-                continue;
+            const int32_t weight = filter.weights[static_cast<size_t>(k)];
             const TRGBTableEntry& e = rgb[static_cast<size_t>((k / 3) * span + i + (k % 3))];
-            red += w[static_cast<size_t>(k)] * e.red;
-            green += w[static_cast<size_t>(k)] * e.green;
-            blue += w[static_cast<size_t>(k)] * e.blue;
+            red += weight * e.red;
+            green += weight * e.green;
+            blue += weight * e.blue;
         }
-        toModifyColor[i] = colorTable().getNearestColor(FilterChannel(red, FFilter), FilterChannel(green, FFilter),
-                                                        FilterChannel(blue, FFilter), skip);
+        toModifyColor[i] = colorTable().getNearestColor(FilterChannel(red, filter), FilterChannel(green, filter),
+                                                        FilterChannel(blue, filter), skip);
     }
 }
 

@@ -147,6 +147,33 @@ TEST_F(PaintModeHandlerTest, FilterChannelsRoundWrapAndLeaveTheTransparentIndexO
     EXPECT_EQ(centre, 56);
 }
 
+// The centre pixel's weighted sum over the divisor goes to the nearest
+// whole level, up as well as down.
+TEST_F(PaintModeHandlerTest, FilterSumsRoundToTheNearestLevel)
+{
+    const struct {
+        TPaintMode mode;
+        uint8_t centre;
+        uint8_t expected;
+    } cases[] = {
+        {PMBlur, 5, 1},    // 5 / 9
+        {PMBlur, 4, 0},    // 4 / 9
+        {PMBlur, 95, 11},  // 10.56
+        {PMLowPass, 3, 1}, // 3 / 5
+        {PMLowPass, 2, 0}, // 2 / 5
+        {PMLowPass, 13, 3}, // 2.6
+    };
+    const uint8_t all[1] = {1};
+    for (const auto& c : cases) {
+        fill({0, 0, 0, 0, c.centre, 0, 0, 0, 0});
+        TPaintModeHandler handler;
+        handler.prepare(&project, &gray, c.mode, false);
+        uint8_t pixel = c.centre;
+        handler.applyFilter(&pixel, all, 1, 1, 1, false);
+        EXPECT_EQ(pixel, c.expected) << "mode " << c.mode << ", centre " << int(c.centre);
+    }
+}
+
 TEST_F(PaintModeHandlerTest, AdditiveFilterReadsTheIncomingRowInsteadOfTheBackup)
 {
     fill({0, 0, 0, 0, 0, 0, 0, 0, 0});
