@@ -73,6 +73,7 @@
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/dialogs/dlg_edit_gradient.h"
+#include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/dialogs/gradient_list_actions.h"
 #include "ui/panels/palette_frame_commands.h"
 
@@ -1519,18 +1520,33 @@ void TDlgFloatingPalette::gridDoubleClick()
     flushPreview();
     finishEditCycle();
     const auto entry = static_cast<uint8_t>(std::clamp(FLatestColorClicked, 0, 255));
-    uint32_t rgb = FCurrentPalette->getColorRGB(entry);
+    // The editor reports its colour while the user edits: the frame shows it
+    // at once, and the edit cycle records it (or drops it) when the editor closes.
+    TDlgSingleColorEdit editor(this, current, QString::fromLatin1(TColorDialogUtil::GeneralPicksKey));
+    editor.setUpdateListener([this, current, entry](uint8_t red, uint8_t green, uint8_t blue, int32_t) {
+        if (project() != current || !FCycle.isOpen())
+            return;
+        FCurrentPalette->setColorRGB(entry, TColorProcessing::RGBToColorRGB(red, green, blue));
+        FCycle.writeLive(FCurrentPalette->rgbTable());
+        UpdateViews(vumAll);
+        restartUpdateTimer();
+    });
+    editor.setSelectedColorIndex(entry, FCurrentPalette->rgbTable()[entry]);
     FColorEditingInProgress = true;
-    const bool chosen = TColorDialogUtil::selectColor(rgb);
+    const bool chosen = editor.exec() == mrOk;
     FColorEditingInProgress = false;
     FUpdateTimer.stop();
-    if (chosen && project() == current && FCycle.isOpen()) {
-        FCurrentPalette->setColorRGB(entry, rgb);
-        FCycle.writeLive(FCurrentPalette->rgbTable());
-        finishEditCycle();
-    } else if (FCycle.isOpen()) {
-        cancelPendingOperations();
-        discardCycle();
+    if (project() == current && FCycle.isOpen()) {
+        if (chosen) {
+            // The editor's last change may not have been reported yet.
+            const auto chosenColor = static_cast<uint32_t>(editor.getSelectedColor());
+            FCurrentPalette->setColorRGB(entry, TColorProcessing::BGRToRGB(chosenColor));
+            FCycle.writeLive(FCurrentPalette->rgbTable());
+            finishEditCycle();
+        } else {
+            cancelPendingOperations();
+            discardCycle();
+        }
     }
     sendPalettesChanged();
     loadDataFromProject();
