@@ -186,6 +186,26 @@ TEST_F(FloatingPaletteTest, TwoColourChangesAndAnotherEntryMakeOneStep)
     EXPECT_EQ(entry(1), Red);
 }
 
+TEST_F(FloatingPaletteTest, ColourBarsShowTheirChannelsRampBesideTheOtherChannelsOfTheEntry)
+{
+    click(1);
+    showPage(TDlgFloatingPalette::pgRGB);
+    window->rgbBar(2)->setValue(100);
+    const auto shown = [this](const char* name) {
+        auto* bar = window->findChild<QWidget*>(QString::fromLatin1(name));
+        return bar->grab().toImage();
+    };
+    const QImage red = shown("imageRGBRedRange");
+    const QImage blue = shown("imageRGBBlueRange");
+    ASSERT_GT(red.width(), 1);
+    EXPECT_EQ(red.pixel(0, 0), qRgb(0, 0, 100));
+    const QRgb redEnd = red.pixel(red.width() - 1, red.height() - 1);
+    EXPECT_GE(qRed(redEnd), 250);
+    EXPECT_EQ(redEnd & 0xFFFFu, 100u);
+    EXPECT_EQ(blue.pixel(0, 0), qRgb(255, 0, 0)) << "the blue bar follows the red channel's new value";
+    EXPECT_GE(qBlue(blue.pixel(blue.width() - 1, 0)), 250);
+}
+
 TEST_F(FloatingPaletteTest, WebColourWritesTheForegroundEntryLiveAndUndoesInOneStep)
 {
     click(1);
