@@ -1,30 +1,35 @@
 #!/usr/bin/env python3
 """Colors > Gradients... (Q) opens the gradient manager; "Add..." opens the
 gradient editor on a new gradient, "Define Colors..." the palette picker,
-where entry 200 (the only white one) is clicked and added; OK adds the gradient and
-"Select" makes it the project's, so the upper panel's gradient bar turns
-from the palette's green to white. Ctrl+Z takes the gradient away again and
-the bar shows as before."""
+where the range of entries 16 to 31 is dragged out and added; OK adds the
+gradient and "Select" makes it the project's, so the upper panel's gradient
+bar shows those sixteen colours, as a strip of them scaled to the bar by
+ImageMagick's -sample. Ctrl+Z takes the gradient away again and the bar shows
+as before; the "..." under the bar opens the gradient picker at the bar."""
 import os
 import subprocess
 import time
 
+from PIL import Image
+
 import e2e_support as e2e
 
 GREEN = (0, 255, 0)
-WHITE = (255, 255, 255)
-CELL = 16
-PICKED = 200
+# Entries 16 to 31 of the fixture's palette.
+RAMP = [(16 * i + 8, 0, 248 - 16 * i) for i in range(16)]
 
 
 def gradient_bar(image):
-    """The upper panel's gradient bar: the widest green block 20 pixels high
-    in the upper part of the screen (the palette is green but for entry 200)."""
-    bars = [box for box in e2e.find_blocks(image, GREEN)
-            if box[3] - box[1] == 20 and box[2] - box[0] > 100 and box[1] < 300]
-    if not bars:
+    """The upper panel's gradient bar: the green blocks 20 pixels high in the
+    row of the widest one in the upper part of the screen, joined (the palette
+    is green but for entries 16 to 31 and 200, which split the bar)."""
+    blocks = [box for box in e2e.find_blocks(image, GREEN) if box[3] - box[1] == 20 and box[1] < 300]
+    widest = [box for box in blocks if box[2] - box[0] > 100]
+    if not widest:
         raise e2e.E2eFailure('the gradient bar of the upper panel is not shown green')
-    return max(bars, key=lambda box: box[2] - box[0])
+    top, bottom = widest[0][1], widest[0][3]
+    row = [box for box in blocks if box[1] == top and box[3] == bottom]
+    return min(box[0] for box in row), top, max(box[2] for box in row), bottom
 
 
 def share_of(image, box, colour):
@@ -36,6 +41,22 @@ def share_of(image, box, colour):
 
 def crop_bytes(image, box):
     return image.crop(box).tobytes()
+
+
+def differing_pixels(first, second):
+    result = subprocess.run(['compare', '-metric', 'AE', first, second, 'null:'], capture_output=True, text=True)
+    return result.stderr.strip().split()[0]
+
+
+def picker_cell(image, geometry, colour):
+    """Centre of the picker's grid cell of this colour."""
+    left, top, width, height = geometry
+    cells = [box for box in e2e.find_blocks(image, colour)
+             if left <= box[0] and box[2] <= left + width and top <= box[1] and box[3] <= top + height
+             and 6 <= box[2] - box[0] <= 40 and 6 <= box[3] - box[1] <= 40]
+    if not cells:
+        raise e2e.E2eFailure(f'the palette picker shows no entry of colour {colour}')
+    return (cells[0][0] + cells[0][2]) // 2, (cells[0][1] + cells[0][3]) // 2
 
 
 def wait_window(program, title, what):
@@ -50,10 +71,14 @@ def wait_gone(program, title, what):
 
 def test(arguments, workspace):
     project = os.path.join(workspace, 'white.tsr')
-    subprocess.run([arguments.make_fixture, 'white-200', project, os.path.join(workspace, 'white.png')], check=True)
+    subprocess.run([arguments.make_fixture, 'ramp-16-31', project, os.path.join(workspace, 'white.png')], check=True)
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
+    e2e.answer_first_run_questions(home)
+    # The palette picker drags out ranges.
+    with open(os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini'), 'a') as handle:
+        handle.write('\n[Dialogs\\TDlgColorPalette\\settings]\nselectionMode=rangeSelect\n')
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window()
@@ -71,18 +96,15 @@ def test(arguments, workspace):
         program.xdotool('key', 'alt+d')
         picker = wait_window(program, '^Colors$', '"Define Colors..." showed no palette picker')
         time.sleep(0.5)
-        left, top, width, height = e2e.window_geometry(program, picker)
+        geometry = e2e.window_geometry(program, picker)
         shown = program.settled_screenshot(os.path.join(workspace, 'picker.png'))
-        # Entry 200 is the palette's only white one: its cell in the picker's grid.
-        cells = [box for box in e2e.find_blocks(shown, WHITE)
-                 if left <= box[0] and box[2] <= left + width and top <= box[1] and box[3] <= top + height
-                 and 6 <= box[2] - box[0] <= 40 and 6 <= box[3] - box[1] <= 40]
-        if not cells:
-            raise e2e.E2eFailure('the palette picker shows no white entry')
-        cell = cells[0]
-        program.xdotool('mousemove', str((cell[0] + cell[2]) // 2), str((cell[1] + cell[3]) // 2))
-        time.sleep(0.3)
-        program.xdotool('click', '1')
+        first, last = picker_cell(shown, geometry, RAMP[0]), picker_cell(shown, geometry, RAMP[-1])
+        program.xdotool('mousemove', '--sync', str(first[0]), str(first[1]))
+        program.xdotool('mousedown', '1')
+        for step in range(1, 6):
+            program.xdotool('mousemove', '--sync', str(first[0] + (last[0] - first[0]) * step // 5), str(last[1]))
+            time.sleep(0.05)
+        program.xdotool('mouseup', '1')
         time.sleep(0.3)
         program.xdotool('key', 'Return')
         wait_gone(program, '^Colors$', 'the palette picker stayed open')
@@ -96,9 +118,18 @@ def test(arguments, workspace):
 
         program.xdotool('mousemove', '5', str(display_height(program) - 5))
         chosen = program.settled_screenshot(os.path.join(workspace, 'chosen.png'))
-        white = share_of(chosen, bar, WHITE)
-        if white < 0.9:
-            raise e2e.E2eFailure(f'the gradient bar is {white:.0%} white after "Select", not the picked white entry')
+        shown_bar = os.path.join(workspace, 'bar.png')
+        chosen.crop(bar).save(shown_bar)
+        strip = os.path.join(workspace, 'strip.png')
+        strip_image = Image.new('RGB', (16, 1))
+        strip_image.putdata(RAMP)
+        strip_image.save(strip)
+        expected = os.path.join(workspace, 'expected.png')
+        subprocess.run(['convert', strip, '-sample', f'{bar[2] - bar[0]}x{bar[3] - bar[1]}!', expected], check=True)
+        differing = differing_pixels(shown_bar, expected)
+        if differing != '0':
+            raise e2e.E2eFailure(f'the gradient bar differs from entries 16..31 scaled with -sample in {differing} '
+                                 'pixels')
 
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+z')
@@ -106,6 +137,17 @@ def test(arguments, workspace):
         if crop_bytes(undone, bar) != crop_bytes(start, bar):
             raise e2e.E2eFailure(f'Ctrl+Z left the gradient bar {share_of(undone, bar, GREEN):.0%} green, '
                                  'not as it was')
+
+        # The "..." is the last button of the row under the bar, at its right end.
+        button = (bar[2] - 8, bar[3] + 10)
+        program.xdotool('mousemove', '--sync', str(button[0]), str(button[1]))
+        program.xdotool('click', '1')
+        chooser = wait_window(program, '^Select Gradient$', 'the "..." under the gradient bar opened no picker')
+        left, top, _, _ = e2e.window_geometry(program, chooser)
+        if abs(left - bar[0]) > 10 or abs(top - bar[1]) > 10:
+            raise e2e.E2eFailure(f'the gradient picker opened at ({left}, {top}), not at the bar ({bar[0]}, {bar[1]})')
+        program.xdotool('key', 'Escape')
+        wait_gone(program, '^Select Gradient$', 'Escape did not close the gradient picker')
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')
     finally:

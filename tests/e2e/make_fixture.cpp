@@ -14,6 +14,8 @@
 //                that is pure green everywhere else, so that painting with
 //                any other index shows green; work view zoom 8, preview 1.
 //   white-alpha  white-200 with an alpha plane (the opacity box shows).
+//   ramp-16-31   white-200 whose entries 16 to 31 hold sixteen different
+//                colours, none of them green or white.
 //   banded-640x400  640 x 400 white with a blue band over rows 150 to 249.
 //   empty-64     64 x 64 white (the start-up benchmark's project).
 //   outlined-64  64 x 48 white with a navy one-pixel square outline from (8, 8)
@@ -120,6 +122,14 @@ TPaintedProject WhiteOnGreenPalette()
     painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 200);
     painted.workZoom = 8.0f;
     painted.previewZoom = 1.0f;
+    return painted;
+}
+
+TPaintedProject RampFrom16To31()
+{
+    TPaintedProject painted = WhiteOnGreenPalette();
+    for (int32_t i = 0; i < 16; ++i)
+        painted.palette[size_t(16 + i)] = TRGBTableEntry{uint8_t(16 * i + 8), 0, uint8_t(248 - 16 * i), 0};
     return painted;
 }
 
@@ -589,6 +599,7 @@ int main(int argc, char** argv)
     const bool redSquare = arguments.size() == 4 && arguments[1] == QStringLiteral("red-square");
     const bool white200 = arguments.size() == 4 && arguments[1] == QStringLiteral("white-200");
     const bool whiteAlpha = arguments.size() == 4 && arguments[1] == QStringLiteral("white-alpha");
+    const bool ramp = arguments.size() == 4 && arguments[1] == QStringLiteral("ramp-16-31");
     const bool banded = arguments.size() == 4 && arguments[1] == QStringLiteral("banded-640x400");
     const bool empty = arguments.size() == 4 && arguments[1] == QStringLiteral("empty-64");
     const bool outlined = arguments.size() == 4 && arguments[1] == QStringLiteral("outlined-64");
@@ -613,11 +624,12 @@ int main(int argc, char** argv)
     const bool readDelays = readSize || readTileIndices || readTiles || readPixels || readLayerEffects || readFrameCorners
                             || readLayers || readKeyFrames
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
-    if (!redSquare && !white200 && !whiteAlpha && !banded && !empty && !outlined && !threeFrames && !twelveFrames
+    if (!redSquare && !white200 && !whiteAlpha && !ramp && !banded && !empty && !outlined && !threeFrames && !twelveFrames
         && !twentyFiveFrames && !tileMap && !sixTiles && !plain100 && !twoLayers && !threeLayers && !sparse && !halves
         && !readDelays) {
         std::fprintf(stderr,
-                     "usage: e2e_make_fixture red-square|white-200|white-alpha|banded-640x400|empty-64|outlined-64|"
+                     "usage: e2e_make_fixture red-square|white-200|white-alpha|ramp-16-31|banded-640x400|empty-64|"
+                     "outlined-64|"
                      "frames-3|frames-12|frames-25|tilemap-16|tiles-6|plain-100x50|layers-2|layers-3|entries-0-3-7|"
                      "halves-red-blue <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"
@@ -637,6 +649,7 @@ int main(int argc, char** argv)
         : plain100                            ? Plain100x50()
         : sparse                              ? SparseEntries()
         : halves                              ? RedBlueHalves()
+        : ramp                                ? RampFrom16To31()
                                               : WhiteOnGreenPalette();
     painted.alpha = whiteAlpha;
     painted.secondLayer = twoLayers;

@@ -5,7 +5,9 @@ page. Entry 1 dragged two slots to the right moves the colour with its pixels:
 the picture stays as it was, and the image saved with Shift+S holds the red
 in entry 3 and the blue in entry 1 with the same pixels; Ctrl+Z and another
 save bring entry 1 back to red. Entries 1 and 2 selected and Ctrl+C put
-"PALETTE-SELECTION:1=#FF0000;2=#0000FF;" on the clipboard (xclip)."""
+"PALETTE-SELECTION:1=#FF0000;2=#0000FF;" on the clipboard (xclip). The
+stencil tool on the red half protects entry 1 and shows the window's stencil
+page, whose "Save..." writes "a.txt" as "a.stn": 256 bytes, only byte 1 set."""
 import os
 import subprocess
 import time
@@ -15,6 +17,7 @@ from PIL import Image
 import e2e_support as e2e
 
 TITLE = r'^Tessary - halves\.tsr'
+STENCIL_TOOL_KEY = 'K'
 PALETTE_TITLE = r'^Color Palette'
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
@@ -70,7 +73,8 @@ def test(arguments, workspace):
     os.makedirs(home)
     e2e.answer_first_run_questions(home)
     with open(os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini'), 'a') as handle:
-        handle.write('\n[Dialogs\\TDlgFloatingPalette\\settings]\nshowEditors=1\narea.id=2\n')
+        handle.write('\n[Dialogs\\TDlgFloatingPalette\\settings]\nshowEditors=1\narea.id=2\n'
+                     f'\n[ShortCuts]\nshortCutPickStencilFromCanvas={e2e.SHIFT_CTRL_ALT | ord(STENCIL_TOOL_KEY)}\n')
     program = e2e.Program(display, arguments.tessary, [project], home)
     saved = os.path.join(workspace, 'saved.png')
     try:
@@ -120,6 +124,28 @@ def test(arguments, workspace):
             e2e.wait_until(clipboard, 10, 'Ctrl+C in the palette window', program)
         except e2e.E2eFailure:
             raise e2e.E2eFailure(f'the clipboard holds {copied!r}, not {expected!r}\n{program.output()}')
+
+        # The stencil tool on the red half: the window shows its stencil page.
+        red_half = e2e.find_blocks(program.settled_screenshot(os.path.join(workspace, 'before_stencil.png')), RED)[0]
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+alt+shift+' + STENCIL_TOOL_KEY.lower())
+        time.sleep(0.3)
+        click(program, ((red_half[0] + red_half[2]) // 2, (red_half[1] + red_half[3]) // 2))
+        e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE + '.*Stencil'), 20,
+                       'the stencil tool did not show the stencil page of the palette window', program)
+        time.sleep(0.5)
+        # "Save..." is the last button of the tolerance row, at the page's right.
+        left, top, width, height = e2e.window_geometry(program, palette)
+        click(program, (left + width - 34, top + height - 77))
+        e2e.answer_file_dialog(program, '^Save', os.path.join(workspace, 'a.txt'))
+        stencil_file = os.path.join(workspace, 'a.stn')
+        e2e.wait_until(lambda: os.path.exists(stencil_file), 20, '"Save..." wrote no a.stn', program)
+        time.sleep(0.3)
+        with open(stencil_file, 'rb') as handle:
+            stencil = handle.read()
+        if len(stencil) != 256 or [i for i, byte in enumerate(stencil) if byte] != [1]:
+            raise e2e.E2eFailure(f'a.stn holds {len(stencil)} bytes, set at '
+                                 f'{[i for i, byte in enumerate(stencil) if byte][:10]}, not 256 with only byte 1')
     finally:
         program.close()
         display.close()

@@ -4,6 +4,7 @@
 #include "core/text_table.h"
 #include "model/imaging/halftone_pattern_manager.h"
 #include "core/message_dialog_types.h"
+#include "ui/common/screen_dpi_watcher.h"
 #include "ui/controls/halftone_pattern_slot_renderer.h"
 
 #include <QApplication>
@@ -178,6 +179,13 @@ TDlgHalftonePatternManagement::TDlgHalftonePatternManagement(QWidget* parent) : 
     });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
     OKBtn->setEnabled(false);
+    // The previews are drawn in device pixels: a new density redraws them.
+    new TScreenDpiWatcher(*this, [this] {
+        if (!isVisible())
+            return;
+        fillPatternList();
+        selectCurrentPattern();
+    });
 }
 
 TDlgHalftonePatternManagement::~TDlgHalftonePatternManagement() = default;
@@ -199,10 +207,19 @@ int TDlgHalftonePatternManagement::execute()
 void TDlgHalftonePatternManagement::showEvent(QShowEvent* event)
 {
     TBaseDialog::showEvent(event);
+    loadPosition();
     showFolder();
     checkBoxOnlyShowMatching->setVisible(allowNonMatching);
     fillPatternList();
     selectCurrentPattern();
+}
+
+void TDlgHalftonePatternManagement::done(int result)
+{
+    // Only a shown window has a placement worth keeping.
+    if (isVisible())
+        savePosition();
+    TBaseDialog::done(result);
 }
 
 void TDlgHalftonePatternManagement::showFolder()

@@ -80,6 +80,7 @@ public:
     const std::vector<TFrameHalftonePatternManagementEntry*>& entries() const { return FEntries; }
     void fillPatternList();
     void selectPatternEntry(TFrameHalftonePatternManagementEntry* entry);
+    void done(int result) override;
 
     QLabel* LabelFolder;
     QPushButton* btnChooseFolder;

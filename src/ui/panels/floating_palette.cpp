@@ -72,7 +72,9 @@
 #include "tools/framework/tool_manager.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/key_sequence_shortcut.h"
+#include "ui/controls/color_range_bar.h"
 #include "ui/dialogs/dlg_edit_gradient.h"
+#include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/dialogs/gradient_list_actions.h"
 #include "ui/panels/palette_frame_commands.h"
 
@@ -110,7 +112,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = QStri
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setMinimumWidth(28);
+    // A fixed width: a new value repaints the label without laying out its page again.
+    label->setFixedWidth(std::max(28, label->fontMetrics().horizontalAdvance(QStringLiteral("-0000"))));
     return label;
 }
 
@@ -504,11 +507,11 @@ QWidget* TDlgFloatingPalette::createRgbPage()
     for (int32_t c = 0; c < 3; ++c) {
         FRgbBars[c] = MakeBar(page, bars[c], 0, 255);
         FRgbValueLabels[c] = MakeLabel(page, labels[c]);
-        FRgbImages[c] = new QLabel(page);
+        FRgbImages[c] = new TColorRangeBar(page);
         FRgbImages[c]->setObjectName(QString::fromLatin1(images[c]));
         FRgbImages[c]->setFixedHeight(ColorBarHeight);
-        FRgbImages[c]->setScaledContents(true);
         FRgbImages[c]->installEventFilter(this);
+        FRgbImages[c]->colorAt = [this, c](int32_t x, int32_t width) { return rgbBarColor(c, x, width); };
         grid->addWidget(FRgbBars[c], c * 2, 0);
         grid->addWidget(FRgbValueLabels[c], c * 2, 1);
         grid->addWidget(FRgbImages[c], c * 2 + 1, 0);
@@ -545,11 +548,11 @@ QWidget* TDlgFloatingPalette::createHslPage()
     for (int32_t c = 0; c < 3; ++c) {
         FHslBars[c] = MakeBar(page, bars[c], 0, maxima[c]);
         FHslValueLabels[c] = MakeLabel(page, labels[c]);
-        FHslImages[c] = new QLabel(page);
+        FHslImages[c] = new TColorRangeBar(page);
         FHslImages[c]->setObjectName(QString::fromLatin1(images[c]));
         FHslImages[c]->setFixedHeight(ColorBarHeight);
-        FHslImages[c]->setScaledContents(true);
         FHslImages[c]->installEventFilter(this);
+        FHslImages[c]->colorAt = [this, c](int32_t x, int32_t width) { return hslBarColor(c, x, width); };
         grid->addWidget(FHslBars[c], c * 2, 0);
         grid->addWidget(FHslValueLabels[c], c * 2, 1);
         grid->addWidget(FHslImages[c], c * 2 + 1, 0);
@@ -1298,34 +1301,32 @@ void TDlgFloatingPalette::refreshWebColor()
 
 void TDlgFloatingPalette::renderColorBars()
 {
+    // The bars ask for their colours when they are painted (only the shown page's).
+    for (int32_t c = 0; c < 3; ++c) {
+        FRgbImages[c]->invalidate();
+        FHslImages[c]->invalidate();
+    }
+}
+
+QRgb TDlgFloatingPalette::rgbBarColor(int32_t channel, int32_t x, int32_t width) const
+{
     const int32_t bits[3] = {FBits.redBits, FBits.greenBits, FBits.blueBits};
-    const auto paint = [](QLabel* label, const std::function<QRgb(int32_t, int32_t)>& colorAt) {
-        const int32_t width = std::max(1, label->width());
-        QImage image(width, 1, QImage::Format_RGB32);
-        for (int32_t i = 0; i < width; ++i)
-            image.setPixel(i, 0, colorAt(i, width));
-        label->setPixmap(QPixmap::fromImage(image));
-    };
-    const int32_t rgb[3] = {FRgbBars[0]->value(), FRgbBars[1]->value(), FRgbBars[2]->value()};
-    for (int32_t c = 0; c < 3; ++c)
-        paint(FRgbImages[c], [&, c](int32_t i, int32_t width) {
-            int32_t channels[3] = {rgb[0], rgb[1], rgb[2]};
-            channels[c] = TColorProcessing::rebit(BarValue(i, width, 255), bits[c]);
-            return qRgb(channels[0], channels[1], channels[2]);
-        });
-    const int32_t hsl[3] = {FHslBars[0]->value(), FHslBars[1]->value(), FHslBars[2]->value()};
+    int32_t channels[3] = {FRgbBars[0]->value(), FRgbBars[1]->value(), FRgbBars[2]->value()};
+    channels[channel] = TColorProcessing::rebit(BarValue(x, width, 255), bits[channel]);
+    return qRgb(channels[0], channels[1], channels[2]);
+}
+
+QRgb TDlgFloatingPalette::hslBarColor(int32_t component, int32_t x, int32_t width) const
+{
     const int32_t maxima[3] = {359, 100, 100};
-    for (int32_t c = 0; c < 3; ++c)
-        paint(FHslImages[c], [&, c](int32_t i, int32_t width) {
-            int32_t values[3] = {hsl[0], hsl[1], hsl[2]};
-            values[c] = BarValue(i, width, maxima[c]);
-            int32_t r = 0;
-            int32_t g = 0;
-            int32_t b = 0;
-            TColorProcessing::HSL2RGB(values[0], values[1], values[2], r, g, b);
-            TColorProcessing::rebit(FBits, r, g, b);
-            return qRgb(r, g, b);
-        });
+    int32_t values[3] = {FHslBars[0]->value(), FHslBars[1]->value(), FHslBars[2]->value()};
+    values[component] = BarValue(x, width, maxima[component]);
+    int32_t r = 0;
+    int32_t g = 0;
+    int32_t b = 0;
+    TColorProcessing::HSL2RGB(values[0], values[1], values[2], r, g, b);
+    TColorProcessing::rebit(FBits, r, g, b);
+    return qRgb(r, g, b);
 }
 
 void TDlgFloatingPalette::rgbBarChanged(int32_t channel)
@@ -1519,18 +1520,33 @@ void TDlgFloatingPalette::gridDoubleClick()
     flushPreview();
     finishEditCycle();
     const auto entry = static_cast<uint8_t>(std::clamp(FLatestColorClicked, 0, 255));
-    uint32_t rgb = FCurrentPalette->getColorRGB(entry);
+    // The editor reports its colour while the user edits: the frame shows it
+    // at once, and the edit cycle records it (or drops it) when the editor closes.
+    TDlgSingleColorEdit editor(this, current, QString::fromLatin1(TColorDialogUtil::GeneralPicksKey));
+    editor.setUpdateListener([this, current, entry](uint8_t red, uint8_t green, uint8_t blue, int32_t) {
+        if (project() != current || !FCycle.isOpen())
+            return;
+        FCurrentPalette->setColorRGB(entry, TColorProcessing::RGBToColorRGB(red, green, blue));
+        FCycle.writeLive(FCurrentPalette->rgbTable());
+        UpdateViews(vumAll);
+        restartUpdateTimer();
+    });
+    editor.setSelectedColorIndex(entry, FCurrentPalette->rgbTable()[entry]);
     FColorEditingInProgress = true;
-    const bool chosen = TColorDialogUtil::selectColor(rgb);
+    const bool chosen = editor.exec() == mrOk;
     FColorEditingInProgress = false;
     FUpdateTimer.stop();
-    if (chosen && project() == current && FCycle.isOpen()) {
-        FCurrentPalette->setColorRGB(entry, rgb);
-        FCycle.writeLive(FCurrentPalette->rgbTable());
-        finishEditCycle();
-    } else if (FCycle.isOpen()) {
-        cancelPendingOperations();
-        discardCycle();
+    if (project() == current && FCycle.isOpen()) {
+        if (chosen) {
+            // The editor's last change may not have been reported yet.
+            const auto chosenColor = static_cast<uint32_t>(editor.getSelectedColor());
+            FCurrentPalette->setColorRGB(entry, TColorProcessing::BGRToRGB(chosenColor));
+            FCycle.writeLive(FCurrentPalette->rgbTable());
+            finishEditCycle();
+        } else {
+            cancelPendingOperations();
+            discardCycle();
+        }
     }
     sendPalettesChanged();
     loadDataFromProject();
@@ -2143,12 +2159,12 @@ bool TDlgFloatingPalette::eventFilter(QObject* watched, QEvent* event)
             FPaintBox->setFocus();
             return true;
         }
-    } else if (auto* label = qobject_cast<QLabel*>(watched)) {
+    } else if (auto* bar = dynamic_cast<TColorRangeBar*>(watched)) {
         const bool press = event->type() == QEvent::MouseButtonPress;
         const bool move = event->type() == QEvent::MouseMove
                           && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton);
         if (press || move) {
-            colorBarMouse(label, static_cast<int32_t>(static_cast<QMouseEvent*>(event)->position().x()));
+            colorBarMouse(bar, static_cast<int32_t>(static_cast<QMouseEvent*>(event)->position().x()));
             return true;
         }
     }

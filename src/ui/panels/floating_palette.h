@@ -15,6 +15,7 @@
 #include "ui/panels/palette_edit_cycle.h"
 
 #include <QList>
+#include <QRgb>
 #include <QString>
 #include <QTimer>
 
@@ -39,6 +40,7 @@ class QToolButton;
 class QWidget;
 class TAppEventHandler;
 class TBitmapStatistics;
+class TColorRangeBar;
 class TColorTable;
 class TGradient;
 class TProject;
@@ -149,6 +151,9 @@ private:
     void refreshValueControls();
     void refreshWebColor();
     void renderColorBars();
+    // The colour at x of a channel's (or HSL component's) bar `width` pixels wide.
+    QRgb rgbBarColor(int32_t channel, int32_t x, int32_t width) const;
+    QRgb hslBarColor(int32_t component, int32_t x, int32_t width) const;
     void liveWrite();
     void restartUpdateTimer();
     void updateTimerFired();
@@ -250,10 +255,10 @@ private:
     QTabBar* FAreaSwitch = nullptr;
     QScrollBar* FRgbBars[3] = {};
     QLabel* FRgbValueLabels[3] = {};
-    QLabel* FRgbImages[3] = {};
+    TColorRangeBar* FRgbImages[3] = {};
     QScrollBar* FHslBars[3] = {};
     QLabel* FHslValueLabels[3] = {};
-    QLabel* FHslImages[3] = {};
+    TColorRangeBar* FHslImages[3] = {};
     QButtonGroup* FSelectionButtonsCE = nullptr;
     QButtonGroup* FSelectionButtonsCT = nullptr;
     QActionGroup* FDragActions = nullptr;

@@ -1,12 +1,16 @@
 #include "ui/dialogs/dlg_halftone_pattern_management.h"
 
+#include "core/message_dialog_types.h"
+#include "core/settings_store.h"
 #include "model/image/frame.h"
 #include "model/imaging/halftone_pattern_manager.h"
+#include "support/modal_dialog_answer.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -43,6 +47,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        TSettingsStore::setRootFolder(dir.filePath(QStringLiteral("config")));
         TManagedHalftonePattern::setImageReaderLookup([this](const QString& fileName, QString&) {
             return fileName.endsWith(QStringLiteral(".png")) ? static_cast<IPatternImageReader*>(&reader) : nullptr;
         });
@@ -52,6 +57,7 @@ protected:
     {
         SetHalftonePatternManager(nullptr);
         TManagedHalftonePattern::setImageReaderLookup(nullptr);
+        TSettingsStore::setRootFolder(QString());
     }
     void write(const char* name) const
     {
@@ -121,4 +127,56 @@ TEST_F(HalftonePatternDialogTest, EmptyFolderShowsTheNoticeAndKeepsOkDisabled)
     EXPECT_TRUE(dialog.labelNoPaletteFileFound->isVisible());
     EXPECT_EQ(dialog.labelNoPaletteFileFound->text(), QStringLiteral("No Pattern File found in selected Folder!"));
     EXPECT_FALSE(dialog.OKBtn->isEnabled());
+}
+
+TEST_F(HalftonePatternDialogTest, ReopensWhereTheUserLeftIt)
+{
+    write("a.png");
+    manager.loadPatterns(dir.path());
+    TRectangle left;
+    WhenModalOpen<TDlgHalftonePatternManagement>([&](TDlgHalftonePatternManagement& dialog) {
+        TRectangle moved = dialog.getPosition();
+        moved.left += 37;
+        moved.top += 23;
+        moved.width += 50;
+        dialog.setPosition(moved);
+        left = dialog.getPosition();
+        dialog.CancelBtn->click();
+    });
+    EXPECT_EQ(TDlgHalftonePatternManagement().execute(), mrCancel);
+
+    TRectangle reopened;
+    WhenModalOpen<TDlgHalftonePatternManagement>([&](TDlgHalftonePatternManagement& dialog) {
+        reopened = dialog.getPosition();
+        dialog.CancelBtn->click();
+    });
+    TDlgHalftonePatternManagement().execute();
+    EXPECT_EQ(reopened, left);
+}
+
+TEST_F(HalftonePatternDialogTest, ADensityChangeRefillsTheShownListAndSelectsTheCurrentPatternAgain)
+{
+    write("a.png");
+    write("b.png");
+    manager.loadPatterns(dir.path());
+    TManagedHalftonePattern current;
+    current.setFileName(dir.filePath(QStringLiteral("b.png")));
+    TDlgHalftonePatternManagement dialog;
+    dialog.selectedHalftonePattern = &current;
+    dialog.show();
+    dialog.selectPatternEntry(dialog.entries()[0]);
+    write("c.png");
+    manager.loadPatterns(QString());
+    QScreen* screen = dialog.screen();
+    emit screen->logicalDotsPerInchChanged(screen->logicalDotsPerInch() * 1.5);
+    ASSERT_EQ(shownTitles(dialog), (QStringList{"a", "b", "c"}));
+    EXPECT_TRUE(dialog.entries()[1]->selected());
+    EXPECT_FALSE(dialog.entries()[0]->selected());
+
+    // A hidden dialog is filled when it is shown again.
+    dialog.hide();
+    write("d.png");
+    manager.loadPatterns(QString());
+    emit screen->logicalDotsPerInchChanged(screen->logicalDotsPerInch());
+    EXPECT_EQ(dialog.entries().size(), 3u);
 }

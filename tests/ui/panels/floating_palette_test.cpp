@@ -38,6 +38,7 @@
 #include "support/fake_ui_services.h"
 #include "support/modal_dialog_answer.h"
 #include "ui/dialogs/dlg_edit_gradient.h"
+#include "ui/dialogs/dlg_single_color_edit.h"
 
 namespace {
 
@@ -185,6 +186,26 @@ TEST_F(FloatingPaletteTest, TwoColourChangesAndAnotherEntryMakeOneStep)
     EXPECT_EQ(entry(1), Red);
 }
 
+TEST_F(FloatingPaletteTest, ColourBarsShowTheirChannelsRampBesideTheOtherChannelsOfTheEntry)
+{
+    click(1);
+    showPage(TDlgFloatingPalette::pgRGB);
+    window->rgbBar(2)->setValue(100);
+    const auto shown = [this](const char* name) {
+        auto* bar = window->findChild<QWidget*>(QString::fromLatin1(name));
+        return bar->grab().toImage();
+    };
+    const QImage red = shown("imageRGBRedRange");
+    const QImage blue = shown("imageRGBBlueRange");
+    ASSERT_GT(red.width(), 1);
+    EXPECT_EQ(red.pixel(0, 0), qRgb(0, 0, 100));
+    const QRgb redEnd = red.pixel(red.width() - 1, red.height() - 1);
+    EXPECT_GE(qRed(redEnd), 250);
+    EXPECT_EQ(redEnd & 0xFFFFu, 100u);
+    EXPECT_EQ(blue.pixel(0, 0), qRgb(255, 0, 0)) << "the blue bar follows the red channel's new value";
+    EXPECT_GE(qBlue(blue.pixel(blue.width() - 1, 0)), 250);
+}
+
 TEST_F(FloatingPaletteTest, WebColourWritesTheForegroundEntryLiveAndUndoesInOneStep)
 {
     click(1);
@@ -197,6 +218,47 @@ TEST_F(FloatingPaletteTest, WebColourWritesTheForegroundEntryLiveAndUndoesInOneS
     EXPECT_EQ(steps(), before + 1);
     TOperationHistory::of(*project)->undo();
     EXPECT_EQ(shownAt(0), Red);
+}
+
+TEST_F(FloatingPaletteTest, DoubleClickEditorWritesLiveAndRecordsOneStepOnlyOnOk)
+{
+    const TRGBTableEntry green{0, 255, 0, 0};
+    enum TClose { OkAfterReport, OkAtOnce, Cancel };
+    // Each case undoes its step: the history's position counts the steps.
+    const auto position = [this] { return TOperationHistory::of(*project)->getPosition(); };
+    for (const TClose close : {OkAfterReport, OkAtOnce, Cancel}) {
+        SCOPED_TRACE(static_cast<int>(close));
+        click(1);
+        const int32_t before = position();
+        TRGBTableEntry whileOpen = Red;
+        bool opened = false;
+        WhenModalOpen<TDlgSingleColorEdit>([&](TDlgSingleColorEdit& editor) {
+            opened = true;
+            editor.EditRGB->setFocus();
+            editor.EditRGB->selectAll();
+            QTest::keyClicks(editor.EditRGB, QStringLiteral("00FF00"));
+            if (close != OkAtOnce) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return shownAt(0) != Red; }, 2000));
+                whileOpen = shownAt(0);
+                EXPECT_EQ(position(), before) << "nothing is recorded while the editor is open";
+            }
+            if (close == Cancel)
+                editor.reject();
+            else
+                editor.accept();
+        });
+        mouse(QEvent::MouseButtonDblClick, 1, Qt::LeftButton, Qt::LeftButton);
+        ASSERT_TRUE(opened);
+        if (close != OkAtOnce) {
+            EXPECT_EQ(whileOpen, green) << "the frame follows the editor while it is open";
+        }
+        EXPECT_EQ(shownAt(0), close == Cancel ? Red : green);
+        EXPECT_EQ(position(), before + (close == Cancel ? 0 : 1));
+        if (close != Cancel) {
+            window->findAction(QStringLiteral("ActionUndo"))->trigger();
+            EXPECT_EQ(shownAt(0), Red);
+        }
+    }
 }
 
 TEST_F(FloatingPaletteTest, AlphaPlaneHidesTheEditorsOnTheRgbPage)
