@@ -1,12 +1,16 @@
 // The layers window's list over 256 layers of 640 x 400: a rebuild after one
 // layer moved (rows reused) against the first fill that creates every row,
-// and one opacity step over all 256 selected layers (rows refreshed, the
-// visible ones painted) against the render pass of the stack it schedules.
+// and one opacity step over all 256 selected layers (rows refreshed and what
+// changed on screen repainted) against the render pass of the stack it
+// schedules.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QPixmap>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QObject>
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +58,29 @@ TProject& StackOf256()
         return made;
     }();
     return *project;
+}
+
+// Counts the paint events of the object it watches.
+class TPaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Delivers what the widgets posted (layout requests, the window's update
+// request) as the event loop would: the window repaints what was marked
+// dirty into its backing store, as the screen would get it.
+void RepaintWhatChanged()
+{
+    QCoreApplication::sendPostedEvents();
 }
 
 std::unique_ptr<TFrameLayerList> ShownList()
@@ -105,16 +132,24 @@ void BM_LayerOpacityStepOverAllLayers(benchmark::State& state)
     stack.selectAll();
     TLayerOpacityEdit edit;
     edit.save(project);
+    // The window is on screen and up to date before the first step.
+    QCoreApplication::processEvents();
+    RepaintWhatChanged();
+    TPaintCounter counter;
+    QLabel* firstInfo = list->entries().front()->labelAdditionalInfo;
+    firstInfo->installEventFilter(&counter);
     int32_t value = 50;
     for (auto _ : state) {
         value = value == 50 ? 51 : 50;
+        // What the layers window does on a step of the opacity field.
         edit.apply(project, value);
-        list->updateEntryVisualizations();
-        // The rows in view are painted, as the screen would show them.
-        for (TFrameLayerListEntry* row : list->entries())
-            if (!row->visibleRegion().isEmpty())
-                benchmark::DoNotOptimize(row->grab().cacheKey());
+        list->updateEntryAdditionalInfos();
+        RepaintWhatChanged();
     }
+    firstInfo->removeEventFilter(&counter);
+    // A step that repaints nothing on screen measures nothing.
+    if (counter.paints == 0)
+        state.SkipWithError("the changed info line was not repainted");
     edit.discard();
     for (int32_t l = 0; l < LayerCount; ++l)
         stack.layer(l)->opacity = 100;

@@ -879,7 +879,8 @@ void TDlgLayers::opacityChanged(int value)
         spinEditOpacity->setValue(opacity);
     }
     FProject->setUnsavedChanges(true);
-    FFrameLayerList->updateEntryVisualizations();
+    // Opacity shows in the rows' info lines only.
+    FFrameLayerList->updateEntryAdditionalInfos();
     startUpdateTimer();
     timerFinalizeOpacityChange->start();
 }

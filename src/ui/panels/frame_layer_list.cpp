@@ -174,8 +174,12 @@ void TFrameLayerListEntry::layoutControls()
     if (FLayer != nullptr && (FLayer->hasParent() || FLayer->layerType() == TProjectLayer::ltGroup))
         titleLeft = getIndent(level + (FLayer->layerType() == TProjectLayer::ltGroup ? 1 : 0));
     const int textWidth = std::max(0, panelOptions->x() - titleLeft - 2);
-    labelTitle->setGeometry(titleLeft, 1, textWidth, 15);
-    labelAdditionalInfo->setGeometry(titleLeft, 15, textWidth, 12);
+    // Fixed sizes: a new text then repaints the label without asking the row
+    // for a layout pass.
+    labelTitle->setFixedSize(textWidth, 15);
+    labelTitle->move(titleLeft, 1);
+    labelAdditionalInfo->setFixedSize(textWidth, 12);
+    labelAdditionalInfo->move(titleLeft, 15);
 }
 
 void TFrameLayerListEntry::updateVisualization()
@@ -231,8 +235,7 @@ void TFrameLayerListEntry::updateVisualization()
 
     if (labelTitle->text() != layer.caption())
         labelTitle->setText(layer.caption());
-    if (const QString info = LayerAdditionalInfo(layer); labelAdditionalInfo->text() != info)
-        labelAdditionalInfo->setText(info);
+    updateAdditionalInfo();
     btnToggleVisibility->setChecked(layer.isVisible());
     btnToggleVisibilityInactive->setChecked(layer.isVisible());
     const bool group = layer.layerType() == TProjectLayer::ltGroup;
@@ -255,6 +258,14 @@ void TFrameLayerListEntry::updateVisualization()
         FLaidOutType = static_cast<int32_t>(layer.layerType());
         layoutControls();
     }
+}
+
+void TFrameLayerListEntry::updateAdditionalInfo()
+{
+    if (FLayer == nullptr)
+        return;
+    if (const QString info = LayerAdditionalInfo(*FLayer); labelAdditionalInfo->text() != info)
+        labelAdditionalInfo->setText(info);
 }
 
 void TFrameLayerListEntry::settingsChanged(TProjectLayer* layer)
@@ -554,6 +565,12 @@ void TFrameLayerList::updateEntryVisualizations()
 {
     for (TFrameLayerListEntry* row : FLayerListEntries)
         row->updateVisualization();
+}
+
+void TFrameLayerList::updateEntryAdditionalInfos()
+{
+    for (TFrameLayerListEntry* row : FLayerListEntries)
+        row->updateAdditionalInfo();
 }
 
 void TFrameLayerList::updateEntryArrangements()

@@ -49,6 +49,8 @@ public:
         FLaidOutLevel = -1;
     }
     void updateVisualization();
+    // Only the info line (opacity, blend mode, type): what an opacity change alters.
+    void updateAdditionalInfo();
     int32_t getIndentBase() const;
     int32_t getIndent(int32_t level) const;
 
@@ -113,6 +115,8 @@ public:
 
     void redrawList();
     void updateEntryVisualizations();
+    // The rows' info lines alone; rows whose line is unchanged are not touched.
+    void updateEntryAdditionalInfos();
     void updateEntryArrangements();
     void scrollToActiveLayer();
     // Applies a click with its modifiers to the layer selection; a plain

@@ -16,6 +16,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -36,6 +37,7 @@
 #include "tools/framework/processing_util.h"
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/dialogs/time_line_dialogs.h"
+#include "ui/panels/frame_number_glyphs.h"
 
 namespace {
 
@@ -110,6 +112,7 @@ TFrameTimeLine::TFrameTimeLine(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
     FFont = QFont(QStringLiteral("Tahoma"), 8, QFont::Bold);
+    FNumberGlyphs = std::make_unique<TFrameNumberGlyphs>(FFont);
     createActions();
     installEventHandler();
 }
@@ -258,6 +261,7 @@ void TFrameTimeLine::calculateLayout()
     FLayout.calculate(FImage.width(), FImage.height(), frameCount, timeLine.displayStartPosition());
     const QFontMetrics metrics(FFont);
     FFrameNumberTextTop = (FLayout.frameBoxHeight - metrics.height()) / 2 + 3;
+    FFrameNumberBaseline = FFrameNumberTextTop + metrics.ascent();
     FBackgroundColor = palette().color(QPalette::Window);
     FBorderColor = palette().color(QPalette::Dark);
     keepActiveFrameVisible();
@@ -309,6 +313,10 @@ void TFrameTimeLine::paintTimeLine()
     painter.setFont(FFont);
     for (int32_t frame = FLayout.firstShownFrame; frame <= FLayout.lastShownFrame(); ++frame)
         drawFrameBox(painter, frame);
+    FNumberGlyphs->flush(painter);
+    // The borders come last: they cover a number's edges where it reaches into them.
+    for (int32_t frame = FLayout.firstShownFrame; frame <= FLayout.lastShownFrame(); ++frame)
+        drawFrameBorder(painter, frame);
     drawBars(painter);
     drawActiveFrame(painter);
     drawDragTarget(painter);
@@ -350,20 +358,31 @@ void TFrameTimeLine::drawFrameBox(QPainter& painter, int32_t frame)
     if (!filled)
         painter.fillRect(inner, boxColor);
     const bool darkBox = TColorProcessing::getPerceivedBrightness(boxColor.red(), boxColor.green(), boxColor.blue()) < 128;
-    const QString number = QString::number(frame);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int32_t textWidth = metrics.horizontalAdvance(number);
-    // Only a number wider than the box needs the clip (costly per box).
-    const bool clipped = textWidth > FLayout.frameBoxWidth - 3 * b;
+    const QColor pen = darkBox ? QColor(Qt::white) : QColor(Qt::black);
+    const bool fromGlyphs = FNumberGlyphs->isValid();
+    const int32_t textWidth = fromGlyphs ? static_cast<int32_t>(std::lround(FNumberGlyphs->width(frame)))
+                                         : painter.fontMetrics().horizontalAdvance(QString::number(frame));
+    const int32_t textLeft = box.left() + (FLayout.frameBoxWidth - textWidth) / 2;
+    // A number no wider than the box is trimmed by the borders drawn over it;
+    // only a wider one needs the clip (costly per box).
+    const bool clipped = textWidth > FLayout.frameBoxWidth;
+    if (fromGlyphs && !clipped) {
+        // Drawn with the other numbers once every box is filled.
+        FNumberGlyphs->add(frame, QPointF(textLeft, FFrameNumberBaseline), pen);
+        return;
+    }
     if (clipped)
-        painter.setClipRect(QRect(QPoint(box.left() + b, box.top() + b),
-                                  QPoint(box.left() + FLayout.frameBoxWidth - 2 * b,
-                                         box.top() + FLayout.frameBoxHeight - 2 * b)));
-    painter.setPen(darkBox ? Qt::white : Qt::black);
-    painter.drawText(box.left() + (FLayout.frameBoxWidth - textWidth) / 2, FFrameNumberTextTop + metrics.ascent(),
-                     number);
+        painter.setClipRect(inner);
+    painter.setPen(pen);
+    painter.drawText(textLeft, FFrameNumberBaseline, QString::number(frame));
     if (clipped)
         painter.setClipping(false);
+}
+
+void TFrameTimeLine::drawFrameBorder(QPainter& painter, int32_t frame)
+{
+    const QRect box = FLayout.frameBoxRect(frame);
+    const int32_t b = TTimeLineLayout::BorderThickness;
     painter.fillRect(box.left(), box.top(), box.width(), b, FBorderColor);
     painter.fillRect(box.left(), box.bottom() - b + 1, box.width(), b, FBorderColor);
     painter.fillRect(box.left(), box.top(), b, box.height(), FBorderColor);

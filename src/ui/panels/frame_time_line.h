@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "ui/panels/time_line_layout.h"
 
@@ -28,6 +29,7 @@ class QAction;
 class QMenu;
 class QScrollBar;
 class TAppEventHandler;
+class TFrameNumberGlyphs;
 class TProject;
 
 class TFrameTimeLine : public QWidget
@@ -84,7 +86,9 @@ private:
     void installEventHandler();
     void calculateLayout();
     void keepActiveFrameVisible();
+    // The box's fill and number; the border is drawn after every number.
     void drawFrameBox(QPainter& painter, int32_t frame);
+    void drawFrameBorder(QPainter& painter, int32_t frame);
     void drawBars(QPainter& painter);
     void drawActiveFrame(QPainter& painter);
     void drawDragTarget(QPainter& painter);
@@ -112,7 +116,9 @@ private:
     QImage FImage;
     TTimeLineLayout FLayout;
     QFont FFont;
+    std::unique_ptr<TFrameNumberGlyphs> FNumberGlyphs;
     int32_t FFrameNumberTextTop = 0;
+    int32_t FFrameNumberBaseline = 0;
     QColor FBackgroundColor;
     QColor FBorderColor;
 

@@ -3,20 +3,25 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "model/image/frame.h"
 #include "model/image/frame_planes.h"
 #include "model/project/time_line.h"
 #include "support/layer_tree_fixture.h"
+#include "ui/panels/frame_number_glyphs.h"
 #include "ui/panels/frame_time_line.h"
 #include "ui/panels/time_line_layout.h"
 
@@ -71,7 +76,43 @@ TEST(TimeLineLayoutTest, HitTestTruncatesTowardZeroAndKeepsToTheFrames)
         EXPECT_EQ(layout.frameAtPosition(c.x, c.afterLast), c.frame) << c.x << (c.afterLast ? " after last" : "");
 }
 
-// --- The strip ---------------------------------------------------------------------------------
+// --- Numbers -----------------------------------------------------------------------------------
+
+TEST(FrameNumberGlyphsTest, NumbersLookAsTheFontDrawsTheirTextAndShareOneRunPerColour)
+{
+    const QFont font(QStringLiteral("Tahoma"), 8, QFont::Bold);
+    TFrameNumberGlyphs glyphs(font);
+    ASSERT_TRUE(glyphs.isValid());
+    const QFontMetrics metrics(font);
+    const auto blank = [] {
+        QImage image(200, 20, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        return image;
+    };
+    // Several numbers and both pens queued before one flush, as the strip does it.
+    const int numbers[] = {0, 7, 10, 305, 9947, 1234567};
+    QImage queued = blank();
+    QImage asText = blank();
+    QPainter text(&asText);
+    text.setFont(font);
+    int x = 2;
+    for (const int number : numbers) {
+        const QString digits = QString::number(number);
+        EXPECT_EQ(std::lround(glyphs.width(number)), metrics.horizontalAdvance(digits)) << number;
+        const QColor pen = number % 2 == 0 ? QColor(Qt::black) : QColor(Qt::white);
+        glyphs.add(number, QPointF(x, 14), pen);
+        text.setPen(pen);
+        text.drawText(x, 14, digits);
+        x += metrics.horizontalAdvance(digits) + 4;
+    }
+    text.end();
+    QPainter painter(&queued);
+    glyphs.flush(painter);
+    glyphs.flush(painter); // the queue is empty now
+    painter.end();
+    EXPECT_EQ(queued, asText);
+}
+
 
 class FrameTimeLineTest : public LayerTreeFixture
 {
@@ -158,6 +199,32 @@ TEST_F(FrameTimeLineTest, PaintsActiveSelectedAndKeyFramesWithReadableNumbers)
     EXPECT_TRUE(textColours(strip.layout().frameBoxRect(5)).contains(0xFFFFFF));
     EXPECT_FALSE(textColours(strip.layout().frameBoxRect(5)).contains(0x000000));
     EXPECT_TRUE(textColours(strip.layout().frameBoxRect(6)).contains(0x000000));
+}
+
+TEST_F(FrameTimeLineTest, FourDigitNumbersStayInsideTheirBoxesBorders)
+{
+    TProject& project = makeProject(1100);
+    project.setActiveFrameIndex(1);
+    project.timeLine()->setLastAutoRangeResetFrame(1);
+    project.timeLine()->setDisplayStartPosition(1000);
+    show(project);
+    ASSERT_EQ(strip.layout().firstShownFrame, 1000);
+    const QImage& image = strip.image();
+    const QRgb border = strip.palette().color(QPalette::Dark).rgb();
+    const int b = TTimeLineLayout::BorderThickness;
+    for (int32_t frame = 1000; frame <= strip.layout().lastShownFrame(); ++frame) {
+        const QRect box = strip.layout().frameBoxRect(frame);
+        bool ink = false;
+        for (int y = box.top() + b; y <= box.bottom() - b; ++y) {
+            for (int x = box.left(); x < box.left() + b; ++x) {
+                ASSERT_EQ(image.pixel(x, y), border) << frame << " left border at " << x << ", " << y;
+                ASSERT_EQ(image.pixel(box.right() - x + box.left(), y), border) << frame << " right border";
+            }
+            for (int x = box.left() + b; x <= box.right() - b; ++x)
+                ink = ink || (image.pixel(x, y) & 0xFFFFFF) == 0;
+        }
+        EXPECT_TRUE(ink) << "frame " << frame << " shows its number";
+    }
 }
 
 TEST_F(FrameTimeLineTest, ClicksNavigateAndOnlyAClickOnTheActiveFrameTogglesItsSelection)
