@@ -36,6 +36,9 @@ TPngioBindingResult TPngioLibrary::bind()
     const QString folder = FFolder.isEmpty() ? SystemProgramFolder() : FFolder;
     // The full path keeps the loader from searching anywhere but the folder.
     auto library = std::make_unique<QLibrary>(QDir(folder).absoluteFilePath(libraryFileName()));
+    // Several bindings share the loaded library, and the entry points of one
+    // must stay valid whenever another goes: the code stays mapped until exit.
+    library->setLoadHints(library->loadHints() | QLibrary::PreventUnloadHint);
     if (!library->load())
         return pbrLibraryNotFound;
 
