@@ -9,11 +9,9 @@ TPngioLibrary::TPngioLibrary(TPngioEntrySet entrySet, const QString& folder)
 {
 }
 
-TPngioLibrary::~TPngioLibrary()
-{
-    if (FPNGDllHandle)
-        FPNGDllHandle->unload();
-}
+// A bound library stays loaded until exit: several bindings share it, and
+// the entry points of one must stay valid whenever another goes.
+TPngioLibrary::~TPngioLibrary() = default;
 
 QString TPngioLibrary::libraryFileName()
 {
@@ -36,9 +34,6 @@ TPngioBindingResult TPngioLibrary::bind()
     const QString folder = FFolder.isEmpty() ? SystemProgramFolder() : FFolder;
     // The full path keeps the loader from searching anywhere but the folder.
     auto library = std::make_unique<QLibrary>(QDir(folder).absoluteFilePath(libraryFileName()));
-    // Several bindings share the loaded library, and the entry points of one
-    // must stay valid whenever another goes: the code stays mapped until exit.
-    library->setLoadHints(library->loadHints() | QLibrary::PreventUnloadHint);
     if (!library->load())
         return pbrLibraryNotFound;
 
