@@ -9,11 +9,9 @@ TPngioLibrary::TPngioLibrary(TPngioEntrySet entrySet, const QString& folder)
 {
 }
 
-TPngioLibrary::~TPngioLibrary()
-{
-    if (FPNGDllHandle)
-        FPNGDllHandle->unload();
-}
+// A bound library stays loaded until exit: several bindings share it, and
+// the entry points of one must stay valid whenever another goes.
+TPngioLibrary::~TPngioLibrary() = default;
 
 QString TPngioLibrary::libraryFileName()
 {

@@ -32,7 +32,7 @@ using TPNGWriteImageTrueColor = decltype(&::PNGWriteImageTrueColor);
 
 // One binding of the PNG codec library, loaded from the program folder on the
 // first bind(). A failed bind leaves nothing loaded and is retried by the next
-// call; once bound, the library stays loaded until the instance is destroyed.
+// call; once bound, the library stays loaded until exit.
 class TPngioLibrary
 {
 public:

@@ -34,6 +34,8 @@
 //   plain-100x50 100 x 50 white with a red pixel at (99, 49); zoom 4 and 1.
 //   layers-2     white-200 with a second, empty layer above it, which is the
 //                active one.
+//   block-128x32 128 x 32 white with a 4 x 4 red block at (20, 14); palette
+//                white, red, black, magenta (entries 0 to 3); zoom 4 and 1.
 //
 // read-delays loads a project file as the program does and prints the delay
 // of each frame in milliseconds, frame 1 first, separated by spaces;
@@ -292,6 +294,22 @@ TPaintedProject Plain100x50()
     painted.palette = {TRGBTableEntry{255, 255, 255, 0}, TRGBTableEntry{255, 0, 0, 0}};
     painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
     painted.pixels.back() = 1;
+    painted.workZoom = 4.0f;
+    painted.previewZoom = 1.0f;
+    return painted;
+}
+
+TPaintedProject Block128x32()
+{
+    TPaintedProject painted;
+    painted.width = 128;
+    painted.height = 32;
+    painted.palette = {TRGBTableEntry{255, 255, 255, 0}, TRGBTableEntry{255, 0, 0, 0}, TRGBTableEntry{0, 0, 0, 0},
+                       TRGBTableEntry{255, 0, 255, 0}};
+    painted.pixels.assign(size_t(painted.width) * size_t(painted.height), 0);
+    for (int32_t y = 14; y < 18; ++y)
+        for (int32_t x = 20; x < 24; ++x)
+            painted.pixels[size_t(y) * size_t(painted.width) + size_t(x)] = 1;
     painted.workZoom = 4.0f;
     painted.previewZoom = 1.0f;
     return painted;
@@ -611,6 +629,7 @@ int main(int argc, char** argv)
     const bool tileMap = arguments.size() == 4 && arguments[1] == QStringLiteral("tilemap-16");
     const bool sixTiles = arguments.size() == 4 && arguments[1] == QStringLiteral("tiles-6");
     const bool plain100 = arguments.size() == 4 && arguments[1] == QStringLiteral("plain-100x50");
+    const bool block128 = arguments.size() == 4 && arguments[1] == QStringLiteral("block-128x32");
     const bool readTiles = arguments.size() == 3 && arguments[1] == QStringLiteral("read-tiles");
     const bool readTileIndices = arguments.size() == 3 && arguments[1] == QStringLiteral("read-tile-indices");
     const bool readPixels = arguments.size() == 3 && arguments[1] == QStringLiteral("read-pixels");
@@ -625,12 +644,13 @@ int main(int argc, char** argv)
                             || readLayers || readKeyFrames
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
     if (!redSquare && !white200 && !whiteAlpha && !ramp && !banded && !empty && !outlined && !threeFrames && !twelveFrames
-        && !twentyFiveFrames && !tileMap && !sixTiles && !plain100 && !twoLayers && !threeLayers && !sparse && !halves
-        && !readDelays) {
+        && !twentyFiveFrames && !tileMap && !sixTiles && !plain100 && !block128 && !twoLayers && !threeLayers && !sparse
+        && !halves && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-alpha|ramp-16-31|banded-640x400|empty-64|"
                      "outlined-64|"
-                     "frames-3|frames-12|frames-25|tilemap-16|tiles-6|plain-100x50|layers-2|layers-3|entries-0-3-7|"
+                     "frames-3|frames-12|frames-25|tilemap-16|tiles-6|plain-100x50|block-128x32|layers-2|layers-3|"
+                     "entries-0-3-7|"
                      "halves-red-blue <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"
                      "read-frame-corners|read-layers|read-key-frames|read-tiles "
@@ -647,6 +667,7 @@ int main(int argc, char** argv)
         : tileMap                             ? TileMap16()
         : sixTiles                            ? TileMap6()
         : plain100                            ? Plain100x50()
+        : block128                            ? Block128x32()
         : sparse                              ? SparseEntries()
         : halves                              ? RedBlueHalves()
         : ramp                                ? RampFrom16To31()

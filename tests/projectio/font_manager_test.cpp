@@ -11,12 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "fileformats/file_accessor_manager.h"
+#include "fileformats/image_file_accessor_png.h"
 #include "model/paint/bitmap_font.h"
 
 namespace {
 
 // A font image of `glyphs` characters, each two pixels wide and three high.
-void WriteFont(const QString& file, int glyphs)
+void WriteFont(const QString& file, int glyphs, const char* format = "BMP")
 {
     QImage image(1 + glyphs * 3, 4, QImage::Format_Indexed8);
     image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 255)});
@@ -26,7 +27,7 @@ void WriteFont(const QString& file, int glyphs)
         image.setPixel(3 + g * 3, 0, 2);
         image.setPixel(1 + g * 3, 2, 1);
     }
-    ASSERT_TRUE(image.save(file, "BMP"));
+    ASSERT_TRUE(image.save(file, format));
 }
 
 class FontManagerTest : public ::testing::Test
@@ -57,6 +58,33 @@ TEST_F(FontManagerTest, FolderFontsSkipAlphaCompanionsAndKeepTheirPaths)
     ASSERT_EQ(fonts.fonts().size(), 2u) << "unreadable files are skipped";
     EXPECT_EQ(fonts.fonts()[0]->name(), QStringLiteral("a.bmp"));
     EXPECT_EQ(fonts.fonts()[1]->name(), QStringLiteral("sub/b.bmp"));
+    EXPECT_EQ(fonts.fonts()[0]->getCharCount(), 3);
+}
+
+// Other parts of the program bind the PNG codec for a while (a brush
+// container's images, a project's frames); their going must leave the
+// reader that the fonts use callable.
+TEST_F(FontManagerTest, PngFontsStayReadableAfterAnotherCodecUserWent)
+{
+    FreeFileAccessorManager();
+    TFileAccessorManagerOptions options;
+    options.pngioFolder = QStringLiteral(TESSARY_PNGIO_DIR);
+    CreateFileAccessorManager(options);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("a.png"));
+    WriteFont(file, 3, "PNG");
+
+    TFontManager fonts(folder.path());
+    fonts.readFontFiles();
+    ASSERT_EQ(fonts.fonts().size(), 1u);
+    {
+        TImageFileAccessorPng passing(QStringLiteral(TESSARY_PNGIO_DIR));
+        passing.setFilename(file);
+        ASSERT_EQ(passing.getFileInfo(), QString());
+    }
+    fonts.readFontFiles();
+    ASSERT_EQ(fonts.fonts().size(), 1u);
     EXPECT_EQ(fonts.fonts()[0]->getCharCount(), 3);
 }
 

@@ -242,12 +242,15 @@ void T3dBrushAnimationRenderer::paintFrame(int32_t frameNumber, const TBrush3dPo
     handler.prepare(&project, FTargetBrush.get(), TPoint{0, 0}, framework != nullptr ? framework->paintMode() : PMPaint,
                     false, false);
     handler.prepareStroke();
-    handler.paintBrush(topLeft);
+    const TRectangle changed = handler.paintBrush(topLeft);
     handler.finalizeStroke();
+    if (changed.isEmpty())
+        return;
     if (project.isPixelSelectionEnabled())
-        project.restoreNotInPixelSelection(frameNumber, project.getSizeAsRectangle());
+        project.restoreNotInPixelSelection(frameNumber, changed);
+    // Only the dab's area differs from the backup: the undo step keeps that alone.
     if (FStep != nullptr && layer != nullptr)
-        FStep->store(layer->id(), frameNumber, project.getSizeAsRectangle(), project.layerStack()->enabledPlanes());
+        FStep->store(layer->id(), frameNumber, changed, project.layerStack()->enabledPlanes());
 }
 
 void T3dBrushAnimationRenderer::cycleColor()
