@@ -6,7 +6,13 @@
 #include <QPen>
 #include <QString>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
+
+// Enough for every box of a wide strip in both pens and a few colours.
+constexpr size_t MaxKeptBoxes = 1024;
 
 // The digits of a number, most significant first; answers their count.
 int32_t DigitsOf(int32_t number, std::array<int32_t, 10>& digits)
@@ -67,7 +73,11 @@ void TFrameNumberGlyphs::add(int32_t number, QPointF baselineStart, const QColor
 {
     if (!FValid)
         return;
-    TRun& run = runOf(pen);
+    appendDigits(runOf(pen), number, baselineStart);
+}
+
+void TFrameNumberGlyphs::appendDigits(TRun& run, int32_t number, QPointF baselineStart) const
+{
     std::array<int32_t, 10> digits{};
     const int32_t count = DigitsOf(number, digits);
     for (int32_t i = 0; i < count; ++i) {
@@ -78,22 +88,58 @@ void TFrameNumberGlyphs::add(int32_t number, QPointF baselineStart, const QColor
     }
 }
 
+void TFrameNumberGlyphs::drawRun(QPainter& painter, const TRun& run) const
+{
+    if (run.glyphs.isEmpty())
+        return;
+    QGlyphRun glyphs;
+    glyphs.setRawFont(FFont);
+    glyphs.setGlyphIndexes(run.glyphs);
+    glyphs.setPositions(run.positions);
+    painter.setPen(run.pen);
+    painter.drawGlyphRun(QPointF(0, 0), glyphs);
+}
+
 void TFrameNumberGlyphs::flush(QPainter& painter)
 {
     const QPen previous = painter.pen();
     for (size_t i = 0; i < FRunCount; ++i) {
         TRun& run = FRuns[i];
-        if (!run.glyphs.isEmpty()) {
-            QGlyphRun glyphs;
-            glyphs.setRawFont(FFont);
-            glyphs.setGlyphIndexes(run.glyphs);
-            glyphs.setPositions(run.positions);
-            painter.setPen(run.pen);
-            painter.drawGlyphRun(QPointF(0, 0), glyphs);
-        }
+        drawRun(painter, run);
         run.glyphs.clear();
         run.positions.clear();
     }
     FRunCount = 0;
     painter.setPen(previous);
+}
+
+size_t TFrameNumberGlyphs::TBoxKeyHash::operator()(const TBoxKey& key) const
+{
+    size_t hash = std::hash<int32_t>()(key.number);
+    for (const uint32_t part : {static_cast<uint32_t>(key.width), static_cast<uint32_t>(key.height),
+                                static_cast<uint32_t>(key.x), static_cast<uint32_t>(key.y), key.background, key.pen})
+        hash = hash * 1000003u ^ part;
+    return hash;
+}
+
+const QImage& TFrameNumberGlyphs::numberBox(int32_t number, QSize size, QPoint baselineStart,
+                                            const QColor& background, const QColor& pen)
+{
+    const TBoxKey key{number, size.width(), size.height(), baselineStart.x(), baselineStart.y(), background.rgb(),
+                      pen.rgb()};
+    const auto found = FBoxes.find(key);
+    if (found != FBoxes.end())
+        return found->second;
+    if (FBoxes.size() >= MaxKeptBoxes)
+        FBoxes.clear();
+    QImage box(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_RGB32);
+    box.fill(background);
+    // Drawn on its own: numbers queued for the next flush stay queued.
+    TRun run;
+    run.pen = pen;
+    appendDigits(run, number, QPointF(baselineStart));
+    QPainter painter(&box);
+    drawRun(painter, run);
+    painter.end();
+    return FBoxes.emplace(key, std::move(box)).first->second;
 }

@@ -355,8 +355,6 @@ void TFrameTimeLine::drawFrameBox(QPainter& painter, int32_t frame)
             }
         }
     }
-    if (!filled)
-        painter.fillRect(inner, boxColor);
     const bool darkBox = TColorProcessing::getPerceivedBrightness(boxColor.red(), boxColor.green(), boxColor.blue()) < 128;
     const QColor pen = darkBox ? QColor(Qt::white) : QColor(Qt::black);
     const bool fromGlyphs = FNumberGlyphs->isValid();
@@ -366,6 +364,16 @@ void TFrameTimeLine::drawFrameBox(QPainter& painter, int32_t frame)
     // A number no wider than the box is trimmed by the borders drawn over it;
     // only a wider one needs the clip (costly per box).
     const bool clipped = textWidth > FLayout.frameBoxWidth;
+    if (fromGlyphs && !clipped && !filled) {
+        // A plain box with its number, kept from earlier paints.
+        painter.drawImage(inner.topLeft(),
+                          FNumberGlyphs->numberBox(frame, inner.size(),
+                                                   QPoint(textLeft - inner.left(), FFrameNumberBaseline - inner.top()),
+                                                   boxColor, pen));
+        return;
+    }
+    if (!filled)
+        painter.fillRect(inner, boxColor);
     if (fromGlyphs && !clipped) {
         // Drawn with the other numbers once every box is filled.
         FNumberGlyphs->add(frame, QPointF(textLeft, FFrameNumberBaseline), pen);

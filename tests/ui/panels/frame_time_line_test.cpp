@@ -114,6 +114,43 @@ TEST(FrameNumberGlyphsTest, NumbersLookAsTheFontDrawsTheirTextAndShareOneRunPerC
 }
 
 
+TEST(FrameNumberGlyphsTest, AKeptNumberBoxIsTheBoxWithItsTextAndLeavesQueuedNumbersQueued)
+{
+    const QFont font(QStringLiteral("Tahoma"), 8, QFont::Bold);
+    TFrameNumberGlyphs glyphs(font);
+    ASSERT_TRUE(glyphs.isValid());
+    glyphs.add(42, QPointF(2, 14), Qt::black);
+    struct TCase
+    {
+        int number;
+        QColor background;
+        QColor pen;
+    };
+    const TCase cases[] = {{7, QColor(200, 200, 200), Qt::black}, {9947, QColor(40, 40, 90), Qt::white}};
+    for (const TCase& c : cases) {
+        QImage asText(26, 22, QImage::Format_RGB32);
+        asText.fill(c.background);
+        QPainter text(&asText);
+        text.setFont(font);
+        text.setPen(c.pen);
+        text.drawText(1, 12, QString::number(c.number));
+        text.end();
+        const QImage& box = glyphs.numberBox(c.number, QSize(26, 22), QPoint(1, 12), c.background, c.pen);
+        EXPECT_EQ(box, asText) << c.number;
+        // Asked again: the kept picture.
+        EXPECT_EQ(&glyphs.numberBox(c.number, QSize(26, 22), QPoint(1, 12), c.background, c.pen), &box);
+    }
+    QImage queued(40, 20, QImage::Format_RGB32);
+    queued.fill(Qt::gray);
+    QPainter painter(&queued);
+    glyphs.flush(painter);
+    painter.end();
+    QImage untouched(40, 20, QImage::Format_RGB32);
+    untouched.fill(Qt::gray);
+    EXPECT_NE(queued, untouched) << "the queued 42 is drawn by the flush";
+}
+
+
 class FrameTimeLineTest : public LayerTreeFixture
 {
 protected:
