@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -26,6 +27,9 @@
 #include <cstdlib>
 
 #include <gif_lib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -168,13 +172,31 @@ bool writeWithGiflib(const QByteArray& name, const TAnimation& a)
     return EGifCloseFile(gif, &error) == GIF_OK && ok;
 }
 
+// The written file synced, renamed over the target and the folder synced.
+bool PutInPlaceSynced(const QByteArray& written, const QByteArray& target, const QByteArray& folder)
+{
+    const int file = ::open(written.constData(), O_WRONLY | O_CLOEXEC);
+    bool ok = file >= 0 && ::fsync(file) == 0;
+    if (file >= 0)
+        ok = ::close(file) == 0 && ok;
+    ok = ok && ::rename(written.constData(), target.constData()) == 0;
+    const int directory = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && directory >= 0 && ::fsync(directory) == 0;
+    if (directory >= 0)
+        ::close(directory);
+    return ok;
+}
+
 void BM_GifWriteGiflib(benchmark::State& state)
 {
     const TAnimation& a = animation();
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("giflib.gif"));
+    const QByteArray target = QFile::encodeName(name);
+    const QByteArray written = target + ".part";
+    const QByteArray folder = QFile::encodeName(dir.path());
     for (auto _ : state) {
-        if (!writeWithGiflib(name.toLocal8Bit(), a))
+        if (!writeWithGiflib(written, a) || !PutInPlaceSynced(written, target, folder))
             state.SkipWithError("giflib failed");
     }
     state.counters["bytes"] = static_cast<double>(QFileInfo(name).size());
