@@ -6,7 +6,6 @@
 #include "tools/framework/tool_manager.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/panels/dlg_tool_options.h"
-#include "ui/panels/snap_grid_symmetry_panels.h"
 
 TDlgToolOptions* InstallToolOptionsWindow(TMainForm& form)
 {
@@ -15,7 +14,7 @@ TDlgToolOptions* InstallToolOptionsWindow(TMainForm& form)
         item->setEnabled(true);
         window->setMenuItem(item);
     }
-    window->FFrameSymmetrySettings->onPlaceSymmetryCenter = [] {
+    window->onPlaceSymmetryCenter = [] {
         if (TToolManager* manager = ToolManager())
             manager->setActiveTool(tlSetSymmetryCenter);
     };

@@ -90,6 +90,7 @@
 #include <QLabel>
 #include "ui/mainwindow/panel_image.h"
 #include "ui/panels/dlg_tool_options.h"
+#include "ui/panels/snap_grid_symmetry_panels.h"
 #include "ui/panels/tool_settings_panel.h"
 #include "ui/panels/dlg_brush_container.h"
 #include "ui/panels/dlg_create_3d_animation.h"
@@ -882,16 +883,16 @@ TEST_F(DialogSlotsTest, ToolOptionsWindowComesWithItsPanelsAndItsViewItem)
             windows.push_back(options);
     ASSERT_EQ(windows.size(), 1U);
     TDlgToolOptions& options = *windows.front();
-    QStringList panels;
-    for (const TToolSettingsPanel* panel : options.panels())
-        panels << panel->objectName();
-    EXPECT_EQ(panels, (QStringList{"FrameLockGridSettings", "FrameSymmetrySettings", "FramePaintModeOptions",
-                                   "FrameFourPointTransformation", "FrameBrushPickup", "FramePipette",
-                                   "FrameContinuousPaintSettings", "FrameSpraySettings", "FrameSingleDotSpacing",
-                                   "FrameMagicWandBrushPickup", "FrameLineSettings", "FrameFillSettings",
-                                   "FrameMouseControl", "FramePenTabletSettings", "FrameShapeSelectionSettings",
-                                   "FramePolygonSelectionSettings", "FrameMagnifySettings",
-                                   "FrameMagicWandSelectionSettings", "FrameMoveLayerSettings", "FrameCropSettings"}));
+    // A panel comes when its tab first shows; the symmetry panel's button is wired to the centre tool.
+    openProject(4);
+    const bool wasShown = options.isVisible();
+    options.show();
+    options.selectTab(TDlgToolOptions::tabSymmetry);
+    auto* symmetry = qobject_cast<TFrameSymmetrySettings*>(options.currentSettingsElement());
+    ASSERT_NE(symmetry, nullptr);
+    symmetry->btnPlaceSymmetryCenter->click();
+    EXPECT_EQ(ActiveTool(), tlSetSymmetryCenter);
+    options.setVisible(wasShown);
 
     // The View item shows and hides the window, ticked while it is shown.
     EXPECT_TRUE(usable("miShowToolOptions"));

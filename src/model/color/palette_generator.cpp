@@ -1,6 +1,7 @@
 #include "model/color/palette_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -60,12 +61,20 @@ int32_t TPaletteGenerator::generate(TRGBTable8& rgbTable, TGradientRangesArray& 
     gradientRanges[0] = {1, grays - 1};
     numGradients = 1;
 
-    // One bit per 24-bit colour marks what the current hue produced; only
-    // the bits set are cleared for the next hue. Most candidates of a long
-    // run are repeats, so the test must cost no more than the conversion.
-    std::vector<uint64_t> producedBits(size_t{1} << 18);
-    std::vector<uint32_t> produced;
-    produced.reserve(256);
+    // The colours the current hue stored, in an open-addressed table: at
+    // most 256 colours in 1024 slots, so a test costs a hash and a probe or
+    // two, no more than the conversion it follows (most candidates of a long
+    // run are repeats). Black is never stored, so 0 marks a free slot. Small
+    // enough to clear for every hue, where a table of every 24-bit colour
+    // would fault in 2 MB at each call (the start-up's default palette).
+    constexpr size_t ProducedSlots = 1024;
+    std::array<uint32_t, ProducedSlots> produced{};
+    const auto slotOf = [&produced](uint32_t colour) {
+        size_t slot = (colour * 2654435761U) >> 22;
+        while (produced[slot] != 0 && produced[slot] != colour)
+            slot = (slot + 1) & (ProducedSlots - 1);
+        return slot;
+    };
     const std::vector<int32_t> hueOffsets = NudgeOrder(hueDelta);
     const std::vector<int32_t> saturationOffsets = NudgeOrder(saturationDelta);
     // Hues that add nothing still take a range: stop when the ranges are full.
@@ -73,9 +82,7 @@ int32_t TPaletteGenerator::generate(TRGBTable8& rgbTable, TGradientRangesArray& 
     for (int32_t a = 0; a < hueSteps && count <= 255 && numGradients < maxRanges; ++a) {
         const int32_t hue = StepValue(minHue, maxHue, a, hueSteps);
         // Duplicates are avoided within one hue only.
-        for (const uint32_t colour : produced)
-            producedBits[colour >> 6] = 0;
-        produced.clear();
+        produced.fill(0);
         const int32_t rangeStart = count;
         for (int32_t b = 0; b < luminositySteps && count <= 255; ++b) {
             const int32_t luminosity = StepValue(minLuminosity, maxLuminosity, b, luminositySteps);
@@ -99,12 +106,10 @@ int32_t TPaletteGenerator::generate(TRGBTable8& rgbTable, TGradientRangesArray& 
                                             | static_cast<uint32_t>(bl);
                     if (packed == 0)
                         continue;
-                    uint64_t& word = producedBits[packed >> 6];
-                    const uint64_t bit = uint64_t{1} << (packed & 63);
-                    if (preventDuplicates && (word & bit) != 0)
+                    uint32_t& slot = produced[slotOf(packed)];
+                    if (preventDuplicates && slot == packed)
                         continue;
-                    word |= bit;
-                    produced.push_back(packed);
+                    slot = packed;
                     TRGBTableEntry& entry = rgbTable[static_cast<size_t>(count)];
                     entry.red = static_cast<uint8_t>(r);
                     entry.green = static_cast<uint8_t>(g);

@@ -4,6 +4,7 @@
 #include "core/ini_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
@@ -90,10 +91,17 @@ bool THalftonePatternManager::saveSettings() const
     for (const auto& pattern : FPatterns)
         text += settingsKey(pattern->fileName()) + u'=' + pattern->getScales() + QStringLiteral("\r\n");
     // UTF-8 without byte-order mark.
-    QSaveFile file(SettingsFilePath(FFolder));
+    const QByteArray content = text.toUtf8();
+    const QString path = SettingsFilePath(FFolder);
+    // The reload at every start saves what it has just read: the same text
+    // is not written (and flushed to the disk) again.
+    if (QFile stored(path); stored.open(QIODevice::ReadOnly) && stored.size() == content.size()
+                            && stored.readAll() == content)
+        return true;
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(text.toUtf8());
+    file.write(content);
     return file.commit();
 }
 

@@ -22,6 +22,7 @@
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/tool_manager.h"
 #include "ui/common/dialog_util.h"
+#include "ui/common/form_translation.h"
 #include "ui/panels/brush_pickup_panels.h"
 #include "ui/panels/four_point_transformation_panel.h"
 #include "ui/panels/line_fill_settings_panels.h"
@@ -108,28 +109,6 @@ TDlgToolOptions::TDlgToolOptions(QWidget* parent) : TToolingForm(parent)
     loadPinState();
     updatePinButton();
 
-    // The panels, in the order they are set up.
-    FFrameLockGridSettings = addPanel<TFrameLockGridSettings>();
-    FFrameSymmetrySettings = addPanel<TFrameSymmetrySettings>();
-    FFramePaintModeOptions = addPanel<TFramePaintModeOptions>();
-    FFrameFourPointTransformation = addPanel<TFrameFourPointTransformation>();
-    FFrameBrushPickup = addPanel<TFrameBrushPickup>();
-    FFramePipette = addPanel<TFramePipette>();
-    FFrameContinuousPaintSettings = addPanel<TFrameContinuousPaintSettings>();
-    FFrameSpraySettings = addPanel<TFrameSpraySettings>();
-    FFrameSingleDotSpacing = addPanel<TFrameSingleDotSpacing>();
-    FFrameMagicWandBrushPickup = addPanel<TFrameMagicWandBrushPickup>();
-    FFrameLineSettings = addPanel<TFrameLineSettings>();
-    FFrameFillSettings = addPanel<TFrameFillSettings>();
-    FFrameMouseControl = addPanel<TFrameMouseControl>();
-    FFramePenTabletSettings = addPanel<TFramePenTabletSettings>();
-    FFrameShapeSelectionSettings = addPanel<TFrameShapeSelectionSettings>();
-    FFramePolygonSelectionSettings = addPanel<TFramePolygonSelectionSettings>();
-    FFrameMagnifySettings = addPanel<TFrameMagnifySettings>();
-    FFrameMagicWandSelectionSettings = addPanel<TFrameMagicWandSelectionSettings>();
-    FFrameMoveLayerSettings = addPanel<TFrameMoveLayerSettings>();
-    FFrameCropSettings = addPanel<TFrameCropSettings>();
-
     FSubscription = std::make_unique<TAppEventSubscription>();
     FSubscription->subscribe(
         [](const TAppEvent& event) {
@@ -174,14 +153,26 @@ TDlgToolOptions::~TDlgToolOptions()
     detachSettingsElement();
 }
 
-template <typename TPanel>
-TPanel* TDlgToolOptions::addPanel()
+TToolSettingsPanel* TDlgToolOptions::builtPanel(const QMetaObject& type) const
 {
-    auto* panel = new TPanel(this);
+    for (TToolSettingsPanel* panel : FPanels)
+        if (panel->metaObject() == &type)
+            return panel;
+    return nullptr;
+}
+
+void TDlgToolOptions::adoptPanel(TToolSettingsPanel* panel)
+{
     panel->hide();
     panel->initialize();
+    // Keyed as if it had been there when the window was translated.
+    TranslateForm(panel);
+    if (auto* symmetry = qobject_cast<TFrameSymmetrySettings*>(panel))
+        symmetry->onPlaceSymmetryCenter = [this] {
+            if (onPlaceSymmetryCenter)
+                onPlaceSymmetryCenter();
+        };
     FPanels.append(panel);
-    return panel;
 }
 
 int32_t TDlgToolOptions::getPreferredHeight(int32_t precalculated)
@@ -195,63 +186,71 @@ void TDlgToolOptions::activeToolChanged(TToolIdentifier toolId)
     QWidget* panel = nullptr;
     switch (choice.kind) {
     case tpkContinuousPaint:
-        panel = FFrameContinuousPaintSettings;
+        panel = this->panel<TFrameContinuousPaintSettings>();
         break;
     case tpkSingleDotSpacing:
-        panel = FFrameSingleDotSpacing;
+        panel = this->panel<TFrameSingleDotSpacing>();
         break;
-    case tpkLine:
-        FFrameLineSettings->allowExtendedEdit = choice.line.allowExtendedEdit;
-        FFrameLineSettings->allowEvenStepping = choice.line.allowEvenStepping;
-        FFrameLineSettings->allowPixelPerfectDrawing = choice.line.allowPixelPerfectDrawing;
-        FFrameLineSettings->updateAllowedControls();
-        panel = FFrameLineSettings;
+    case tpkLine: {
+        auto* line = this->panel<TFrameLineSettings>();
+        line->allowExtendedEdit = choice.line.allowExtendedEdit;
+        line->allowEvenStepping = choice.line.allowEvenStepping;
+        line->allowPixelPerfectDrawing = choice.line.allowPixelPerfectDrawing;
+        line->updateAllowedControls();
+        panel = line;
         break;
-    case tpkFill:
-        FFrameFillSettings->floodFill = choice.fill.floodFill;
-        FFrameFillSettings->stopOnVisibleLayersOptionAvailable = choice.fill.stopOnVisibleLayersOptionAvailable;
-        FFrameFillSettings->autoCloseOptionAvailable = choice.fill.autoCloseOptionAvailable;
-        FFrameFillSettings->paintModeAvailable = choice.fill.paintModeAvailable;
-        FFrameFillSettings->extendedEditModeAvailable = choice.fill.extendedEditModeAvailable;
-        FFrameFillSettings->updateAllowedControls();
-        panel = FFrameFillSettings;
+    }
+    case tpkFill: {
+        auto* fill = this->panel<TFrameFillSettings>();
+        fill->floodFill = choice.fill.floodFill;
+        fill->stopOnVisibleLayersOptionAvailable = choice.fill.stopOnVisibleLayersOptionAvailable;
+        fill->autoCloseOptionAvailable = choice.fill.autoCloseOptionAvailable;
+        fill->paintModeAvailable = choice.fill.paintModeAvailable;
+        fill->extendedEditModeAvailable = choice.fill.extendedEditModeAvailable;
+        fill->updateAllowedControls();
+        panel = fill;
         break;
+    }
     case tpkMagnify:
-        panel = FFrameMagnifySettings;
+        panel = this->panel<TFrameMagnifySettings>();
         break;
     case tpkPipette:
-        panel = FFramePipette;
+        panel = this->panel<TFramePipette>();
         break;
-    case tpkBrushPickup:
-        FFrameBrushPickup->autoCloseOptionAvailable = choice.brushPickup.autoCloseOptionAvailable;
-        FFrameBrushPickup->assignBrushHandleOptionAvailable = choice.brushPickup.assignBrushHandleOptionAvailable;
-        FFrameBrushPickup->updateAllowedControls();
-        panel = FFrameBrushPickup;
+    case tpkBrushPickup: {
+        auto* pickup = this->panel<TFrameBrushPickup>();
+        pickup->autoCloseOptionAvailable = choice.brushPickup.autoCloseOptionAvailable;
+        pickup->assignBrushHandleOptionAvailable = choice.brushPickup.assignBrushHandleOptionAvailable;
+        pickup->updateAllowedControls();
+        panel = pickup;
         break;
+    }
     case tpkSpray:
-        panel = FFrameSpraySettings;
+        panel = this->panel<TFrameSpraySettings>();
         break;
-    case tpkFourPointTransformation:
-        FFrameFourPointTransformation->setOptions(choice.fourPointOptions);
-        panel = FFrameFourPointTransformation;
+    case tpkFourPointTransformation: {
+        auto* transformation = this->panel<TFrameFourPointTransformation>();
+        transformation->setOptions(choice.fourPointOptions);
+        panel = transformation;
         break;
+    }
     case tpkMagicWandBrushPickup:
-        panel = FFrameMagicWandBrushPickup;
+        panel = this->panel<TFrameMagicWandBrushPickup>();
         break;
     case tpkCrop:
-        panel = FFrameCropSettings;
+        panel = this->panel<TFrameCropSettings>();
         break;
     case tpkShapeSelection:
-        panel = FFrameShapeSelectionSettings;
+        panel = this->panel<TFrameShapeSelectionSettings>();
         break;
     case tpkPolygonSelection:
-        panel = FFramePolygonSelectionSettings;
+        panel = this->panel<TFramePolygonSelectionSettings>();
         break;
     case tpkMagicWandSelection:
-        panel = FFrameMagicWandSelectionSettings;
+        panel = this->panel<TFrameMagicWandSelectionSettings>();
         break;
     case tpkMoveLayer:
-        panel = FFrameMoveLayerSettings;
+        panel = this->panel<TFrameMoveLayerSettings>();
         break;
     case tpkNone:
         break;
@@ -264,21 +263,21 @@ void TDlgToolOptions::activeToolChanged(TToolIdentifier toolId)
     }
 }
 
-QWidget* TDlgToolOptions::panelForTab(int32_t tabIndex) const
+QWidget* TDlgToolOptions::panelForTab(int32_t tabIndex)
 {
     switch (tabIndex) {
     case tabTool:
         return FActiveToolSettingsElement != nullptr ? FActiveToolSettingsElement : panelNoToolOptionsAvailable;
     case tabPaintMode:
-        return FFramePaintModeOptions;
+        return panel<TFramePaintModeOptions>();
     case tabSnapGrid:
-        return FFrameLockGridSettings;
+        return panel<TFrameLockGridSettings>();
     case tabSymmetry:
-        return FFrameSymmetrySettings;
+        return panel<TFrameSymmetrySettings>();
     case tabControl:
-        return FFrameMouseControl;
+        return panel<TFrameMouseControl>();
     case tabPen:
-        return FFramePenTabletSettings;
+        return panel<TFramePenTabletSettings>();
     default:
         return nullptr;
     }

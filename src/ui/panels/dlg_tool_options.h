@@ -5,9 +5,13 @@
 // others. It follows the tool manager's tool events; the tool palette brings
 // it forward on a chosen tab the same way. A strip at the top fixes or
 // cancels floating pixels.
+//
+// A panel is built the first time it is needed (its tool becomes active or
+// its tab shows): most of the twenty are never seen in a session.
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 #include "base/enumerations.h"
@@ -19,26 +23,6 @@ class QPushButton;
 class QScrollArea;
 class QTabBar;
 class TAppEventSubscription;
-class TFrameBrushPickup;
-class TFrameContinuousPaintSettings;
-class TFrameCropSettings;
-class TFrameFillSettings;
-class TFrameFourPointTransformation;
-class TFrameLineSettings;
-class TFrameLockGridSettings;
-class TFrameMagicWandBrushPickup;
-class TFrameMagicWandSelectionSettings;
-class TFrameMagnifySettings;
-class TFrameMouseControl;
-class TFrameMoveLayerSettings;
-class TFramePaintModeOptions;
-class TFramePenTabletSettings;
-class TFramePipette;
-class TFramePolygonSelectionSettings;
-class TFrameShapeSelectionSettings;
-class TFrameSingleDotSpacing;
-class TFrameSpraySettings;
-class TFrameSymmetrySettings;
 class TToolSettingsPanel;
 
 class TDlgToolOptions : public TToolingForm
@@ -63,8 +47,23 @@ public:
     // The panel in the scroll area now; null before the window was shown.
     QWidget* currentSettingsElement() const { return FCurrentSettingsElement; }
     QWidget* activeToolSettingsElement() const { return FActiveToolSettingsElement; }
-    // Every panel, in creation order.
+    // The panels built so far, in the order they were built.
     const QList<TToolSettingsPanel*>& panels() const { return FPanels; }
+
+    // The panel of that type, built (loaded, subscribed and translated) the
+    // first time it is asked for.
+    template <typename TPanel>
+    TPanel* panel()
+    {
+        if (TToolSettingsPanel* built = builtPanel(TPanel::staticMetaObject))
+            return static_cast<TPanel*>(built);
+        auto* created = new TPanel(this);
+        adoptPanel(created);
+        return created;
+    }
+
+    // The symmetry panel's button that lets the user place the centre.
+    std::function<void()> onPlaceSymmetryCenter;
 
     QScrollArea* scrollBox = nullptr;
     QWidget* panelNoToolOptionsAvailable = nullptr;
@@ -72,27 +71,6 @@ public:
     QWidget* panelFloatingSelection = nullptr;
     QPushButton* btnFixateFloatingSelection = nullptr;
     QPushButton* btnCancelFloatingSelection = nullptr;
-
-    TFrameLockGridSettings* FFrameLockGridSettings = nullptr;
-    TFrameSymmetrySettings* FFrameSymmetrySettings = nullptr;
-    TFramePaintModeOptions* FFramePaintModeOptions = nullptr;
-    TFrameFourPointTransformation* FFrameFourPointTransformation = nullptr;
-    TFrameBrushPickup* FFrameBrushPickup = nullptr;
-    TFramePipette* FFramePipette = nullptr;
-    TFrameContinuousPaintSettings* FFrameContinuousPaintSettings = nullptr;
-    TFrameSpraySettings* FFrameSpraySettings = nullptr;
-    TFrameSingleDotSpacing* FFrameSingleDotSpacing = nullptr;
-    TFrameMagicWandBrushPickup* FFrameMagicWandBrushPickup = nullptr;
-    TFrameLineSettings* FFrameLineSettings = nullptr;
-    TFrameFillSettings* FFrameFillSettings = nullptr;
-    TFrameMouseControl* FFrameMouseControl = nullptr;
-    TFramePenTabletSettings* FFramePenTabletSettings = nullptr;
-    TFrameShapeSelectionSettings* FFrameShapeSelectionSettings = nullptr;
-    TFramePolygonSelectionSettings* FFramePolygonSelectionSettings = nullptr;
-    TFrameMagnifySettings* FFrameMagnifySettings = nullptr;
-    TFrameMagicWandSelectionSettings* FFrameMagicWandSelectionSettings = nullptr;
-    TFrameMoveLayerSettings* FFrameMoveLayerSettings = nullptr;
-    TFrameCropSettings* FFrameCropSettings = nullptr;
 
     void btnFixateFloatingSelectionClick();
     void btnCancelFloatingSelectionClick();
@@ -104,9 +82,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    template <typename TPanel>
-    TPanel* addPanel();
-    QWidget* panelForTab(int32_t tabIndex) const;
+    TToolSettingsPanel* builtPanel(const QMetaObject& type) const;
+    void adoptPanel(TToolSettingsPanel* panel);
+    QWidget* panelForTab(int32_t tabIndex);
     void showSettingsElement(int32_t tabIndex);
     void detachSettingsElement();
     void fitSettingsElement();

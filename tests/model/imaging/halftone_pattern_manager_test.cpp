@@ -4,7 +4,9 @@
 #include "platform/known_folders.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,20 @@ TEST_F(HalftonePatternManagerTest, ScalesRoundTripThroughTheFolderSettings)
     EXPECT_EQ(read(".ts_patterns"), QByteArray("[patterns]\r\n"
                                                "pattern.plain.png.scales=1,2,3,4,5,6,7,8\r\n"
                                                "pattern.x_y.png.scales=10,32,0,112,144,176,208,240\r\n"));
+
+    // A reload with nothing changed leaves the file as it was, not rewritten.
+    const QDateTime planted = QDateTime::fromSecsSinceEpoch(978307200); // 2001-01-01
+    {
+        QFile stored(path(".ts_patterns"));
+        ASSERT_TRUE(stored.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(stored.setFileTime(planted, QFileDevice::FileModificationTime));
+    }
+    manager.loadPatterns(QString());
+    EXPECT_EQ(QFileInfo(path(".ts_patterns")).lastModified(), planted);
+    changed.setScales(QStringLiteral("8,7,6,5,4,3,2,1"));
+    manager.updateSettings(changed);
+    manager.loadPatterns(QString());
+    EXPECT_NE(QFileInfo(path(".ts_patterns")).lastModified(), planted);
 }
 
 TEST_F(HalftonePatternManagerTest, PaintModePatternTakesOverTheListedOne)

@@ -235,12 +235,14 @@ TEST_F(ToolOptionsTest, ToolTabShowsThePanelOfTheActiveTool)
 {
     startTools({tlPaintContinuous, tlSpray, tlMoveCanvas, tlSkewPixels, tlFourPointBrushTransformation, tlline});
     TDlgToolOptions& dialog = makeWindow();
-    EXPECT_EQ(dialog.panels().size(), 20);
-    EXPECT_EQ(dialog.currentSettingsElement(), dialog.FFrameContinuousPaintSettings);
+    // The other panels wait until their tool or tab first needs them.
+    ASSERT_EQ(dialog.panels().size(), 1);
+    EXPECT_EQ(dialog.currentSettingsElement(), dialog.panels().front());
+    EXPECT_EQ(dialog.currentSettingsElement(), dialog.panel<TFrameContinuousPaintSettings>());
 
     manager().setActiveTool(tlSpray);
-    EXPECT_EQ(dialog.currentSettingsElement(), dialog.FFrameSpraySettings);
-    EXPECT_EQ(dialog.scrollBox->widget(), dialog.FFrameSpraySettings);
+    EXPECT_EQ(dialog.currentSettingsElement(), dialog.panel<TFrameSpraySettings>());
+    EXPECT_EQ(dialog.scrollBox->widget(), dialog.panel<TFrameSpraySettings>());
 
     manager().setActiveTool(tlMoveCanvas);
     ASSERT_EQ(dialog.currentSettingsElement(), dialog.panelNoToolOptionsAvailable);
@@ -249,7 +251,7 @@ TEST_F(ToolOptionsTest, ToolTabShowsThePanelOfTheActiveTool)
 
     // The skew tools show only processing and meta-transform; the free four-point tools all five groups.
     manager().setActiveTool(tlSkewPixels);
-    TFrameFourPointTransformation& transform = *dialog.FFrameFourPointTransformation;
+    TFrameFourPointTransformation& transform = *dialog.panel<TFrameFourPointTransformation>();
     EXPECT_EQ(dialog.currentSettingsElement(), &transform);
     EXPECT_TRUE(transform.panelProcessing->isVisibleTo(&transform));
     EXPECT_TRUE(transform.panelMetaTransform->isVisibleTo(&transform));
@@ -262,7 +264,7 @@ TEST_F(ToolOptionsTest, ToolTabShowsThePanelOfTheActiveTool)
 
     // The line tool: dotting and Shift lock, neither extended edit nor pixel-perfect drawing.
     manager().setActiveTool(tlline);
-    TFrameLineSettings& line = *dialog.FFrameLineSettings;
+    TFrameLineSettings& line = *dialog.panel<TFrameLineSettings>();
     EXPECT_TRUE(line.panelEvenStepping->isVisibleTo(&line));
     EXPECT_FALSE(line.panelExtendedEditMode->isVisibleTo(&line));
     EXPECT_FALSE(line.panelPixelPerfectDrawing->isVisibleTo(&line));
@@ -273,18 +275,18 @@ TEST_F(ToolOptionsTest, ToolChosenOnAnotherTabShowsOnceToolTabIsBack)
     startTools({tlPaintContinuous, tlSpray});
     TDlgToolOptions& dialog = makeWindow();
     dialog.tabControlOverallEditSwitch->setCurrentIndex(TDlgToolOptions::tabPaintMode);
-    EXPECT_EQ(dialog.currentSettingsElement(), dialog.FFramePaintModeOptions);
+    EXPECT_EQ(dialog.currentSettingsElement(), dialog.panel<TFramePaintModeOptions>());
     manager().setActiveTool(tlSpray);
-    EXPECT_EQ(dialog.currentSettingsElement(), dialog.FFramePaintModeOptions);
+    EXPECT_EQ(dialog.currentSettingsElement(), dialog.panel<TFramePaintModeOptions>());
     dialog.tabControlOverallEditSwitch->setCurrentIndex(TDlgToolOptions::tabTool);
-    EXPECT_EQ(dialog.currentSettingsElement(), dialog.FFrameSpraySettings);
+    EXPECT_EQ(dialog.currentSettingsElement(), dialog.panel<TFrameSpraySettings>());
 
     // A settings request shows the window on the asked tab.
     dialog.hide();
     AppEventQueue()->process(std::make_unique<TToolEvent>(TToolEventElementsSet{teLockGridSettingsRequested}));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.tabControlOverallEditSwitch->currentIndex(), TDlgToolOptions::tabSnapGrid);
-    EXPECT_EQ(dialog.currentSettingsElement(), dialog.FFrameLockGridSettings);
+    EXPECT_EQ(dialog.currentSettingsElement(), dialog.panel<TFrameLockGridSettings>());
 }
 
 TEST_F(ToolOptionsTest, FloatingStripFinishesOrStopsTheTransformationTool)
@@ -728,7 +730,7 @@ TEST_F(ToolOptionsTest, PanelsServingSeveralToolsShowTheGroupsEachAllows)
     startTools({tlPaintContinuous, tlfloodfill, tlFilledPolygon, tlFilledOval, tlRectangularBrushPickup,
                 tlPolygonalBrushPickup});
     TDlgToolOptions& dialog = makeWindow();
-    TFrameFillSettings& fill = *dialog.FFrameFillSettings;
+    TFrameFillSettings& fill = *dialog.panel<TFrameFillSettings>();
     const auto shown = [](QWidget* group) { return group->isVisibleTo(group->parentWidget()); };
 
     manager().setActiveTool(tlfloodfill);
@@ -750,7 +752,7 @@ TEST_F(ToolOptionsTest, PanelsServingSeveralToolsShowTheGroupsEachAllows)
     fill.StyleCombo->setCurrentIndex(ftBrushWrap);
     EXPECT_FALSE(shown(fill.panelHalftonePattern));
 
-    TFrameBrushPickup& pickup = *dialog.FFrameBrushPickup;
+    TFrameBrushPickup& pickup = *dialog.panel<TFrameBrushPickup>();
     manager().setActiveTool(tlRectangularBrushPickup);
     EXPECT_TRUE(shown(pickup.panelHandle));
     EXPECT_FALSE(shown(pickup.panelAutoClose));
