@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/cpu_dispatch.h"
 #include "base/rectangle.h"
 #include "core/app_event_queue.h"
 #include "core/message_dialog_types.h"
@@ -203,6 +204,8 @@ bool T3dBrushAnimationRenderer::renderNextFrame()
     ReportProgress(FProgressId, std::clamp(FCount * 100 / (FFrames + 1), 1, 99));
     if (renderStep(FSettings.movement, FCount, FFrames, FSteps) < 0 && FSteps > 1)
         return false;
+    // The frame's maths runs after whatever the event loop ran before it.
+    ClearUpperVectorHalves();
     const TBrush3dPos quad = renderQuad(FBrush->width(), FBrush->height(), FSettings, FCount);
     paintFrame(FSettings.firstFrame + FCount, quad);
     cycleColor();
