@@ -221,11 +221,14 @@ void T3dBrushAnimationRenderer::paintFrame(int32_t frameNumber, const TBrush3dPo
 {
     TProject& project = *FProject;
     TProjectLayer* layer = project.layerStack()->activeLayer();
-    project.setActiveFrameIndex(frameNumber);
-    project.clearModificationMap();
     // Each frame is backed up before it is painted: the draw handler and the
-    // undo step compare against the backup.
-    project.backupActiveFrameData();
+    // undo step compare against the backup. A frame backs itself up as it
+    // becomes active.
+    if (project.getActiveFrameIndex() != frameNumber)
+        project.setActiveFrameIndex(frameNumber);
+    else
+        project.backupActiveFrameData();
+    project.clearModificationMap();
     const int32_t focalLength = Brush3dFocalLength();
     if (!quad.isVisible(focalLength))
         return;
@@ -280,13 +283,7 @@ bool T3dBrushAnimationRenderer::renderBrush(const TBrush2dPos& corners, TPoint& 
     transformation.setPosition(hetBottomRight, corners.bottomRight);
     transformation.setPosition(hetBottomLeft, corners.bottomLeft);
 
-    auto frames = std::make_shared<TStandardFrameProvider>();
-    frames->setSourceFramePlanes(&FBrush->framePlanes(), false);
-    frames->setTransparentColorIndex(FBrush->transparentColor());
-    frames->setActiveFrameIndex(FBrush->currentFrameIndex());
-    if (FSettings.scale3x)
-        frames->setFrameProcessor(std::make_shared<TScale3xFrameProcessor>());
-    frames->refresh();
+    TStandardFrameProvider* frames = sourceFrames();
     transformation.setSourceSize(TPoint{frames->getFrameWidth(), frames->getFrameHeight()});
 
     TFreeFourPointTransformationProvider provider(transformation, FSettings.perspective ? ttPerspective : ttLinear);
@@ -324,6 +321,26 @@ bool T3dBrushAnimationRenderer::renderBrush(const TBrush2dPos& corners, TPoint& 
     return true;
 }
 
+TStandardFrameProvider* T3dBrushAnimationRenderer::sourceFrames()
+{
+    // The brush's pixels stay the same for the whole run: its frame is
+    // prepared again only when an animated brush moves on.
+    if (FSourceFrames == nullptr) {
+        FSourceFrames = std::make_unique<TStandardFrameProvider>();
+        FSourceFrames->setSourceFramePlanes(&FBrush->framePlanes(), false);
+        FSourceFrames->setTransparentColorIndex(FBrush->transparentColor());
+        if (FSettings.scale3x)
+            FSourceFrames->setFrameProcessor(std::make_shared<TScale3xFrameProcessor>());
+        FSourceBrushFrame = -1;
+    }
+    if (FSourceBrushFrame != FBrush->currentFrameIndex()) {
+        FSourceBrushFrame = FBrush->currentFrameIndex();
+        FSourceFrames->setActiveFrameIndex(FSourceBrushFrame);
+        FSourceFrames->refresh();
+    }
+    return FSourceFrames.get();
+}
+
 void T3dBrushAnimationRenderer::finish()
 {
     if (!isRunning())
@@ -344,6 +361,7 @@ void T3dBrushAnimationRenderer::finish()
     FHistory = nullptr;
     FDrawHandler.reset();
     FTargetBrush.reset();
+    FSourceFrames.reset();
     FBrush.reset();
     if (TAppEventQueue* queue = AppEventQueue()) {
         queue->process(std::make_unique<TFrameModificationEvent>(&project));
