@@ -46,6 +46,16 @@ TPoint3 Interpolate(const TPoint3& from, const TPoint3& to, double fraction)
             from.z + (to.z - from.z) * fraction};
 }
 
+// The part of the frame that a dab over `dab` reads from the backup.
+TRectangle DabReadArea(const TProject& project, const TRectangle& dab, TPaintMode mode)
+{
+    // Smear and blend take up the canvas where the stroke starts as well.
+    if (mode == PMSmear || mode == PMBlend)
+        return project.getSizeAsRectangle();
+    // The 3 x 3 filters read one pixel around each painted one.
+    return TRectangle::fromValues(dab.left - 1, dab.top - 1, dab.width + 2, dab.height + 2);
+}
+
 } // namespace
 
 T3dBrushAnimationRenderer::T3dBrushAnimationRenderer() = default;
@@ -221,21 +231,28 @@ void T3dBrushAnimationRenderer::paintFrame(int32_t frameNumber, const TBrush3dPo
 {
     TProject& project = *FProject;
     TProjectLayer* layer = project.layerStack()->activeLayer();
-    // Each frame is backed up before it is painted: the draw handler and the
-    // undo step compare against the backup. A frame backs itself up as it
-    // becomes active.
-    if (project.getActiveFrameIndex() != frameNumber)
-        project.setActiveFrameIndex(frameNumber);
-    else
-        project.backupActiveFrameData();
-    project.clearModificationMap();
+    const TDrawingFramework* framework = DrawingFramework();
+    const TPaintMode mode = framework != nullptr ? framework->paintMode() : PMPaint;
+    // The brush is mapped before the frame becomes active, so that the frame
+    // is backed up only where the dab reads it: the draw handler and the undo
+    // step compare against the backup.
     const int32_t focalLength = Brush3dFocalLength();
-    if (!quad.isVisible(focalLength))
-        return;
-    const TFloatPoint centre = TFloatPoint::from(project.getWidth() / 2.0, project.getHeight() / 2.0);
-    const TBrush2dPos corners = quad.to2d(focalLength).toFramePositions(centre);
     TPoint topLeft;
-    if (!renderBrush(corners, topLeft))
+    bool rendered = false;
+    if (quad.isVisible(focalLength)) {
+        const TFloatPoint centre = TFloatPoint::from(project.getWidth() / 2.0, project.getHeight() / 2.0);
+        rendered = renderBrush(quad.to2d(focalLength).toFramePositions(centre), topLeft);
+    }
+    const TRectangle read =
+        rendered ? DabReadArea(project, TRectangle::fromValues(topLeft, FTargetBrush->width(), FTargetBrush->height()),
+                               mode)
+                 : EmptyRectangle;
+    if (project.getActiveFrameIndex() != frameNumber)
+        project.setActiveFrameIndex(frameNumber, read);
+    else
+        project.backupActiveFrameData(read);
+    project.clearModificationMap();
+    if (!rendered)
         return;
     TPaintModeDrawHandler& handler = *FDrawHandler;
     handler.setPaintModeSettings(PaintModeSettings());
@@ -244,9 +261,7 @@ void T3dBrushAnimationRenderer::paintFrame(int32_t frameNumber, const TBrush3dPo
         handler.setBackgroundColor(static_cast<uint8_t>(SharedGlobalUIValues->backgroundDrawingColor()));
     }
     handler.setForegroundColor(FTargetBrush->color());
-    const TDrawingFramework* framework = DrawingFramework();
-    handler.prepare(&project, FTargetBrush.get(), TPoint{0, 0}, framework != nullptr ? framework->paintMode() : PMPaint,
-                    false, false);
+    handler.prepare(&project, FTargetBrush.get(), TPoint{0, 0}, mode, false, false);
     handler.prepareStroke();
     const TRectangle changed = handler.paintBrush(topLeft);
     handler.finalizeStroke();
