@@ -229,6 +229,9 @@ public:
     int32_t getActiveFrameIndex() const { return FActiveFrameIndex; }
     int32_t getActiveFrameIndexWithPlayback() const;
     void setActiveFrameIndex(int32_t frameIndex);
+    // As above, backing up only that area of the new active frame: for a
+    // caller that reads the backup nowhere else until it backs up again.
+    void setActiveFrameIndex(int32_t frameIndex, const TRectangle& backupArea);
     void selectNextFrame();
     void selectPreviousFrame();
     // frameIndex + delta wrapped into 1 .. frame count.

@@ -353,12 +353,17 @@ int32_t TProject::getActiveFrameIndexWithPlayback() const
 
 void TProject::setActiveFrameIndex(int32_t frameIndex)
 {
+    setActiveFrameIndex(frameIndex, getSizeAsRectangle());
+}
+
+void TProject::setActiveFrameIndex(int32_t frameIndex, const TRectangle& backupArea)
+{
     if (frameIndex == FActiveFrameIndex || frameIndex <= 0 || frameIndex > getFrameCount())
         return;
     sendProjectEvent(peBeforeActiveFrameChange);
     FTimeLine->selection().setFocused(frameIndex);
     FActiveFrameIndex = frameIndex;
-    backupActiveFrameData();
+    backupActiveFrameData(backupArea);
     sendProjectEvent(peActiveFrameChanged);
 }
 

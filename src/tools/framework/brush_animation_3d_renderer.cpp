@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/cpu_dispatch.h"
 #include "base/rectangle.h"
 #include "core/app_event_queue.h"
 #include "core/message_dialog_types.h"
@@ -43,6 +44,16 @@ TPoint3 Interpolate(const TPoint3& from, const TPoint3& to, double fraction)
 {
     return {from.x + (to.x - from.x) * fraction, from.y + (to.y - from.y) * fraction,
             from.z + (to.z - from.z) * fraction};
+}
+
+// The part of the frame that a dab over `dab` reads from the backup.
+TRectangle DabReadArea(const TProject& project, const TRectangle& dab, TPaintMode mode)
+{
+    // Smear and blend take up the canvas where the stroke starts as well.
+    if (mode == PMSmear || mode == PMBlend)
+        return project.getSizeAsRectangle();
+    // The 3 x 3 filters read one pixel around each painted one.
+    return TRectangle::fromValues(dab.left - 1, dab.top - 1, dab.width + 2, dab.height + 2);
 }
 
 } // namespace
@@ -203,6 +214,8 @@ bool T3dBrushAnimationRenderer::renderNextFrame()
     ReportProgress(FProgressId, std::clamp(FCount * 100 / (FFrames + 1), 1, 99));
     if (renderStep(FSettings.movement, FCount, FFrames, FSteps) < 0 && FSteps > 1)
         return false;
+    // The frame's maths runs after whatever the event loop ran before it.
+    ClearUpperVectorHalves();
     const TBrush3dPos quad = renderQuad(FBrush->width(), FBrush->height(), FSettings, FCount);
     paintFrame(FSettings.firstFrame + FCount, quad);
     cycleColor();
@@ -218,18 +231,28 @@ void T3dBrushAnimationRenderer::paintFrame(int32_t frameNumber, const TBrush3dPo
 {
     TProject& project = *FProject;
     TProjectLayer* layer = project.layerStack()->activeLayer();
-    project.setActiveFrameIndex(frameNumber);
-    project.clearModificationMap();
-    // Each frame is backed up before it is painted: the draw handler and the
-    // undo step compare against the backup.
-    project.backupActiveFrameData();
+    const TDrawingFramework* framework = DrawingFramework();
+    const TPaintMode mode = framework != nullptr ? framework->paintMode() : PMPaint;
+    // The brush is mapped before the frame becomes active, so that the frame
+    // is backed up only where the dab reads it: the draw handler and the undo
+    // step compare against the backup.
     const int32_t focalLength = Brush3dFocalLength();
-    if (!quad.isVisible(focalLength))
-        return;
-    const TFloatPoint centre = TFloatPoint::from(project.getWidth() / 2.0, project.getHeight() / 2.0);
-    const TBrush2dPos corners = quad.to2d(focalLength).toFramePositions(centre);
     TPoint topLeft;
-    if (!renderBrush(corners, topLeft))
+    bool rendered = false;
+    if (quad.isVisible(focalLength)) {
+        const TFloatPoint centre = TFloatPoint::from(project.getWidth() / 2.0, project.getHeight() / 2.0);
+        rendered = renderBrush(quad.to2d(focalLength).toFramePositions(centre), topLeft);
+    }
+    const TRectangle read =
+        rendered ? DabReadArea(project, TRectangle::fromValues(topLeft, FTargetBrush->width(), FTargetBrush->height()),
+                               mode)
+                 : EmptyRectangle;
+    if (project.getActiveFrameIndex() != frameNumber)
+        project.setActiveFrameIndex(frameNumber, read);
+    else
+        project.backupActiveFrameData(read);
+    project.clearModificationMap();
+    if (!rendered)
         return;
     TPaintModeDrawHandler& handler = *FDrawHandler;
     handler.setPaintModeSettings(PaintModeSettings());
@@ -238,9 +261,7 @@ void T3dBrushAnimationRenderer::paintFrame(int32_t frameNumber, const TBrush3dPo
         handler.setBackgroundColor(static_cast<uint8_t>(SharedGlobalUIValues->backgroundDrawingColor()));
     }
     handler.setForegroundColor(FTargetBrush->color());
-    const TDrawingFramework* framework = DrawingFramework();
-    handler.prepare(&project, FTargetBrush.get(), TPoint{0, 0}, framework != nullptr ? framework->paintMode() : PMPaint,
-                    false, false);
+    handler.prepare(&project, FTargetBrush.get(), TPoint{0, 0}, mode, false, false);
     handler.prepareStroke();
     const TRectangle changed = handler.paintBrush(topLeft);
     handler.finalizeStroke();
@@ -277,13 +298,7 @@ bool T3dBrushAnimationRenderer::renderBrush(const TBrush2dPos& corners, TPoint& 
     transformation.setPosition(hetBottomRight, corners.bottomRight);
     transformation.setPosition(hetBottomLeft, corners.bottomLeft);
 
-    auto frames = std::make_shared<TStandardFrameProvider>();
-    frames->setSourceFramePlanes(&FBrush->framePlanes(), false);
-    frames->setTransparentColorIndex(FBrush->transparentColor());
-    frames->setActiveFrameIndex(FBrush->currentFrameIndex());
-    if (FSettings.scale3x)
-        frames->setFrameProcessor(std::make_shared<TScale3xFrameProcessor>());
-    frames->refresh();
+    TStandardFrameProvider* frames = sourceFrames();
     transformation.setSourceSize(TPoint{frames->getFrameWidth(), frames->getFrameHeight()});
 
     TFreeFourPointTransformationProvider provider(transformation, FSettings.perspective ? ttPerspective : ttLinear);
@@ -321,6 +336,26 @@ bool T3dBrushAnimationRenderer::renderBrush(const TBrush2dPos& corners, TPoint& 
     return true;
 }
 
+TStandardFrameProvider* T3dBrushAnimationRenderer::sourceFrames()
+{
+    // The brush's pixels stay the same for the whole run: its frame is
+    // prepared again only when an animated brush moves on.
+    if (FSourceFrames == nullptr) {
+        FSourceFrames = std::make_unique<TStandardFrameProvider>();
+        FSourceFrames->setSourceFramePlanes(&FBrush->framePlanes(), false);
+        FSourceFrames->setTransparentColorIndex(FBrush->transparentColor());
+        if (FSettings.scale3x)
+            FSourceFrames->setFrameProcessor(std::make_shared<TScale3xFrameProcessor>());
+        FSourceBrushFrame = -1;
+    }
+    if (FSourceBrushFrame != FBrush->currentFrameIndex()) {
+        FSourceBrushFrame = FBrush->currentFrameIndex();
+        FSourceFrames->setActiveFrameIndex(FSourceBrushFrame);
+        FSourceFrames->refresh();
+    }
+    return FSourceFrames.get();
+}
+
 void T3dBrushAnimationRenderer::finish()
 {
     if (!isRunning())
@@ -341,6 +376,7 @@ void T3dBrushAnimationRenderer::finish()
     FHistory = nullptr;
     FDrawHandler.reset();
     FTargetBrush.reset();
+    FSourceFrames.reset();
     FBrush.reset();
     if (TAppEventQueue* queue = AppEventQueue()) {
         queue->process(std::make_unique<TFrameModificationEvent>(&project));

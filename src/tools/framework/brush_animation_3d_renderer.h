@@ -19,6 +19,7 @@ class TMultiFrameOperation;
 class TOperationHistory;
 class TPaintModeDrawHandler;
 class TProject;
+class TStandardFrameProvider;
 
 enum T3dMovement : uint8_t { mvLinear, mvAccelerate, mvDecelerate };
 
@@ -83,12 +84,17 @@ private:
     // The brush mapped onto the frame's quad; false when nothing lands in the project.
     bool renderBrush(const TBrush2dPos& quad, TPoint& topLeft);
     void paintFrame(int32_t frameNumber, const TBrush3dPos& quad);
+    // The brush's current frame as the mapping reads it.
+    TStandardFrameProvider* sourceFrames();
     void cycleColor();
 
     TProject* FProject = nullptr;
     TOperationHistory* FHistory = nullptr;
     std::unique_ptr<TBitmapBrush> FBrush;
     std::unique_ptr<TBitmapBrush> FTargetBrush;
+    std::unique_ptr<TStandardFrameProvider> FSourceFrames;
+    // The brush frame FSourceFrames holds; -1 before the first.
+    int32_t FSourceBrushFrame = -1;
     std::unique_ptr<TPaintModeDrawHandler> FDrawHandler;
     std::unique_ptr<TMultiFrameOperation> FStep;
     T3dAnimationSettings FSettings;

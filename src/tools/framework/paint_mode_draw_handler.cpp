@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int32_t MaxRow = TFrame::MaxRunLength;
-
 // Every mode but these stamps only where the brush has paint.
 bool TakesBrushShape(TPaintMode mode)
 {
@@ -55,12 +53,25 @@ struct TRun
     int32_t length = 0;
 };
 
+uint64_t MaskWord(const uint8_t* bytes)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
 TRun MarkedRun(const uint8_t* mask, int32_t count)
 {
+    // Eight bytes at a time over the unmarked ends: the corners of a turned
+    // or round brush leave long ones.
     int32_t first = 0;
+    while (first + 8 <= count && MaskWord(mask + first) == 0)
+        first += 8;
     while (first < count && mask[first] == 0)
         ++first;
     int32_t end = count;
+    while (end - 8 >= first && MaskWord(mask + end - 8) == 0)
+        end -= 8;
     while (end > first && mask[end - 1] == 0)
         --end;
     return {first, end - first};
@@ -85,15 +96,17 @@ TGradient* SelectedGradient(const TProject* project)
 
 TPaintModeDrawHandler::TPaintModeDrawHandler() = default;
 
-// The row buffers are sized on first use, not when the handler is made: every
-// brush tool holds one, and most tools paint nothing in a run.
-void TPaintModeDrawHandler::ensureRows()
+// The row buffers grow with the widest dab so far, not to the widest row a
+// frame may have when the handler is made: every brush tool holds one, most
+// tools paint nothing in a run, and most dabs are small.
+void TPaintModeDrawHandler::ensureRows(int32_t width)
 {
-    if (!FMaskRow.empty())
+    const auto size = static_cast<size_t>(std::max(width, 1));
+    if (FMaskRow.size() >= size)
         return;
     for (std::vector<uint8_t>* row :
          {&FBrushColorRow, &FBrushAlphaRow, &FMaskRow, &FColorRow, &FAlphaRow, &FLockMask, &FSelectionRow})
-        row->resize(MaxRow);
+        row->resize(size);
 }
 
 TPaintModeDrawHandler::~TPaintModeDrawHandler() = default;
@@ -264,7 +277,7 @@ TRectangle TPaintModeDrawHandler::paintDab(TBitmapBrush& b, const TPoint& p, TPa
     const TLockRule dabLock = lockRuleOf(m);
     FEffectiveModeLock = lockRuleOf(FPaintMode);
 
-    ensureRows();
+    ensureRows(count);
     uint8_t* brushColor = FBrushColorRow.data();
     uint8_t* brushAlpha = FBrushAlphaRow.data();
     uint8_t* mask = FMaskRow.data();
@@ -771,7 +784,7 @@ void TPaintModeDrawHandler::captureSmearBrush(const TPoint& brushTopLeft)
 
     TFrame* smearColor = FSmearBrush->getCurrentFrame(fctIndexedColor);
     TFrame* smearAlpha = FSmearBrush->getCurrentFrame(fctAlpha);
-    ensureRows();
+    ensureRows(area.width);
     uint8_t* color = FColorRow.data();
     uint8_t* alpha = FAlphaRow.data();
     uint8_t* inside = FMaskRow.data();

@@ -112,7 +112,8 @@ public:
     void applyTranslucence(const TDabRow& row);
 
 private:
-    void ensureRows();
+    // Every row buffer holds at least `width` pixels.
+    void ensureRows(int32_t width);
     // One dab of brush b at top-left p with dab mode m; the changed area.
     TRectangle paintDab(TBitmapBrush& b, const TPoint& p, TPaintMode m);
     // The current and backup frames and the selection mask, fresh for each dab.

@@ -293,6 +293,23 @@ TEST_F(ProjectTest, ActiveFrameChangesAreAnnouncedOnce)
     EXPECT_EQ(events.count(peActiveFrameChanged), 2);
 }
 
+TEST_F(ProjectTest, AFrameMadeActiveWithABackupAreaIsBackedUpThereAlone)
+{
+    ASSERT_TRUE(project->setFrameCount(2));
+    color(1)->fill(11);
+    color(2)->fill(22);
+    project->backupActiveFrameData();
+    TProjectEventRecorder events;
+    project->setActiveFrameIndex(2, TRectangle::fromValues(2, 3, 4, 5));
+    EXPECT_EQ(project->getActiveFrameIndex(), 2);
+    EXPECT_EQ(events.count(peActiveFrameChanged), 1);
+    const TFrame& backup = *project->getPlaneBackupFrame(fctIndexedColor);
+    EXPECT_EQ(CountOf(backup, 22), 4 * 5);
+    EXPECT_EQ(backup.getPixel(2, 3), 22);
+    EXPECT_EQ(backup.getPixel(5, 7), 22);
+    EXPECT_EQ(backup.getPixel(6, 7), 11);
+}
+
 TEST_F(ProjectTest, AlphaSwitchClearsHistoryAndReleasesTheFixedBackground)
 {
     ASSERT_TRUE(project->fixBackGround(true));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "model/paint/bitmap_brush.h"
 #include "model/paint/gradient.h"
@@ -148,6 +149,59 @@ TEST_F(BrushAnimation3dTest, ColourCycleModeStepsEachFrameAlongTheSelectedGradie
             EXPECT_EQ(block(k).color, c.colors[k - 1]) << int(c.mode) << ", frame " << k;
         EXPECT_EQ(brush->color(), 9) << "the current brush keeps its colour";
         gradient->resetCycleIndex();
+    }
+    framework().setPaintMode(PMPaint);
+}
+
+TEST_F(BrushAnimation3dTest, EachFrameIsPaintedFromItsOwnPixelsAlone)
+{
+    // Frames that differ everywhere, and a turned brush that stays put: a
+    // frame painted in a run must come out as when it is painted alone, also
+    // in the modes that read around the dab (blur) or where the stroke
+    // starts (smear).
+    auto fill = [this] {
+        for (int32_t f = 1; f <= 3; ++f) {
+            TFrame& frame = *project->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, f);
+            frame.setGrayPalette(8);
+            for (int32_t y = 0; y < frame.height(); ++y)
+                for (int32_t x = 0; x < frame.width(); ++x)
+                    frame.setPixel(x, y, static_cast<uint8_t>(1 + (x * 37 + y * 23 + f * 71) % 250));
+        }
+    };
+    auto pixels = [this](int32_t f) {
+        const TFrame& frame = *project->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, f);
+        std::vector<uint8_t> all;
+        for (int32_t y = 0; y < frame.height(); ++y)
+            for (int32_t x = 0; x < frame.width(); ++x)
+                all.push_back(frame.getPixel(x, y));
+        return all;
+    };
+    T3dAnimationSettings settings;
+    settings.startPosition = settings.endPosition = {-20, 3, 40};
+    settings.startRotation = settings.endRotation = {20, 10, 30};
+    settings.perspective = true;
+    for (const TPaintMode mode : {PMPaint, PMBlur, PMSmear}) {
+        framework().setPaintMode(mode);
+        std::vector<std::vector<uint8_t>> alone;
+        for (int32_t f = 1; f <= 3; ++f) {
+            fill();
+            project->setActiveFrameIndex(f);
+            project->backupActiveFrameData();
+            settings.firstFrame = settings.lastFrame = f;
+            T3dBrushAnimationRenderer renderer;
+            run(renderer, settings);
+            alone.push_back(pixels(f));
+        }
+        ASSERT_NE(alone[0], alone[1]);
+        fill();
+        project->setActiveFrameIndex(1);
+        project->backupActiveFrameData();
+        settings.firstFrame = 1;
+        settings.lastFrame = 3;
+        T3dBrushAnimationRenderer renderer;
+        run(renderer, settings);
+        for (int32_t f = 1; f <= 3; ++f)
+            EXPECT_EQ(pixels(f), alone[static_cast<size_t>(f - 1)]) << int(mode) << ", frame " << f;
     }
     framework().setPaintMode(PMPaint);
 }
