@@ -1,5 +1,7 @@
 #include "model/render/layer_renderer.h"
 
+#include "base/cpu_dispatch.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -208,6 +210,7 @@ std::vector<TProjectLayer*> TLayerRenderer::getLayersToRender() const
 
 void TLayerRenderer::renderArea(TStripe& stripe, TRectangle area, int32_t destX, int32_t destY)
 {
+    ClearUpperVectorHalves();
     if (frameIndex < 0)
         return;
     area.clip(FProject->getSizeAsRectangle(false));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/boolean_map.h"
+#include "base/cpu_dispatch.h"
 #include "base/rounding.h"
 #include "core/current_project.h"
 #include "model/color/color_blend.h"
@@ -239,6 +240,9 @@ TRectangle TPaintModeDrawHandler::paintDab(TBitmapBrush& b, const TPoint& p, TPa
 {
     if (FProject == nullptr)
         return EmptyRectangle;
+    // The caller's Qt code may have left the vector registers in a state
+    // that slows the dab's loops down.
+    ClearUpperVectorHalves();
     FMixMemo.paint = -1; // the palette may change between dabs
     FForegroundColor = b.color();
     FBrushPaintPos = p;

@@ -1,5 +1,7 @@
 #include "ui/mainwindow/guarded_application.h"
 
+#include "base/cpu_dispatch.h"
+
 #include "core/file_utils.h"
 #include "projectio/project_manager.h"
 
@@ -27,5 +29,7 @@ TGuardedApplication::TGuardedApplication(int& argc, char** argv) : QApplication(
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event)
 {
+    // Every handler starts with the vector registers clean, whatever Qt ran before.
+    ClearUpperVectorHalves();
     return RunGuarded([&] { return QApplication::notify(receiver, event); });
 }
