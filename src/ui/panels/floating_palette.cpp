@@ -20,9 +20,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -86,6 +88,8 @@ constexpr int32_t StencilUpdateIntervalMs = 300;
 constexpr int32_t GridSize = 16;
 constexpr int32_t MinimumClientWidth = 48;
 constexpr int32_t ColorBarHeight = 6;
+// Left and right of the info line.
+constexpr int32_t InfoLineMargin = 2;
 
 const char* const PageHints[] = {"Edit Color as RGB", "Edit Color as HSL", "Edit/Move Colors", "Edit Contrast",
                                  "Edit Stencil based Selection"};
@@ -112,8 +116,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = QStri
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    // A fixed width: a new value repaints the label without laying out its page again.
-    label->setFixedWidth(std::max(28, label->fontMetrics().horizontalAdvance(QStringLiteral("-0000"))));
+    // A fixed size: a new value repaints the label without laying out its page again.
+    label->setFixedSize(std::max(28, label->fontMetrics().horizontalAdvance(QStringLiteral("-0000"))),
+                        label->sizeHint().height());
     return label;
 }
 
@@ -423,15 +428,20 @@ void TDlgFloatingPalette::createLayout()
     // Leaving the colour field puts the keys back on the grid.
     FPaintBox->setFocusPolicy(Qt::ClickFocus);
     FPaintBox->setMinimumHeight(3 * GridSize);
+    // It paints all of itself, so nothing behind it is painted with it.
+    FPaintBox->setAttribute(Qt::WA_OpaquePaintEvent);
     FPaintBox->installEventFilter(this);
     area->addWidget(FPaintBox, 1);
     FPanelColorInfo = new QWidget(FPanelPaletteArea);
     FPanelColorInfo->setObjectName(QStringLiteral("panelColorInfo"));
-    auto* info = new QHBoxLayout(FPanelColorInfo);
-    info->setContentsMargins(2, 0, 2, 0);
+    // The info line changes with every colour the pointer or an editor
+    // touches: it keeps a fixed size (set when the panel is resized) and the
+    // panel covers its area, so a new text repaints the line alone.
+    FPanelColorInfo->setAutoFillBackground(true);
     FLblColorDetails = new QLabel(FPanelColorInfo);
     FLblColorDetails->setObjectName(QStringLiteral("lblColorDetails"));
-    info->addWidget(FLblColorDetails, 1);
+    FPanelColorInfo->setFixedHeight(FLblColorDetails->fontMetrics().height());
+    FPanelColorInfo->installEventFilter(this);
     area->addWidget(FPanelColorInfo);
     root->addWidget(FPanelPaletteArea, 1);
 
@@ -452,6 +462,8 @@ void TDlgFloatingPalette::createLayout()
     bottom->addWidget(FPages);
     FPanelLowerOptions = new QWidget(FPanelBottomControls);
     FPanelLowerOptions->setObjectName(QStringLiteral("panelLowerOptions"));
+    // Covers its area: a new web colour repaints the field, not the window behind it.
+    FPanelLowerOptions->setAutoFillBackground(true);
     auto* lower = new QHBoxLayout(FPanelLowerOptions);
     lower->setContentsMargins(2, 2, 2, 2);
     FBtnRemapColors = new QPushButton(QStringLiteral("Remap"), FPanelLowerOptions);
@@ -956,6 +968,22 @@ void TDlgFloatingPalette::redraw()
     FPaintBox->update();
 }
 
+void TDlgFloatingPalette::updateChangedSlots(const TRGBTable8& shown)
+{
+    // Only a slot's fill follows its colour; its marks do not, and no mark
+    // reaches more than a pixel beyond its slot.
+    const TRGBTable8& now = FGrid.renderPalette().rgbTable();
+    QRegion changed;
+    for (int32_t index = 0; index < 256; ++index) {
+        if (shown[static_cast<size_t>(index)] == now[static_cast<size_t>(index)])
+            continue;
+        const TRect slot = FGrid.getColorSlotRect(index);
+        changed += QRect(slot.left, slot.top, slot.right - slot.left, slot.bottom - slot.top).adjusted(-1, -1, 1, 1);
+    }
+    if (!changed.isEmpty())
+        FPaintBox->update(changed);
+}
+
 void TDlgFloatingPalette::applyRenderOptions()
 {
     TRenderOptions options;
@@ -1171,8 +1199,10 @@ int32_t TDlgFloatingPalette::getPreferredHeight(int32_t precalculated)
 void TDlgFloatingPalette::liveWrite()
 {
     FCycle.writeLive(FCurrentPalette->rgbTable());
+    const TRGBTable8 shown = FGrid.renderPalette().rgbTable();
     FGrid.setPaletteColors(FCurrentPalette->rgbTable());
-    redraw();
+    FGrid.render();
+    updateChangedSlots(shown);
     if (!FEditWebColor->hasFocus())
         refreshWebColor();
     restartUpdateTimer();
@@ -2129,8 +2159,16 @@ bool TDlgFloatingPalette::eventFilter(QObject* watched, QEvent* event)
     if (watched == FPaintBox) {
         switch (event->type()) {
         case QEvent::Paint: {
+            const QRect area = static_cast<QPaintEvent*>(event)->rect();
+            const QImage& bitmap = FGrid.bitmap();
             QPainter painter(FPaintBox);
-            painter.drawImage(0, 0, FGrid.bitmap());
+            const QRect inside = area & bitmap.rect();
+            if (!inside.isEmpty())
+                painter.drawImage(inside.topLeft(), bitmap, inside);
+            // Below the grid, when the box is taller, the window's colour.
+            const QRegion beyond = QRegion(area) - bitmap.rect();
+            for (const QRect& rest : beyond)
+                painter.fillRect(rest, FPaintBox->palette().window());
             return true;
         }
         case QEvent::Resize:
@@ -2146,6 +2184,12 @@ bool TDlgFloatingPalette::eventFilter(QObject* watched, QEvent* event)
             return true;
         case QEvent::Leave: updateInfoLine(-1); break;
         default: break;
+        }
+    } else if (watched == FPanelColorInfo) {
+        if (event->type() == QEvent::Resize) {
+            FLblColorDetails->move(InfoLineMargin, 0);
+            FLblColorDetails->setFixedSize(std::max(0, FPanelColorInfo->width() - 2 * InfoLineMargin),
+                                           FPanelColorInfo->height());
         }
     } else if (watched == FEditWebColor) {
         if (event->type() == QEvent::FocusIn) {

@@ -138,6 +138,8 @@ private:
     void applyRenderOptions();
     void layoutGrid();
     void redraw();
+    // Repaints the slots whose colour differs from `shown`, the colours painted before.
+    void updateChangedSlots(const TRGBTable8& shown);
     void updateInfoLine(int32_t index);
     void updateCaption();
     void updateActionLists();
