@@ -75,6 +75,7 @@
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/controls/color_range_bar.h"
+#include "ui/controls/tab_page.h"
 #include "ui/dialogs/dlg_edit_gradient.h"
 #include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/dialogs/gradient_list_actions.h"
@@ -509,7 +510,7 @@ void TDlgFloatingPalette::createLayout()
 
 QWidget* TDlgFloatingPalette::createRgbPage()
 {
-    auto* page = new QWidget;
+    auto* page = new TTabPage;
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setVerticalSpacing(0);
@@ -523,7 +524,7 @@ QWidget* TDlgFloatingPalette::createRgbPage()
         FRgbImages[c]->setObjectName(QString::fromLatin1(images[c]));
         FRgbImages[c]->setFixedHeight(ColorBarHeight);
         FRgbImages[c]->installEventFilter(this);
-        FRgbImages[c]->colorAt = [this, c](int32_t x, int32_t width) { return rgbBarColor(c, x, width); };
+        FRgbImages[c]->fillRow = [this, c](QRgb* row, int32_t width) { fillRgbBar(c, row, width); };
         grid->addWidget(FRgbBars[c], c * 2, 0);
         grid->addWidget(FRgbValueLabels[c], c * 2, 1);
         grid->addWidget(FRgbImages[c], c * 2 + 1, 0);
@@ -549,7 +550,7 @@ QWidget* TDlgFloatingPalette::createRgbPage()
 
 QWidget* TDlgFloatingPalette::createHslPage()
 {
-    auto* page = new QWidget;
+    auto* page = new TTabPage;
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setVerticalSpacing(0);
@@ -564,7 +565,7 @@ QWidget* TDlgFloatingPalette::createHslPage()
         FHslImages[c]->setObjectName(QString::fromLatin1(images[c]));
         FHslImages[c]->setFixedHeight(ColorBarHeight);
         FHslImages[c]->installEventFilter(this);
-        FHslImages[c]->colorAt = [this, c](int32_t x, int32_t width) { return hslBarColor(c, x, width); };
+        FHslImages[c]->fillRow = [this, c](QRgb* row, int32_t width) { fillHslBar(c, row, width); };
         grid->addWidget(FHslBars[c], c * 2, 0);
         grid->addWidget(FHslValueLabels[c], c * 2, 1);
         grid->addWidget(FHslImages[c], c * 2 + 1, 0);
@@ -575,7 +576,7 @@ QWidget* TDlgFloatingPalette::createHslPage()
 
 QWidget* TDlgFloatingPalette::createEditPage()
 {
-    auto* page = new QWidget;
+    auto* page = new TTabPage;
     page->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(page, &QWidget::customContextMenuRequested, this,
             [this, page](const QPoint& at) { FFunctionsMenu->popup(page->mapToGlobal(at)); });
@@ -640,7 +641,7 @@ QWidget* TDlgFloatingPalette::createEditPage()
 
 QWidget* TDlgFloatingPalette::createContrastPage()
 {
-    auto* page = new QWidget;
+    auto* page = new TTabPage;
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setVerticalSpacing(0);
@@ -709,7 +710,7 @@ QWidget* TDlgFloatingPalette::createContrastPage()
 
 QWidget* TDlgFloatingPalette::createStencilPage()
 {
-    auto* page = new QWidget;
+    auto* page = new TTabPage;
     auto* rows = new QVBoxLayout(page);
     rows->setContentsMargins(2, 2, 2, 2);
     auto* first = new QHBoxLayout;
@@ -1338,25 +1339,29 @@ void TDlgFloatingPalette::renderColorBars()
     }
 }
 
-QRgb TDlgFloatingPalette::rgbBarColor(int32_t channel, int32_t x, int32_t width) const
+void TDlgFloatingPalette::fillRgbBar(int32_t channel, QRgb* row, int32_t width) const
 {
     const int32_t bits[3] = {FBits.redBits, FBits.greenBits, FBits.blueBits};
     int32_t channels[3] = {FRgbBars[0]->value(), FRgbBars[1]->value(), FRgbBars[2]->value()};
-    channels[channel] = TColorProcessing::rebit(BarValue(x, width, 255), bits[channel]);
-    return qRgb(channels[0], channels[1], channels[2]);
+    for (int32_t x = 0; x < width; ++x) {
+        channels[channel] = TColorProcessing::rebit(BarValue(x, width, 255), bits[channel]);
+        row[x] = qRgb(channels[0], channels[1], channels[2]);
+    }
 }
 
-QRgb TDlgFloatingPalette::hslBarColor(int32_t component, int32_t x, int32_t width) const
+void TDlgFloatingPalette::fillHslBar(int32_t component, QRgb* row, int32_t width) const
 {
     const int32_t maxima[3] = {359, 100, 100};
     int32_t values[3] = {FHslBars[0]->value(), FHslBars[1]->value(), FHslBars[2]->value()};
-    values[component] = BarValue(x, width, maxima[component]);
-    int32_t r = 0;
-    int32_t g = 0;
-    int32_t b = 0;
-    TColorProcessing::HSL2RGB(values[0], values[1], values[2], r, g, b);
-    TColorProcessing::rebit(FBits, r, g, b);
-    return qRgb(r, g, b);
+    for (int32_t x = 0; x < width; ++x) {
+        values[component] = BarValue(x, width, maxima[component]);
+        int32_t r = 0;
+        int32_t g = 0;
+        int32_t b = 0;
+        TColorProcessing::HSL2RGB(values[0], values[1], values[2], r, g, b);
+        TColorProcessing::rebit(FBits, r, g, b);
+        row[x] = qRgb(r, g, b);
+    }
 }
 
 void TDlgFloatingPalette::rgbBarChanged(int32_t channel)

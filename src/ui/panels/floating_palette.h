@@ -153,9 +153,9 @@ private:
     void refreshValueControls();
     void refreshWebColor();
     void renderColorBars();
-    // The colour at x of a channel's (or HSL component's) bar `width` pixels wide.
-    QRgb rgbBarColor(int32_t channel, int32_t x, int32_t width) const;
-    QRgb hslBarColor(int32_t component, int32_t x, int32_t width) const;
+    // The colours of a channel's (or HSL component's) bar `width` pixels wide.
+    void fillRgbBar(int32_t channel, QRgb* row, int32_t width) const;
+    void fillHslBar(int32_t component, QRgb* row, int32_t width) const;
     void liveWrite();
     void restartUpdateTimer();
     void updateTimerFired();
