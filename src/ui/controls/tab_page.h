@@ -4,13 +4,13 @@
 // widget draws its frame with the style; a page that let it show through
 // would have that frame drawn again for every change of one of its controls.
 // This page paints a copy of what the tab widget draws behind it instead,
-// made again only when the page's place, size or look changes.
+// made again when the page's place, size or look changes.
 
-#include <QPalette>
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
+class QEvent;
 class QPaintEvent;
 class QStyle;
 class QTabWidget;
@@ -21,11 +21,15 @@ public:
     explicit TTabPage(QWidget* parent = nullptr);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     // The tab widget this page is shown in, or none.
     QTabWidget* tabWidget() const;
+    bool backdropFits(const QTabWidget& tabs) const;
+    // Never while painting: the tab widget cannot be drawn inside a paint of its own.
+    void refreshBackdrop();
 
     QPixmap FBackdrop;
     // What the copy was made for.
@@ -33,4 +37,5 @@ private:
     qint64 FBackdropPalette = 0;
     const QStyle* FBackdropStyle = nullptr;
     bool FBackdropActive = false;
+    bool FRefreshPosted = false;
 };

@@ -969,14 +969,13 @@ void TDlgFloatingPalette::redraw()
     FPaintBox->update();
 }
 
-void TDlgFloatingPalette::updateChangedSlots(const TRGBTable8& shown)
+void TDlgFloatingPalette::updateSlots(const TBoolArray8& entries)
 {
-    // Only a slot's fill follows its colour; its marks do not, and no mark
-    // reaches more than a pixel beyond its slot.
-    const TRGBTable8& now = FGrid.renderPalette().rgbTable();
+    // A slot's marks stay when only its colour changes, and none reaches
+    // more than a pixel beyond its slot.
     QRegion changed;
     for (int32_t index = 0; index < 256; ++index) {
-        if (shown[static_cast<size_t>(index)] == now[static_cast<size_t>(index)])
+        if (!entries[static_cast<size_t>(index)])
             continue;
         const TRect slot = FGrid.getColorSlotRect(index);
         changed += QRect(slot.left, slot.top, slot.right - slot.left, slot.bottom - slot.top).adjusted(-1, -1, 1, 1);
@@ -1200,10 +1199,8 @@ int32_t TDlgFloatingPalette::getPreferredHeight(int32_t precalculated)
 void TDlgFloatingPalette::liveWrite()
 {
     FCycle.writeLive(FCurrentPalette->rgbTable());
-    const TRGBTable8 shown = FGrid.renderPalette().rgbTable();
     FGrid.setPaletteColors(FCurrentPalette->rgbTable());
-    FGrid.render();
-    updateChangedSlots(shown);
+    updateSlots(FGrid.renderChanges());
     if (!FEditWebColor->hasFocus())
         refreshWebColor();
     restartUpdateTimer();

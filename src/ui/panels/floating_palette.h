@@ -138,8 +138,8 @@ private:
     void applyRenderOptions();
     void layoutGrid();
     void redraw();
-    // Repaints the slots whose colour differs from `shown`, the colours painted before.
-    void updateChangedSlots(const TRGBTable8& shown);
+    // Repaints the grid's slots of these entries.
+    void updateSlots(const TBoolArray8& entries);
     void updateInfoLine(int32_t index);
     void updateCaption();
     void updateActionLists();
