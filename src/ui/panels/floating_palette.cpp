@@ -74,6 +74,7 @@
 #include "tools/framework/tool_manager.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/key_sequence_shortcut.h"
+#include "ui/controls/cached_frame_style.h"
 #include "ui/controls/color_range_bar.h"
 #include "ui/controls/tab_page.h"
 #include "ui/dialogs/dlg_edit_gradient.h"
@@ -482,6 +483,10 @@ void TDlgFloatingPalette::createLayout()
     FEditWebColor = new QLineEdit(QStringLiteral("FFFFFF"), FPanelLowerOptions);
     FEditWebColor->setObjectName(QStringLiteral("editWebColor"));
     FEditWebColor->setMaxLength(6);
+    // Its text follows every colour step; its frame need not be drawn again.
+    auto* frameStyle = new TCachedFrameStyle;
+    frameStyle->setParent(FEditWebColor);
+    FEditWebColor->setStyle(frameStyle);
     FEditWebColor->installEventFilter(this);
     connect(FEditWebColor, &QLineEdit::textEdited, this, &TDlgFloatingPalette::webColorEdited);
     lower->addWidget(FEditWebColor, 1);

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
