@@ -75,6 +75,7 @@
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/controls/cached_frame_style.h"
+#include "ui/controls/cached_groove_style.h"
 #include "ui/controls/color_range_bar.h"
 #include "ui/controls/tab_page.h"
 #include "ui/dialogs/dlg_edit_gradient.h"
@@ -109,6 +110,10 @@ QScrollBar* MakeBar(QWidget* parent, const char* name, int32_t minimum, int32_t 
 {
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
     bar->setObjectName(QString::fromLatin1(name));
+    // A new value draws the slider again, not the groove and the buttons.
+    auto* style = new TCachedGrooveStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
     bar->setRange(minimum, maximum);
     bar->setToolTip(hint);
     return bar;
