@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QStyleOption>
 
+TCachedFrameStyle::TCachedFrameStyle(const QString& baseStyleName) : QProxyStyle(baseStyleName) {}
+
 TCachedFrameStyle::TCachedFrameStyle(QStyle* base) : QProxyStyle(base) {}
 
 void TCachedFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

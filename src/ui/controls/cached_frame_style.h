@@ -8,14 +8,17 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QString>
 #include <QRect>
 
 class TCachedFrameStyle : public QProxyStyle
 {
 public:
-    // Without a base style, the application's style is the one underneath;
-    // a given one is owned.
-    explicit TCachedFrameStyle(QStyle* base = nullptr);
+    // Over a new instance of the style of this name (the application's, for
+    // a widget that should look like the others).
+    explicit TCachedFrameStyle(const QString& baseStyleName);
+    // Over this style, which it owns.
+    explicit TCachedFrameStyle(QStyle* base);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QStyleOption>
 
+TCachedGrooveStyle::TCachedGrooveStyle(const QString& baseStyleName) : QProxyStyle(baseStyleName) {}
+
 TCachedGrooveStyle::TCachedGrooveStyle(QStyle* base) : QProxyStyle(base) {}
 
 void TCachedGrooveStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,

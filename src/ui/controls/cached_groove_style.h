@@ -7,14 +7,17 @@
 
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QString>
 #include <QSize>
 
 class TCachedGrooveStyle : public QProxyStyle
 {
 public:
-    // Without a base style, the application's style is the one underneath;
-    // a given one is owned.
-    explicit TCachedGrooveStyle(QStyle* base = nullptr);
+    // Over a new instance of the style of this name (the application's, for
+    // a widget that should look like the others).
+    explicit TCachedGrooveStyle(const QString& baseStyleName);
+    // Over this style, which it owns.
+    explicit TCachedGrooveStyle(QStyle* base);
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;

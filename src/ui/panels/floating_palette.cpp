@@ -111,7 +111,7 @@ QScrollBar* MakeBar(QWidget* parent, const char* name, int32_t minimum, int32_t 
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
     bar->setObjectName(QString::fromLatin1(name));
     // A new value draws the slider again, not the groove and the buttons.
-    auto* style = new TCachedGrooveStyle;
+    auto* style = new TCachedGrooveStyle(QApplication::style()->name());
     style->setParent(bar);
     bar->setStyle(style);
     bar->setRange(minimum, maximum);
@@ -489,7 +489,7 @@ void TDlgFloatingPalette::createLayout()
     FEditWebColor->setObjectName(QStringLiteral("editWebColor"));
     FEditWebColor->setMaxLength(6);
     // Its text follows every colour step; its frame need not be drawn again.
-    auto* frameStyle = new TCachedFrameStyle;
+    auto* frameStyle = new TCachedFrameStyle(QApplication::style()->name());
     frameStyle->setParent(FEditWebColor);
     FEditWebColor->setStyle(frameStyle);
     FEditWebColor->installEventFilter(this);
@@ -981,6 +981,10 @@ void TDlgFloatingPalette::redraw()
 
 void TDlgFloatingPalette::updateSlots(const TBoolArray8& entries)
 {
+    if (std::all_of(entries.begin(), entries.end(), [](bool entry) { return entry; })) {
+        FPaintBox->update();
+        return;
+    }
     // A slot's marks stay when only its colour changes, and none reaches
     // more than a pixel beyond its slot.
     QRegion changed;
