@@ -22,10 +22,13 @@ void TColorRangeBar::paintEvent(QPaintEvent* event)
     const int32_t w = std::max(1, width());
     const int32_t h = std::max(1, height());
     if (!FValid || FImage.width() != w || FImage.height() != h) {
-        FImage = QImage(w, h, QImage::Format_RGB32);
+        if (FImage.width() != w || FImage.height() != h)
+            FImage = QImage(w, h, QImage::Format_RGB32);
         auto* first = reinterpret_cast<QRgb*>(FImage.scanLine(0));
-        for (int32_t x = 0; x < w; ++x)
-            first[x] = colorAt ? colorAt(x, w) : qRgb(0, 0, 0);
+        if (fillRow)
+            fillRow(first, w);
+        else
+            std::fill(first, first + w, qRgb(0, 0, 0));
         for (int32_t y = 1; y < h; ++y)
             std::memcpy(FImage.scanLine(y), first, static_cast<size_t>(w) * sizeof(QRgb));
         FValid = true;

@@ -19,8 +19,8 @@ class TColorRangeBar : public QWidget
 public:
     explicit TColorRangeBar(QWidget* parent);
 
-    // The colour at x of a bar `width` pixels wide.
-    std::function<QRgb(int32_t x, int32_t width)> colorAt;
+    // Fills `row` with the colours of a bar `width` pixels wide, from the left.
+    std::function<void(QRgb* row, int32_t width)> fillRow;
 
     // The colours changed: they are asked for again at the next paint.
     void invalidate();

@@ -404,17 +404,80 @@ void TPaletteEditDisplay::clearHSBC()
 
 void TPaletteEditDisplay::render()
 {
-    TRgb32PixelPainter painter(FBitmap);
-    // Each row of slots is painted once and copied down its height.
-    for (int32_t row = 0; row < 16; ++row) {
-        for (int32_t column = 0; column < 16; ++column) {
-            const TRect slot = getColorSlotRect(column, row);
-            painter.fillRect(slot.left, slot.top, slot.right, slot.top + 1,
-                             Packed(FRenderPalette.getColorEntry(static_cast<uint8_t>(row * 16 + column))));
-        }
-        const TRect first = getColorSlotRect(0, row);
-        painter.repeatRow(first.top, first.top + 1, first.bottom);
+    for (int32_t row = 0; row < 16; ++row)
+        renderRow(row);
+    renderMarksAndOverlays();
+}
+
+TBoolArray8 TPaletteEditDisplay::renderChanges()
+{
+    TBoolArray8 changed{};
+    const TDrawnMarks marks = drawnMarks();
+    if (!FDrawnMarks || *FDrawnMarks != marks) {
+        render();
+        changed.fill(true);
+        return changed;
     }
+    const TRGBTable8& colors = FRenderPalette.rgbTable();
+    bool any = false;
+    for (int32_t row = 0; row < 16; ++row) {
+        bool rowChanged = false;
+        for (int32_t index = row * 16; index < row * 16 + 16; ++index) {
+            changed[static_cast<size_t>(index)] = !(colors[static_cast<size_t>(index)] == FDrawnColors[static_cast<size_t>(index)]);
+            rowChanged = rowChanged || changed[static_cast<size_t>(index)];
+        }
+        if (rowChanged)
+            renderRow(row);
+        any = any || rowChanged;
+    }
+    // Every mark is a plain overwrite, so drawing them all again over the
+    // rows left alone changes none of their pixels, and marks reaching into
+    // a drawn row from a neighbour are restored.
+    if (any)
+        renderMarksAndOverlays();
+    return changed;
+}
+
+TPaletteEditDisplay::TDrawnMarks TPaletteEditDisplay::drawnMarks() const
+{
+    TDrawnMarks marks;
+    marks.width = FBitmap.width();
+    marks.height = FBitmap.height();
+    marks.options = FRenderOptions;
+    if (FRenderOptions.contains(roSingleColor)) {
+        marks.foreground = FForegroundColor;
+        marks.background = FBackgroundColor;
+    }
+    if (FRenderOptions.contains(roTransparentColor))
+        marks.transparent = FTransparentColor;
+    if (FRenderOptions.contains(roSelection)) {
+        marks.transport = FTransportMode;
+        for (int32_t index = 0; index < 256; ++index)
+            marks.selected[static_cast<size_t>(index)] = inSelection(index);
+    }
+    if (FRenderOptions.contains(roMarks))
+        marks.marked = FMarkedEntries;
+    if (FRenderOptions.contains(roStencil) && FStencil != nullptr)
+        for (int32_t index = 0; index < 256; ++index)
+            marks.stencil[static_cast<size_t>(index)] = inStencil(index);
+    return marks;
+}
+
+void TPaletteEditDisplay::renderRow(int32_t row)
+{
+    TRgb32PixelPainter painter(FBitmap);
+    // The row's first line is painted and copied down its height.
+    for (int32_t column = 0; column < 16; ++column) {
+        const TRect slot = getColorSlotRect(column, row);
+        painter.fillRect(slot.left, slot.top, slot.right, slot.top + 1,
+                         Packed(FRenderPalette.getColorEntry(static_cast<uint8_t>(row * 16 + column))));
+    }
+    const TRect first = getColorSlotRect(0, row);
+    painter.repeatRow(first.top, first.top + 1, first.bottom);
+}
+
+void TPaletteEditDisplay::renderMarksAndOverlays()
+{
     if (FRenderOptions.contains(roMarks))
         renderMarks();
     if (FRenderOptions.contains(roSelection))
@@ -425,6 +488,8 @@ void TPaletteEditDisplay::render()
         renderTransparentColor();
     if (FRenderOptions.contains(roSingleColor))
         renderSingleColors();
+    FDrawnMarks = drawnMarks();
+    FDrawnColors = FRenderPalette.rgbTable();
 }
 
 void TPaletteEditDisplay::renderMarks()

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "base/enumerations.h"
 #include "base/numeric.h"
@@ -128,8 +129,31 @@ public:
     // --- Drawing ------------------------------------------------------------------------
 
     void render();
+    // The same picture as render(), drawing again only the rows of slots
+    // whose colour changed since the last drawing when nothing else that is
+    // drawn changed. Gives the entries whose slots changed (all of them after
+    // a full drawing).
+    TBoolArray8 renderChanges();
 
 private:
+    // Everything drawn besides the slots' colours.
+    struct TDrawnMarks
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        TRenderOptions options;
+        int32_t foreground = -1;
+        int32_t background = -1;
+        int32_t transparent = -1;
+        TColorTransportMode transport = ctmRemove;
+        TBoolArray8 selected{};
+        TBoolArray8 marked{};
+        TBoolArray8 stencil{};
+        friend bool operator==(const TDrawnMarks&, const TDrawnMarks&) = default;
+    };
+    TDrawnMarks drawnMarks() const;
+    void renderRow(int32_t row);
+    void renderMarksAndOverlays();
     void synchronizeSelectedEntries();
     // Selection changed: movement 0 and a new preview.
     void selectionChanged();
@@ -161,4 +185,7 @@ private:
     TBoolArray8 FMarkedEntries{};
     bool FCompactWhenMoving = false;
     const TStencil* FStencil = nullptr;
+    // What the bitmap shows, when it shows a complete drawing.
+    std::optional<TDrawnMarks> FDrawnMarks;
+    TRGBTable8 FDrawnColors{};
 };

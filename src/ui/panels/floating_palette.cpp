@@ -20,9 +20,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -72,7 +74,10 @@
 #include "tools/framework/tool_manager.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/key_sequence_shortcut.h"
+#include "ui/controls/cached_frame_style.h"
+#include "ui/controls/cached_groove_style.h"
 #include "ui/controls/color_range_bar.h"
+#include "ui/controls/tab_page.h"
 #include "ui/dialogs/dlg_edit_gradient.h"
 #include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/dialogs/gradient_list_actions.h"
@@ -86,6 +91,8 @@ constexpr int32_t StencilUpdateIntervalMs = 300;
 constexpr int32_t GridSize = 16;
 constexpr int32_t MinimumClientWidth = 48;
 constexpr int32_t ColorBarHeight = 6;
+// Left and right of the info line.
+constexpr int32_t InfoLineMargin = 2;
 
 const char* const PageHints[] = {"Edit Color as RGB", "Edit Color as HSL", "Edit/Move Colors", "Edit Contrast",
                                  "Edit Stencil based Selection"};
@@ -103,6 +110,10 @@ QScrollBar* MakeBar(QWidget* parent, const char* name, int32_t minimum, int32_t 
 {
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
     bar->setObjectName(QString::fromLatin1(name));
+    // A new value draws the slider again, not the groove and the buttons.
+    auto* style = new TCachedGrooveStyle(QApplication::style()->name());
+    style->setParent(bar);
+    bar->setStyle(style);
     bar->setRange(minimum, maximum);
     bar->setToolTip(hint);
     return bar;
@@ -112,8 +123,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = QStri
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    // A fixed width: a new value repaints the label without laying out its page again.
-    label->setFixedWidth(std::max(28, label->fontMetrics().horizontalAdvance(QStringLiteral("-0000"))));
+    // A fixed size: a new value repaints the label without laying out its page again.
+    label->setFixedSize(std::max(28, label->fontMetrics().horizontalAdvance(QStringLiteral("-0000"))),
+                        label->sizeHint().height());
     return label;
 }
 
@@ -423,15 +435,20 @@ void TDlgFloatingPalette::createLayout()
     // Leaving the colour field puts the keys back on the grid.
     FPaintBox->setFocusPolicy(Qt::ClickFocus);
     FPaintBox->setMinimumHeight(3 * GridSize);
+    // It paints all of itself, so nothing behind it is painted with it.
+    FPaintBox->setAttribute(Qt::WA_OpaquePaintEvent);
     FPaintBox->installEventFilter(this);
     area->addWidget(FPaintBox, 1);
     FPanelColorInfo = new QWidget(FPanelPaletteArea);
     FPanelColorInfo->setObjectName(QStringLiteral("panelColorInfo"));
-    auto* info = new QHBoxLayout(FPanelColorInfo);
-    info->setContentsMargins(2, 0, 2, 0);
+    // The info line changes with every colour the pointer or an editor
+    // touches: it keeps a fixed size (set when the panel is resized) and the
+    // panel covers its area, so a new text repaints the line alone.
+    FPanelColorInfo->setAutoFillBackground(true);
     FLblColorDetails = new QLabel(FPanelColorInfo);
     FLblColorDetails->setObjectName(QStringLiteral("lblColorDetails"));
-    info->addWidget(FLblColorDetails, 1);
+    FPanelColorInfo->setFixedHeight(FLblColorDetails->fontMetrics().height());
+    FPanelColorInfo->installEventFilter(this);
     area->addWidget(FPanelColorInfo);
     root->addWidget(FPanelPaletteArea, 1);
 
@@ -452,6 +469,8 @@ void TDlgFloatingPalette::createLayout()
     bottom->addWidget(FPages);
     FPanelLowerOptions = new QWidget(FPanelBottomControls);
     FPanelLowerOptions->setObjectName(QStringLiteral("panelLowerOptions"));
+    // Covers its area: a new web colour repaints the field, not the window behind it.
+    FPanelLowerOptions->setAutoFillBackground(true);
     auto* lower = new QHBoxLayout(FPanelLowerOptions);
     lower->setContentsMargins(2, 2, 2, 2);
     FBtnRemapColors = new QPushButton(QStringLiteral("Remap"), FPanelLowerOptions);
@@ -469,6 +488,10 @@ void TDlgFloatingPalette::createLayout()
     FEditWebColor = new QLineEdit(QStringLiteral("FFFFFF"), FPanelLowerOptions);
     FEditWebColor->setObjectName(QStringLiteral("editWebColor"));
     FEditWebColor->setMaxLength(6);
+    // Its text follows every colour step; its frame need not be drawn again.
+    auto* frameStyle = new TCachedFrameStyle(QApplication::style()->name());
+    frameStyle->setParent(FEditWebColor);
+    FEditWebColor->setStyle(frameStyle);
     FEditWebColor->installEventFilter(this);
     connect(FEditWebColor, &QLineEdit::textEdited, this, &TDlgFloatingPalette::webColorEdited);
     lower->addWidget(FEditWebColor, 1);
@@ -497,7 +520,7 @@ void TDlgFloatingPalette::createLayout()
 
 QWidget* TDlgFloatingPalette::createRgbPage()
 {
-    auto* page = new QWidget;
+    auto* page = new TTabPage;
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setVerticalSpacing(0);
@@ -511,7 +534,7 @@ QWidget* TDlgFloatingPalette::createRgbPage()
         FRgbImages[c]->setObjectName(QString::fromLatin1(images[c]));
         FRgbImages[c]->setFixedHeight(ColorBarHeight);
         FRgbImages[c]->installEventFilter(this);
-        FRgbImages[c]->colorAt = [this, c](int32_t x, int32_t width) { return rgbBarColor(c, x, width); };
+        FRgbImages[c]->fillRow = [this, c](QRgb* row, int32_t width) { fillRgbBar(c, row, width); };
         grid->addWidget(FRgbBars[c], c * 2, 0);
         grid->addWidget(FRgbValueLabels[c], c * 2, 1);
         grid->addWidget(FRgbImages[c], c * 2 + 1, 0);
@@ -537,7 +560,7 @@ QWidget* TDlgFloatingPalette::createRgbPage()
 
 QWidget* TDlgFloatingPalette::createHslPage()
 {
-    auto* page = new QWidget;
+    auto* page = new TTabPage;
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setVerticalSpacing(0);
@@ -552,7 +575,7 @@ QWidget* TDlgFloatingPalette::createHslPage()
         FHslImages[c]->setObjectName(QString::fromLatin1(images[c]));
         FHslImages[c]->setFixedHeight(ColorBarHeight);
         FHslImages[c]->installEventFilter(this);
-        FHslImages[c]->colorAt = [this, c](int32_t x, int32_t width) { return hslBarColor(c, x, width); };
+        FHslImages[c]->fillRow = [this, c](QRgb* row, int32_t width) { fillHslBar(c, row, width); };
         grid->addWidget(FHslBars[c], c * 2, 0);
         grid->addWidget(FHslValueLabels[c], c * 2, 1);
         grid->addWidget(FHslImages[c], c * 2 + 1, 0);
@@ -563,7 +586,7 @@ QWidget* TDlgFloatingPalette::createHslPage()
 
 QWidget* TDlgFloatingPalette::createEditPage()
 {
-    auto* page = new QWidget;
+    auto* page = new TTabPage;
     page->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(page, &QWidget::customContextMenuRequested, this,
             [this, page](const QPoint& at) { FFunctionsMenu->popup(page->mapToGlobal(at)); });
@@ -628,7 +651,7 @@ QWidget* TDlgFloatingPalette::createEditPage()
 
 QWidget* TDlgFloatingPalette::createContrastPage()
 {
-    auto* page = new QWidget;
+    auto* page = new TTabPage;
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setVerticalSpacing(0);
@@ -697,7 +720,7 @@ QWidget* TDlgFloatingPalette::createContrastPage()
 
 QWidget* TDlgFloatingPalette::createStencilPage()
 {
-    auto* page = new QWidget;
+    auto* page = new TTabPage;
     auto* rows = new QVBoxLayout(page);
     rows->setContentsMargins(2, 2, 2, 2);
     auto* first = new QHBoxLayout;
@@ -956,6 +979,25 @@ void TDlgFloatingPalette::redraw()
     FPaintBox->update();
 }
 
+void TDlgFloatingPalette::updateSlots(const TBoolArray8& entries)
+{
+    if (std::all_of(entries.begin(), entries.end(), [](bool entry) { return entry; })) {
+        FPaintBox->update();
+        return;
+    }
+    // A slot's marks stay when only its colour changes, and none reaches
+    // more than a pixel beyond its slot.
+    QRegion changed;
+    for (int32_t index = 0; index < 256; ++index) {
+        if (!entries[static_cast<size_t>(index)])
+            continue;
+        const TRect slot = FGrid.getColorSlotRect(index);
+        changed += QRect(slot.left, slot.top, slot.right - slot.left, slot.bottom - slot.top).adjusted(-1, -1, 1, 1);
+    }
+    if (!changed.isEmpty())
+        FPaintBox->update(changed);
+}
+
 void TDlgFloatingPalette::applyRenderOptions()
 {
     TRenderOptions options;
@@ -1172,7 +1214,7 @@ void TDlgFloatingPalette::liveWrite()
 {
     FCycle.writeLive(FCurrentPalette->rgbTable());
     FGrid.setPaletteColors(FCurrentPalette->rgbTable());
-    redraw();
+    updateSlots(FGrid.renderChanges());
     if (!FEditWebColor->hasFocus())
         refreshWebColor();
     restartUpdateTimer();
@@ -1308,25 +1350,29 @@ void TDlgFloatingPalette::renderColorBars()
     }
 }
 
-QRgb TDlgFloatingPalette::rgbBarColor(int32_t channel, int32_t x, int32_t width) const
+void TDlgFloatingPalette::fillRgbBar(int32_t channel, QRgb* row, int32_t width) const
 {
     const int32_t bits[3] = {FBits.redBits, FBits.greenBits, FBits.blueBits};
     int32_t channels[3] = {FRgbBars[0]->value(), FRgbBars[1]->value(), FRgbBars[2]->value()};
-    channels[channel] = TColorProcessing::rebit(BarValue(x, width, 255), bits[channel]);
-    return qRgb(channels[0], channels[1], channels[2]);
+    for (int32_t x = 0; x < width; ++x) {
+        channels[channel] = TColorProcessing::rebit(BarValue(x, width, 255), bits[channel]);
+        row[x] = qRgb(channels[0], channels[1], channels[2]);
+    }
 }
 
-QRgb TDlgFloatingPalette::hslBarColor(int32_t component, int32_t x, int32_t width) const
+void TDlgFloatingPalette::fillHslBar(int32_t component, QRgb* row, int32_t width) const
 {
     const int32_t maxima[3] = {359, 100, 100};
     int32_t values[3] = {FHslBars[0]->value(), FHslBars[1]->value(), FHslBars[2]->value()};
-    values[component] = BarValue(x, width, maxima[component]);
-    int32_t r = 0;
-    int32_t g = 0;
-    int32_t b = 0;
-    TColorProcessing::HSL2RGB(values[0], values[1], values[2], r, g, b);
-    TColorProcessing::rebit(FBits, r, g, b);
-    return qRgb(r, g, b);
+    for (int32_t x = 0; x < width; ++x) {
+        values[component] = BarValue(x, width, maxima[component]);
+        int32_t r = 0;
+        int32_t g = 0;
+        int32_t b = 0;
+        TColorProcessing::HSL2RGB(values[0], values[1], values[2], r, g, b);
+        TColorProcessing::rebit(FBits, r, g, b);
+        row[x] = qRgb(r, g, b);
+    }
 }
 
 void TDlgFloatingPalette::rgbBarChanged(int32_t channel)
@@ -2129,8 +2175,16 @@ bool TDlgFloatingPalette::eventFilter(QObject* watched, QEvent* event)
     if (watched == FPaintBox) {
         switch (event->type()) {
         case QEvent::Paint: {
+            const QRect area = static_cast<QPaintEvent*>(event)->rect();
+            const QImage& bitmap = FGrid.bitmap();
             QPainter painter(FPaintBox);
-            painter.drawImage(0, 0, FGrid.bitmap());
+            const QRect inside = area & bitmap.rect();
+            if (!inside.isEmpty())
+                painter.drawImage(inside.topLeft(), bitmap, inside);
+            // Below the grid, when the box is taller, the window's colour.
+            const QRegion beyond = QRegion(area) - bitmap.rect();
+            for (const QRect& rest : beyond)
+                painter.fillRect(rest, FPaintBox->palette().window());
             return true;
         }
         case QEvent::Resize:
@@ -2146,6 +2200,12 @@ bool TDlgFloatingPalette::eventFilter(QObject* watched, QEvent* event)
             return true;
         case QEvent::Leave: updateInfoLine(-1); break;
         default: break;
+        }
+    } else if (watched == FPanelColorInfo) {
+        if (event->type() == QEvent::Resize) {
+            FLblColorDetails->move(InfoLineMargin, 0);
+            FLblColorDetails->setFixedSize(std::max(0, FPanelColorInfo->width() - 2 * InfoLineMargin),
+                                           FPanelColorInfo->height());
         }
     } else if (watched == FEditWebColor) {
         if (event->type() == QEvent::FocusIn) {

@@ -138,6 +138,8 @@ private:
     void applyRenderOptions();
     void layoutGrid();
     void redraw();
+    // Repaints the grid's slots of these entries.
+    void updateSlots(const TBoolArray8& entries);
     void updateInfoLine(int32_t index);
     void updateCaption();
     void updateActionLists();
@@ -151,9 +153,9 @@ private:
     void refreshValueControls();
     void refreshWebColor();
     void renderColorBars();
-    // The colour at x of a channel's (or HSL component's) bar `width` pixels wide.
-    QRgb rgbBarColor(int32_t channel, int32_t x, int32_t width) const;
-    QRgb hslBarColor(int32_t component, int32_t x, int32_t width) const;
+    // The colours of a channel's (or HSL component's) bar `width` pixels wide.
+    void fillRgbBar(int32_t channel, QRgb* row, int32_t width) const;
+    void fillHslBar(int32_t component, QRgb* row, int32_t width) const;
     void liveWrite();
     void restartUpdateTimer();
     void updateTimerFired();

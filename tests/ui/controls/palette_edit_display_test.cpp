@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -343,6 +344,51 @@ TEST(PaletteEditDisplayPictureTest, EveryMarkerMatchesItsGoldenImage)
         }
     Preferences.transparencyPatternColor1 = savedColor1;
     Preferences.transparencyPatternColor2 = savedColor2;
+}
+
+// Drawing again only the changed rows gives the picture of a full drawing,
+// for every marker; a changed marker makes it a full drawing.
+TEST(PaletteEditDisplayPictureTest, RedrawingTheChangesGivesTheFullPicture)
+{
+    TRGBTable8 changedColors = DistinctTable();
+    for (int e : {7, 8, 18, 255})
+        changedColors[static_cast<size_t>(e)] = {1, 2, 3, 0};
+    const std::pair<const char*, std::function<void(TPaletteEditDisplay&)>> changes[] = {
+        {"colours", [](TPaletteEditDisplay&) {}},
+        {"colours and markers",
+         [](TPaletteEditDisplay& g) {
+             g.setForegroundColor(100);
+             g.setRenderOptions({roSingleColor, roMarks});
+         }},
+    };
+    for (const Scene& scene : Scenes())
+        for (const auto& [changeName, change] : changes) {
+            SCOPED_TRACE(std::string(scene.name) + ", " + changeName);
+            // Drawn, then changed: once redrawn in part, once in full.
+            TRGBTable8 drawnColors{};
+            const auto changedGrid = [&](TPaletteEditDisplay& grid, TStencil& stencil) {
+                grid.setPaletteColors(DistinctTable());
+                grid.resize(100, 75);
+                scene.setUp(grid, stencil);
+                grid.render();
+                drawnColors = grid.renderPalette().rgbTable();
+                grid.setPaletteColors(changedColors);
+                change(grid);
+            };
+            TStencil stencil;
+            TPaletteEditDisplay grid;
+            changedGrid(grid, stencil);
+            const TBoolArray8 redrawn = grid.renderChanges();
+            TStencil fullStencil;
+            TPaletteEditDisplay full;
+            changedGrid(full, fullStencil);
+            full.render();
+            EXPECT_TRUE(grid.bitmap() == full.bitmap());
+            const bool markersChanged = std::string(changeName) != "colours";
+            for (size_t e = 0; e < 256; ++e)
+                EXPECT_EQ(redrawn[e], markersChanged || !(drawnColors[e] == changedColors[e])) << e;
+            EXPECT_EQ(grid.renderChanges(), TBoolArray8{}) << "nothing left to draw";
+        }
 }
 
 // Pixel rules the golden images rely on, checked by hand.

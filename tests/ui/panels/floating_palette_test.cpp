@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 #include "core/app_event_queue.h"
@@ -204,6 +207,45 @@ TEST_F(FloatingPaletteTest, ColourBarsShowTheirChannelsRampBesideTheOtherChannel
     EXPECT_EQ(redEnd & 0xFFFFu, 100u);
     EXPECT_EQ(blue.pixel(0, 0), qRgb(255, 0, 0)) << "the blue bar follows the red channel's new value";
     EXPECT_GE(qBlue(blue.pixel(blue.width() - 1, 0)), 250);
+}
+
+// What each widget of the window was asked to paint, by object name.
+class TPaintLog : public QObject
+{
+public:
+    TPaintLog() { qApp->installEventFilter(this); }
+    ~TPaintLog() override { qApp->removeEventFilter(this); }
+    std::map<QString, QRegion> painted;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted[object->objectName()] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(FloatingPaletteTest, ABarStepRepaintsTheChangedSlotAndControlsAlone)
+{
+    click(1);
+    showPage(TDlgFloatingPalette::pgRGB);
+    QTest::qWait(150);
+    TPaintLog log;
+    window->rgbBar(0)->setValue(100);
+    QApplication::processEvents();
+
+    const TRect slot = window->grid().getColorSlotRect(1);
+    const QRect around = QRect(slot.left, slot.top, slot.right - slot.left, slot.bottom - slot.top).adjusted(-1, -1, 1, 1);
+    ASSERT_EQ(log.painted.count(QStringLiteral("PaintboxPalette")), 1u);
+    EXPECT_TRUE(around.contains(log.painted[QStringLiteral("PaintboxPalette")].boundingRect()));
+    for (const char* changed : {"scrollbarRGBRed", "labelRGBRedValue", "imageRGBRedRange", "imageRGBGreenRange",
+                                "imageRGBBlueRange", "lblColorDetails", "editWebColor"})
+        EXPECT_EQ(log.painted.count(QString::fromLatin1(changed)), 1u) << changed;
+    for (const char* unchanged : {"DlgFloatingPalette", "contentArea", "PanelBottomControls", "PageControlModes",
+                                  "qt_tabwidget_tabbar", "tabControlOverallEditSwitch", "scrollbarRGBGreen",
+                                  "labelRGBGreenValue", "btnRemapColors"})
+        EXPECT_EQ(log.painted.count(QString::fromLatin1(unchanged)), 0u) << unchanged;
 }
 
 TEST_F(FloatingPaletteTest, WebColourWritesTheForegroundEntryLiveAndUndoesInOneStep)
