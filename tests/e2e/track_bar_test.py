@@ -8,7 +8,7 @@ import subprocess
 import time
 
 import e2e_support as e2e
-from upper_panel_test import gradient_right, panel_band
+from upper_panel_test import gradient_right, shown_panel
 
 POPUP = (154, 24)
 # The slider sits 2 pixels inside the pop-up; its thumb is about 15 wide.
@@ -74,8 +74,7 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         program.wait_for_window()
-        start = program.settled_screenshot(os.path.join(workspace, 'start.png'))
-        _, top, bottom = panel_band(start)
+        start, (_, top, bottom) = shown_panel(program, os.path.join(workspace, 'start.png'))
         box = opacity_box(start, top, bottom)
         reading_100 = start.crop(box)
 

@@ -34,6 +34,20 @@ def panel_band(image):
     return min(box[0] for box in boxes), boxes[0][1] - 14, boxes[0][3] + 14
 
 
+def shown_panel(program, path, timeout=30):
+    """A settled screenshot that shows the upper panel, and the panel's band:
+    on a busy machine the window may look settled before its panel is painted."""
+    deadline = time.time() + timeout
+    while True:
+        image = program.settled_screenshot(path)
+        try:
+            return image, panel_band(image)
+        except e2e.E2eFailure:
+            if time.time() > deadline:
+                raise
+        time.sleep(0.5)
+
+
 def brightness(pixel):
     return sum(pixel) // 3
 
@@ -84,9 +98,8 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window()
-        start = program.settled_screenshot(os.path.join(workspace, 'start.png'))
+        start, (left, top, bottom) = shown_panel(program, os.path.join(workspace, 'start.png'))
         work = find_work_view(start)
-        left, top, bottom = panel_band(start)
         glyphs = tip_glyph_pixels(start, gradient_right(start, top, bottom), top, bottom)
         if len(glyphs) != 1:
             raise e2e.E2eFailure(f'expected the one-pixel glyph of the tip button, found {glyphs}')
