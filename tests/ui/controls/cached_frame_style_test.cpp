@@ -9,9 +9,9 @@
 #include <QStyleFactory>
 #include <QTest>
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
+
+#include "support/image_difference.h"
 
 namespace {
 
@@ -30,20 +30,6 @@ public:
     }
 };
 
-// The largest difference of one channel between two pictures of one size.
-int LargestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
-}
-
 TEST(CachedFrameStyleTest, DrawsTheFrameOnceForManyTextsAndLooksLikeTheStyleUnderneath)
 {
     auto* counting = new TCountingStyle;
@@ -61,7 +47,7 @@ TEST(CachedFrameStyleTest, DrawsTheFrameOnceForManyTextsAndLooksLikeTheStyleUnde
         plain.setText(QString::fromLatin1(text));
         const QImage shown = edit.grab().toImage();
         ASSERT_EQ(shown.size(), plain.grab().toImage().size());
-        EXPECT_LE(LargestDifference(shown, plain.grab().toImage()), 1) << text;
+        EXPECT_LE(LargestChannelDifference(shown, plain.grab().toImage()), 1) << text;
     }
     EXPECT_EQ(counting->frames, 1);
 
@@ -69,7 +55,7 @@ TEST(CachedFrameStyleTest, DrawsTheFrameOnceForManyTextsAndLooksLikeTheStyleUnde
     plain.resize(140, 24);
     edit.setEnabled(false);
     plain.setEnabled(false);
-    EXPECT_LE(LargestDifference(edit.grab().toImage(), plain.grab().toImage()), 1);
+    EXPECT_LE(LargestChannelDifference(edit.grab().toImage(), plain.grab().toImage()), 1);
     EXPECT_EQ(counting->frames, 2) << "a new size and state draw the frame again";
 }
 

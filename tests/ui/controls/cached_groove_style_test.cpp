@@ -8,9 +8,9 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
+
+#include "support/image_difference.h"
 
 namespace {
 
@@ -29,19 +29,6 @@ public:
     }
 };
 
-int LargestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
-}
-
 TEST(CachedGrooveStyleTest, DrawsTheGrooveOnceForManyValuesAndLooksLikeTheStyleUnderneath)
 {
     auto* counting = new TCountingStyle;
@@ -59,7 +46,7 @@ TEST(CachedGrooveStyleTest, DrawsTheGrooveOnceForManyValuesAndLooksLikeTheStyleU
     for (int value : {1, 2, 100, 0, 255}) {
         bar.setValue(value);
         plain.setValue(value);
-        EXPECT_LE(LargestDifference(bar.grab().toImage(), plain.grab().toImage()), 1) << value;
+        EXPECT_LE(LargestChannelDifference(bar.grab().toImage(), plain.grab().toImage()), 1) << value;
     }
     EXPECT_EQ(counting->grooves, 3) << "drawn again only for the two ends";
 
@@ -67,7 +54,7 @@ TEST(CachedGrooveStyleTest, DrawsTheGrooveOnceForManyValuesAndLooksLikeTheStyleU
     plain.setEnabled(false);
     bar.setValue(50);
     plain.setValue(50);
-    EXPECT_LE(LargestDifference(bar.grab().toImage(), plain.grab().toImage()), 1);
+    EXPECT_LE(LargestChannelDifference(bar.grab().toImage(), plain.grab().toImage()), 1);
 }
 
 } // namespace
