@@ -16,8 +16,9 @@ void InitializePreferenceModule()
     auto* patterns = new THalftonePatternManager;
     patterns->setPaintModePattern(&PaintModeSettings()->halftonePattern());
     SetHalftonePatternManager(patterns);
+    // Loads every preference once: a second load would read back what the
+    // first one cleared (a rearrangement asked for by the last run).
     SetPreferenceDefaults(patterns);
-    LoadPreferences(patterns);
 }
 
 void ResetPreferenceModuleSettings()

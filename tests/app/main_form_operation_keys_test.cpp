@@ -44,6 +44,9 @@ protected:
         Preferences.showStartupTips = false;
         window = CreateMainWindow(PlainStart);
         window->show();
+        // The arranged work window is a narrow column on the small test
+        // screen; the strokes below need the project's corner in sight.
+        window->workView()->window()->resize(480, 480);
         TProject* project = ProjectManager()->createNewProject(64, 64, 1, false, false);
         ASSERT_NE(project, nullptr);
         window->switchProject(project, true);

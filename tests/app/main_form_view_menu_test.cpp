@@ -88,6 +88,13 @@ TEST_F(MainFormViewMenuTest, FirstStartStoresTheDefaultLayoutArrangesThreeColumn
     ASSERT_EQ(manager.layouts().size(), 1u);
     EXPECT_EQ(manager.layouts()[0].name, TWindowLayoutManager::getDefaultLayoutName());
     EXPECT_TRUE(preview().isVisible());
+    // The layout a first start stores has the work window, which shows its
+    // home screen, in the middle column (arranged without it, a quit before
+    // the deferred steps would leave a layout that hides it).
+    const TAppWindowPositions stored = manager.getDefaultLayout().windowPositions;
+    EXPECT_TRUE(stored[TAppWindowPositions::magnify].visible);
+    EXPECT_GE(stored[TAppWindowPositions::preview].left,
+              stored[TAppWindowPositions::magnify].left + stored[TAppWindowPositions::magnify].width);
 
     runStartUp();
     TRegIniFile root(GetRegistryRootKey());

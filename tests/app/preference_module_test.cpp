@@ -60,6 +60,19 @@ TEST_F(PreferenceModuleTest, CreatesLoadsRecentFilesAndFreesAgain)
     LoadPreferences(nullptr);
 }
 
+// A rearrangement asked for by the last run (a changed DPI setting) reaches
+// this start's windows, and only this start's.
+TEST_F(PreferenceModuleTest, APendingWindowRearrangementSurvivesTheLoad)
+{
+    TRegIniFile(GetRegistryRootKey()).WriteBool("Presets", "windowRearrangeRequired", true);
+
+    InitializePreferenceModule();
+    EXPECT_TRUE(AppPresets.windowRearrangeRequired);
+    EXPECT_FALSE(TRegIniFile(GetRegistryRootKey()).ReadBool("Presets", "windowRearrangeRequired", true));
+    TearDownPreferenceModule();
+    AppPresets.windowRearrangeRequired = false;
+}
+
 // The pattern manager takes part in the load: a stored pattern that is not
 // in the folder leaves the paint modes with the default pattern file.
 TEST_F(PreferenceModuleTest, UnknownPaintModePatternResolvesToTheDefaultFile)

@@ -280,7 +280,7 @@ void TWorkspaceController::applyProjectLayout(const TProject& project)
         applyWindowLayout(ProjectLayoutName(*manager, project), true);
 }
 
-void TWorkspaceController::setDefaultWindowPositions(bool maximise)
+void TWorkspaceController::setDefaultWindowPositions(bool maximise, bool workWindowShown)
 {
     if (maximise && FMainWindow.windowState() == Qt::WindowNoState) {
         const QScreen* screen =
@@ -301,9 +301,7 @@ void TWorkspaceController::setDefaultWindowPositions(bool maximise)
         if (form == nullptr)
             continue;
         form->setPinnedWindow(false);
-        const bool shown = window != TAppWindowPositions::magnify || CurrentProject != nullptr
-                           || (FWorkWindowWanted && FWorkWindowWanted());
-        form->setVisible(shown);
+        form->setVisible(window != TAppWindowPositions::magnify || workWindowShown);
     }
     resetToolWindowArrangement(true, false);
     if (auto* tileSet = dynamic_cast<TToolingForm*>(current[TAppWindowPositions::tilePalette]))
@@ -441,7 +439,10 @@ void TWorkspaceController::applyInitialWindowLayout()
     if (manager == nullptr)
         return;
     if (manager->isEmpty()) {
-        setDefaultWindowPositions(true);
+        // A first start: the work window shows its home screen with the main
+        // window, so the columns are arranged around it at once (arranged
+        // without it, every window would be laid out and painted twice).
+        setDefaultWindowPositions(true, true);
         storeCurrentPositionsAsDefaultLayout();
     }
     applyWindowLayout(TWindowLayoutManager::getDefaultLayoutName(), false);
@@ -493,7 +494,7 @@ void TWorkspaceController::setDefaultLayoutCommand()
                        {mbYes, mbNo})
         != mrYes)
         return;
-    setDefaultWindowPositions(false);
+    setDefaultWindowPositions(false, CurrentProject != nullptr || (FWorkWindowWanted && FWorkWindowWanted()));
     TWindowLayoutManager* manager = WindowLayoutManager();
     if (manager != nullptr && manager->isDefaultActive()) {
         const QString name = TWindowLayoutManager::getDefaultLayoutName();

@@ -64,7 +64,8 @@ public:
     void applyWindowLayout(const QString& name, bool projectFlag);
     // A project made current brings its layout along (ProjectLayoutName).
     void applyProjectLayout(const TProject& project);
-    void setDefaultWindowPositions(bool maximise);
+    // The three columns around the work window (when it shows) or without it.
+    void setDefaultWindowPositions(bool maximise, bool workWindowShown);
     void resetToolWindowArrangement(bool threeColumns, bool ignorePinned);
     void storeCurrentPositionsAsDefaultLayout();
     void updateWorkspaceMenus();
