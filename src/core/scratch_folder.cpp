@@ -80,6 +80,10 @@ int32_t RemoveAbandonedScratchFolders(const QString& temporaryFolder)
     const QString folder = temporaryFolder.isEmpty() ? QDir::tempPath() : temporaryFolder;
     int32_t removed = 0;
     for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        // The shared temporary folder holds every program's folders: only
+        // ours are worth a pattern match.
+        if (!name.startsWith(u"tessary-"))
+            continue;
         const QRegularExpressionMatch match = owned.match(name);
         if (!match.hasMatch() && !unowned.match(name).hasMatch())
             continue;
