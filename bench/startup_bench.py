@@ -9,7 +9,8 @@ turns every round), none of them with a file:
   startup_window_timer;
 - start to first idle window: the editor and the bare Qt program run with
   "--quit-at-idle" and say "idle" on their standard output at their first
-  idle moment;
+  idle moment with their shown windows exposed, that is painted (an idle
+  moment before that only waits for the X server's expose events);
 - processor time and page faults of all their threads until then (until the
   first window for mtPaint): less disturbed by a busy machine than the clock;
 - resident memory (VmRSS) at idle: read two seconds after the first window.

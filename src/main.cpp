@@ -1,5 +1,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -30,15 +34,39 @@ QStringList CommandLine(int argc, char** argv)
     return arguments;
 }
 
-// "--quit-at-idle": the program ends at its first idle moment and says "idle"
-// on its standard output there, before it shuts down (start-up timing).
+// "--quit-at-idle": the program ends at its first idle moment with its
+// windows on the screen and says "idle" on its standard output there, before
+// it shuts down (start-up timing). A shown window is painted when the window
+// system exposes it; an idle moment before that only waits for the window
+// system, so it does not count.
+constexpr int ExposeWaitLimitMs = 5000;
+
+bool ShownWindowsExposed()
+{
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible())
+            continue;
+        const QWindow* window = widget->windowHandle();
+        if (window == nullptr || !window->isExposed())
+            return false;
+    }
+    return true;
+}
+
 void QuitAtFirstIdle()
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     auto connection = std::make_shared<QMetaObject::Connection>();
+    // A window the window system never exposes (covered whole) holds the
+    // end back only so long; the timer wakes the loop then.
+    auto waiting = std::make_shared<QElapsedTimer>();
+    waiting->start();
+    QTimer::singleShot(ExposeWaitLimitMs, dispatcher, [] {});
     // exit, not quit: quit asks every window to close, and the work window
     // stays open until the program ends.
-    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [connection] {
+    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [connection, waiting] {
+        if (!ShownWindowsExposed() && waiting->elapsed() < ExposeWaitLimitMs)
+            return;
         QObject::disconnect(*connection);
         std::fputs("idle\n", stdout);
         std::fflush(stdout);

@@ -5,11 +5,12 @@
 //   startup_baseline [--quit-at-idle]
 //
 // With "--quit-at-idle" it says "idle" on its standard output at its first idle
-// moment and ends, as the editor does.
+// moment with the window exposed, and ends, as the editor does.
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMainWindow>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -21,9 +22,12 @@ int main(int argc, char** argv)
     window.resize(1024, 768);
     window.show();
     if (QCoreApplication::arguments().contains(QStringLiteral("--quit-at-idle"))) {
+        // As the editor: the first idle moment with the window exposed (painted).
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                                       [connection] {
+                                       [connection, &window] {
+                                           if (!window.windowHandle()->isExposed())
+                                               return;
                                            QObject::disconnect(*connection);
                                            std::fputs("idle\n", stdout);
                                            std::fflush(stdout);
