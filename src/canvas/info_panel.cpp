@@ -40,7 +40,9 @@ void TInfoPanel::setTrailingWidget(QWidget* widget)
 {
     FTrailingWidget = widget;
     widget->setParent(this);
-    updateGeometryOfChildren();
+    // A hidden panel is measured when it first shows a text.
+    if (!isHidden())
+        updateGeometryOfChildren();
 }
 
 void TInfoPanel::updateGeometryOfChildren()

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabletEvent>
 
@@ -535,6 +539,28 @@ TEST_F(CanvasViewTest, InformationPanelsFollowTheBus)
     CurrentBitmapBrush = nullptr;
     EXPECT_EQ(work.brushDetailsText(), "5x3 S");
 
+}
+
+TEST(InfoPanelTest, TrailingWidgetGivenWhileHiddenSitsBesideTheFirstText)
+{
+    QWidget parent;
+    auto* panel = new TInfoPanel(&parent, QStringLiteral("Project Size"));
+    auto* button = new QPushButton(QStringLiteral("Resize"));
+    panel->setTrailingWidget(button);
+    ASSERT_TRUE(panel->isHidden());
+
+    panel->showInfoText(QStringLiteral("40x24 [3]"));
+    EXPECT_FALSE(panel->isHidden());
+    const QLabel* label = panel->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("40x24 [3]")));
+    EXPECT_EQ(button->parentWidget(), panel);
+    EXPECT_EQ(button->x(), label->geometry().right() + 1 + 6);
+    EXPECT_EQ(button->width(), button->sizeHint().width());
+    EXPECT_EQ(panel->claimedWidth(), button->geometry().right() + 1 + 8);
+    EXPECT_EQ(panel->width(), panel->claimedWidth());
+    EXPECT_EQ(button->height(), label->height());
+    EXPECT_EQ(panel->height(), std::max(label->sizeHint().height(), button->sizeHint().height()));
 }
 
 TEST_F(CanvasViewTest, CoordinateStripShowsReportsSideBySideAndNeverNarrows)

@@ -127,10 +127,6 @@ TDlgBrushContainer::TDlgBrushContainer(QWidget* parent) : TToolingForm(parent)
     FScroll->setWidget(FGrid);
     layout->addWidget(FScroll, 1);
 
-    FSlots.reserve(size_t(GetBrushContainerSlotCount()));
-    for (int32_t i = 0; i < GetBrushContainerSlotCount(); ++i)
-        FSlots.push_back(new TBrushContainerSlot(this, i, FGrid));
-
     FCommands.selection().setOnItemSelection([this](int32_t index, bool value) {
         if (TBrushContainerSlot* slot = slotAt(index))
             slot->setSelected(value);
@@ -417,6 +413,7 @@ void TDlgBrushContainer::layoutSlots()
     FLaidCount = count;
     FLaidSlotSize = FSlotSize;
     FLaidColumns = FColumns;
+    ensureSlots(count);
     const int32_t scroll = FScroll->verticalScrollBar()->value();
     FGrid->setUpdatesEnabled(false);
     for (int32_t i = 0; i < count && i < int32_t(FSlots.size()); ++i) {
@@ -444,9 +441,19 @@ void TDlgBrushContainer::redrawSlot(int32_t index, bool force)
     slot->show();
 }
 
+void TDlgBrushContainer::ensureSlots(int32_t count)
+{
+    // Most containers hold a few brushes: a cell is made when an entry first needs it.
+    count = std::min(count, GetBrushContainerSlotCount());
+    while (int32_t(FSlots.size()) < count)
+        FSlots.push_back(new TBrushContainerSlot(this, int32_t(FSlots.size()), FGrid));
+}
+
 void TDlgBrushContainer::redrawSlots(bool force)
 {
     FGrid->setUpdatesEnabled(false);
+    if (FShown != nullptr)
+        ensureSlots(FShown->getNumberOfEntries());
     for (int32_t i = 0; i < int32_t(FSlots.size()); ++i)
         redrawSlot(i, force);
     showSelection();

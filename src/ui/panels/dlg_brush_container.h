@@ -100,6 +100,8 @@ private:
     // True when the cell size changed.
     bool updateGeometry();
     void layoutSlots();
+    // Makes the cells up to count (at most the container's slot count).
+    void ensureSlots(int32_t count);
     void redrawSlots(bool force);
     void redrawSlot(int32_t index, bool force);
     void showSelection();

@@ -193,6 +193,9 @@ void TDlgLayers::createLayersPage()
     auto* layout = new QVBoxLayout(tabSheetLayers);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
+    // Added while still empty: the first page is shown as it is added, which
+    // lays out its controls; filled, they are laid out once, as the window shows.
+    pageControl->addTab(tabSheetLayers, QStringLiteral("Layers"));
 
     auto* upper = new QHBoxLayout();
     comboBoxBlendMode = new QComboBox(tabSheetLayers);
@@ -251,7 +254,6 @@ void TDlgLayers::createLayersPage()
         lower->addWidget(control);
     lower->addStretch();
     layout->addLayout(lower);
-    pageControl->addTab(tabSheetLayers, QStringLiteral("Layers"));
 
     connect(comboBoxBlendMode, &QComboBox::activated, this, &TDlgLayers::blendModeChosen);
     connect(spinEditOpacity, &QSpinBox::valueChanged, this, &TDlgLayers::opacityChanged);

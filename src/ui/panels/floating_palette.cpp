@@ -463,7 +463,12 @@ void TDlgFloatingPalette::createLayout()
                         createStencilPage()};
     for (int32_t p = 0; p < 5; ++p) {
         pages[p]->setObjectName(QString::fromLatin1(PageObjectNames[p]));
+        // The first page added is shown at once, which would lay it out; the
+        // pages stay hidden until the edit area shows them and are laid out then.
+        QLayout* pageLayout = pages[p]->layout();
+        pageLayout->setEnabled(false);
         FPages->addTab(pages[p], QString::fromLatin1(PageHints[p]).section(QLatin1Char(' '), 0, 1));
+        pageLayout->setEnabled(true);
         FPages->setTabToolTip(p, QString::fromLatin1(PageHints[p]));
     }
     bottom->addWidget(FPages);

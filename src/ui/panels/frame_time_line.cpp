@@ -112,7 +112,6 @@ TFrameTimeLine::TFrameTimeLine(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
     FFont = QFont(QStringLiteral("Tahoma"), 8, QFont::Bold);
-    FNumberGlyphs = std::make_unique<TFrameNumberGlyphs>(FFont);
     createActions();
     installEventHandler();
 }
@@ -311,6 +310,9 @@ void TFrameTimeLine::paintTimeLine()
     painter.fillRect(left, top + FLayout.frameBoxHeight - b, stripWidth, b, FBorderColor);
     painter.fillRect(left, top, b, FLayout.frameBoxHeight, FBorderColor);
     painter.setFont(FFont);
+    // Made for the first strip with frames: without a project no number is drawn.
+    if (FNumberGlyphs == nullptr)
+        FNumberGlyphs = std::make_unique<TFrameNumberGlyphs>(FFont);
     for (int32_t frame = FLayout.firstShownFrame; frame <= FLayout.lastShownFrame(); ++frame)
         drawFrameBox(painter, frame);
     FNumberGlyphs->flush(painter);

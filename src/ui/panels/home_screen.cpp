@@ -112,9 +112,6 @@ void TFrameHomeScreen::createControls()
     FPanelNewVersionAvailable = button(top, "panelNewVersionAvailable", QStringLiteral("Download new Version..."));
     FPanelNewVersionAvailable->setFlat(true);
     FPanelNewVersionAvailable->setAutoFillBackground(true);
-    // A push button paints a style sheet background only once its border is set too.
-    FPanelNewVersionAvailable->setStyleSheet(
-        QStringLiteral("background: #00a000; color: white; border: none; padding: 2px 8px;"));
     FPanelNewVersionAvailable->setCursor(Qt::PointingHandCursor);
     FPanelNewVersionAvailable->setToolTip(
         QStringLiteral("There is a new Version available for download. Click to go to Download Page."));
@@ -214,7 +211,14 @@ void TFrameHomeScreen::initialize()
     colors.setColor(QPalette::Text, style.color(QPalette::WindowText));
     FNewsDisplay->setPalette(colors);
     loadNews();
-    FPanelNewVersionAvailable->setVisible(FActions.newerVersionAvailable && FActions.newerVersionAvailable());
+    const bool newerVersion = FActions.newerVersionAvailable && FActions.newerVersionAvailable();
+    // Styled when first shown: most starts never show it, and a style sheet
+    // gives the button a style of its own.
+    if (newerVersion && FPanelNewVersionAvailable->styleSheet().isEmpty())
+        // A push button paints a style sheet background only once its border is set too.
+        FPanelNewVersionAvailable->setStyleSheet(
+            QStringLiteral("background: #00a000; color: white; border: none; padding: 2px 8px;"));
+    FPanelNewVersionAvailable->setVisible(newerVersion);
     FBtnLoadPreviousSession->setEnabled(QFileInfo::exists(getSessionFileName()));
     PruneRecentFiles();
     fillRecentFiles();

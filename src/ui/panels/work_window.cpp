@@ -213,7 +213,12 @@ void TmagnifyWindow::applyProjectSettings(TProject* project)
         setExtraFunctions(FPopupMenuExtra);
     } else {
         setExtraFunctions(nullptr);
+        // Before the window first shows, the home screen would be laid out at
+        // a size it never has; it is laid out as the window shows it.
+        QLayout* homeLayout = FHomeScreenFrame->layout();
+        homeLayout->setEnabled(isVisible());
         FHomeScreenFrame->show();
+        homeLayout->setEnabled(true);
         FHomeScreenFrame->raise();
         FHomeScreenFrame->initialize();
     }
