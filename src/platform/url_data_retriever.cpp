@@ -1,34 +1,18 @@
 #include "platform/url_data_retriever.h"
 
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkInformation>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QStringConverter>
-#include <QTimer>
+#include "platform/http_client.h"
+#include "platform/http_client_loader.h"
+
 #include <QUrl>
 
 #include <algorithm>
-
-namespace {
-
-bool IsLoopbackHost(const QString& host)
-{
-    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-} // namespace
 
 TBasicUrlDataRetriever::TBasicUrlDataRetriever()
 {
     readProxySetting(qEnvironmentVariable("http_proxy"));
 }
+
+TBasicUrlDataRetriever::~TBasicUrlDataRetriever() = default;
 
 const char* TBasicUrlDataRetriever::userAgent()
 {
@@ -50,14 +34,20 @@ void TBasicUrlDataRetriever::readProxySetting(const QString& setting)
     FProxyPort = parts[1];
 }
 
+IHttpClient* TBasicUrlDataRetriever::client(QString& errorText) const
+{
+    errorText.clear();
+    if (!FClient)
+        FClient = LoadHttpClient(errorText, FClientLibraryFolder);
+    return FClient.get();
+}
+
 bool TBasicUrlDataRetriever::internetPresent() const
 {
-    // Without a back-end that knows, the connection is taken as present.
-    if (QNetworkInformation::instance() == nullptr
-        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        return true;
-    const QNetworkInformation* information = QNetworkInformation::instance();
-    return information == nullptr || information->reachability() != QNetworkInformation::Reachability::Disconnected;
+    // A missing client cannot tell; the request then fails with its own text.
+    QString errorText;
+    IHttpClient* http = client(errorText);
+    return http == nullptr || http->internetPresent();
 }
 
 bool TBasicUrlDataRetriever::downloadData(const QString& address, QByteArray& data, QString& errorText)
@@ -69,59 +59,24 @@ bool TBasicUrlDataRetriever::downloadData(const QString& address, QByteArray& da
         errorText = QStringLiteral("Unsupported address: %1").arg(address);
         return false;
     }
+    IHttpClient* http = client(errorText);
+    if (http == nullptr)
+        return false;
 
-    QNetworkAccessManager client;
-    if (!FProxyServer.isEmpty() && !IsLoopbackHost(url.host())) {
+    THttpRequest request;
+    request.address = address;
+    request.userAgent = QString::fromLatin1(userAgent());
+    if (!FProxyServer.isEmpty()) {
         bool numeric = false;
         const int port = FProxyPort.toInt(&numeric);
-        client.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, FProxyServer, numeric ? quint16(port) : quint16(80)));
-    } else {
-        client.setProxy(QNetworkProxy::NoProxy);
+        request.proxyHost = FProxyServer;
+        request.proxyPort = numeric ? uint16_t(port) : uint16_t(80);
     }
-    client.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(userAgent()));
-    // Qt has one time-out for a transfer without progress; it covers the
+    // The client has one time-out for a transfer without progress; it covers the
     // connection as well as the reading.
-    const int timeout = std::max(FConnectTimeout, FReadTimeout);
-    if (timeout > 0)
-        request.setTransferTimeout(timeout);
-
-    QNetworkReply* reply = client.get(request);
-    QEventLoop loop;
-    bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        if (received > MaxBodySize || total > MaxBodySize) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    bool ok = false;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLarge) {
-        errorText = QStringLiteral("The answer is larger than %1 bytes").arg(MaxBodySize);
-    } else if (status != 0 && (reply->error() == QNetworkReply::NoError || status != 200)) {
-        if (status == 200) {
-            data = reply->readAll();
-            ok = data.size() <= MaxBodySize;
-            if (!ok) {
-                data.clear();
-                errorText = QStringLiteral("The answer is larger than %1 bytes").arg(MaxBodySize);
-            }
-        } else {
-            errorText = QStringLiteral("%1 %2").arg(status).arg(
-                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-        }
-    } else {
-        errorText = reply->errorString();
-    }
-    delete reply;
-    return ok;
+    request.timeout = std::max(FConnectTimeout, FReadTimeout);
+    request.maxBodySize = MaxBodySize;
+    return http->get(request, data, errorText);
 }
 
 bool TBasicUrlDataRetriever::downloadData(const QString& address, QString& data, QString& errorText)

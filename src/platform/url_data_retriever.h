@@ -4,11 +4,16 @@
 // run to their end before returning. Only a status of 200 counts as success;
 // redirects are followed; every request is bounded by its time-outs and by
 // a body size limit, so a silent or endless server cannot hold the caller.
+// The HTTP client library is loaded by the first request that needs it; where
+// it is missing, requests fail with the loader's error text.
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+class IHttpClient;
 
 class TBasicUrlDataRetriever
 {
@@ -17,7 +22,7 @@ public:
     static constexpr int64_t MaxBodySize = 16 * 1024 * 1024;
 
     TBasicUrlDataRetriever();
-    virtual ~TBasicUrlDataRetriever() = default;
+    virtual ~TBasicUrlDataRetriever();
 
     TBasicUrlDataRetriever(const TBasicUrlDataRetriever&) = delete;
     TBasicUrlDataRetriever& operator=(const TBasicUrlDataRetriever&) = delete;
@@ -48,7 +53,15 @@ public:
 
     static const char* userAgent();
 
+    // Where the HTTP client library lies; empty for the program's folder.
+    void setClientLibraryFolder(const QString& folder) { FClientLibraryFolder = folder; }
+
 private:
+    // The client, loaded on first use; null with `errorText` when it cannot be.
+    IHttpClient* client(QString& errorText) const;
+
+    QString FClientLibraryFolder;
+    mutable std::unique_ptr<IHttpClient> FClient;
     QString FProxyServer;
     QString FProxyPort;
     int FConnectTimeout = 0;

@@ -1,5 +1,7 @@
 #include "platform/url_data_retriever.h"
 
+#include "platform/http_client_loader.h"
+
 #include "support/loopback_http_server.h"
 
 #include <QDir>
@@ -99,6 +101,25 @@ TEST(UrlDataRetrieverErrors, RefusesAddressesThatAreNotWebAddresses)
         QString error;
         EXPECT_FALSE(retriever.downloadData(QString::fromLatin1(address), data, error)) << address;
         EXPECT_FALSE(error.isEmpty()) << address;
+    }
+}
+
+// The client library is loaded by the first request; without it every request
+// fails with the loader's text and the connection counts as present (unknown).
+TEST(UrlDataRetrieverErrors, AMissingOrForeignClientLibraryFailsRequestsWithTheLoadersText)
+{
+    for (const bool foreignFile : {false, true}) {
+        QTemporaryDir folder;
+        if (foreignFile)
+            WriteFile(QDir(folder.path()).filePath(HttpLibraryFileName()), "not a library");
+        TBasicUrlDataRetriever retriever;
+        retriever.setClientLibraryFolder(folder.path());
+        EXPECT_TRUE(retriever.internetPresent()) << foreignFile;
+        QByteArray data = "old";
+        QString error;
+        EXPECT_FALSE(retriever.downloadData(QStringLiteral("http://127.0.0.1:9/updater.cfg"), data, error)) << foreignFile;
+        EXPECT_TRUE(data.isEmpty());
+        EXPECT_TRUE(error.contains(HttpLibraryFileName())) << error.toStdString();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/common/qimage_bridge.h"
 
+#include <QImageReader>
+
 #include <cstring>
 
 #include "base/memory.h"
@@ -116,4 +118,11 @@ bool QImageToBitmap(const QImage& image, TBitmap& bitmap)
             bitmap.setPixel(x, y, TPixel::fromDword(row[x]));
     }
     return true;
+}
+
+QImage ReadPngFile(const QString& fileName)
+{
+    QImageReader reader(fileName, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }

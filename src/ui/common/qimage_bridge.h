@@ -23,3 +23,9 @@ QImage BitmapToQImage(const TBitmap& bitmap);
 // pf24bit. False, with the bitmap left empty, for a null image or when the
 // pixels cannot be had.
 bool QImageToBitmap(const QImage& image, TBitmap& bitmap);
+
+// Reads one of the program's own PNG pictures (icon strips, logos). With the
+// format named and detection off, Qt goes straight to its PNG reader instead
+// of loading every image format plug-in to ask whether it reads PNG. Null
+// when the file is missing or unreadable.
+QImage ReadPngFile(const QString& fileName);

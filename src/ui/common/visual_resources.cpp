@@ -3,12 +3,12 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
 #include "platform/gui/cursor_table.h"
+#include "ui/common/qimage_bridge.h"
 
 #include <algorithm>
 
@@ -43,9 +43,7 @@ const TCursorColour CursorColours[] = {
 TIconList LoadStrip(const QString& folder, const char* fileName, QSize cellSize)
 {
     const QString path = QDir(folder).filePath(QString::fromLatin1(fileName));
-    QImageReader reader(path);
-    const QImage strip = reader.read(); // null when missing or unreadable
-    return TIconList::fromStrip(strip, cellSize);
+    return TIconList::fromStrip(ReadPngFile(path), cellSize);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/known_folders.h"
+#include "ui/common/qimage_bridge.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TDlgIntro* OpenIntro = nullptr;
 // The logo at the window's picture size; a plain caption when the file is missing.
 QImage LoadLogo(const QSize& size)
 {
-    QImage logo(QDir(SystemProgramFolder()).filePath(QString::fromLatin1(TDlgIntro::PictureFile)));
+    const QImage logo = ReadPngFile(QDir(SystemProgramFolder()).filePath(QString::fromLatin1(TDlgIntro::PictureFile)));
     if (!logo.isNull())
         return logo.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QImage plain(size, QImage::Format_RGB32);

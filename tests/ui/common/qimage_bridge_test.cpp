@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include "model/image/base_bitmap.h"
 #include "model/image/bitmap.h"
@@ -102,4 +104,26 @@ TEST(QImageBridge, ImagesBecomeBitmapsOfTheMatchingFormat)
 
     EXPECT_FALSE(QImageToBitmap(QImage(), bitmap));
     EXPECT_TRUE(bitmap.isEmpty());
+}
+
+// The program's own pictures are read as PNG and nothing else: the same
+// pixels Qt's detection finds, and no picture from a file of another format.
+TEST(QImageBridge, ReadsProgramPicturesAsPngOnly)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage picture(7, 5, QImage::Format_ARGB32);
+    for (int32_t y = 0; y < picture.height(); ++y)
+        for (int32_t x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 30, y * 50, 200, 40 + x * y * 5));
+    const QString png = QDir(folder.path()).filePath("strip.png");
+    const QString bmpNamedPng = QDir(folder.path()).filePath("other.png");
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    ASSERT_TRUE(picture.save(bmpNamedPng, "BMP"));
+
+    const QImage read = ReadPngFile(png);
+    EXPECT_EQ(read, QImage(png));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), picture);
+    EXPECT_TRUE(ReadPngFile(bmpNamedPng).isNull());
+    EXPECT_TRUE(ReadPngFile(QDir(folder.path()).filePath("missing.png")).isNull());
 }
