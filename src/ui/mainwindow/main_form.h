@@ -313,6 +313,8 @@ private:
     void createFromHistoryCommand();
     // Sets each slot-bound item from its slot.
     void applyDialogSlotStates();
+    // A slot-bound action or button that is not a main menu item; null for none.
+    QObject* slotItemOutsideMenu(const QString& name) const;
     void disableProjectSpecificMenuEntries(bool relock);
     // The commands and buttons that open dialogs of other windows outside
     // the menus' own files (main_form_slot_openers.cpp).

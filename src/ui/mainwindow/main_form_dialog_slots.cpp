@@ -3,11 +3,13 @@
 // projects that have a project file without its dialog and is not listed.
 
 #include <QAction>
-#include <QHash>
 #include <QWidget>
 
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_menu_table.h"
+#include "ui/mainwindow/upper_control_panel.h"
+#include "ui/mainwindow/workspace_controller.h"
+#include "ui/panels/toolbox.h"
 
 namespace {
 
@@ -82,50 +84,6 @@ const TSlotItem SlotItems[] = {
     {"btnSelectGradient", [](const TMainFormDialogSlots& s) { return bool(s.selectGradient); }},
 };
 
-// The items outside the main menu, each found as findChild finds it (an
-// action before a widget of the same name), in one walk of the tree.
-class TNamedChildren
-{
-public:
-    void want(const QString& name) { FFound.insert(name, {}); }
-    void search(const QObject* parent)
-    {
-        // findChild's order: the children of a level first, then below each.
-        const QObjectList& children = parent->children();
-        for (QObject* child : children)
-            offer(child);
-        for (QObject* child : children)
-            search(child);
-    }
-    // The action of the name, else its widget; null for none.
-    QObject* find(const QString& name) const
-    {
-        const TFound found = FFound.value(name);
-        if (found.action != nullptr)
-            return found.action;
-        return found.widget;
-    }
-
-private:
-    struct TFound
-    {
-        QAction* action = nullptr;
-        QWidget* widget = nullptr;
-    };
-    void offer(QObject* object)
-    {
-        const auto found = FFound.find(object->objectName());
-        if (found == FFound.end())
-            return;
-        if (auto* action = qobject_cast<QAction*>(object); action != nullptr && found->action == nullptr)
-            found->action = action;
-        else if (auto* widget = qobject_cast<QWidget*>(object); widget != nullptr && found->widget == nullptr)
-            found->widget = widget;
-    }
-
-    QHash<QString, TFound> FFound;
-};
-
 } // namespace
 
 void TMainForm::setDialogSlots(TMainFormDialogSlots dialogSlots)
@@ -136,19 +94,26 @@ void TMainForm::setDialogSlots(TMainFormDialogSlots dialogSlots)
     relockProjectSpecificMenuEntries();
 }
 
+QObject* TMainForm::slotItemOutsideMenu(const QString& name) const
+{
+    // Only these hold such items: the searches stay out of the rest of the window.
+    if (FWorkspaces != nullptr)
+        if (QAction* action = FWorkspaces->popupAction(name))
+            return action;
+    for (QObject* holder : {static_cast<QObject*>(FToolbox), static_cast<QObject*>(FUpperPanel)})
+        if (holder != nullptr)
+            if (auto* widget = holder->findChild<QWidget*>(name))
+                return widget;
+    return nullptr;
+}
+
 void TMainForm::applyDialogSlotStates()
 {
-    TNamedChildren outsideMenu;
-    for (const TSlotItem& item : SlotItems)
-        if (menuAction(QString::fromLatin1(item.objectName)) == nullptr)
-            outsideMenu.want(QString::fromLatin1(item.objectName));
-    outsideMenu.search(this);
     for (const TSlotItem& item : SlotItems) {
         const QString name = QString::fromLatin1(item.objectName);
         const bool filled = item.filled(FDialogs);
-        // The workspace button's menu and the panels are not part of the main menu.
         QAction* action = menuAction(name);
-        QObject* outside = action == nullptr ? outsideMenu.find(name) : nullptr;
+        QObject* outside = action == nullptr ? slotItemOutsideMenu(name) : nullptr;
         if (action == nullptr)
             action = qobject_cast<QAction*>(outside);
         if (action != nullptr) {
