@@ -422,6 +422,23 @@ TEST_F(DialogSlotsTest, EachItemIsUsableExactlyWhileItsSlotIsFilled)
     EXPECT_TRUE(usable("miSaveModifiedProjects"));
 }
 
+TEST_F(DialogSlotsTest, SlotsChangedWhileNoProjectIsOpenTakeEffectWithTheFirstProject)
+{
+    // Without a project its menus are locked: the slots change behind the lock.
+    ASSERT_TRUE(form->projectSpecificMenuEntriesLocked());
+    form->setDialogSlots({});
+    TMainFormDialogSlots dialogs;
+    for (const TSlotCase& slot : AllSlots)
+        if (qstrcmp(slot.slot, "frameRange") == 0 || qstrcmp(slot.slot, "print") == 0)
+            slot.fill(dialogs);
+    form->setDialogSlots(dialogs);
+    for (const char* item : {"miDeleteFrames", "miCountColorsUsed", "miPrint", "miEditGradients"})
+        EXPECT_FALSE(usable(item)) << item;
+    openProject(1);
+    for (const auto& [item, slot] : SlotItems)
+        EXPECT_EQ(usable(item), qstrcmp(slot, "frameRange") == 0 || qstrcmp(slot, "print") == 0) << item;
+}
+
 TEST_F(DialogSlotsTest, WithoutTheOptionsDialogANeverSavedProjectIsNotSavedUnasked)
 {
     TProject* project = openProject(1);

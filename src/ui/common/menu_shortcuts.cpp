@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <utility>
+
 #include "core/keyboard_shortcuts.h"
 #include "core/text_table.h"
 #include "ui/common/key_sequence_shortcut.h"
@@ -67,6 +69,13 @@ void StoreToItem(TKeyboardShortcuts& table, QAction* item)
 
 } // namespace
 
+struct TMenuShortcuts::TParentPath
+{
+    // Without the mnemonic marks.
+    QString path;
+    int32_t groupId = 0;
+};
+
 QString TMenuShortcuts::parentPathOf(const QAction* menuItem, int32_t& groupId)
 {
     groupId = 0;
@@ -93,38 +102,49 @@ QString TMenuShortcuts::parentPathOf(const QAction* menuItem, int32_t& groupId)
 void TMenuShortcuts::loadFromMenu(TKeyboardShortcuts& table, const QWidget* menu)
 {
     table.clear();
+    QHash<const QMenu*, TParentPath> paths;
     for (QAction* item : menu->actions())
-        addItem(table, item, false);
+        addItem(table, item, false, paths);
     table.finishLoading();
 }
 
 void TMenuShortcuts::addFromMenuItem(TKeyboardShortcuts& table, QAction* menuItem, bool deleteExisting)
 {
-    addItem(table, menuItem, deleteExisting);
+    QHash<const QMenu*, TParentPath> paths;
+    addItem(table, menuItem, deleteExisting, paths);
     // The re-added items may clash with others or belong to a cycle.
     table.finishLoading();
 }
 
-void TMenuShortcuts::addItem(TKeyboardShortcuts& table, QAction* menuItem, bool deleteExisting)
+void TMenuShortcuts::addItem(TKeyboardShortcuts& table, QAction* menuItem, bool deleteExisting,
+                             QHash<const QMenu*, TParentPath>& paths)
 {
     if (deleteExisting)
         table.remove(menuItem->objectName());
     if (!IsSeparator(menuItem) && !HasSubItems(menuItem) && menuItem->isVisible()) {
         TKeyboardShortcut record;
         record.name = menuItem->objectName();
-        const QString path = parentPathOf(menuItem, record.groupId);
+        // The path depends on the menu holding the item alone.
+        const QMenu* holder = MenuHolding(menuItem);
+        auto known = paths.find(holder);
+        if (known == paths.end()) {
+            TParentPath parent;
+            parent.path = parentPathOf(menuItem, parent.groupId).remove(u'&');
+            known = paths.insert(holder, parent);
+        }
+        record.groupId = known->groupId;
         record.allowExtraKeyOnly = AllowsExtraKeyOnly(record.name);
         record.shortCut = ShortCutFromKeySequence(menuItem->shortcut());
-        record.parentHierarchyCaption = QString(path).remove(u'&');
+        record.parentHierarchyCaption = known->path;
         record.caption = menuItem->text().remove(u'&');
         record.fullHierarchyCaption = record.parentHierarchyCaption + QStringLiteral(" > ") + record.caption;
         record.hint = menuItem->statusTip();
         record.executionElement = menuItem;
-        table.append(record);
+        table.append(std::move(record));
     }
     if (menuItem->menu() != nullptr && IntProperty(menuItem, TagProperty) != RunTimeItemsTag) {
         for (QAction* subItem : menuItem->menu()->actions())
-            addItem(table, subItem, deleteExisting);
+            addItem(table, subItem, deleteExisting, paths);
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
 
 class QAction;
+class QMenu;
 class QWidget;
 class TKeyboardShortcuts;
 
@@ -36,5 +38,8 @@ public:
     static bool isEnabledThroughMenus(const QAction* menuItem);
 
 private:
-    static void addItem(TKeyboardShortcuts& table, QAction* menuItem, bool deleteExisting);
+    struct TParentPath;
+    // paths: the path and group of each menu met so far, shared by its items.
+    static void addItem(TKeyboardShortcuts& table, QAction* menuItem, bool deleteExisting,
+                        QHash<const QMenu*, TParentPath>& paths);
 };

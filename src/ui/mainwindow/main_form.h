@@ -151,6 +151,12 @@ public:
     void shortcutsChanged();
     void lockProjectSpecificMenuEntries();
     void unlockProjectSpecificMenuEntries();
+    // While locked: the lock taken again over the states changed since, as an
+    // unlock and a lock would leave them.
+    void relockProjectSpecificMenuEntries();
+    // While locked, an item of a locked menu or a single project item gets
+    // the state for the unlock and stays disabled (true); false when unlocked.
+    bool keepStateForUnlock(QAction* action, bool enabled);
     void enableProjectUserInterface(bool enable);
     void updateProjectTabCaption(TProject* project);
     void updateApplicationTitle();
@@ -307,6 +313,9 @@ private:
     void createFromHistoryCommand();
     // Sets each slot-bound item from its slot.
     void applyDialogSlotStates();
+    // A slot-bound action or button that is not a main menu item; null for none.
+    QObject* slotItemOutsideMenu(const QString& name) const;
+    void disableProjectSpecificMenuEntries(bool relock);
     // The commands and buttons that open dialogs of other windows outside
     // the menus' own files (main_form_slot_openers.cpp).
     void connectSlotOpeners();

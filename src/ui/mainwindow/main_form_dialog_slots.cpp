@@ -7,6 +7,9 @@
 
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_menu_table.h"
+#include "ui/mainwindow/upper_control_panel.h"
+#include "ui/mainwindow/workspace_controller.h"
+#include "ui/panels/toolbox.h"
 
 namespace {
 
@@ -86,13 +89,22 @@ const TSlotItem SlotItems[] = {
 void TMainForm::setDialogSlots(TMainFormDialogSlots dialogSlots)
 {
     FDialogs = std::move(dialogSlots);
-    // A locked menu gives back the states it had when locked: set them unlocked.
-    const bool locked = projectSpecificMenuEntriesLocked();
-    if (locked)
-        unlockProjectSpecificMenuEntries();
+    // A locked menu takes the new states as those its unlock gives back.
     applyDialogSlotStates();
-    if (locked)
-        lockProjectSpecificMenuEntries();
+    relockProjectSpecificMenuEntries();
+}
+
+QObject* TMainForm::slotItemOutsideMenu(const QString& name) const
+{
+    // Only these hold such items: the searches stay out of the rest of the window.
+    if (FWorkspaces != nullptr)
+        if (QAction* action = FWorkspaces->popupAction(name))
+            return action;
+    for (QObject* holder : {static_cast<QObject*>(FToolbox), static_cast<QObject*>(FUpperPanel)})
+        if (holder != nullptr)
+            if (auto* widget = holder->findChild<QWidget*>(name))
+                return widget;
+    return nullptr;
 }
 
 void TMainForm::applyDialogSlotStates()
@@ -100,14 +112,15 @@ void TMainForm::applyDialogSlotStates()
     for (const TSlotItem& item : SlotItems) {
         const QString name = QString::fromLatin1(item.objectName);
         const bool filled = item.filled(FDialogs);
-        // The workspace button's menu and the panels are not part of the main menu.
         QAction* action = menuAction(name);
+        QObject* outside = action == nullptr ? slotItemOutsideMenu(name) : nullptr;
         if (action == nullptr)
-            action = findChild<QAction*>(name);
+            action = qobject_cast<QAction*>(outside);
         if (action != nullptr) {
             action->setProperty(HasCommandProperty, filled);
-            action->setEnabled(filled);
-        } else if (auto* button = findChild<QWidget*>(name)) {
+            if (!keepStateForUnlock(action, filled))
+                action->setEnabled(filled);
+        } else if (auto* button = qobject_cast<QWidget*>(outside)) {
             button->setEnabled(filled);
         }
     }

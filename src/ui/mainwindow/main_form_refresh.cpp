@@ -6,6 +6,9 @@
 #include <QSpinBox>
 #include <QTabBar>
 
+#include <algorithm>
+#include <iterator>
+
 #include "canvas/drawing_area_frame.h"
 #include "core/current_project.h"
 #include "core/keyboard_shortcuts.h"
@@ -119,8 +122,24 @@ void TMainForm::lockProjectSpecificMenuEntries()
     if (FProjectSpecificMenuEntriesLocked)
         return;
     FProjectSpecificMenuEntriesLocked = true;
-    for (const char* name : ProjectMenus)
-        FMainMenuStateController->lock(menu(QString::fromLatin1(name)));
+    disableProjectSpecificMenuEntries(false);
+}
+
+void TMainForm::relockProjectSpecificMenuEntries()
+{
+    if (FProjectSpecificMenuEntriesLocked)
+        disableProjectSpecificMenuEntries(true);
+}
+
+void TMainForm::disableProjectSpecificMenuEntries(bool relock)
+{
+    for (const char* name : ProjectMenus) {
+        QMenu* projectMenu = menu(QString::fromLatin1(name));
+        if (relock)
+            FMainMenuStateController->relock(projectMenu);
+        else
+            FMainMenuStateController->lock(projectMenu);
+    }
     for (const char* name : ProjectItems)
         if (QAction* action = menuAction(QString::fromLatin1(name)))
             action->setEnabled(false);
@@ -128,6 +147,18 @@ void TMainForm::lockProjectSpecificMenuEntries()
     FLowerPanel->animationRow()->setEnabled(false);
     if (FUpperPanel != nullptr)
         FUpperPanel->setEnabled(false);
+}
+
+bool TMainForm::keepStateForUnlock(QAction* action, bool enabled)
+{
+    if (!FProjectSpecificMenuEntriesLocked)
+        return false;
+    if (FMainMenuStateController->setStateToRestore(action, enabled))
+        return true;
+    // A single project item comes back by its command property.
+    const QString name = action->objectName();
+    return std::any_of(std::begin(ProjectItems), std::end(ProjectItems),
+                       [&name](const char* item) { return name == QLatin1StringView(item); });
 }
 
 void TMainForm::unlockProjectSpecificMenuEntries()

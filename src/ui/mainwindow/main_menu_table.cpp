@@ -735,6 +735,7 @@ std::span<const TMainMenuRow> MainMenuRows()
 
 TMainMenu::TMainMenu(QMenuBar* bar, QWidget* shortcutOwner, std::span<const TMainMenuRow> rows)
 {
+    FActions.reserve(qsizetype(rows.size()));
     // The open menu of each depth while the rows are walked.
     std::vector<QMenu*> open;
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -16,6 +16,13 @@ public:
     void lock(QMenu* menu);
     void unlock(QMenu* menu);
     bool isLocked(const QMenu* menu) const { return FStoredStates.contains(menu); }
+    // While a locked menu holds the action: the state its unlock gives back
+    // becomes this one, the action stays disabled, and the answer is true.
+    bool setStateToRestore(QAction* action, bool enabled);
+    // A locked menu as if it were unlocked and locked again, without the
+    // round trip: items added since remember their state, and any item
+    // enabled meanwhile is disabled again.
+    void relock(QMenu* menu);
 
 private:
     using TStates = QHash<QAction*, bool>;

@@ -141,3 +141,31 @@ TEST(MenuStateController, LockingTwiceAndUnlockingOnceRestoresTheStatesBeforeThe
     controller.unlock(&menu);
     EXPECT_FALSE(enabled->isEnabled());
 }
+
+TEST(MenuStateController, ChangesMadeWhileLockedComeBackAsAnUnlockAndALockWouldLeaveThem)
+{
+    QMenu menu;
+    QAction* kept = menu.addAction(QStringLiteral("kept"));
+    QAction* changed = menu.addAction(QStringLiteral("changed"));
+    QAction* enabledMeanwhile = menu.addAction(QStringLiteral("enabled meanwhile"));
+    enabledMeanwhile->setEnabled(false);
+    QAction outside(QStringLiteral("outside"));
+
+    TMenuStateController controller;
+    EXPECT_FALSE(controller.setStateToRestore(kept, false));
+    controller.lock(&menu);
+    EXPECT_TRUE(controller.setStateToRestore(changed, false));
+    EXPECT_FALSE(controller.setStateToRestore(&outside, false));
+    EXPECT_FALSE(changed->isEnabled());
+    // An item enabled behind the lock's back, one added after it.
+    enabledMeanwhile->setEnabled(true);
+    QAction* added = menu.addAction(QStringLiteral("added"));
+    controller.relock(&menu);
+    for (QAction* action : {kept, changed, enabledMeanwhile, added})
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    controller.unlock(&menu);
+    EXPECT_TRUE(kept->isEnabled());
+    EXPECT_FALSE(changed->isEnabled());
+    EXPECT_FALSE(enabledMeanwhile->isEnabled());
+    EXPECT_TRUE(added->isEnabled());
+}
