@@ -6,6 +6,9 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -711,19 +714,49 @@ void SetRowProperties(QAction* action, const TMainMenuRow& row)
         action->setProperty(MenuTagProperty, row.tag);
 }
 
+// An item without its key: the keys are given together once every item exists.
 QAction* CreateAction(QObject* parent, const TMainMenuRow& row)
 {
     auto* action = new QAction(QString::fromUtf8(row.caption), parent);
     action->setObjectName(QString::fromLatin1(row.objectName));
-    if (*row.shortcut != '\0')
-        action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut), QKeySequence::PortableText));
+    // Disabled before it has a key, so that the key is registered disabled
+    // instead of being registered and then looked up again to disable it.
+    action->setEnabled(false);
     if (*row.hint != '\0') {
         action->setStatusTip(QString::fromUtf8(row.hint));
         action->setToolTip(QString::fromUtf8(row.hint));
     }
     SetRowProperties(action, row);
-    action->setEnabled(false);
     return action;
+}
+
+struct TKeyedItem
+{
+    QAction* action;
+    QKeySequence key;
+};
+
+// Gives each item its key. Qt keeps every key of the application in one list
+// sorted by key and, for a disabled action, searches its new entry from the
+// end; in ascending key order each entry lands at the end and is found at
+// once. Equal keys keep their row order, so the list ends up as row order
+// would leave it. A key text that several rows share is parsed once.
+void GiveKeys(std::span<const TMainMenuRow> rows, const std::vector<QAction*>& items)
+{
+    std::unordered_map<std::string_view, QKeySequence> parsed;
+    std::vector<TKeyedItem> keyed;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const char* text = rows[i].shortcut;
+        if (items[i] == nullptr || *text == '\0')
+            continue;
+        auto [known, added] = parsed.try_emplace(text);
+        if (added)
+            known->second = QKeySequence(QString::fromLatin1(text), QKeySequence::PortableText);
+        keyed.push_back({items[i], known->second});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const TKeyedItem& a, const TKeyedItem& b) { return a.key < b.key; });
+    for (const TKeyedItem& item : keyed)
+        item.action->setShortcut(item.key);
 }
 
 } // namespace
@@ -736,6 +769,11 @@ std::span<const TMainMenuRow> MainMenuRows()
 TMainMenu::TMainMenu(QMenuBar* bar, QWidget* shortcutOwner, std::span<const TMainMenuRow> rows)
 {
     FActions.reserve(qsizetype(rows.size()));
+    // First every menu and item is made where it belongs, then the items get
+    // their keys, and only then is each put in its menu, so that a key given
+    // does not notify the menus and the window about the changed item.
+    std::vector<QAction*> placed(rows.size());
+    std::vector<QAction*> items(rows.size());
     // The open menu of each depth while the rows are walked.
     std::vector<QMenu*> open;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -743,32 +781,47 @@ TMainMenu::TMainMenu(QMenuBar* bar, QWidget* shortcutOwner, std::span<const TMai
         const bool hasChildren = row.dynamicMenu || (i + 1 < rows.size() && rows[i + 1].depth > row.depth);
         const QString name = QString::fromLatin1(row.objectName);
         open.resize(static_cast<size_t>(row.depth));
+        QWidget* parent = row.depth == 0 ? static_cast<QWidget*>(bar) : open.back();
         if (row.depth == 0 || hasChildren) {
-            QMenu* menu = row.depth == 0 ? new QMenu(QString::fromUtf8(row.caption), bar)
-                                         : open.back()->addMenu(QString::fromUtf8(row.caption));
+            auto* menu = new QMenu(QString::fromUtf8(row.caption), parent);
             menu->setObjectName(name);
             QAction* menuAction = menu->menuAction();
             menuAction->setObjectName(name);
             SetRowProperties(menuAction, row);
-            if (row.depth == 0) {
-                // The hidden menu lends its shortcuts to the window instead of the bar.
-                if (row.tag == 1)
-                    menuAction->setVisible(false);
-                bar->addMenu(menu);
-            }
+            // The hidden menu lends its shortcuts to the window instead of the bar.
+            if (row.depth == 0 && row.tag == 1)
+                menuAction->setVisible(false);
             FMenus.insert(name, menu);
             FActions.insert(name, menuAction);
             open.push_back(menu);
+            placed[i] = menuAction;
             continue;
         }
         if (qstrcmp(row.caption, "-") == 0) {
-            open.back()->addSeparator()->setObjectName(name);
+            auto* separator = new QAction(parent);
+            separator->setSeparator(true);
+            separator->setObjectName(name);
+            placed[i] = separator;
             continue;
         }
-        QAction* action = CreateAction(open.back(), row);
-        open.back()->addAction(action);
-        // The window holds every action, so shortcuts work while a menu is hidden.
-        shortcutOwner->addAction(action);
+        QAction* action = CreateAction(parent, row);
         FActions.insert(name, action);
+        placed[i] = action;
+        items[i] = action;
+    }
+    GiveKeys(rows, items);
+    open.clear();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TMainMenuRow& row = rows[i];
+        open.resize(static_cast<size_t>(row.depth));
+        if (row.depth == 0)
+            bar->addAction(placed[i]);
+        else
+            open.back()->addAction(placed[i]);
+        if (QMenu* menu = placed[i]->menu())
+            open.push_back(menu);
+        // The window holds every item, so shortcuts work while a menu is hidden.
+        if (items[i] != nullptr)
+            shortcutOwner->addAction(items[i]);
     }
 }

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include "core/keyboard_shortcuts.h"
@@ -34,6 +35,53 @@ TEST(MainMenu, BuildsEveryRowWithItsShortcutGroupAndTag)
     // Submenus hold their rows: "Create..." sits in "New Project" under "File".
     EXPECT_TRUE(menu.menu(QStringLiteral("miNewProject"))->actions().contains(menu.action(QStringLiteral("miCreateProject"))));
     EXPECT_TRUE(menu.menu(QStringLiteral("miFile"))->actions().contains(menu.menu(QStringLiteral("miNewProject"))->menuAction()));
+}
+
+// Each menu, the bar included, lists its rows in table order: items,
+// separators and submenus alike.
+TEST(MainMenu, EveryMenuListsItsRowsInTableOrder)
+{
+    QWidget window;
+    QMenuBar bar;
+    const TMainMenu menu(&bar, &window);
+    QHash<QString, QStringList> expected;
+    QStringList open;
+    for (const TMainMenuRow& row : MainMenuRows()) {
+        open.resize(row.depth);
+        const QString holder = row.depth == 0 ? QStringLiteral("bar") : open.back();
+        expected[holder].append(QString::fromLatin1(row.objectName));
+        open.append(QString::fromLatin1(row.objectName));
+    }
+    const auto namesOf = [](const QList<QAction*>& actions) {
+        QStringList names;
+        for (const QAction* action : actions)
+            names.append(action->objectName());
+        return names;
+    };
+    EXPECT_EQ(namesOf(bar.actions()), expected.take(QStringLiteral("bar")));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QMenu* holder = menu.menu(it.key());
+        ASSERT_NE(holder, nullptr) << it.key().toStdString();
+        EXPECT_EQ(namesOf(holder->actions()), it.value()) << it.key().toStdString();
+    }
+}
+
+// A key given while its item is disabled works once the item is enabled,
+// also where several items share it and only one of them is enabled.
+TEST(MainMenu, KeysOfItemsEnabledAfterwardsTriggerThem)
+{
+    QWidget window;
+    QMenuBar bar;
+    const TMainMenu menu(&bar, &window);
+    QAction* copyBrush = menu.action(QStringLiteral("miCopyBrush"));
+    ASSERT_EQ(copyBrush->shortcut(), menu.action(QStringLiteral("miCopyMerged"))->shortcut());
+    int triggered = 0;
+    QObject::connect(copyBrush, &QAction::triggered, [&triggered] { ++triggered; });
+    copyBrush->setEnabled(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(triggered, 1);
 }
 
 TEST(MainMenu, ItemsSitInTheirMenusWithTheirCaptionsAndKeysDoubledKeysIncluded)
