@@ -121,10 +121,18 @@ TEST_F(ProgramShellTest, StartsInOrderAndStopsInReverse)
     EXPECT_LT(at("preset check"), at("preferences"));
     EXPECT_LT(at("file formats"), at("preferences"));
     EXPECT_LT(at("tile-map broker"), at("project manager"));
-    // The shipped presets reached the user's list.
+    // The shipped presets reached the user's list as built-in ones, with the
+    // default preset the new-project dialog opens with on a first run: its
+    // size is the one the dialog shows when no values are remembered yet.
     TProjectConfigurations presets;
     presets.loadPresets();
-    EXPECT_FALSE(presets.presets().empty());
+    ASSERT_FALSE(presets.presets().empty());
+    for (const auto& preset : presets.presets())
+        EXPECT_TRUE(preset->isBuiltIn()) << preset->id.toStdString();
+    const TProjectPreset* first = presets.getById(QStringLiteral("preset_default_1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->canvasWidth, 64);
+    EXPECT_EQ(first->canvasHeight, 64);
 }
 
 // A documents folder that cannot be written (a plain file where the program's
