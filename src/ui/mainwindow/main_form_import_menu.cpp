@@ -518,14 +518,17 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
     }
     if (reader->getColorBitDepth() > 8 && !PrepareTrueColorReduction(*reader, FDialogs, true, true))
         return false;
-    // Made with one frame, then lengthened: new frames start empty and the
-    // reader fills them all, so they are not cleared once more.
+    // Made with one frame, then lengthened. A reader that sets every pixel of
+    // the frames after the first gets them uncleared; only those it leaves
+    // are cleared after the read.
     TProject* project =
         projects->createNewProject(reader->getWidth(), reader->getHeight(), 1, reader->isAlphaEnabled(), false);
     if (project == nullptr)
         return false;
     const int32_t frames = std::max(1, reader->numberOfFrames());
-    if (!project->setFrameCount(frames)) {
+    const bool readerSetsFrames = project->layerStack()->count() == 1 && !project->isAlphaEnabled()
+                               && reader->setsFramesAfterFirstInFull();
+    if (!project->setFrameCount(frames, readerSetsFrames ? TNewFramePixels::Unset : TNewFramePixels::Cleared)) {
         projects->deleteProject(project);
         ShowErrorMessageOf("STRING_CONST.000D");
         return false;
@@ -538,6 +541,9 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
         const TBusyCursorScope hourglass;
         error = reader->loadAnimation(*project->getCurrentLayerPlanes());
     }
+    if (readerSetsFrames)
+        for (int32_t frame = std::max(2, reader->lastFrameSetInFull() + 1); frame <= frames; ++frame)
+            project->layerStack()->clearFrame(frame, true);
     FinishNewAnimationProject(*project, *reader);
     project->setFileName(project->untitledName());
     project->backupActiveFrameData();
