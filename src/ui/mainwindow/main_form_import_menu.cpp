@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -538,12 +539,15 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
     reader->setFramesToProcess(0);
     reader->setProject(project);
     {
+        // Also when the read throws: no frame is left with stale memory.
+        const auto clearUnreachedFrames = qScopeGuard([&] {
+            if (readerSetsFrames)
+                for (int32_t frame = std::max(2, reader->lastFrameSetInFull() + 1); frame <= frames; ++frame)
+                    project->layerStack()->clearFrame(frame, true);
+        });
         const TBusyCursorScope hourglass;
         error = reader->loadAnimation(*project->getCurrentLayerPlanes());
     }
-    if (readerSetsFrames)
-        for (int32_t frame = std::max(2, reader->lastFrameSetInFull() + 1); frame <= frames; ++frame)
-            project->layerStack()->clearFrame(frame, true);
     FinishNewAnimationProject(*project, *reader);
     project->setFileName(project->untitledName());
     project->backupActiveFrameData();
