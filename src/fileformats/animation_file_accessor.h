@@ -76,6 +76,14 @@ public:
     virtual bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet planes) = 0;
     virtual bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet planes) = 0;
     virtual bool isAlphaEnabled();
+    // Whether a read of one plane sets every pixel of each frame after the
+    // first of its range that it reaches: those frames may then come with
+    // undefined pixels, and the caller clears the ones after
+    // lastFrameSetInFull().
+    virtual bool setsFramesAfterFirstInFull() const { return false; }
+    // After such a read: frames firstFrame + 2 .. lastFrameSetInFull() had
+    // every pixel set by it.
+    int32_t lastFrameSetInFull() const { return FLastFrameSetInFull; }
 
     QString getPlaneFilename(TFrameContainerType planeType, const QString& layerIdentifier) const;
     void setQuantizeColorTable(const TRGBTable8& colors) { FQuantizeColorTable = colors; }
@@ -137,6 +145,7 @@ protected:
     bool FMinimizeColorDepth = false;
     bool FSaveTrueColorWithPalette = false;
     TProject* FProject = nullptr;
+    int32_t FLastFrameSetInFull = 0;
 
 private:
     using TPlanesWriter = QString (TAnimationFileAccessor::*)(const QString&, TFramePlanes&, TPlaneTypeSet);

@@ -40,6 +40,7 @@ QString TAnimationFileAccessorFlc::getFileInfo(const QString& fileName)
 QString TAnimationFileAccessorFlc::readPlanes(const QString& fileName, TFramePlanes& framePlanes,
                                               TPlaneTypeSet planes)
 {
+    FLastFrameSetInFull = FFirstFrame + 1;
     // One reader (and one file buffer) for the header and the frames.
     TFlcReader reader;
     QString error = ReadHeader(reader, fileName);
@@ -60,6 +61,7 @@ QString TAnimationFileAccessorFlc::readPlanes(const QString& fileName, TFramePla
     TDelays& delays = FProject != nullptr ? FProject->delays : scratch;
     reader.setOnFrameRead(FOnFrameRead);
     error = reader.readFlcFrames(fileName, FFirstFrame + 1, count, *target, delays, 0, 0);
+    FLastFrameSetInFull = reader.lastFrameSetInFull();
     reader.close();
     return error;
 }

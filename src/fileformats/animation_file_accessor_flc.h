@@ -31,6 +31,8 @@ public:
     bool isAreaSaveSupported() override { return true; }
     bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet) override { return true; }
     bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet) override { return true; }
+    // Each frame after the first starts as a copy of the one before.
+    bool setsFramesAfterFirstInFull() const override { return true; }
 
     const TFileHeader& fileHeader() const { return FFileHeader; }
     // Told after each frame a read takes (TFlcReader::setOnFrameRead), so

@@ -111,6 +111,7 @@ int32_t TFlcReader::readFlcChunkHeader(uint32_t& size, uint16_t& type)
 QString TFlcReader::readFlcFrames(const QString& fileName, int32_t firstIndex, int32_t count,
                                   TFrameContainer& container, TDelays& delays, int32_t x0, int32_t y0)
 {
+    FLastFrameSetInFull = firstIndex;
     QString error = readFlcHeader(fileName);
     if (!error.isEmpty()) {
         ZFile.close();
@@ -159,8 +160,10 @@ QString TFlcReader::readFlcFrame(TFrameContainer& container, int32_t index, int3
     delay = static_cast<uint16_t>(rest[2] | (rest[3] << 8));
     TFrame& frame = *container.getFrame(index);
     if (index > 1) {
-        if (const TFrame* previous = container.getFrame(index - 1))
+        if (const TFrame* previous = container.getFrame(index - 1)) {
             previous->copyTo(&frame);
+            FLastFrameSetInFull = std::max(FLastFrameSetInFull, index);
+        }
     }
     const int64_t fileSize = ZFile.size();
     for (int32_t i = 0; i < subChunks; ++i) {

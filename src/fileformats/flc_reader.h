@@ -43,6 +43,10 @@ public:
     // each frame's delay goes to the same index of delays.
     QString readFlcFrames(const QString& fileName, int32_t firstIndex, int32_t count, TFrameContainer& container,
                           TDelays& delays, int32_t x0, int32_t y0);
+    // Frames firstIndex + 1 .. lastFrameSetInFull() of the latest
+    // readFlcFrames took every pixel of the frame before them (as each frame
+    // after the first does before its chunks), whatever they held before.
+    int32_t lastFrameSetInFull() const { return FLastFrameSetInFull; }
     // Told after each frame readFlcFrames read, with the frames read and
     // asked for; answering false stops the reading there, with no error.
     void setOnFrameRead(TFrameReadObserver observer) { FOnFrameRead = std::move(observer); }
@@ -75,6 +79,7 @@ private:
     TFile ZFile;
     // Set when a read wanted more bytes than the file had left.
     bool FReadPastEnd = false;
+    int32_t FLastFrameSetInFull = 0;
     TFrameReadObserver FOnFrameRead;
     TFileHeader FFileHeader;
     int32_t FFrameCount = 0;

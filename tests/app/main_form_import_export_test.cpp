@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/application_services.h"
 #include "core/app_event_queue.h"
@@ -225,6 +226,68 @@ TEST_F(MainFormImportExportTest, LoadAnimationOpensANewProjectThatSavesBackToIts
     EXPECT_EQ(requests.size(), asked);
     EXPECT_EQ(framesIn(file), 4);
     EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+}
+
+// The frames an FLC holds come over pixel for pixel; the frames its header
+// counts but a short or cut file does not reach are blank, the one cut inside
+// its own header included.
+TEST_F(MainFormImportExportTest, LoadAnimationOfAnFlcLeavesTheFramesTheFileDoesNotReachBlank)
+{
+    const QString file = writeAnimation(4, 2, 5, QStringLiteral("walk.flc"));
+    const TProject* source = CurrentProject;
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray whole = saved.readAll();
+    saved.close();
+    // Where each frame chunk starts, after the 128-byte file header.
+    std::vector<qsizetype> frameStarts;
+    const auto byteAt = [&whole](qsizetype at) { return uint32_t(uint8_t(whole[at])); };
+    for (qsizetype at = 128; at + 6 <= whole.size();) {
+        const uint32_t size = byteAt(at) | byteAt(at + 1) << 8 | byteAt(at + 2) << 16 | byteAt(at + 3) << 24;
+        if ((byteAt(at + 4) | byteAt(at + 5) << 8) == 0xF1FA)
+            frameStarts.push_back(at);
+        if (size == 0)
+            break;
+        at += size;
+    }
+    ASSERT_GE(frameStarts.size(), 5u);
+
+    struct TShortCase
+    {
+        const char* name;
+        QByteArray bytes;
+        int32_t framesInFile;
+    };
+    const TShortCase cases[] = {
+        {"whole", whole, 5},
+        {"ends after frame 3", whole.left(frameStarts[3]), 3},
+        {"cut inside the header of frame 3", whole.left(frameStarts[2] + 10), 2},
+    };
+    for (const TShortCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString name = path(QStringLiteral("short.flc"));
+        QFile shortFile(name);
+        ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+        ASSERT_EQ(shortFile.write(test.bytes), test.bytes.size());
+        shortFile.close();
+        const int32_t projects = ProjectManager()->getCount();
+
+        triggerWithFile("miLoadAnimation", name);
+
+        // A failed read leaves its project listed, not current.
+        ASSERT_EQ(ProjectManager()->getCount(), projects + 1);
+        const TProject* loaded = ProjectManager()->getProject(projects);
+        ASSERT_EQ(loaded->getFrameCount(), 5);
+        const TFramePlanes& planes = *loaded->layerStack()->activeLayer()->framePlanes();
+        const TFramePlanes& original = *source->layerStack()->activeLayer()->framePlanes();
+        for (int32_t frame = 1; frame <= 5; ++frame)
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < 4; ++x)
+                    ASSERT_EQ(planes.getFrame(fctIndexedColor, frame)->getPixel(x, y),
+                              frame <= test.framesInFile ? original.getFrame(fctIndexedColor, frame)->getPixel(x, y)
+                                                         : 0)
+                        << "frame " << frame << " at " << x << "," << y;
+    }
 }
 
 TEST_F(MainFormImportExportTest, AppendingFiveGifFramesToTenGivesFifteenInOneStepThatOneUndoTakesBack)

@@ -677,6 +677,48 @@ TEST_F(FlcTest, TruncatedFilesNeverCrash)
     EXPECT_EQ(ReadAll(path("cut.flc")).error, WithEndsEarly(Text("STRING_CONST.0036")));
 }
 
+// Frames after the first that a read reaches take all their pixels from the
+// read, so they may start with any content; the read tells how far it got.
+TEST_F(FlcTest, FramesAfterTheFirstAreSetInFullAsFarAsTheReadReaches)
+{
+    auto frames = Animation(37, 5, 5);
+    TDelays delays{};
+    ASSERT_EQ(save(*frames, delays), QString());
+    const QByteArray file = ReadFile(path("a.flc"));
+    std::vector<qsizetype> frameStarts;
+    for (qsizetype at = 128; at + 6 <= file.size() && U32(file, at) != 0; at += U32(file, at))
+        if (U16(file, at + 4) == 0xF1FA)
+            frameStarts.push_back(at);
+    ASSERT_GE(frameStarts.size(), 5u);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        int32_t lastSetInFull;
+    } cases[] = {
+        {"whole", file, 5},
+        {"ends after frame 3", file.left(frameStarts[3]), 3},
+        {"cut inside the header of frame 3", file.left(frameStarts[2] + 10), 2},
+        {"cut inside the pixels of frame 5", file.left(frameStarts[4] + 40), 5},
+        {"cut inside frame 1", file.left(frameStarts[0] + 40), 1},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(WriteFile(path("cut.flc"), test.bytes));
+        auto cleared = MakeFrames(37, 5, 5);
+        auto filled = MakeFrames(37, 5, 5);
+        for (int32_t f = 2; f <= 5; ++f)
+            filled->getFrame(f)->fill(0xEE);
+        TDelays readDelays{};
+        TFlcReader reader;
+        const QString error = reader.readFlcFrames(path("cut.flc"), 1, 5, *cleared, readDelays, 0, 0);
+        EXPECT_EQ(reader.readFlcFrames(path("cut.flc"), 1, 5, *filled, readDelays, 0, 0), error);
+        ASSERT_EQ(reader.lastFrameSetInFull(), test.lastSetInFull);
+        for (int32_t f = 1; f <= test.lastSetInFull; ++f)
+            ExpectSameFrame(*filled->getFrame(f), *cleared->getFrame(f));
+    }
+}
+
 TEST_F(FlcTest, CorruptFilesNeverCrash)
 {
     auto frames = Animation(37, 5, 4);

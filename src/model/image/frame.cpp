@@ -58,7 +58,7 @@ TFrame::TFrame(const TFrame& other)
 
 TFrame::~TFrame() = default;
 
-bool TFrame::resize(int32_t width, int32_t height)
+bool TFrame::resize(int32_t width, int32_t height, TNewFramePixels newPixels)
 {
     if (width == FWidth && height == FHeight)
         return true;
@@ -75,7 +75,7 @@ bool TFrame::resize(int32_t width, int32_t height)
     }
     FWidth = width;
     FHeight = height;
-    if (size > 0)
+    if (size > 0 && newPixels == TNewFramePixels::Cleared)
         std::memset(pixels(), 0, static_cast<size_t>(size));
     return true;
 }

@@ -24,6 +24,10 @@ enum TFramePaletteStorageMode : int32_t {
     fpsOnlyWriteCurrent  // the backup table is left alone
 };
 
+// The pixels a frame gets with a new size: every one 0, or left undefined
+// for a caller that sets each of them before anything reads it.
+enum class TNewFramePixels { Cleared, Unset };
+
 class TFrame
 {
 public:
@@ -46,8 +50,9 @@ public:
     // True at once when the size is unchanged (pixels kept). A width above
     // MaxRunLength throws. A negative size or a height above MaxRunLength is
     // refused (false, frame unchanged). Otherwise the frame gets a new block
-    // with every pixel 0; when that cannot be had it is left 0 x 0 and false.
-    bool resize(int32_t width, int32_t height);
+    // with every pixel 0 (undefined when Unset); when that cannot be had it is
+    // left 0 x 0 and false.
+    bool resize(int32_t width, int32_t height, TNewFramePixels newPixels = TNewFramePixels::Cleared);
     // Size, both tables and pixels of the other frame; false (frame left
     // 0 x 0) when the pixels cannot be had.
     bool assign(const TFrame& otherFrame);

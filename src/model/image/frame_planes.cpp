@@ -90,7 +90,8 @@ void TFramePlanes::clear()
     FFrameCount = 0;
 }
 
-bool TFramePlanes::setDimensions(TPlaneTypeSet enabledPlaneTypes, int32_t width, int32_t height, int32_t frameCount)
+bool TFramePlanes::setDimensions(TPlaneTypeSet enabledPlaneTypes, int32_t width, int32_t height, int32_t frameCount,
+                                 TNewFramePixels pixels)
 {
     if (width < 0 || height < 0 || frameCount < 0)
         throw std::invalid_argument("Invalid argument");
@@ -115,7 +116,7 @@ bool TFramePlanes::setDimensions(TPlaneTypeSet enabledPlaneTypes, int32_t width,
             step.created->setContainerType(type);
             step.container = step.created.get();
         }
-        if (!step.container->prepareDimensions(width, height, frameCount, step.pending))
+        if (!step.container->prepareDimensions(width, height, frameCount, step.pending, pixels))
             return false;
         steps.push_back(std::move(step));
     }
@@ -147,14 +148,14 @@ bool TFramePlanes::setFrameCount(int32_t frameCount)
     return setDimensions(FEnabledPlaneTypes, FWidth, FHeight, frameCount);
 }
 
-bool TFramePlanes::setFrameCount(int32_t frameCount, int32_t transparentColorEntry)
+bool TFramePlanes::setFrameCount(int32_t frameCount, int32_t transparentColorEntry, TNewFramePixels pixels)
 {
     const int32_t oldCount = FFrameCount;
-    if (!setFrameCount(frameCount))
+    if (!setDimensions(FEnabledPlaneTypes, FWidth, FHeight, frameCount, pixels))
         return false;
     // Added frames start with every pixel 0: only another colour index is written.
     const uint8_t clearIndex = ClearIndex(transparentColorEntry);
-    if (clearIndex != 0 && !FSingleFrameInstance)
+    if (clearIndex != 0 && pixels == TNewFramePixels::Cleared && !FSingleFrameInstance)
         for (int32_t i = oldCount + 1; i <= frameCount; ++i)
             if (TFrame* colors = getFrame(fctIndexedColor, i))
                 colors->fill(clearIndex);

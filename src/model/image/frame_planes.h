@@ -52,14 +52,18 @@ public:
     // Size 0 x 0, no frames, no planes.
     void clear();
     // Negative values throw "Invalid argument". Planes missing from the set
-    // are removed, new ones created; new frames start with every pixel 0 and,
-    // in animation mode, continue the palette of the last existing frame.
-    // False, with everything unchanged, when the memory cannot be had.
-    bool setDimensions(TPlaneTypeSet enabledPlaneTypes, int32_t width, int32_t height, int32_t frameCount);
+    // are removed, new ones created; new frames start with every pixel 0
+    // (undefined when Unset) and, in animation mode, continue the palette of
+    // the last existing frame. False, with everything unchanged, when the
+    // memory cannot be had.
+    bool setDimensions(TPlaneTypeSet enabledPlaneTypes, int32_t width, int32_t height, int32_t frameCount,
+                       TNewFramePixels pixels = TNewFramePixels::Cleared);
     bool setFrameCount(int32_t frameCount);
     // The added frames take the transparent colour (index 0 for -1) and
-    // alpha 0; frames that stay keep their pixels.
-    bool setFrameCount(int32_t frameCount, int32_t transparentColorEntry);
+    // alpha 0, or are left undefined when Unset; frames that stay keep their
+    // pixels.
+    bool setFrameCount(int32_t frameCount, int32_t transparentColorEntry,
+                       TNewFramePixels pixels = TNewFramePixels::Cleared);
     // Becomes a copy of the other planes; false (unchanged) without memory.
     bool assign(const TFramePlanes& otherPlanes);
     std::unique_ptr<TFramePlanes> clone() const;

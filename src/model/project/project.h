@@ -217,7 +217,8 @@ public:
     // --- Frames ----------------------------------------------------------------------------------
 
     int32_t getFrameCount() const { return FLayerStack->frameCount(); }
-    bool setFrameCount(int32_t newFrameCount);
+    // Added frames are cleared unless left Unset for a caller that sets them.
+    bool setFrameCount(int32_t newFrameCount, TNewFramePixels pixels = TNewFramePixels::Cleared);
     bool insertFrame(int32_t frameIndexToInsertBefore, bool copyPrevious);
     bool insertFrames(int32_t frameIndexToInsertBefore, int32_t numberOfFramesToInsert, bool copyPrevious);
     void removeFrames(int32_t frameIndexToRemoveFrom, int32_t numberOfFramesToRemove);

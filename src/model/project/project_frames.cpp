@@ -195,14 +195,14 @@ void TProject::shiftDelaysUp(int32_t from, int32_t oldCount, int32_t count)
         delays[static_cast<size_t>(frame)] = delays[static_cast<size_t>(from - 1)];
 }
 
-bool TProject::setFrameCount(int32_t newFrameCount)
+bool TProject::setFrameCount(int32_t newFrameCount, TNewFramePixels pixels)
 {
     const int32_t oldCount = getFrameCount();
     if (newFrameCount == oldCount)
         return true;
     if (newFrameCount < 1 || newFrameCount > TProjectLayerStack::MaxFrames)
         return false;
-    if (!FLayerStack->setFrameCount(newFrameCount))
+    if (!FLayerStack->setFrameCount(newFrameCount, pixels))
         return false;
     if (isTileMappingEnabled() && FTileMapEngine != nullptr) {
         if (newFrameCount < oldCount)

@@ -440,7 +440,7 @@ void TProjectLayerStack::clearFrame(int32_t index, bool clearSingleImageLayers)
             layer->framePlanes()->clearFrame(index, layer->transparentColor());
 }
 
-bool TProjectLayerStack::setFrameCount(int32_t newFrameCount)
+bool TProjectLayerStack::setFrameCount(int32_t newFrameCount, TNewFramePixels pixels)
 {
     if (newFrameCount < 1 || newFrameCount > MaxFrames)
         return false;
@@ -449,7 +449,7 @@ bool TProjectLayerStack::setFrameCount(int32_t newFrameCount)
     bool result = true;
     for (size_t i = 0; i < targets.size(); ++i) {
         TFramePlanes* planes = targets[i]->framePlanes();
-        if (!planes->setFrameCount(newFrameCount, targets[i]->transparentColor())) {
+        if (!planes->setFrameCount(newFrameCount, targets[i]->transparentColor(), pixels)) {
             for (size_t done = 0; done < i; ++done)
                 targets[done]->framePlanes()->setFrameCount(oldCount);
             result = false;

@@ -129,7 +129,8 @@ public:
     void removeFrames(int32_t frameIndexToRemoveFrom, int32_t numberOfFramesToRemove);
     void copyFrame(int32_t sourceIndex, int32_t destIndex);
     void clearFrame(int32_t index, bool clearSingleImageLayers);
-    bool setFrameCount(int32_t newFrameCount);
+    // Added frames are cleared unless left Unset for a caller that sets them.
+    bool setFrameCount(int32_t newFrameCount, TNewFramePixels pixels = TNewFramePixels::Cleared);
 
     // --- Size and geometry --------------------------------------------------------------
 

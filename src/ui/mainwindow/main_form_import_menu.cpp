@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -518,14 +519,17 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
     }
     if (reader->getColorBitDepth() > 8 && !PrepareTrueColorReduction(*reader, FDialogs, true, true))
         return false;
-    // Made with one frame, then lengthened: new frames start empty and the
-    // reader fills them all, so they are not cleared once more.
+    // Made with one frame, then lengthened. A reader that sets every pixel of
+    // the frames after the first gets them uncleared; only those it leaves
+    // are cleared after the read.
     TProject* project =
         projects->createNewProject(reader->getWidth(), reader->getHeight(), 1, reader->isAlphaEnabled(), false);
     if (project == nullptr)
         return false;
     const int32_t frames = std::max(1, reader->numberOfFrames());
-    if (!project->setFrameCount(frames)) {
+    const bool readerSetsFrames = project->layerStack()->count() == 1 && !project->isAlphaEnabled()
+                               && reader->setsFramesAfterFirstInFull();
+    if (!project->setFrameCount(frames, readerSetsFrames ? TNewFramePixels::Unset : TNewFramePixels::Cleared)) {
         projects->deleteProject(project);
         ShowErrorMessageOf("STRING_CONST.000D");
         return false;
@@ -535,6 +539,12 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
     reader->setFramesToProcess(0);
     reader->setProject(project);
     {
+        // Also when the read throws: no frame is left with stale memory.
+        const auto clearUnreachedFrames = qScopeGuard([&] {
+            if (readerSetsFrames)
+                for (int32_t frame = std::max(2, reader->lastFrameSetInFull() + 1); frame <= frames; ++frame)
+                    project->layerStack()->clearFrame(frame, true);
+        });
         const TBusyCursorScope hourglass;
         error = reader->loadAnimation(*project->getCurrentLayerPlanes());
     }
