@@ -549,11 +549,6 @@ void TDlgFloatingPalette::ensurePages()
     });
     FPages->tabBar()->installEventFilter(this);
     static_cast<QBoxLayout*>(FPanelBottomControls->layout())->insertWidget(0, FPages);
-    // Tab reaches the pages before the controls below them, as it would had they been built first.
-    QWidget* lastOnPages = FPages->findChild<QPushButton*>(QStringLiteral("Button1"));
-    QWidget::setTabOrder(lastOnPages, FBtnRemapColors);
-    QWidget::setTabOrder(FBtnRemapColors, FEditWebColor);
-    QWidget::setTabOrder(FEditWebColor, FAreaSwitch);
     writeShownValues();
 }
 

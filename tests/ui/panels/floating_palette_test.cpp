@@ -212,17 +212,6 @@ TEST_F(FloatingPaletteTest, PagesBuiltWhenTheEditAreaFirstOpensShowTheStoredAndT
         EXPECT_EQ(window->rgbBar(c)->value(), blue[c]) << c;
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("labelRGBBlueValue"))->text(), QStringLiteral("255"));
     EXPECT_EQ(window->webColorEdit()->text(), QStringLiteral("0000FF"));
-    // Tab goes from the pages on to the controls below them.
-    const auto nextStop = [](QWidget* from) {
-        QWidget* next = from->nextInFocusChain();
-        while (next != from && !(next->focusPolicy() & Qt::TabFocus))
-            next = next->nextInFocusChain();
-        return next->objectName();
-    };
-    const auto named = [this](const char* name) { return window->findChild<QWidget*>(QString::fromLatin1(name)); };
-    EXPECT_EQ(nextStop(named("Button1")), QStringLiteral("btnRemapColors"));
-    EXPECT_EQ(nextStop(named("btnRemapColors")), QStringLiteral("editWebColor"));
-    EXPECT_EQ(nextStop(named("editWebColor")), QStringLiteral("tabControlOverallEditSwitch"));
 }
 
 TEST_F(FloatingPaletteTest, TwoColourChangesAndAnotherEntryMakeOneStep)
