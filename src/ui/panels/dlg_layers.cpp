@@ -281,6 +281,18 @@ void TDlgLayers::createBackgroundPage()
 {
     tabSheetBackgroundSettings = new QWidget(pageControl);
     tabSheetBackgroundSettings->setObjectName(QStringLiteral("tabSheetBackgroundSettings"));
+    pageControl->addTab(tabSheetBackgroundSettings, QStringLiteral("Background"));
+    // Its controls wait for the first project or for the page to be chosen.
+    connect(pageControl, &QTabWidget::currentChanged, this, [this] {
+        if (pageControl->currentWidget() == tabSheetBackgroundSettings)
+            ensureBackgroundControls();
+    });
+}
+
+void TDlgLayers::ensureBackgroundControls()
+{
+    if (RadioButtonBackgroundPattern != nullptr)
+        return;
     auto* layout = new QGridLayout(tabSheetBackgroundSettings);
     const auto radio = [this](const char* name, const QString& caption) {
         auto* button = new QRadioButton(caption, tabSheetBackgroundSettings);
@@ -312,7 +324,12 @@ void TDlgLayers::createBackgroundPage()
     layout->addWidget(labelBackgroundColorIndex, 2, 2);
     layout->setRowStretch(3, 1);
     layout->setColumnStretch(2, 1);
-    pageControl->addTab(tabSheetBackgroundSettings, QStringLiteral("Background"));
+    // Made on a shown page, they show at once rather than after the page is painted.
+    if (tabSheetBackgroundSettings->isVisible()) {
+        for (QWidget* control : tabSheetBackgroundSettings->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            control->show();
+        layout->activate();
+    }
 
     connect(RadioButtonBackgroundPattern, &QRadioButton::clicked, this,
             [this] { backgroundModeChosen(lbmTransparencyPattern, true); });
@@ -601,6 +618,7 @@ void TDlgLayers::loadDataFromProject(TProject* project, bool focusActiveLayer)
     redrawListAndWarnings();
 
     TProjectLayerStack& stack = *project->layerStack();
+    ensureBackgroundControls();
     showBackgroundColorIndex();
     showBackgroundColor();
     {

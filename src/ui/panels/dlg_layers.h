@@ -119,6 +119,8 @@ protected:
 private:
     void createLayersPage();
     void createBackgroundPage();
+    // The background page's controls, made when first needed.
+    void ensureBackgroundControls();
     void createWarningPage();
     void createActions();
     QAction* addAction(const char* name, const QString& caption, std::function<void(TProject&)> command);

@@ -95,8 +95,6 @@ TDlgTilePalette::TDlgTilePalette(QWidget* parent) : TToolingForm(parent)
     FTileIndicatorRenderer = indicators.get();
     FTilesDisplayFrame->addOverlayRenderer(std::move(indicators));
 
-    // The popup has no owner: it floats above every window.
-    FTileZoomWindow = new TTileZoomWindow();
     FInitialPosition = windowBounds();
     setInitialBorderStyle(bsSizeable);
     setExtraFunctions(FPopupMenuExtras);
@@ -162,7 +160,7 @@ void TDlgTilePalette::createControls()
     FTilesDisplayFrame->setOnBitmapDisplayMouseMove([this](TShiftState, TFloatPoint position) { mouseMove(position); });
     FTilesDisplayFrame->setOnBitmapDisplayMouseLeave([this](TBitmapDisplayFrame*) {
         unsetCursor();
-        FTileZoomWindow->hide();
+        hideHoverTile();
     });
     FTilesDisplayFrame->setOnBitmapDisplayDoubleClick([this](TFloatPoint) { editTileCode(); });
     FTilesDisplayFrame->setOnBitmapDisplayResize([this](TBitmapDisplayFrame*) { renderTiles(true); });
@@ -542,11 +540,17 @@ void TDlgTilePalette::mouseMove(TFloatPoint position)
         setCursor(Qt::DragMoveCursor);
 }
 
+void TDlgTilePalette::hideHoverTile()
+{
+    if (FTileZoomWindow != nullptr)
+        FTileZoomWindow->hide();
+}
+
 void TDlgTilePalette::showHoverTile(int32_t index)
 {
     TTileMapEngine* engine = TileEngineOf(FProject);
     if (engine == nullptr || index < 0) {
-        FTileZoomWindow->hide();
+        hideHoverTile();
         return;
     }
     ITileLibrary& library = *engine->tileLibrary();
@@ -559,6 +563,9 @@ void TDlgTilePalette::showHoverTile(int32_t index)
     if (FProject->projectSettings() != nullptr)
         pixelSize = FProject->projectSettings()->pixelSize();
     TProjectTileView view(*FProject);
+    // The popup has no owner: it floats above every window. It is made when first shown.
+    if (FTileZoomWindow == nullptr)
+        FTileZoomWindow = new TTileZoomWindow();
     FTileZoomWindow->showTile(*tile, index, view.pointAt(*tile),
                               TileHoverProposedZoom(FTilesDisplayFrame->scaleFactor(), tile->getWidth(),
                                                     tile->getHeight()),

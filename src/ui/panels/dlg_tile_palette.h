@@ -62,6 +62,7 @@ public:
     QLabel* selectedTileLabel() const { return FLabelSelectedTileIndex; }
     QMenu* tilesMenu() const { return FPopupMenuTiles; }
     QMenu* extrasMenu() const { return FPopupMenuExtras; }
+    // The enlarged tile under the pointer; none before the first one was shown.
     TTileZoomWindow* tileZoomWindow() const { return FTileZoomWindow; }
     const TTileSheetLayout& sheetLayout() const { return FLayout; }
     const TItemSelection& selection() const { return FSelection; }
@@ -102,6 +103,7 @@ private:
     int32_t tileAt(const TFloatPoint& position) const;
     void takeTileAsBrush(int32_t index);
     void showHoverTile(int32_t index);
+    void hideHoverTile();
 
     void insertTile(bool duplicate);
     void joinDuplicates();

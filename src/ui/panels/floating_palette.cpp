@@ -214,7 +214,6 @@ TDlgFloatingPalette::TDlgFloatingPalette(QWidget* parent)
     createActions();
     createLayout();
     createOptionsMenu();
-    createFunctionsMenu();
 
     if (TAppEventQueue* queue = AppEventQueue()) {
         auto handler = std::make_unique<TEmbeddedAppEventHandler>();
@@ -416,6 +415,22 @@ void TDlgFloatingPalette::createActions()
                                            "shortCutQuickColorCopy", [this] { armQuickAction(qpaCopy); }));
     FQuickCopySwapActions.append(addAction("ActionQuickColorSwap", QStringLiteral("Quick Color Swap"),
                                            "shortCutQuickColorSwap", [this] { armQuickAction(qpaSwap); }));
+
+    // The stencil page's file buttons.
+    addAction("actionLoadStencil", QStringLiteral("Load..."), nullptr, [this] {
+        TProcessingUtil::cancelAnyTooling(project(), false, false, false);
+        const QString folder = ReadRegistryString(QStringLiteral("Directories"), QStringLiteral("StenLoadDir"), {});
+        const QString file = QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("*.stn"));
+        if (!file.isEmpty())
+            loadStencil(file);
+    });
+    addAction("actionSaveStencil", QStringLiteral("Save..."), nullptr, [this] {
+        const QString folder = ReadRegistryString(QStringLiteral("Directories"), QStringLiteral("StenSaveDir"), {});
+        const QString file = QFileDialog::getSaveFileName(this, QString(), folder, QStringLiteral("*.stn"), nullptr,
+                                                          QFileDialog::DontConfirmOverwrite);
+        if (!file.isEmpty())
+            saveStencil(file);
+    });
 }
 
 void TDlgFloatingPalette::createLayout()
@@ -457,21 +472,7 @@ void TDlgFloatingPalette::createLayout()
     auto* bottom = new QVBoxLayout(FPanelBottomControls);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
-    FPages = new QTabWidget(FPanelBottomControls);
-    FPages->setObjectName(QStringLiteral("PageControlModes"));
-    QWidget* pages[] = {createRgbPage(), createHslPage(), createEditPage(), createContrastPage(),
-                        createStencilPage()};
-    for (int32_t p = 0; p < 5; ++p) {
-        pages[p]->setObjectName(QString::fromLatin1(PageObjectNames[p]));
-        // The first page added is shown at once, which would lay it out; the
-        // pages stay hidden until the edit area shows them and are laid out then.
-        QLayout* pageLayout = pages[p]->layout();
-        pageLayout->setEnabled(false);
-        FPages->addTab(pages[p], QString::fromLatin1(PageHints[p]).section(QLatin1Char(' '), 0, 1));
-        pageLayout->setEnabled(true);
-        FPages->setTabToolTip(p, QString::fromLatin1(PageHints[p]));
-    }
-    bottom->addWidget(FPages);
+    // The pages of the edit area come first; they are built when first needed.
     FPanelLowerOptions = new QWidget(FPanelBottomControls);
     FPanelLowerOptions->setObjectName(QStringLiteral("panelLowerOptions"));
     // Covers its area: a new web colour repaints the field, not the window behind it.
@@ -512,7 +513,34 @@ void TDlgFloatingPalette::createLayout()
     lower->addWidget(FAreaSwitch);
     bottom->addWidget(FPanelLowerOptions);
     root->addWidget(FPanelBottomControls);
+}
 
+void TDlgFloatingPalette::ensurePages()
+{
+    if (FPages != nullptr)
+        return;
+    auto* pages = new QTabWidget(FPanelBottomControls);
+    pages->setObjectName(QStringLiteral("PageControlModes"));
+    // Hidden before it joins the shown panel's layout, which would show it.
+    pages->setVisible(false);
+    QWidget* built[] = {createRgbPage(), createHslPage(), createEditPage(), createContrastPage(),
+                        createStencilPage()};
+    for (int32_t p = 0; p < 5; ++p) {
+        built[p]->setObjectName(QString::fromLatin1(PageObjectNames[p]));
+        // The first page added is shown at once, which would lay it out; the
+        // pages stay hidden until the edit area shows them and are laid out then.
+        QLayout* pageLayout = built[p]->layout();
+        pageLayout->setEnabled(false);
+        pages->addTab(built[p], QString::fromLatin1(PageHints[p]).section(QLatin1Char(' '), 0, 1));
+        pageLayout->setEnabled(true);
+        pages->setTabToolTip(p, QString::fromLatin1(PageHints[p]));
+    }
+    // The pages take over the state kept for them until now.
+    pages->setCurrentIndex(FPageIndex);
+    FSelectionButtonsCE->button(FSelectionModeCE)->setChecked(true);
+    FSelectionButtonsCT->button(FSelectionModeCT)->setChecked(true);
+    FCheckBoxUpdateStencil->setChecked(FAutoUpdateStencilShown);
+    FPages = pages;
     connect(FPages, &QTabWidget::currentChanged, this, [this] {
         if (FUpdatingControls)
             return;
@@ -520,7 +548,53 @@ void TDlgFloatingPalette::createLayout()
         pageChanged();
     });
     FPages->tabBar()->installEventFilter(this);
-    FPages->setVisible(false);
+    static_cast<QBoxLayout*>(FPanelBottomControls->layout())->insertWidget(0, FPages);
+    writeShownValues();
+}
+
+int32_t TDlgFloatingPalette::currentPage() const
+{
+    return FPages != nullptr ? FPages->currentIndex() : FPageIndex;
+}
+
+void TDlgFloatingPalette::setCurrentPage(int32_t page)
+{
+    if (FPages != nullptr) {
+        FPages->setCurrentIndex(page);
+        return;
+    }
+    // Followed as the tab widget follows a new page.
+    if (page < pgRGB || page > pgStencil || page == FPageIndex)
+        return;
+    FPageIndex = page;
+    if (!FUpdatingControls) {
+        applyRenderOptions();
+        pageChanged();
+    }
+}
+
+TColorSelectionMode TDlgFloatingPalette::selectionModeCE() const
+{
+    if (FSelectionButtonsCE == nullptr)
+        return FSelectionModeCE;
+    return static_cast<TColorSelectionMode>(std::max(0, FSelectionButtonsCE->checkedId()));
+}
+
+TColorSelectionMode TDlgFloatingPalette::selectionModeCT() const
+{
+    if (FSelectionButtonsCT == nullptr)
+        return FSelectionModeCT;
+    return static_cast<TColorSelectionMode>(std::max(0, FSelectionButtonsCT->checkedId()));
+}
+
+void TDlgFloatingPalette::checkSelectionModes(TColorSelectionMode modeCE, TColorSelectionMode modeCT)
+{
+    FSelectionModeCE = modeCE;
+    FSelectionModeCT = modeCT;
+    if (FSelectionButtonsCE != nullptr) {
+        FSelectionButtonsCE->button(modeCE)->setChecked(true);
+        FSelectionButtonsCT->button(modeCT)->setChecked(true);
+    }
 }
 
 QWidget* TDlgFloatingPalette::createRgbPage()
@@ -594,7 +668,7 @@ QWidget* TDlgFloatingPalette::createEditPage()
     auto* page = new TTabPage;
     page->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(page, &QWidget::customContextMenuRequested, this,
-            [this, page](const QPoint& at) { FFunctionsMenu->popup(page->mapToGlobal(at)); });
+            [this, page](const QPoint& at) { functionsMenu()->popup(page->mapToGlobal(at)); });
     auto* rows = new QVBoxLayout(page);
     rows->setContentsMargins(2, 2, 2, 2);
     auto* first = new QHBoxLayout;
@@ -647,7 +721,7 @@ QWidget* TDlgFloatingPalette::createEditPage()
     auto* menuButton = new QPushButton(QStringLiteral("Functions..."), page);
     menuButton->setObjectName(QStringLiteral("btnMenuColorEdit"));
     connect(menuButton, &QPushButton::released, this,
-            [this, menuButton] { FFunctionsMenu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
+            [this, menuButton] { functionsMenu()->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
     second->addWidget(menuButton);
     rows->addLayout(second);
     rows->addStretch(1);
@@ -760,20 +834,8 @@ QWidget* TDlgFloatingPalette::createStencilPage()
     FSpinTolerance->setToolTip(QStringLiteral("Use Tolerance Value for Color Selection"));
     second->addWidget(FSpinTolerance);
     second->addStretch(1);
-    QAction* load = addAction("actionLoadStencil", QStringLiteral("Load..."), nullptr, [this] {
-        TProcessingUtil::cancelAnyTooling(project(), false, false, false);
-        const QString folder = ReadRegistryString(QStringLiteral("Directories"), QStringLiteral("StenLoadDir"), {});
-        const QString file = QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("*.stn"));
-        if (!file.isEmpty())
-            loadStencil(file);
-    });
-    QAction* save = addAction("actionSaveStencil", QStringLiteral("Save..."), nullptr, [this] {
-        const QString folder = ReadRegistryString(QStringLiteral("Directories"), QStringLiteral("StenSaveDir"), {});
-        const QString file = QFileDialog::getSaveFileName(this, QString(), folder, QStringLiteral("*.stn"), nullptr,
-                                                          QFileDialog::DontConfirmOverwrite);
-        if (!file.isEmpty())
-            saveStencil(file);
-    });
+    QAction* load = findAction(QStringLiteral("actionLoadStencil"));
+    QAction* save = findAction(QStringLiteral("actionSaveStencil"));
     auto* loadButton = new QPushButton(QStringLiteral("Load..."), page);
     loadButton->setObjectName(QStringLiteral("btnLoadStencil"));
     connect(loadButton, &QPushButton::clicked, load, &QAction::trigger);
@@ -801,6 +863,14 @@ void TDlgFloatingPalette::createOptionsMenu()
     FMiAutoApply = item("miAutoApplyColorMovementsToPixels", "Apply Color Movement to Pixels");
     FMiAutoSelectFirst = item("miAutoSelectFirstColor", "Select Paint Colors in Edit/Move Area");
     FMiAutoCommit = item("miAutoCommitMovement", "Auto commit Movement");
+}
+
+QMenu* TDlgFloatingPalette::functionsMenu()
+{
+    // Made when it first pops up.
+    if (FFunctionsMenu == nullptr)
+        createFunctionsMenu();
+    return FFunctionsMenu;
 }
 
 void TDlgFloatingPalette::createFunctionsMenu()
@@ -845,9 +915,8 @@ void TDlgFloatingPalette::createFunctionsMenu()
 void TDlgFloatingPalette::applySettings(const TFloatingPaletteSettings& settings)
 {
     FUpdatingControls = true;
-    FPages->setCurrentIndex(settings.pageIndex);
-    FSelectionButtonsCE->button(settings.selectionModeCE)->setChecked(true);
-    FSelectionButtonsCT->button(settings.selectionModeCT)->setChecked(true);
+    setCurrentPage(settings.pageIndex);
+    checkSelectionModes(settings.selectionModeCE, settings.selectionModeCT);
     FDragActions->actions().at(settings.dragAction)->setChecked(true);
     FMiAutoActivate->setChecked(settings.autoActivateWebColorEdit);
     FMiAutoSelectFirst->setChecked(settings.autoSelectFirstColor);
@@ -862,9 +931,9 @@ void TDlgFloatingPalette::applySettings(const TFloatingPaletteSettings& settings
 TFloatingPaletteSettings TDlgFloatingPalette::currentSettings() const
 {
     TFloatingPaletteSettings settings;
-    settings.pageIndex = FPages->currentIndex();
-    settings.selectionModeCE = static_cast<TColorSelectionMode>(std::max(0, FSelectionButtonsCE->checkedId()));
-    settings.selectionModeCT = static_cast<TColorSelectionMode>(std::max(0, FSelectionButtonsCT->checkedId()));
+    settings.pageIndex = currentPage();
+    settings.selectionModeCE = selectionModeCE();
+    settings.selectionModeCT = selectionModeCT();
     const qsizetype drag = FDragActions->actions().indexOf(FDragActions->checkedAction());
     settings.dragAction = drag < 0 ? fdaMove : static_cast<TFloatingPaletteDragAction>(drag);
     settings.showEditors = editAreaShown();
@@ -894,7 +963,7 @@ bool TDlgFloatingPalette::editAreaShown() const
 
 int32_t TDlgFloatingPalette::activePage() const
 {
-    return editAreaShown() ? FPages->currentIndex() : pgRGB;
+    return editAreaShown() ? currentPage() : pgRGB;
 }
 
 void TDlgFloatingPalette::startEditCycle()
@@ -916,7 +985,9 @@ void TDlgFloatingPalette::loadDataFromProject()
         FCurrentProject = current;
         FCurrentPalette->setChannelBitDepthSettings(current->projectSettings()->channels());
         FGrid.setStencil(current->stencil());
-        FCheckBoxUpdateStencil->setChecked(AppPresets.autoUpdateStencilOnSwitch);
+        FAutoUpdateStencilShown = AppPresets.autoUpdateStencilOnSwitch;
+        if (FCheckBoxUpdateStencil != nullptr)
+            FCheckBoxUpdateStencil->setChecked(FAutoUpdateStencilShown);
         FCurrentFrameIdx = current->getActiveFrameIndex();
         FQuickActionPending = qpaNone;
 
@@ -940,7 +1011,7 @@ void TDlgFloatingPalette::loadDataFromProject()
         } else {
             FCycle.close();
             FUpdatingControls = true;
-            FPages->setCurrentIndex(pgRGB);
+            setCurrentPage(pgRGB);
             FUpdatingControls = false;
             applyRenderOptions();
         }
@@ -1021,9 +1092,9 @@ void TDlgFloatingPalette::applyRenderOptions()
     const int32_t page = activePage();
     FEditWebColor->setEnabled(page == pgRGB || page == pgHSL);
     if (page == pgEdit)
-        FGrid.setSelectionMode(static_cast<TColorSelectionMode>(std::max(0, FSelectionButtonsCE->checkedId())));
+        FGrid.setSelectionMode(selectionModeCE());
     else if (page == pgContrast)
-        FGrid.setSelectionMode(static_cast<TColorSelectionMode>(std::max(0, FSelectionButtonsCT->checkedId())));
+        FGrid.setSelectionMode(selectionModeCT());
     else if (page == pgStencil)
         FGrid.setSelectionMode(csmSingle);
     if (page == pgRGB || page == pgHSL) {
@@ -1044,7 +1115,7 @@ void TDlgFloatingPalette::updateInfoLine(int32_t index)
             used = FStatistics->colorCounts()[static_cast<size_t>(index)];
         text = FloatingPaletteInfoText(index, color, FAlphaPaletteMode, used);
     } else if (editAreaShown()) {
-        text = GetText(QString::fromLatin1(PageInfoHints[FPages->currentIndex()]));
+        text = GetText(QString::fromLatin1(PageInfoHints[currentPage()]));
     }
     FLblColorDetails->setText(text);
     FLblColorDetails->setToolTip(text);
@@ -1053,7 +1124,7 @@ void TDlgFloatingPalette::updateInfoLine(int32_t index)
 void TDlgFloatingPalette::updateCaption()
 {
     if (editAreaShown())
-        setCaption(WindowTitle + QStringLiteral(" - ") + QString::fromLatin1(PageHints[FPages->currentIndex()]));
+        setCaption(WindowTitle + QStringLiteral(" - ") + QString::fromLatin1(PageHints[currentPage()]));
     else
         setCaption(WindowTitle + QStringLiteral(" - ") + FAreaSwitch->tabText(0));
 }
@@ -1061,7 +1132,7 @@ void TDlgFloatingPalette::updateCaption()
 void TDlgFloatingPalette::updateActionLists()
 {
     const bool webFocused = FEditWebColor->hasFocus();
-    const int32_t page = FPages->currentIndex();
+    const int32_t page = currentPage();
     const bool edit = editAreaShown();
     const bool functions = !webFocused && edit && (page == pgEdit || page == pgContrast);
     const bool rampRgb = !webFocused && (!edit || page == pgRGB);
@@ -1138,7 +1209,10 @@ void TDlgFloatingPalette::showArea(bool editArea)
     FUpdatingControls = false;
     if (project() != nullptr)
         finishPendingOperations();
-    FPages->setVisible(editArea);
+    if (editArea)
+        ensurePages();
+    if (FPages != nullptr)
+        FPages->setVisible(editArea);
     applyRenderOptions();
     pageChanged();
     layoutGrid();
@@ -1147,11 +1221,11 @@ void TDlgFloatingPalette::showArea(bool editArea)
 
 void TDlgFloatingPalette::setPage(int32_t page)
 {
-    if (FPages->currentIndex() != page) {
+    if (currentPage() != page) {
         if (project() != nullptr)
             finishPendingOperations();
         FUpdatingControls = true;
-        FPages->setCurrentIndex(page);
+        setCurrentPage(page);
         FUpdatingControls = false;
     }
     if (!editAreaShown())
@@ -1167,7 +1241,7 @@ void TDlgFloatingPalette::selectColor(int32_t index, bool select)
     if (index < 0 || index > 255)
         return;
     cancelPendingOperations();
-    if (FPages->currentIndex() != pgEdit && FPages->currentIndex() != pgContrast)
+    if (currentPage() != pgEdit && currentPage() != pgContrast)
         setPage(pgEdit);
     else if (!editAreaShown())
         showArea(true);
@@ -1185,8 +1259,8 @@ void TDlgFloatingPalette::ensureStencilTab()
 
 void TDlgFloatingPalette::ensureRgbHslTab()
 {
-    if (FPages->currentIndex() > pgHSL) {
-        FPages->setCurrentIndex(pgRGB);
+    if (currentPage() > pgHSL) {
+        setCurrentPage(pgRGB);
     }
 }
 
@@ -1198,13 +1272,13 @@ void TDlgFloatingPalette::toggleSelectEditArea()
 
 void TDlgFloatingPalette::storeActiveArea()
 {
-    FStoredEditTabIndex = FPages->currentIndex();
+    FStoredEditTabIndex = currentPage();
     FStoredOverallAreaTabIndex = FAreaSwitch->currentIndex();
 }
 
 void TDlgFloatingPalette::restoreActiveArea()
 {
-    FPages->setCurrentIndex(FStoredEditTabIndex);
+    setCurrentPage(FStoredEditTabIndex);
     showArea(FStoredOverallAreaTabIndex == 1);
 }
 
@@ -1284,7 +1358,7 @@ void TDlgFloatingPalette::finishEditCycle()
 
 void TDlgFloatingPalette::cancelPendingOperations()
 {
-    if (FBtnCancelCE->isVisibleTo(this) && FPages->currentIndex() == pgEdit)
+    if (FBtnCancelCE != nullptr && FBtnCancelCE->isVisibleTo(this) && currentPage() == pgEdit)
         cancelMovement();
     else if (contrastPending())
         cancelContrast();
@@ -1323,21 +1397,30 @@ bool TDlgFloatingPalette::ensureStatistics()
 
 void TDlgFloatingPalette::refreshValueControls()
 {
-    const auto entry = static_cast<uint8_t>(foregroundEntry());
-    int32_t rgb[3];
-    FCurrentPalette->getColorRGB(entry, rgb[0], rgb[1], rgb[2]);
-    int32_t hsl[3];
-    FCurrentPalette->getColorHSL(entry, hsl[0], hsl[1], hsl[2]);
-    FUpdatingControls = true;
-    for (int32_t c = 0; c < 3; ++c) {
-        FRgbBars[c]->setValue(rgb[c]);
-        FRgbValueLabels[c]->setText(QString::number(rgb[c]));
-        FHslBars[c]->setValue(hsl[c]);
-        FHslValueLabels[c]->setText(QString::number(hsl[c]));
-    }
-    FUpdatingControls = false;
+    showEntryValues(static_cast<uint8_t>(foregroundEntry()));
     renderColorBars();
     refreshWebColor();
+}
+
+void TDlgFloatingPalette::showEntryValues(uint8_t entry)
+{
+    FCurrentPalette->getColorRGB(entry, FShownRgb[0], FShownRgb[1], FShownRgb[2]);
+    FCurrentPalette->getColorHSL(entry, FShownHsl[0], FShownHsl[1], FShownHsl[2]);
+    writeShownValues();
+}
+
+void TDlgFloatingPalette::writeShownValues()
+{
+    if (FPages == nullptr)
+        return;
+    FUpdatingControls = true;
+    for (int32_t c = 0; c < 3; ++c) {
+        FRgbBars[c]->setValue(FShownRgb[c]);
+        FRgbValueLabels[c]->setText(QString::number(FShownRgb[c]));
+        FHslBars[c]->setValue(FShownHsl[c]);
+        FHslValueLabels[c]->setText(QString::number(FShownHsl[c]));
+    }
+    FUpdatingControls = false;
 }
 
 void TDlgFloatingPalette::refreshWebColor()
@@ -1349,6 +1432,8 @@ void TDlgFloatingPalette::refreshWebColor()
 void TDlgFloatingPalette::renderColorBars()
 {
     // The bars ask for their colours when they are painted (only the shown page's).
+    if (FPages == nullptr)
+        return;
     for (int32_t c = 0; c < 3; ++c) {
         FRgbImages[c]->invalidate();
         FHslImages[c]->invalidate();
@@ -1418,18 +1503,7 @@ void TDlgFloatingPalette::webColorEdited(const QString& text)
     FCycle.writeLive(FCurrentPalette->rgbTable());
     FGrid.setPaletteColors(FCurrentPalette->rgbTable());
     redraw();
-    FUpdatingControls = true;
-    int32_t rgb[3];
-    FCurrentPalette->getColorRGB(entry, rgb[0], rgb[1], rgb[2]);
-    int32_t hsl[3];
-    FCurrentPalette->getColorHSL(entry, hsl[0], hsl[1], hsl[2]);
-    for (int32_t c = 0; c < 3; ++c) {
-        FRgbBars[c]->setValue(rgb[c]);
-        FRgbValueLabels[c]->setText(QString::number(rgb[c]));
-        FHslBars[c]->setValue(hsl[c]);
-        FHslValueLabels[c]->setText(QString::number(hsl[c]));
-    }
-    FUpdatingControls = false;
+    showEntryValues(entry);
     renderColorBars();
     updateInfoLine(entry);
     restartUpdateTimer();
@@ -1493,7 +1567,7 @@ void TDlgFloatingPalette::gridMousePress(QMouseEvent* event)
     const bool right = event->button() == Qt::RightButton;
     if (FMiAutoSelectFirst->isChecked() && FQuickActionPending == qpaNone && (left || right))
         chooseDrawingColor(entry, left);
-    const int32_t page = FPages->currentIndex();
+    const int32_t page = currentPage();
     if (editAreaShown() && page == pgEdit) {
         editPagePress(event, entry);
         return;
@@ -1544,7 +1618,7 @@ void TDlgFloatingPalette::gridMouseMove(QMouseEvent* event)
     updatePointer(event->buttons() & Qt::LeftButton);
     if (!editAreaShown())
         return;
-    switch (FPages->currentIndex()) {
+    switch (currentPage()) {
     case pgEdit: editPageMove(event); break;
     case pgContrast: contrastPageMove(event); break;
     case pgStencil:
@@ -1557,7 +1631,7 @@ void TDlgFloatingPalette::gridMouseMove(QMouseEvent* event)
 
 void TDlgFloatingPalette::gridMouseRelease(QMouseEvent*)
 {
-    if (editAreaShown() && FPages->currentIndex() == pgEdit && FMiAutoCommit->isChecked() && movementPending()
+    if (editAreaShown() && currentPage() == pgEdit && FMiAutoCommit->isChecked() && movementPending()
         && FGrid.getTransportMode() != ctmFloating)
         applyPendingMovement();
 }
@@ -1627,11 +1701,13 @@ void TDlgFloatingPalette::setSelectionModeCE(TColorSelectionMode mode)
 void TDlgFloatingPalette::updateEditActions()
 {
     const bool pending = movementPending() || FGrid.overlayPalette() != nullptr;
-    const bool onEditPage = FPages->currentIndex() == pgEdit;
-    FBtnOkCE->setVisible(pending && onEditPage);
-    FBtnCancelCE->setVisible(pending && onEditPage);
+    const bool onEditPage = currentPage() == pgEdit;
+    if (FBtnOkCE != nullptr) {
+        FBtnOkCE->setVisible(pending && onEditPage);
+        FBtnCancelCE->setVisible(pending && onEditPage);
+    }
     findAction(QStringLiteral("actionFinalizePendingCEOperations"))->setVisible(pending);
-    const bool functions = editAreaShown() && (FPages->currentIndex() == pgEdit || FPages->currentIndex() == pgContrast)
+    const bool functions = editAreaShown() && (currentPage() == pgEdit || currentPage() == pgContrast)
                            && !FEditWebColor->hasFocus();
     if (!functions)
         return;
@@ -1646,7 +1722,7 @@ void TDlgFloatingPalette::editPagePress(QMouseEvent* event, int32_t entry)
 {
     if (event->button() == Qt::RightButton) {
         if (!FMiAutoSelectFirst->isChecked())
-            FFunctionsMenu->popup(event->globalPosition().toPoint());
+            functionsMenu()->popup(event->globalPosition().toPoint());
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -1850,7 +1926,7 @@ void TDlgFloatingPalette::selectUnusedColors()
 {
     if (!ensureStatistics())
         return;
-    FSelectionButtonsCE->button(csmSingle)->setChecked(true);
+    checkSelectionModes(csmSingle, selectionModeCT());
     setSelectionModeCE(csmSingle);
     FGrid.setBooleanSelection(FStatistics->unusedColors());
     redraw();
@@ -1926,7 +2002,7 @@ void TDlgFloatingPalette::createGradientFromSelection()
 
 bool TDlgFloatingPalette::contrastPending() const
 {
-    return FBtnOkCt->isVisibleTo(FBtnOkCt->parentWidget());
+    return FBtnOkCt != nullptr && FBtnOkCt->isVisibleTo(FBtnOkCt->parentWidget());
 }
 
 void TDlgFloatingPalette::contrastPagePress(QMouseEvent* event, int32_t entry)
@@ -1997,6 +2073,8 @@ void TDlgFloatingPalette::contrastBarsChanged()
 void TDlgFloatingPalette::resetContrastControls()
 {
     FGrid.clearHSBC();
+    if (FPages == nullptr)
+        return;
     FUpdatingControls = true;
     for (int32_t k = 0; k < 4; ++k) {
         FContrastBars[k]->setValue(0);
@@ -2100,7 +2178,7 @@ void TDlgFloatingPalette::stencilToSelection()
     TProject* current = project();
     if (current == nullptr || current->stencil() == nullptr)
         return;
-    if (FPages->currentIndex() != pgEdit && FPages->currentIndex() != pgContrast)
+    if (currentPage() != pgEdit && currentPage() != pgContrast)
         setPage(pgEdit);
     else if (!editAreaShown())
         showArea(true);

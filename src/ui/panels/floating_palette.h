@@ -81,18 +81,23 @@ public:
     TPaletteEditDisplay& grid() { return FGrid; }
     const TColorTable& currentPalette() const { return *FCurrentPalette; }
     QWidget* paintBox() const { return FPaintBox; }
-    QTabWidget* pages() const { return FPages; }
+    // The edit area's pages, built on first use.
+    QTabWidget* pages()
+    {
+        ensurePages();
+        return FPages;
+    }
     QTabBar* areaSwitch() const { return FAreaSwitch; }
     QLineEdit* webColorEdit() const { return FEditWebColor; }
     QLabel* infoLabel() const { return FLblColorDetails; }
     QWidget* bottomControls() const { return FPanelBottomControls; }
-    QScrollBar* rgbBar(int32_t channel) const { return FRgbBars[channel]; }
-    QScrollBar* hslBar(int32_t channel) const { return FHslBars[channel]; }
-    QScrollBar* contrastBar(int32_t channel) const { return FContrastBars[channel]; }
+    QScrollBar* rgbBar(int32_t channel) { return pages() != nullptr ? FRgbBars[channel] : nullptr; }
+    QScrollBar* hslBar(int32_t channel) { return pages() != nullptr ? FHslBars[channel] : nullptr; }
+    QScrollBar* contrastBar(int32_t channel) { return pages() != nullptr ? FContrastBars[channel] : nullptr; }
     QAction* findAction(const QString& objectName) const;
     QMenu* optionsMenu() const { return FOptionsMenu; }
-    QMenu* functionsMenu() const { return FFunctionsMenu; }
-    QSpinBox* toleranceEdit() const { return FSpinTolerance; }
+    QMenu* functionsMenu();
+    QSpinBox* toleranceEdit() { return pages() != nullptr ? FSpinTolerance : nullptr; }
     bool editAreaShown() const;
     TQuickPaletteAction quickActionPending() const { return FQuickActionPending; }
     bool alphaPaletteMode() const { return FAlphaPaletteMode; }
@@ -119,6 +124,8 @@ protected:
 private:
     // --- Building ----------------------------------------------------------------
     void createLayout();
+    // Builds the edit area's pages from the state kept for them.
+    void ensurePages();
     QWidget* createRgbPage();
     QWidget* createHslPage();
     QWidget* createEditPage();
@@ -148,9 +155,18 @@ private:
     void showArea(bool editArea);
     void setPage(int32_t page);
     int32_t activePage() const;
+    // The edit area's page, kept here until the pages are built.
+    int32_t currentPage() const;
+    void setCurrentPage(int32_t page);
+    TColorSelectionMode selectionModeCE() const;
+    TColorSelectionMode selectionModeCT() const;
+    void checkSelectionModes(TColorSelectionMode modeCE, TColorSelectionMode modeCT);
     void setTransportModeFromDragAction();
     void updateEditActions();
     void refreshValueControls();
+    // The entry's channel values on the bars and their labels.
+    void showEntryValues(uint8_t entry);
+    void writeShownValues();
     void refreshWebColor();
     void renderColorBars();
     // The colours of a channel's (or HSL component's) bar `width` pixels wide.
@@ -244,6 +260,13 @@ private:
     bool FUpdatingControls = false;
     bool FShowUnused = false;
     int32_t FCursorNumber = -1;
+    // What the pages show once they are built.
+    int32_t FPageIndex = pgRGB;
+    TColorSelectionMode FSelectionModeCE = csmSingle;
+    TColorSelectionMode FSelectionModeCT = csmSingle;
+    bool FAutoUpdateStencilShown = false;
+    int32_t FShownRgb[3] = {};
+    int32_t FShownHsl[3] = {};
 
     QWidget* FPanelPaletteArea = nullptr;
     QWidget* FPaintBox = nullptr;

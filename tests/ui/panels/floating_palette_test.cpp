@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -159,6 +160,7 @@ protected:
 TEST_F(FloatingPaletteTest, StartsWithTheDefaultsWhenNothingIsStored)
 {
     EXPECT_FALSE(window->editAreaShown());
+    ASSERT_NE(window->pages(), nullptr);
     EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("btnRangeSelectionCE"))->isChecked());
     EXPECT_TRUE(window->findAction(QStringLiteral("actionMoveOnDrag"))->isChecked());
     const std::pair<const char*, bool> options[] = {{"miSwitchAutoColorEditActivation", false},
@@ -170,6 +172,46 @@ TEST_F(FloatingPaletteTest, StartsWithTheDefaultsWhenNothingIsStored)
     EXPECT_EQ(window->getPreferredHeight(249), 250);
     window->resize(40, 300);
     EXPECT_GE(window->getClientWidth(), 48);
+}
+
+TEST_F(FloatingPaletteTest, PagesBuiltWhenTheEditAreaFirstOpensShowTheStoredAndTheCurrentState)
+{
+    window.reset();
+    TFloatingPaletteSettings stored;
+    stored.pageIndex = TDlgFloatingPalette::pgEdit;
+    stored.selectionModeCE = csmRectangle;
+    stored.selectionModeCT = csmSingle;
+    stored.showEditors = false;
+    stored.save();
+    // A window that never opens its edit area keeps what was stored.
+    window = std::make_unique<TDlgFloatingPalette>(nullptr);
+    window.reset();
+    const TFloatingPaletteSettings kept = TFloatingPaletteSettings::load(TFloatingPaletteSettings{});
+    EXPECT_EQ(kept.pageIndex, TDlgFloatingPalette::pgEdit);
+    EXPECT_EQ(kept.selectionModeCE, csmRectangle);
+    EXPECT_EQ(kept.selectionModeCT, csmSingle);
+
+    window = std::make_unique<TDlgFloatingPalette>(nullptr);
+    window->resize(16 * 20 + 4, 600);
+    window->show();
+    window->loadDataFromProject();
+    EXPECT_EQ(window->findChild<QTabWidget*>(), nullptr) << "the pages wait until the edit area opens";
+    click(2);
+    window->findAction(QStringLiteral("actionToggleSelectEditArea"))->trigger();
+    ASSERT_TRUE(window->editAreaShown());
+    QTabWidget* pages = window->findChild<QTabWidget*>();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(pages->isVisible());
+    EXPECT_EQ(pages->currentIndex(), TDlgFloatingPalette::pgEdit);
+    EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("btnRectangleSelectionCE"))->isChecked());
+    EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("btnSingleSelectCT"))->isChecked());
+    EXPECT_EQ(window->grid().getSelectionMode(), csmRectangle);
+    // The colour bars show the entry chosen before they existed (blue).
+    const int32_t blue[3] = {0, 0, 255};
+    for (int32_t c = 0; c < 3; ++c)
+        EXPECT_EQ(window->rgbBar(c)->value(), blue[c]) << c;
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("labelRGBBlueValue"))->text(), QStringLiteral("255"));
+    EXPECT_EQ(window->webColorEdit()->text(), QStringLiteral("0000FF"));
 }
 
 TEST_F(FloatingPaletteTest, TwoColourChangesAndAnotherEntryMakeOneStep)

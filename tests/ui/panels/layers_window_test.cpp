@@ -3,6 +3,7 @@
 // to another project or a layer goes away), the blend-mode list, and rows
 // dragged with the mouse.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -230,6 +231,30 @@ TEST_F(LayersWindowWidgetTest, TypedOpacityIsClampedAndAProjectSwitchRecordsTheO
     EXPECT_EQ(second.layerStack()->layer(0)->opacity, 100);
     historyOf(first).undo();
     EXPECT_EQ(b->opacity, 100);
+}
+
+TEST_F(LayersWindowWidgetTest, TheBackgroundPageMadeLaterShowsTheDefaultsOrTheProjectsBackground)
+{
+    window->show();
+    QWidget* page = window->tabSheetBackgroundSettings;
+    // Chosen before any project: the page comes up with its defaults, shown at once.
+    window->pageControl->setCurrentWidget(page);
+    auto* pattern = page->findChild<QAbstractButton*>(QStringLiteral("RadioButtonBackgroundPattern"));
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_TRUE(pattern->isChecked());
+    EXPECT_TRUE(pattern->isVisible());
+
+    // A second window loads a project before its page is ever chosen.
+    TProject& project = makeProject();
+    project.layerStack()->backGroundMode = lbmColor;
+    project.layerStack()->backgroundColor = 0x12AB34;
+    TDlgLayers other(nullptr);
+    other.loadDataFromProject(&project, true);
+    QWidget* otherPage = other.tabSheetBackgroundSettings;
+    auto* color = otherPage->findChild<QAbstractButton*>(QStringLiteral("RadioButtonBackgroundColor"));
+    ASSERT_NE(color, nullptr);
+    EXPECT_TRUE(color->isChecked());
+    EXPECT_EQ(otherPage->findChild<QLabel*>(QStringLiteral("labelBackgroundColor"))->text(), QStringLiteral("12AB34"));
 }
 
 TEST_F(LayersWindowWidgetTest, NormalClearsTheSelectedLayersWithFramesButNotGroups)
