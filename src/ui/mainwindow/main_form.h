@@ -226,6 +226,12 @@ private:
     void applyWorkWindowProject(TProject* project);
     void connectCommands();
     void connect(const char* objectName, void (TMainForm::*handler)());
+    // The item has a command from now on: usable at once, or, while the
+    // project lock holds it, once the lock opens.
+    QAction* enableCommand(const char* objectName);
+    void enableCommand(QAction* action);
+    // The window and everything in it take input, or stop taking it.
+    void setWindowUsable(bool usable);
     void executeStartupStep();
     bool closeQuery();
     void rebuildProjectTabs();

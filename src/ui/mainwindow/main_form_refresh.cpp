@@ -144,7 +144,9 @@ void TMainForm::disableProjectSpecificMenuEntries(bool relock)
         if (QAction* action = menuAction(QString::fromLatin1(name)))
             action->setEnabled(false);
     ShowPluginsMenuState(menu(QStringLiteral("miPlugins")), false);
-    FLowerPanel->animationRow()->setEnabled(false);
+    // The window locks its menus before it makes the panels.
+    if (FLowerPanel != nullptr)
+        FLowerPanel->animationRow()->setEnabled(false);
     if (FUpperPanel != nullptr)
         FUpperPanel->setEnabled(false);
 }
