@@ -171,6 +171,32 @@ TEST_F(MainFormMenusTest, InTheBrushColorsAndFileAnimationMenusOnlyTheWaitingIte
     EXPECT_EQ(disabled.join(u' ').toStdString(), expected.join(u' ').toStdString());
 }
 
+// The paint modes get their commands while the Mode menu is locked and join
+// their exclusive group there; they come up with every project and lock
+// again when the last one closes.
+TEST_F(MainFormMenusTest, PaintModeItemsComeUpWithEachProjectAndLockAgainWithoutOne)
+{
+    QList<QAction*> modes;
+    for (QAction* action : form->menu(QStringLiteral("miMode"))->actions())
+        if (!action->isSeparator())
+            modes << action;
+    ASSERT_GT(modes.size(), 20);
+    const auto expectAll = [&modes](bool enabled) {
+        for (const QAction* action : modes)
+            EXPECT_EQ(action->isEnabled(), enabled) << action->objectName().toStdString();
+    };
+    expectAll(false);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TProject* project = openProject(4, 2, 1);
+        AppEventQueue()->processQueuedEvents();
+        expectAll(true);
+        ASSERT_TRUE(form->closeProject(project));
+        AppEventQueue()->processQueuedEvents();
+        expectAll(false);
+    }
+}
+
 // A slot that notes its call and answers "cancelled".
 template <typename R, typename... A>
 void FakeSlot(std::function<R(A...)>& slot, QStringList& calls, const char* name)

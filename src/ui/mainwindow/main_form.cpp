@@ -42,6 +42,7 @@
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/main_form_event_handler.h"
 #include "ui/mainwindow/main_menu_table.h"
+#include "ui/mainwindow/menu_bar_layout_batch.h"
 #include "ui/mainwindow/menu_state_controller.h"
 #include "ui/mainwindow/workspace_controller.h"
 #include "ui/mainwindow/menu_shortcut_dispatcher.h"
@@ -80,6 +81,10 @@ TMainForm::TMainForm(const QStringList& arguments)
     setMainForm(this);
 
     FMainMenu = std::make_unique<TMainMenu>(menuBar(), this);
+    // Locked before the commands are connected: an item of the project menus
+    // keeps the state its command gives it for the first project instead of
+    // being enabled now and disabled again below.
+    lockProjectSpecificMenuEntries();
     createWorkSpace();
     createUpperControls();
     connectCommands();
@@ -104,7 +109,8 @@ TMainForm::TMainForm(const QStringList& arguments)
     FQueuedEventsTimer.setSingleShot(true);
 
     rebuildRecentFilesMenu();
-    lockProjectSpecificMenuEntries();
+    // Items added to the locked menus since, and the panels made since, join the lock.
+    relockProjectSpecificMenuEntries();
     setAcceptDrops(true);
 
     if (arguments.size() > 1 && !arguments[1].startsWith(u'-'))
@@ -195,11 +201,22 @@ QMenu* TMainForm::menu(const QString& objectName) const
 
 void TMainForm::connect(const char* objectName, void (TMainForm::*handler)())
 {
+    QObject::connect(enableCommand(objectName), &QAction::triggered, this, handler);
+}
+
+QAction* TMainForm::enableCommand(const char* objectName)
+{
     QAction* action = menuAction(QString::fromLatin1(objectName));
     Q_ASSERT(action != nullptr);
-    action->setEnabled(true);
+    enableCommand(action);
+    return action;
+}
+
+void TMainForm::enableCommand(QAction* action)
+{
     action->setProperty(HasCommandProperty, true);
-    QObject::connect(action, &QAction::triggered, this, handler);
+    if (!keepStateForUnlock(action, true))
+        action->setEnabled(true);
 }
 
 void TMainForm::connectCommands()
@@ -225,10 +242,8 @@ void TMainForm::connectCommands()
     connect("miQuitApp", &TMainForm::quitCommand);
     connect("miShowHome", &TMainForm::showHomeCommand);
     menuAction(QStringLiteral("miShowHome"))->setCheckable(true);
-    for (const char* name : {"miFrame", "miPreviousFrame", "miNextFrame"}) {
-        menuAction(QString::fromLatin1(name))->setEnabled(true);
-        menuAction(QString::fromLatin1(name))->setProperty(HasCommandProperty, true);
-    }
+    for (const char* name : {"miFrame", "miPreviousFrame", "miNextFrame"})
+        enableCommand(name);
     // From the menu the view cursor follows the new frame at once.
     const auto menuFrameStep = [this](int32_t step) {
         return [this, step] {
@@ -293,7 +308,7 @@ bool TMainForm::appOnIdle()
     if (!ApplicationInitialized())
         SetApplicationInitialized(true);
     if (!isEnabled())
-        setEnabled(true);
+        setWindowUsable(true);
     // The deferred start-up waits until the intro has gone.
     if (!FPostStartUpActionsStarted && !FPostStartUpActionsDone && IntroWindow() == nullptr) {
         FPostStartUpActionsStarted = true;
@@ -352,7 +367,14 @@ void TMainForm::executeStartupStep()
 
 void TMainForm::setMainWindowBusy(bool busy)
 {
-    setEnabled(!busy);
+    setWindowUsable(!busy);
+}
+
+void TMainForm::setWindowUsable(bool usable)
+{
+    // Every menu follows the window, and each changes its item in the bar.
+    TMenuBarLayoutBatch layoutOnce(menuBar());
+    setEnabled(usable);
 }
 
 void TMainForm::frameStep(int32_t step)

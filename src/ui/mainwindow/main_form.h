@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/ui_events.h"
 #include "ui/common/base_main_window.h"
@@ -226,6 +227,12 @@ private:
     void applyWorkWindowProject(TProject* project);
     void connectCommands();
     void connect(const char* objectName, void (TMainForm::*handler)());
+    // The item has a command from now on: usable at once, or, while the
+    // project lock holds it, once the lock opens.
+    QAction* enableCommand(const char* objectName);
+    void enableCommand(QAction* action);
+    // The window and everything in it take input, or stop taking it.
+    void setWindowUsable(bool usable);
     void executeStartupStep();
     bool closeQuery();
     void rebuildProjectTabs();
@@ -316,6 +323,8 @@ private:
     // A slot-bound action or button that is not a main menu item; null for none.
     QObject* slotItemOutsideMenu(const QString& name) const;
     void disableProjectSpecificMenuEntries(bool relock);
+    // The single items that depend on an open project.
+    const std::vector<QAction*>& projectItemActions();
     // The commands and buttons that open dialogs of other windows outside
     // the menus' own files (main_form_slot_openers.cpp).
     void connectSlotOpeners();
@@ -448,6 +457,7 @@ private:
     bool FTipsProcessedOnStartUp = false;
     bool FClosing = false;
     bool FProjectSpecificMenuEntriesLocked = false;
+    std::vector<QAction*> FProjectItemActions;
     bool FHomeShown = false;
     bool FRebuildingTabs = false;
     bool FSavingConnectedProjects = false;

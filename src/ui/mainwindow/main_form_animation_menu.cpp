@@ -47,10 +47,7 @@ void RefreshViewCursor()
 void TMainForm::connectAnimationCommands()
 {
     const auto command = [this](const char* name, auto handler) {
-        QAction* action = menuAction(QString::fromLatin1(name));
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
-        QObject::connect(action, &QAction::triggered, this, handler);
+        QObject::connect(enableCommand(name), &QAction::triggered, this, handler);
     };
     command("miMarkStart", [this] { markPlaybackRange(true); });
     command("miMarkEnd", [this] { markPlaybackRange(false); });

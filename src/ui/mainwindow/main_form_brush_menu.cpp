@@ -252,10 +252,7 @@ TWriter* ChooseWriter(const std::vector<TWriter*>& writers, const QString& fileN
 void TMainForm::connectBrushCommands()
 {
     const auto command = [this](const char* name, auto handler) {
-        QAction* action = menuAction(QString::fromLatin1(name));
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
-        QObject::connect(action, &QAction::triggered, this, handler);
+        QObject::connect(enableCommand(name), &QAction::triggered, this, handler);
     };
     // Every command needs the brush and a project to work in.
     const auto onBrush = [](auto work) {

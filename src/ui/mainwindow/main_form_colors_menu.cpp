@@ -184,10 +184,7 @@ TPaletteFileAccessor* PaletteWriterFor(const std::vector<TPaletteFileAccessor*>&
 void TMainForm::connectColorsCommands()
 {
     const auto command = [this](const char* name, auto handler) {
-        QAction* action = menuAction(QString::fromLatin1(name));
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
-        QObject::connect(action, &QAction::triggered, this, handler);
+        QObject::connect(enableCommand(name), &QAction::triggered, this, handler);
     };
     command("miResetColorPaletteToDefault", [] {
         if (TProject* project = CurrentProject)

@@ -86,19 +86,14 @@ bool HandToTransformation(TTransformationOperationTriggered::TOperation operatio
 void TMainForm::connectEditCommands()
 {
     const auto command = [this](const char* name, auto handler) {
-        QAction* action = menuAction(QString::fromLatin1(name));
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
-        QObject::connect(action, &QAction::triggered, this, handler);
+        QObject::connect(enableCommand(name), &QAction::triggered, this, handler);
     };
     command("miCopySelectionToClipboard", [this] { copyToClipboard(false); });
     command("miCopyMerged", [this] { copyToClipboard(true); });
     command("miCutSelectionToClipboard", [this] { cutToClipboard(false); });
     command("miCutMerged", [this] { cutToClipboard(true); });
-    for (const char* submenu : {"miFlipFrames", "miRotateFrames"}) {
-        menuAction(QString::fromLatin1(submenu))->setEnabled(true);
-        menuAction(QString::fromLatin1(submenu))->setProperty(HasCommandProperty, true);
-    }
+    for (const char* submenu : {"miFlipFrames", "miRotateFrames"})
+        enableCommand(submenu);
     using TOperation = TTransformationOperationTriggered::TOperation;
     const auto flip = [this](TOperation operation, TFlipMode mode) {
         return [this, operation, mode] {
@@ -140,10 +135,8 @@ void TMainForm::connectEditCommands()
     command("miScrollFrameRight", [this] { scrollFrames(TFramePlanes::smRight); });
     command("miScrollFrameUp", [this] { scrollFrames(TFramePlanes::smUp); });
     command("miScrollFrameDown", [this] { scrollFrames(TFramePlanes::smDown); });
-    for (const char* submenu : {"miTransformSelection", "miScrollFrame"}) {
-        menuAction(QString::fromLatin1(submenu))->setEnabled(true);
-        menuAction(QString::fromLatin1(submenu))->setProperty(HasCommandProperty, true);
-    }
+    for (const char* submenu : {"miTransformSelection", "miScrollFrame"})
+        enableCommand(submenu);
     QMenu* edit = menu(QStringLiteral("miEdit"));
     QObject::connect(edit, &QMenu::aboutToShow, this, &TMainForm::showEditMenuStates);
     // The states are those of the moment the menu opens; the keys work again

@@ -48,10 +48,7 @@ void CloseOpenCombinedStep(TProject& project)
 void TMainForm::connectFrameCommands()
 {
     const auto command = [this](const char* name, auto handler) {
-        QAction* action = menuAction(QString::fromLatin1(name));
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
-        QObject::connect(action, &QAction::triggered, this, handler);
+        QObject::connect(enableCommand(name), &QAction::triggered, this, handler);
     };
     command("miFirstFrame", [this] {
         if (CurrentProject != nullptr)
@@ -95,10 +92,7 @@ void TMainForm::goToFrame(int32_t frame)
 void TMainForm::connectFrameMenuCommands()
 {
     const auto command = [this](const char* name, auto handler) {
-        QAction* action = menuAction(QString::fromLatin1(name));
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
-        QObject::connect(action, &QAction::triggered, this, handler);
+        QObject::connect(enableCommand(name), &QAction::triggered, this, handler);
     };
     command("miClearFrame", [this] { clearSelectedFrames(); });
     command("miClearFrameRanges", [this] { clearFrameRange(); });
@@ -148,10 +142,8 @@ void TMainForm::connectFrameMenuCommands()
         project->deleteSpareFrame();
         PostUiUpdate(TUiUpdateElementsSet{ueQuickSigns});
     });
-    for (const char* submenu : {"miRotateCanvas", "miFlipCanvas", "miSpareFrame"}) {
-        menuAction(QString::fromLatin1(submenu))->setEnabled(true);
-        menuAction(QString::fromLatin1(submenu))->setProperty(HasCommandProperty, true);
-    }
+    for (const char* submenu : {"miRotateCanvas", "miFlipCanvas", "miSpareFrame"})
+        enableCommand(submenu);
     QMenu* spare = menu(QStringLiteral("miSpareFrame"));
     QObject::connect(spare, &QMenu::aboutToShow, this, &TMainForm::showSpareFrameMenuStates);
     // Closed, the keys reach the commands, which check for themselves.

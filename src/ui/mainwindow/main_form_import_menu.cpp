@@ -288,10 +288,7 @@ QString AppendAnimationFrames(TProject& project, TProjectLayer& layer, TAnimatio
 void TMainForm::connectImportExportCommands()
 {
     const auto command = [this](const char* name, auto handler) {
-        QAction* action = menuAction(QString::fromLatin1(name));
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
-        QObject::connect(action, &QAction::triggered, this, handler);
+        QObject::connect(enableCommand(name), &QAction::triggered, this, handler);
     };
     command("miLoadImage", [this] { LoadImage(true, true); });
     command("miLoadAnimation", [this] { LoadAnimation(true); });

@@ -109,10 +109,7 @@ const char* const DisplayModeItems[] = {"miEnable3DAnaglyphView", "miEnable3DHor
 void TMainForm::connectLayerSelectionProcessingCommands()
 {
     const auto command = [this](const char* name, auto handler) {
-        QAction* action = menuAction(QString::fromLatin1(name));
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
-        QObject::connect(action, &QAction::triggered, this, handler);
+        QObject::connect(enableCommand(name), &QAction::triggered, this, handler);
     };
     const auto layerCommand = [](auto call) {
         return [call] {
@@ -191,10 +188,8 @@ void TMainForm::connectLayerSelectionProcessingCommands()
         }
     });
     command("miStereoDrawSettings", [this] { stereoDrawSettingsCommand(); });
-    for (const char* submenu : {"miNewLayer", "miModifySelection", "miEnableStereoDrawing", "miEnable3DView"}) {
-        menuAction(QString::fromLatin1(submenu))->setEnabled(true);
-        menuAction(QString::fromLatin1(submenu))->setProperty(HasCommandProperty, true);
-    }
+    for (const char* submenu : {"miNewLayer", "miModifySelection", "miEnableStereoDrawing", "miEnable3DView"})
+        enableCommand(submenu);
     auto* stereoGroup = new QActionGroup(this);
     for (size_t mode = 0; mode < std::size(StereoModeItems); ++mode) {
         QAction* action = menuAction(QString::fromLatin1(StereoModeItems[mode]));

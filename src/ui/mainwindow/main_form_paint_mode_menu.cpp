@@ -91,8 +91,7 @@ void TMainForm::connectPaintModeCommands()
     for (const TPaintModeMenuItem& item : PaintModeMenuItems()) {
         QAction* action = menuAction(QString::fromLatin1(item.objectName));
         action->setCheckable(true);
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
+        enableCommand(action);
         group->addAction(action);
         const TPaintMode mode = item.mode;
         QObject::connect(action, &QAction::triggered, this, [this, mode] {

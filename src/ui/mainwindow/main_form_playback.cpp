@@ -32,10 +32,7 @@ void TMainForm::connectPlaybackCommands()
     FLowerPanel->onStop = [this] { stopAnimation(); };
     for (size_t index = 0; index < std::size(PlaybackMenuItems); ++index) {
         const auto request = static_cast<TPlaybackRequest>(index);
-        QAction* action = menuAction(QString::fromLatin1(PlaybackMenuItems[index]));
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
-        QObject::connect(action, &QAction::triggered, this, [this, request] { playAnimation(request); });
+        QObject::connect(enableCommand(PlaybackMenuItems[index]), &QAction::triggered, this, [this, request] { playAnimation(request); });
     }
     connect("miStopAnimation", &TMainForm::stopAnimation);
 }

@@ -7,7 +7,6 @@
 #include <QTabBar>
 
 #include <algorithm>
-#include <iterator>
 
 #include "canvas/drawing_area_frame.h"
 #include "core/current_project.h"
@@ -140,11 +139,12 @@ void TMainForm::disableProjectSpecificMenuEntries(bool relock)
         else
             FMainMenuStateController->lock(projectMenu);
     }
-    for (const char* name : ProjectItems)
-        if (QAction* action = menuAction(QString::fromLatin1(name)))
-            action->setEnabled(false);
+    for (QAction* action : projectItemActions())
+        action->setEnabled(false);
     ShowPluginsMenuState(menu(QStringLiteral("miPlugins")), false);
-    FLowerPanel->animationRow()->setEnabled(false);
+    // The window locks its menus before it makes the panels.
+    if (FLowerPanel != nullptr)
+        FLowerPanel->animationRow()->setEnabled(false);
     if (FUpperPanel != nullptr)
         FUpperPanel->setEnabled(false);
 }
@@ -156,9 +156,18 @@ bool TMainForm::keepStateForUnlock(QAction* action, bool enabled)
     if (FMainMenuStateController->setStateToRestore(action, enabled))
         return true;
     // A single project item comes back by its command property.
-    const QString name = action->objectName();
-    return std::any_of(std::begin(ProjectItems), std::end(ProjectItems),
-                       [&name](const char* item) { return name == QLatin1StringView(item); });
+    const std::vector<QAction*>& items = projectItemActions();
+    return std::find(items.begin(), items.end(), action) != items.end();
+}
+
+const std::vector<QAction*>& TMainForm::projectItemActions()
+{
+    // Looked up once: the items live as long as the window.
+    if (FProjectItemActions.empty())
+        for (const char* name : ProjectItems)
+            if (QAction* action = menuAction(QString::fromLatin1(name)))
+                FProjectItemActions.push_back(action);
+    return FProjectItemActions;
 }
 
 void TMainForm::unlockProjectSpecificMenuEntries()
@@ -169,9 +178,8 @@ void TMainForm::unlockProjectSpecificMenuEntries()
     for (const char* name : ProjectMenus)
         FMainMenuStateController->unlock(menu(QString::fromLatin1(name)));
     // Only the items whose commands exist come back.
-    for (const char* name : ProjectItems)
-        if (QAction* action = menuAction(QString::fromLatin1(name)))
-            action->setEnabled(action->property(HasCommandProperty).toBool());
+    for (QAction* action : projectItemActions())
+        action->setEnabled(action->property(HasCommandProperty).toBool());
     ShowPluginsMenuState(menu(QStringLiteral("miPlugins")), true);
     FLowerPanel->animationRow()->setEnabled(true);
     if (FUpperPanel != nullptr)

@@ -153,9 +153,7 @@ void ToggleIntegrityCheck(QAction& item)
 void TMainForm::connectTileMappingCommands()
 {
     const auto command = [this](const char* name, auto handler) {
-        QAction* action = menuAction(QString::fromLatin1(name));
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
+        QAction* action = enableCommand(name);
         QObject::connect(action, &QAction::triggered, this, handler);
         return action;
     };

@@ -16,9 +16,7 @@ void TMainForm::connectTimeLine()
     timeLine->initialize();
     timeLine->updateFromProject(CurrentProject);
 
-    QAction* group = menuAction(QStringLiteral("shortCutsTmeline"));
-    group->setEnabled(true);
-    group->setProperty(HasCommandProperty, true);
+    enableCommand("shortCutsTmeline");
     for (const auto& [item, timeLineAction] :
          {std::pair{"shortCutSetAsPlaybackLimit", "ActionSetAsPlaybackLimit"},
           std::pair{"shortCutResetPlaybackLimit", "ActionResetPlaybackLimit"},
@@ -27,9 +25,7 @@ void TMainForm::connectTimeLine()
           std::pair{"shortCutSelectAllFrames", "ActionSelectAllFrames"},
           std::pair{"shortCutSelectNoFrames", "ActionSelectNone"},
           std::pair{"shortCutAudioTrackSettings", "actionEditAudio"}}) {
-        QAction* command = menuAction(QString::fromLatin1(item));
-        command->setEnabled(true);
-        command->setProperty(HasCommandProperty, true);
+        QAction* command = enableCommand(item);
         QAction* target = timeLine->action(QString::fromLatin1(timeLineAction));
         QObject::connect(command, &QAction::triggered, this, [target] {
             if (CurrentProject != nullptr)

@@ -214,11 +214,7 @@ void ChangeStencil(const std::function<void(TStencil&)>& change)
 void TMainForm::connectToolShortcutCommands()
 {
     const auto command = [this](const char* name, std::function<void()> handler) {
-        QAction* action = menuAction(QString::fromLatin1(name));
-        Q_ASSERT(action != nullptr);
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
-        QObject::connect(action, &QAction::triggered, this, std::move(handler));
+        QObject::connect(enableCommand(name), &QAction::triggered, this, std::move(handler));
     };
     // A key sequence names the modifier keys alone only through their combination.
     menuAction(QStringLiteral("shortCutTemporaryPipette"))

@@ -35,10 +35,7 @@ void TMainForm::createToolPalette()
     dock->setWidget(FToolbox);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
 
-    QAction* shortcuts = menuAction(QStringLiteral("miKeyboradShortCuts"));
-    shortcuts->setEnabled(true);
-    shortcuts->setProperty(HasCommandProperty, true);
-    QObject::connect(shortcuts, &QAction::triggered, this, &TMainForm::openKeyboardShortcutsCommand);
+    connect("miKeyboradShortCuts", &TMainForm::openKeyboardShortcutsCommand);
     connect("shortcutFindShortcuts", &TMainForm::findShortcutsCommand);
 }
 

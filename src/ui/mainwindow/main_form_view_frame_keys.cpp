@@ -446,17 +446,12 @@ void ConnectLayerKeys(const TConnectCommand& command, const TMainForm& form)
 void TMainForm::connectViewFrameKeyCommands()
 {
     const TConnectCommand command = [this](const char* name, std::function<void()> handler) {
-        QAction* action = menuAction(QString::fromLatin1(name));
-        action->setEnabled(true);
-        action->setProperty(HasCommandProperty, true);
-        QObject::connect(action, &QAction::triggered, this, std::move(handler));
+        QObject::connect(enableCommand(name), &QAction::triggered, this, std::move(handler));
     };
     for (const char* group : {"shortCutsAnimationControl", "shortCutsZoomLevels", "shortCutsDrawGrid",
                               "shortCutsNavigation", "shortCutsTileMapping", "shortCutsMiscellaneous",
-                              "shortCutsStereoDrawing", "shortCutsLayers"}) {
-        menuAction(QString::fromLatin1(group))->setEnabled(true);
-        menuAction(QString::fromLatin1(group))->setProperty(HasCommandProperty, true);
-    }
+                              "shortCutsStereoDrawing", "shortCutsLayers"})
+        enableCommand(group);
 
     // Animation control.
     command("shortCutAnimationSpeedSetting", [this] { animationSpeedCommand(std::nullopt); });

@@ -2,17 +2,18 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSet>
 
 #include <utility>
 
-void TMenuStateController::collect(QMenu* menu, TStates& states)
+void TMenuStateController::collect(QMenu* menu, QList<QAction*>& items)
 {
     for (QAction* action : menu->actions()) {
         if (action->isSeparator())
             continue;
-        states.insert(action, action->isEnabled());
+        items.append(action);
         if (QMenu* subMenu = action->menu())
-            collect(subMenu, states);
+            collect(subMenu, items);
     }
 }
 
@@ -20,46 +21,58 @@ void TMenuStateController::lock(QMenu* menu)
 {
     if (menu == nullptr || isLocked(menu))
         return;
-    TStates states;
-    collect(menu, states);
-    for (auto it = states.cbegin(); it != states.cend(); ++it)
-        it.key()->setEnabled(false);
-    FStoredStates.insert(menu, states);
+    QList<QAction*> items;
+    collect(menu, items);
+    for (QAction* action : items)
+        if (!FStatesToRestore.contains(action))
+            FStatesToRestore.insert(action, action->isEnabled());
+    for (QAction* action : items)
+        action->setEnabled(false);
+    FLockedItems.insert(menu, std::move(items));
 }
 
 void TMenuStateController::unlock(QMenu* menu)
 {
-    const auto stored = FStoredStates.find(menu);
-    if (stored == FStoredStates.end())
+    const auto locked = FLockedItems.find(menu);
+    if (locked == FLockedItems.end())
         return;
-    for (auto it = stored->cbegin(); it != stored->cend(); ++it)
-        it.key()->setEnabled(it.value());
-    FStoredStates.erase(stored);
+    const QList<QAction*> items = std::move(*locked);
+    FLockedItems.erase(locked);
+    for (QAction* action : items)
+        action->setEnabled(FStatesToRestore.value(action));
+    for (QAction* action : items)
+        FStatesToRestore.remove(action);
 }
 
 bool TMenuStateController::setStateToRestore(QAction* action, bool enabled)
 {
-    for (auto menu = FStoredStates.begin(); menu != FStoredStates.end(); ++menu) {
-        const auto stored = menu->find(action);
-        if (stored != menu->end()) {
-            *stored = enabled;
-            return true;
-        }
-    }
-    return false;
+    const auto stored = FStatesToRestore.find(action);
+    if (stored == FStatesToRestore.end())
+        return false;
+    *stored = enabled;
+    return true;
 }
 
 void TMenuStateController::relock(QMenu* menu)
 {
-    const auto stored = FStoredStates.find(menu);
-    if (stored == FStoredStates.end())
+    const auto locked = FLockedItems.find(menu);
+    if (locked == FLockedItems.end())
         return;
-    TStates current;
+    QList<QAction*> current;
     collect(menu, current);
-    // An unlock would give the remembered states back before the lock reads them again.
-    for (auto it = current.begin(); it != current.end(); ++it) {
-        it.value() = stored->value(it.key(), it.value());
-        it.key()->setEnabled(false);
+    // An unlock would give the remembered states back before the lock reads
+    // them again: only items added since take their present state.
+    for (QAction* action : current) {
+        if (!FStatesToRestore.contains(action))
+            FStatesToRestore.insert(action, action->isEnabled());
+        action->setEnabled(false);
     }
-    *stored = std::move(current);
+    // Items that left the menu are forgotten.
+    if (current != *locked) {
+        const QSet<QAction*> kept(current.cbegin(), current.cend());
+        for (QAction* action : std::as_const(*locked))
+            if (!kept.contains(action))
+                FStatesToRestore.remove(action);
+    }
+    *locked = std::move(current);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QHash>
-#include <QPointer>
+#include <QList>
 
 class QAction;
 class QMenu;
@@ -15,7 +15,7 @@ class TMenuStateController
 public:
     void lock(QMenu* menu);
     void unlock(QMenu* menu);
-    bool isLocked(const QMenu* menu) const { return FStoredStates.contains(menu); }
+    bool isLocked(const QMenu* menu) const { return FLockedItems.contains(menu); }
     // While a locked menu holds the action: the state its unlock gives back
     // becomes this one, the action stays disabled, and the answer is true.
     bool setStateToRestore(QAction* action, bool enabled);
@@ -25,8 +25,10 @@ public:
     void relock(QMenu* menu);
 
 private:
-    using TStates = QHash<QAction*, bool>;
-    static void collect(QMenu* menu, TStates& states);
+    static void collect(QMenu* menu, QList<QAction*>& items);
 
-    QHash<const QMenu*, TStates> FStoredStates;
+    // The items of each locked menu, and in one table for all menus the
+    // state each item's unlock gives back, found with a single look-up.
+    QHash<const QMenu*, QList<QAction*>> FLockedItems;
+    QHash<QAction*, bool> FStatesToRestore;
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -15,6 +16,7 @@
 #include "ui/common/menu_shortcuts.h"
 #include "ui/dialogs/dlg_choose_duplicated_keyboard_shortcut.h"
 #include "ui/mainwindow/main_menu_table.h"
+#include "ui/mainwindow/menu_bar_layout_batch.h"
 #include "ui/mainwindow/menu_state_controller.h"
 
 TEST(MainMenu, BuildsEveryRowWithItsShortcutGroupAndTag)
@@ -216,4 +218,40 @@ TEST(MenuStateController, ChangesMadeWhileLockedComeBackAsAnUnlockAndALockWouldL
     EXPECT_FALSE(changed->isEnabled());
     EXPECT_FALSE(enabledMeanwhile->isEnabled());
     EXPECT_TRUE(added->isEnabled());
+}
+
+// The shown bar lays out only as the batch ends, and then as the same
+// changes would have left it without the batch.
+TEST(MenuBarLayoutBatch, TheBarLaysOutAtTheEndAsWithoutTheBatch)
+{
+    const auto build = [](QMainWindow& window) {
+        for (const char* caption : {"&File", "&Edit", "&View"})
+            window.menuBar()->addMenu(QString::fromLatin1(caption));
+        window.show();
+    };
+    const auto change = [](QMenuBar* bar) {
+        bar->actions().constFirst()->setText(QStringLiteral("&A much longer caption"));
+        for (QAction* item : bar->actions())
+            item->setEnabled(false);
+    };
+    QMainWindow plain;
+    QMainWindow batched;
+    build(plain);
+    build(batched);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain) && QTest::qWaitForWindowExposed(&batched));
+    QMenuBar* bar = batched.menuBar();
+    const QRect lastBefore = bar->actionGeometry(bar->actions().constLast());
+
+    change(plain.menuBar());
+    {
+        TMenuBarLayoutBatch batch(bar);
+        change(bar);
+        EXPECT_EQ(bar->actionGeometry(bar->actions().constLast()), lastBefore);
+    }
+    for (qsizetype i = 0; i < bar->actions().size(); ++i) {
+        EXPECT_EQ(bar->actionGeometry(bar->actions()[i]), plain.menuBar()->actionGeometry(plain.menuBar()->actions()[i]))
+            << i;
+        EXPECT_FALSE(bar->actions()[i]->isEnabled());
+    }
+    EXPECT_NE(bar->actionGeometry(bar->actions().constLast()), lastBefore);
 }
