@@ -17,7 +17,9 @@ turns every round), none of them with a file:
 
 The targets: the editor's start to first idle window within 1.3x mtPaint's start
 to first window; its memory at idle within 1.5x the bare QApplication +
-QMainWindow's. mtPaint is installed from Debian when it is missing. Not run by
+QMainWindow's. Beside them it times the bare program showing the editor's
+start windows with nothing in them ("start windows"): the share of both
+ratios that those windows cost in Qt alone. mtPaint is installed from Debian when it is missing. Not run by
 the tests; build in release mode first:
 
     cmake --build <release build> --target tessary startup_baseline startup_window_timer
@@ -137,11 +139,13 @@ def main():
         'tessary': (['--until-exit'], [tessary, '--quit-at-idle']),
         'mtpaint': ([], [mtpaint]),
         'bare Qt': (['--until-exit'], [baseline, '--quit-at-idle']),
+        'start windows': (['--until-exit'], [baseline, '--quit-at-idle', '--start-windows']),
     }
     idle = {
         'tessary': [tessary],
         'mtpaint': [mtpaint],
         'bare Qt': [baseline],
+        'start windows': [baseline, '--start-windows'],
     }
     times = {name: [] for name in starts}
     idle_times = {name: [] for name in starts}
@@ -193,6 +197,9 @@ def main():
     print(f'tessary to idle / mtPaint to first window: {time_ratio:.2f}x (target <= {TIME_TARGET}x)')
     print(f'  the same in processor time:              {processor["tessary"] / processor["mtpaint"]:.2f}x')
     print(f'tessary memory / bare Qt memory:           {memory_ratio:.2f}x (target <= {MEMORY_TARGET}x)')
+    print('the start windows alone, empty, the same ratios:')
+    print(f'  to idle / mtPaint to first window:       {to_idle["start windows"] / first_window["mtpaint"]:.2f}x')
+    print(f'  memory / bare Qt memory:                 {resident["start windows"] / resident["bare Qt"]:.2f}x')
     return 0 if time_ratio <= TIME_TARGET and memory_ratio <= MEMORY_TARGET else 1
 
 
