@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,15 @@ QString MacroSocketName(const QString& folder);
 // The lines of a request: split at LF, a CR before it dropped.
 QStringList MacroLines(const QString& request);
 
+// The serving side, on plain sockets watched by the event loop. A client
+// that has not sent a whole request within the silence time is dropped, and
+// of more silent clients than a few the oldest makes way for each newcomer,
+// so that idle connections can neither use up the process's file descriptors
+// nor keep a working tool out. A conversation whose requests have been answered
+// stays open while it waits for its next one. An answer the socket cannot
+// take at once goes out as the client reads it, while the event loop runs on;
+// the conversation reads no further request until then, and a client that
+// stops reading for the write time is dropped.
 class TMacroServer
 {
 public:
@@ -52,9 +62,15 @@ public:
     void setMacroHandler(TMacroHandler handler) { FMacroHandler = std::move(handler); }
     void setReadHandler(TReadHandler handler) { FReadHandler = std::move(handler); }
     void setCloseHandler(TCloseHandler handler) { FCloseHandler = std::move(handler); }
+    // How long a client may take to send a whole request.
+    void setSilenceTimeout(int32_t milliseconds);
+    // How long a client may leave its answer unread before it is dropped.
+    void setWriteTimeout(int32_t milliseconds) { FWriteTimeoutMs = std::max(1, milliseconds); }
 
-    // Conversations served at once; more wait until one ends.
-    static constexpr int MaxConnections = 16;
+    // Clients that have not sent a whole request yet, held at once.
+    static constexpr int MaxSilentConnections = 16;
+    // Conversations held at once; more wait until one ends.
+    static constexpr int MaxConnections = 64;
     // A longer request is no macro: the connection is dropped.
     static constexpr int32_t MaxRequestBytes = 1 << 20;
 
@@ -62,14 +78,24 @@ private:
     struct TConnection;
 
     void close();
+    bool holds(const TConnection* connection) const;
     void takeConnection(int handle);
     void readRequests(TConnection& connection);
-    // Answers the whole requests received; false when the connection must end.
+    // Answers the whole requests received while their answers go out at
+    // once; false when the connection must end.
     bool answerRequests(TConnection& connection);
+    // Sends what the socket takes of the answer; false when the client is gone.
+    bool sendAnswer(TConnection& connection);
+    void answerWritten(TConnection& connection);
     void dropConnection(const TConnection& connection);
+    void dropLateConnections();
+    void dropOldestSilentConnectionWhenTooMany();
 
     TLocalSocketAcceptor FAcceptor;
     std::vector<std::unique_ptr<TConnection>> FConnections;
+    QTimer FDeadlineCheck;
+    int32_t FSilenceTimeoutMs = 2000;
+    int32_t FWriteTimeoutMs = 10000;
     TOpenHandler FOpenHandler;
     TMacroHandler FMacroHandler;
     TReadHandler FReadHandler;
