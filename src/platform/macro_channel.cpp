@@ -147,8 +147,9 @@ void TMacroServer::dropOldestSilentConnectionWhenTooMany()
         return;
     const auto oldest = std::find_if(FConnections.begin(), FConnections.end(),
                                      [](const auto& connection) { return !connection->working && !connection->busy; });
+    // The acceptor is taking connections already: it is not resumed from in here.
     if (oldest != FConnections.end())
-        dropConnection(**oldest);
+        forgetConnection(**oldest);
 }
 
 void TMacroServer::readRequests(TConnection& connection)
@@ -273,10 +274,16 @@ void TMacroServer::dropLateConnections()
 
 void TMacroServer::dropConnection(const TConnection& connection)
 {
+    if (forgetConnection(connection))
+        FAcceptor.resume();
+}
+
+bool TMacroServer::forgetConnection(const TConnection& connection)
+{
     const auto found = std::find_if(FConnections.begin(), FConnections.end(),
                                     [&connection](const auto& held) { return held.get() == &connection; });
     if (found == FConnections.end())
-        return;
+        return false;
     // Not from inside its own notifier's signal: the notifiers go later.
     for (std::unique_ptr<QSocketNotifier>* notifier : {&(*found)->readNotifier, &(*found)->writeNotifier}) {
         QSocketNotifier* released = notifier->release();
@@ -288,7 +295,7 @@ void TMacroServer::dropConnection(const TConnection& connection)
         FDeadlineCheck.stop();
     if (FCloseHandler)
         FCloseHandler();
-    FAcceptor.resume();
+    return true;
 }
 
 std::optional<QString> SendMacro(const QString& socketName, const QString& macro, int32_t timeoutMs)

@@ -88,6 +88,8 @@ private:
     bool sendAnswer(TConnection& connection);
     void answerWritten(TConnection& connection);
     void dropConnection(const TConnection& connection);
+    // Ends the conversation; false when it had ended already.
+    bool forgetConnection(const TConnection& connection);
     void dropLateConnections();
     void dropOldestSilentConnectionWhenTooMany();
 

@@ -454,4 +454,22 @@ TEST_F(ProjectPixelStepsTest, LosingTheSavedMarkMarksTheProjectChanged)
     }
 }
 
+// A combined step is empty when it goes in: the change it takes in later
+// still marks the project, so that closing asks before the work is lost.
+TEST_F(ProjectPixelStepsTest, AChangeInsideACombinedStepMarksTheProjectChanged)
+{
+    history().markSaved();
+    project->setUnsavedChanges(false);
+    ASSERT_TRUE(history().openCombinedOperation());
+    EXPECT_FALSE(project->unsavedChanges());
+    auto step = std::make_unique<TFrameOperation>(&history(), QString(), 1, layerId());
+    ASSERT_TRUE(step->store());
+    frame(1).fill(5);
+    ASSERT_TRUE(history().append(std::move(step)));
+    history().closeCombinedOperation();
+    EXPECT_TRUE(project->unsavedChanges());
+    history().undo();
+    EXPECT_FALSE(project->unsavedChanges());
+}
+
 } // namespace

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
 #include "core/text_table.h"
 #include "model/image/frame.h"
 #include "model/image/frame_container.h"
+#include "model/history/operation_history.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
@@ -46,6 +49,8 @@ protected:
         SetCacheFolderOverride(FFolder.path());
         InitializeTextResources(QString());
         InitializeAppEventQueue();
+        // Every project of the program keeps an undo history.
+        InitializeOperationHistory();
         InitializeFrameClipboard();
         CreateProjectManager();
         // A 320 x 200 project of three frames, frame f filled with colour f.
@@ -60,6 +65,7 @@ protected:
         CurrentProject = nullptr;
         FreeProjectManager();
         FinalizeFrameClipboard();
+        TearDownOperationHistory();
         TearDownAppEventQueue();
         TearDownTextResources();
         RemovePrivateWorkFolder();
@@ -183,6 +189,72 @@ TEST_F(MacroInterpreterTest, LayersAreAddedNamedInCapitalsAndSelected)
     EXPECT_EQ(run({QStringLiteral("GETACTIVELAYERNUMBER")}), QStringLiteral("1"));
     EXPECT_EQ(run({QStringLiteral("SELECTLAYER(2)")}), QStringLiteral("-1"));
     EXPECT_EQ(run({QStringLiteral("GETNUMBEROFLAYERS")}), QStringLiteral("2"));
+}
+
+// A macro that changes the document marks it changed (so that closing asks)
+// and leaves the undo step the menu command of the same effect leaves: one
+// undo takes the change back and the project is as saved again.
+TEST_F(MacroInterpreterTest, DocumentChangesMarkTheProjectAndUndoLikeTheMenus)
+{
+    using TProbe = std::function<QString(TProject&)>;
+    const TProbe frameCount = [](TProject& p) { return QString::number(p.getFrameCount()); };
+    const TProbe layers = [](TProject& p) {
+        QStringList names;
+        for (int32_t i = 0; i < p.layerStack()->count(); ++i)
+            names << p.layerStack()->layer(i)->caption();
+        return names.join(u',') + u'@' + QString::number(p.layerStack()->getLayerPosition(p.layerStack()->activeLayer()));
+    };
+    const struct {
+        QStringList macro;
+        const char* answer;
+        TProbe probe;
+        bool undoable;
+    } cases[] = {
+        {{QStringLiteral("GOTOFRAME(2)"), QStringLiteral("SETCURRENTDELAY(250)")}, "250",
+         [](TProject& p) { return QString::number(p.delays[2]); }, true},
+        {{QStringLiteral("SETFRAMECOUNT(5)")}, "5", frameCount, true},
+        {{QStringLiteral("SETFRAMECOUNT(1)")}, "1", frameCount, true},
+        {{QStringLiteral("ADDIMAGELAYER(Sky)")}, "1", layers, true},
+        {{QStringLiteral("ADDANIMATIONLAYER")}, "1", layers, true},
+        {{QStringLiteral("GOTOFRAME(2)"), QStringLiteral("SENDFRAME"), QStringLiteral("GOTOFRAME(3)"),
+          QStringLiteral("RECEIVEFRAME")},
+         "OK", [](TProject& p) { return QString::number(p.getFramePlane(3, fctIndexedColor)->getPixel(5, 5)); }, true},
+        {{QStringLiteral("SENDPALETTE"), QStringLiteral("GOTOFRAME(3)"), QStringLiteral("RECEIVEPALETTE")}, "OK",
+         [](TProject& p) { return QString::number(p.getFramePlane(3, fctIndexedColor)->getRgbTableEntry(7).red); }, true},
+        // As with the menu command, enabling alpha starts the history afresh.
+        {{QStringLiteral("ENABLEALPHA(8)")}, "OK", [](TProject& p) { return QString::number(p.isAlphaEnabled()); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.macro.join(u' ').toStdString());
+        TProject* project = ProjectManager()->createNewProject(32, 20, 3, false, false);
+        ASSERT_NE(project, nullptr);
+        for (int32_t f = 1; f <= 3; ++f)
+            project->getFramePlane(f, fctIndexedColor)->fill(uint8_t(f));
+        TFrame* first = project->getFramePlane(1, fctIndexedColor);
+        TRGBTable8 table = *first->getRgbTablePtr();
+        table[7] = TRGBTableEntry{10, 20, 30, 0};
+        first->setPalette(table, fpsOverrideBackup);
+        CurrentProject = project;
+        interpreter.openConversation();
+        TOperationHistory* history = TOperationHistory::of(*project);
+        ASSERT_NE(history, nullptr);
+        history->markSaved();
+        project->setUnsavedChanges(false);
+        const QString before = c.probe(*project);
+
+        EXPECT_EQ(run(c.macro), QString::fromLatin1(c.answer));
+        const QString after = c.probe(*project);
+        EXPECT_NE(after, before) << "the macro changed nothing";
+        EXPECT_TRUE(project->unsavedChanges());
+        if (c.undoable) {
+            history->undo();
+            EXPECT_EQ(c.probe(*project), before);
+            EXPECT_FALSE(project->unsavedChanges());
+            history->redo();
+            EXPECT_EQ(c.probe(*project), after);
+        }
+    }
 }
 
 TEST_F(MacroInterpreterTest, AlphaIsEnabledOnceAndThePlaneFollowsTheCurrentProject)
