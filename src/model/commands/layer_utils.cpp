@@ -1,6 +1,7 @@
 #include "model/commands/layer_utils.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "core/app_event_queue.h"
@@ -39,18 +40,16 @@ TProjectLayerList SelectionOf(const TProjectLayerStack& stack)
     return stack.getLayers(flsSelected, {}, {TProjectLayerStack::foIncludeLayersOfSelectedGroups});
 }
 
-// Adds a layer or group step, with the tile maps of a new layer in a tile-map project.
-void AddLayerStep(TProject& project, TProjectLayer::TLayerType layerType, bool forceGrouping)
+// Records the step that added a layer, with the tile maps of a new layer in
+// a tile-map project; the id of the new layer, empty when none was added.
+QString RecordAddedLayer(TProject& project, TProjectLayer::TLayerType layerType,
+                         const std::function<std::unique_ptr<TAddLayerOperation>()>& add)
 {
     TOperationHistory* history = TOperationHistory::of(project);
-    if (history == nullptr)
-        return;
-    if (project.layerStack()->count() >= TProjectLayerStack::MaxLayers) {
-        CommandMessages::showError(TooManyLayersKey);
-        return;
-    }
+    if (history == nullptr || project.layerStack()->count() >= TProjectLayerStack::MaxLayers)
+        return QString();
     history->openCombinedOperation();
-    std::unique_ptr<TAddLayerOperation> step = TAddLayerOperation::execute(project, layerType, forceGrouping);
+    std::unique_ptr<TAddLayerOperation> step = add();
     const QString addedId = step->addedLayerId();
     if (TAppEventQueue* queue = AppEventQueue())
         step->applyEvents(*queue, false);
@@ -61,6 +60,20 @@ void AddLayerStep(TProject& project, TProjectLayer::TLayerType layerType, bool f
         history->append(std::move(tileStep));
     }
     history->closeCombinedOperation();
+    return addedId;
+}
+
+// The menu's way: a full stack is refused with a message.
+void AddLayerStep(TProject& project, TProjectLayer::TLayerType layerType, bool forceGrouping)
+{
+    if (TOperationHistory::of(project) == nullptr)
+        return;
+    if (project.layerStack()->count() >= TProjectLayerStack::MaxLayers) {
+        CommandMessages::showError(TooManyLayersKey);
+        return;
+    }
+    RecordAddedLayer(project, layerType,
+                     [&] { return TAddLayerOperation::execute(project, layerType, forceGrouping); });
 }
 
 } // namespace
@@ -68,6 +81,13 @@ void AddLayerStep(TProject& project, TProjectLayer::TLayerType layerType, bool f
 void TLayerUtils::addLayer(TProject& project, TProjectLayer::TLayerType layerType)
 {
     AddLayerStep(project, layerType, false);
+}
+
+TProjectLayer* TLayerUtils::appendLayer(TProject& project, TProjectLayer::TLayerType layerType, const QString& name)
+{
+    const QString id =
+        RecordAddedLayer(project, layerType, [&] { return TAddLayerOperation::executeAtBottom(project, layerType, name); });
+    return id.isEmpty() ? nullptr : project.layerStack()->getLayerById(id);
 }
 
 void TLayerUtils::groupSelectedLayers(TProject& project)

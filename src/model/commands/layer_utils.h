@@ -24,6 +24,9 @@ public:
     using TLayerDialog = std::function<bool(TProject& project, TProjectLayer& layer)>;
 
     static void addLayer(TProject& project, TProjectLayer::TLayerType layerType);
+    // A plain layer at the bottom of the list, named unless the name is
+    // empty, the active layer staying; no message. Null when none was added.
+    static TProjectLayer* appendLayer(TProject& project, TProjectLayer::TLayerType layerType, const QString& name);
     static void duplicateSelectedLayers(TProject& project, bool openCombinedOperation);
     static void deleteSelectedLayers(TProject& project);
     static void editLayerSettings(TProject& project, TProjectLayer* layer, const TLayerDialog& dialog);

@@ -23,6 +23,17 @@ std::unique_ptr<TAddLayerOperation> TAddLayerOperation::execute(TProject& projec
     return operation;
 }
 
+std::unique_ptr<TAddLayerOperation> TAddLayerOperation::executeAtBottom(TProject& project,
+                                                                        TProjectLayer::TLayerType layerType,
+                                                                        const QString& layerName)
+{
+    auto operation = std::make_unique<TAddLayerOperation>(TOperationHistory::of(project), QString(), layerType, false);
+    operation->FPlacement = lpAtBottom;
+    operation->FLayerName = layerName;
+    operation->redo();
+    return operation;
+}
+
 TProjectLayer* TAddLayerOperation::adoptId(TProjectLayer* added)
 {
     // Before members name the layer as their parent: every run uses the id of the first.
@@ -38,7 +49,11 @@ TProjectLayer* TAddLayerOperation::adoptId(TProjectLayer* added)
 TProjectLayer* TAddLayerOperation::addPlainLayer()
 {
     TProjectLayerStack& stack = *getProject()->layerStack();
-    return adoptId(stack.insertLayer(stack.activeLayer(), FLayerType, true));
+    TProjectLayer* added = adoptId(FPlacement == lpAtBottom ? stack.appendLayer(FLayerType)
+                                                            : stack.insertLayer(stack.activeLayer(), FLayerType, true));
+    if (added != nullptr && !FLayerName.isEmpty())
+        added->setCaption(FLayerName);
+    return added;
 }
 
 TProjectLayer* TAddLayerOperation::addGroupLayer()
@@ -81,7 +96,8 @@ bool TAddLayerOperation::redo()
         return FFirstRun;
     FFirstRun = false;
     setContainsChanges(true);
-    project->layerStack()->setActiveLayer(added, true);
+    if (FPlacement == lpAboveActive)
+        project->layerStack()->setActiveLayer(added, true);
     return true;
 }
 

@@ -2,8 +2,10 @@
 
 // TAddLayerOperation: adds a layer or a group above the active layer and makes
 // it active. A group takes in the selected layers when several are selected
-// or grouping is forced. Every redo re-creates the layer under the id of the
-// first run; undo restores the structure from before, which removes it.
+// or grouping is forced. A plain layer may instead go to the bottom of the
+// list, the active layer staying as it was, and may be given a name. Every
+// redo re-creates the layer under the id (and name) of the first run; undo
+// restores the structure from before, which removes it.
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,8 @@ class TProject;
 class TAddLayerOperation : public TProcessedOperation
 {
 public:
+    enum TPlacement { lpAboveActive, lpAtBottom };
+
     TAddLayerOperation(TOperationHistory* operationHistory, const QString& caption,
                        TProjectLayer::TLayerType layerType, bool forceGrouping);
 
@@ -26,6 +30,9 @@ public:
     // stack refuses a 257th layer: the step then holds no layer (addedLayerId empty).
     static std::unique_ptr<TAddLayerOperation> execute(TProject& project, TProjectLayer::TLayerType layerType,
                                                        bool forceGrouping);
+    // A plain layer at the bottom; an empty name keeps the one it is given.
+    static std::unique_ptr<TAddLayerOperation> executeAtBottom(TProject& project, TProjectLayer::TLayerType layerType,
+                                                               const QString& layerName);
 
     bool undo() override;
     bool redo() override;
@@ -42,6 +49,8 @@ private:
     QString FLayerId;
     QStringList FSelectedLayerIds;
     bool FForceGrouping;
+    TPlacement FPlacement = lpAboveActive;
+    QString FLayerName;
     bool FFirstRun = true;
     std::unique_ptr<TLayerStructureChangeOperation> FLayerStructureChangeOperation;
 };

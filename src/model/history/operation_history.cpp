@@ -55,9 +55,10 @@ bool TOperationHistory::append(std::unique_ptr<TProcessedOperation> operation)
     } else {
         FOperations.push_back(std::move(operation));
         FPosition = getCount() - 1;
-        if (appended->isProjectModification())
-            setProjectUnsaved(true);
     }
+    // A combined step was empty when it went in: what it takes in later marks the project.
+    if (appended->isProjectModification())
+        setProjectUnsaved(true);
     announce(appended, oetAdded);
     return true;
 }

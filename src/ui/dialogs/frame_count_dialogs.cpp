@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "core/message_dialog_types.h"
+#include "model/commands/frame_delay_change.h"
 #include "model/history/operation_history.h"
-#include "model/history/setting_operations.h"
 #include "model/project/project.h"
 #include "model/project/project_settings.h"
 #include "ui/dialogs/frame_range_selection.h"
@@ -243,13 +243,11 @@ void TDlgAnimationSpeed::btnOkClick()
     range.finalize();
     if (project->projectSettings() != nullptr)
         project->projectSettings()->setUseFps(radioFps->isChecked());
-    auto step = std::make_unique<TDelayChangeOperation>(history, QStringLiteral("Frame Delay"));
-    step->store();
-    history->append(std::move(step));
     const auto delay = static_cast<uint16_t>(std::clamp(SpinEditMs->value(), MinMs, MaxMs));
+    TIntegerArray frames;
     const int32_t last = std::min(range.lastFrame, project->getFrameCount());
     for (int32_t frame = std::max(1, range.firstFrame); frame <= last; ++frame)
-        project->delays[static_cast<size_t>(frame)] = delay;
-    project->setUnsavedChanges(true);
+        frames.push_back(frame);
+    SetFrameDelays(*project, frames, delay);
     done(mrOk);
 }

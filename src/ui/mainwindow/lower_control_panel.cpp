@@ -14,6 +14,7 @@
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
 #include "core/ui_events.h"
+#include "model/commands/frame_delay_change.h"
 #include "model/history/operation_history.h"
 #include "model/history/setting_operations.h"
 #include "model/project/project.h"
@@ -61,18 +62,8 @@ constexpr TButtonIcon ButtonIcons[] = {
 // One undo step, then the frames take the active frame's delay.
 void GiveFramesActiveDelay(const TIntegerArray& frames)
 {
-    TProject* project = CurrentProject;
-    TOperationHistory* history = project != nullptr ? TOperationHistory::of(*project) : nullptr;
-    if (history == nullptr)
-        return;
-    auto step = std::make_unique<TDelayChangeOperation>(history, QStringLiteral("Frame Delay"));
-    step->store();
-    history->append(std::move(step));
-    const uint16_t delay = ActiveDelay(*project);
-    for (const int32_t frame : frames)
-        if (frame >= 1 && frame <= project->getFrameCount())
-            project->delays[static_cast<size_t>(frame)] = delay;
-    project->setUnsavedChanges(true);
+    if (TProject* project = CurrentProject)
+        SetFrameDelays(*project, frames, ActiveDelay(*project));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "core/shared_drawing_state.h"
 #include "core/ui_events.h"
 #include "core/ui_services.h"
+#include "model/commands/frame_delay_change.h"
+#include "model/commands/layer_utils.h"
 #include "model/image/frame.h"
 #include "model/image/frame_container.h"
 #include "model/imaging/bitmap_conversion.h"
@@ -20,7 +22,9 @@
 #include "model/project/project_settings.h"
 #include "model/project/time_line.h"
 #include "model/selection/frame_clipboard.h"
+#include "model/selection/operation_util.h"
 #include "projectio/project_manager.h"
+#include "ui/mainwindow/frame_count_change.h"
 
 namespace {
 
@@ -242,7 +246,7 @@ bool TMacroInterpreter::runLine(const QString& originalLine, TProject& project)
     } else if (digits("SETCURRENTDELAY")) {
         const int32_t delay = digitRuns(line, QStringLiteral("SETCURRENTDELAY"), 1, -1)[0];
         if (delay >= 0 && delay <= MaxDelay) {
-            project.delays[size_t(FCurrentFrame)] = uint16_t(delay);
+            SetFrameDelays(project, {FCurrentFrame}, uint16_t(delay));
             FItemText = Number(delay);
         } else {
             FItemText = QStringLiteral("-1");
@@ -277,7 +281,7 @@ bool TMacroInterpreter::runLine(const QString& originalLine, TProject& project)
         }
     } else if (digits("SETFRAMECOUNT")) {
         const int32_t count = digitRuns(line, QStringLiteral("SETFRAMECOUNT"), 1, 0)[0];
-        const bool changed = count >= 1 && project.setFrameCount(count);
+        const bool changed = count >= 1 && ChangeFrameCount(project, count) == fccChanged;
         sendFrameDisplayUpdate();
         FHost.refreshCursor();
         FItemText = changed ? Number(count) : QStringLiteral("-1");
@@ -412,14 +416,12 @@ bool TMacroInterpreter::runLine(const QString& originalLine, TProject& project)
 
 QString TMacroInterpreter::addLayer(TProject& project, const TParsedLine& parsed, bool animation)
 {
-    TProjectLayerStack& stack = *project.layerStack();
-    TProjectLayer* layer = stack.appendLayer(animation ? TProjectLayer::ltMultiFrame : TProjectLayer::ltSingleFrame);
-    if (layer == nullptr)
+    const QString name = parsed.arguments.size() == 1 ? parsed.arguments[0] : QString();
+    // The step announces the new layer itself.
+    if (TLayerUtils::appendLayer(project, animation ? TProjectLayer::ltMultiFrame : TProjectLayer::ltSingleFrame, name)
+        == nullptr)
         return QStringLiteral("-1");
-    if (parsed.arguments.size() == 1)
-        layer->setCaption(parsed.arguments[0]);
-    sendLayerChange();
-    return Number(stack.count() - 1);
+    return Number(project.layerStack()->count() - 1);
 }
 
 QString TMacroInterpreter::sendFrame(TProject& project)
@@ -438,9 +440,15 @@ QString TMacroInterpreter::sendFrame(TProject& project)
 QString TMacroInterpreter::receiveFrame(TProject& project)
 {
     TFrame* frame = macroFrame(project);
+    const TProjectLayer* layer = project.layerStack()->activeLayerWithFrames();
     const TFrameClipboard* clipboard = FrameClipboard();
-    if (frame == nullptr || clipboard == nullptr
-        || !clipboard->getImageDataFromWindowsClipboard(*frame, nullptr, 0, 0, 0, -1))
+    if (frame == nullptr || layer == nullptr || clipboard == nullptr)
+        return QString();
+    // Read aside first: a clipboard without a usable image records no step.
+    TFrame incoming(*frame);
+    if (incoming.width() != frame->width()
+        || !clipboard->getImageDataFromWindowsClipboard(incoming, nullptr, 0, 0, 0, -1)
+        || !TOperationUtil::saveFrameData(project, layer->id(), FCurrentFrame, false) || !frame->assign(incoming))
         return QString();
     if (FCurrentFrame == project.getActiveFrameIndex()) {
         project.backupActiveFrameData();
@@ -467,12 +475,15 @@ QString TMacroInterpreter::receivePalette(TProject& project)
 {
     TFrameContainer* container = project.getSelectedLayerFrameContainer();
     TFrame* target = container != nullptr ? container->getFrame(FCurrentFrame) : nullptr;
+    const TProjectLayer* layer = project.layerStack()->activeLayerWithFrames();
     const TFrameClipboard* clipboard = FrameClipboard();
     TFrame carrier;
-    if (target == nullptr || clipboard == nullptr || !carrier.resize(1, 1)
+    if (target == nullptr || layer == nullptr || clipboard == nullptr || !carrier.resize(1, 1)
         || !clipboard->getImageDataFromWindowsClipboard(carrier, nullptr, 0, 0, 0, -1))
         return QString();
+    TOperationUtil::savePaletteOperation(project, layer->id(), FCurrentFrame, false);
     target->setPalette(*carrier.getRgbTablePtr(), fpsOverrideBackup);
+    project.setUnsavedChanges(true);
     if (FCurrentFrame == project.getActiveFrameIndex()) {
         project.backupActiveFrameData();
         sendFrameDisplayUpdate();

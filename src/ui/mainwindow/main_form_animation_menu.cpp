@@ -28,6 +28,7 @@
 #include "tools/framework/processing_util.h"
 #include "ui/common/dialog_util.h"
 #include "ui/mainwindow/busy_cursor.h"
+#include "ui/mainwindow/frame_count_change.h"
 #include "ui/mainwindow/color_cycling_plan.h"
 #include "ui/mainwindow/combined_step_guard.h"
 #include "ui/mainwindow/main_form.h"
@@ -84,37 +85,15 @@ void TMainForm::numberOfFramesCommand()
     const std::optional<int32_t> answer = FDialogs.frameCount(*project);
     if (!answer || *answer < 1)
         return;
-    TProcessingUtil::cancelAnyTooling(project, true, false, false);
-    const TCombinedStepGuard closeStep(*project);
-    TOperationHistory* history = TOperationHistory::of(*project);
-    const int32_t oldCount = project->getFrameCount();
-    const int32_t newCount = *answer;
-    if (newCount < oldCount) {
-        auto step =
-            std::make_unique<TMultiLayerOperation>(history, QString(), newCount + 1, oldCount - newCount, mlotDeleteFrame);
-        if (!step->store())
-            return;
-        history->append(std::move(step));
-        project->setFrameCount(newCount);
-    } else {
-        if (!project->setFrameCount(newCount)) {
-            ShowErrorMessageOf("STRING_CONST.000D");
-            return;
-        }
-        // The new frames start empty; the step keeps them as they are then.
-        for (int32_t frame = oldCount + 1; frame <= newCount; ++frame)
-            project->layerStack()->clearFrame(frame, false);
-        auto step =
-            std::make_unique<TMultiLayerOperation>(history, QString(), oldCount + 1, newCount - oldCount, mlotInsertFrame);
-        if (!step->store()) {
-            // No step could undo the frames: they go again.
-            project->setFrameCount(oldCount);
-            return;
-        }
-        history->append(std::move(step));
+    switch (ChangeFrameCount(*project, *answer)) {
+    case fccChanged:
+        break;
+    case fccFailed:
+        ShowErrorMessageOf("STRING_CONST.000D");
+        return;
+    case fccNotRecorded:
+        return;
     }
-    project->setUnsavedChanges(true);
-    project->backupActiveFrameData();
     PostUiUpdate(StructureRefresh);
     RefreshViewCursor();
 }
