@@ -7,7 +7,9 @@ delay for frame 3, then Ctrl+S, is in the saved project. Then, from a copy of
 the program with a "plugins.ini" beside it, Ctrl+Alt+1 starts the tool of the
 Plugins menu, a script that runs tessary-macro "SETFRAMECOUNT(4)"; Ctrl+S
 saves four frames (the key is also Edit > Scroll > Left's: the program asks
-once which command keeps it)."""
+once which command keeps it). Before that, "ADDIMAGELAYER" and "SETFRAMECOUNT(5)"
+on the saved project mark it changed ("*" in the title), and closing the
+window asks about the changes first: Escape keeps the program, No ends it."""
 import glob
 import os
 import shutil
@@ -83,6 +85,40 @@ def plugin_sets_the_frame_count(arguments, workspace, display, project):
         program.close()
 
 
+def closing_asks_after_macro_changes(program, client, window):
+    e2e.wait_until(lambda: e2e.visible_windows(program, TITLE + '$'), 30, 'the saved project is still marked changed',
+                   program)
+    if macro(program, client, 'ADDIMAGELAYER') != '1' or macro(program, client, 'SETFRAMECOUNT(5)') != '5':
+        raise e2e.E2eFailure('ADDIMAGELAYER or SETFRAMECOUNT(5) was refused')
+    e2e.wait_until(lambda: e2e.visible_windows(program, TITLE + r'\*$'), 30,
+                   'the title does not mark the changes the macros made', program)
+
+    def question():
+        # The box carries the program's name alone; the main window names its project.
+        return e2e.boxes_and_main_window(program)
+
+    def close_window():
+        def main_window_active():
+            program.xdotool('windowfocus', '--sync', window)
+            return e2e.active_window(program) == window
+        e2e.wait_until(main_window_active, 20, 'the main window did not take the focus', program)
+        program.xdotool('key', 'alt+F4')
+        e2e.wait_until(lambda: question() or program.process.poll() is not None, 20, 'closing did nothing', program)
+        if program.process.poll() is not None:
+            raise e2e.E2eFailure('closing ended the program without asking about the changes')
+
+    close_window()
+    program.xdotool('windowfocus', '--sync', question()[0])
+    program.xdotool('key', 'Escape')
+    e2e.wait_until(lambda: not question(), 20, 'Escape did not close the question', program)
+    if program.process.poll() is not None:
+        raise e2e.E2eFailure('cancelling the question ended the program')
+    close_window()
+    program.xdotool('windowfocus', '--sync', question()[0])
+    program.xdotool('key', 'alt+n')
+    e2e.wait_until(lambda: program.process.poll() is not None, 30, 'No did not end the program', program)
+
+
 def test(arguments, workspace):
     client = os.path.join(os.path.dirname(arguments.tessary), 'tessary-macro')
     project = os.path.join(workspace, 'frames.tsr')
@@ -127,6 +163,7 @@ def test(arguments, workspace):
         program.xdotool('key', 'ctrl+s')
         e2e.wait_until(lambda: (e2e.project_reading(arguments, 'read-delays', project) or '').split()[2:] == ['250'],
                        30, 'the saved project lacks the delay the macro set', program)
+        closing_asks_after_macro_changes(program, client, window)
         program.close()
         plugin_sets_the_frame_count(arguments, workspace, display, project)
     finally:
