@@ -99,6 +99,17 @@ QString ReplaceFileExtension(const QString& fileName, const QString& newExtensio
     return RemoveFileExtension(fileName) + u'.' + newExtension;
 }
 
+QStringList CommandLineFiles(const QStringList& arguments, const QString& workingFolder)
+{
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.isEmpty() && !argument.startsWith(u'-'))
+            files.append(QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument)));
+    }
+    return files;
+}
+
 int32_t GetPathDepth(const QString& fileName)
 {
     if (fileName.size() <= 1)

@@ -20,6 +20,10 @@ QString GetExtensionWithoutDot(const QString& fileName);
 QString RemoveFileExtension(const QString& fileName);
 QString ReplaceFileExtension(const QString& fileName, const QString& newExtension);
 
+// The files named on a command line: every argument after the program that
+// does not begin with "-", in order, made absolute against the working folder.
+QStringList CommandLineFiles(const QStringList& arguments, const QString& workingFolder);
+
 // Number of folder levels of the file's folder ("/a/b/f" gives 2).
 int32_t GetPathDepth(const QString& fileName);
 bool IsRelativePath(const QString& path);
