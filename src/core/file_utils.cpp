@@ -254,6 +254,15 @@ bool SelectFolder(QObject* parent, const QString& title, QString& folder)
     return services && services->selectFolder(parent, title, folder);
 }
 
+QString KeepDamagedFile(const QString& fileName)
+{
+    const QString base = fileName + QStringLiteral(".damaged");
+    QString name = base;
+    for (int32_t n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + u'-' + QString::number(n);
+    return QFile::rename(fileName, name) ? name : QString();
+}
+
 QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode)
 {
     const TFileOpening opening = OpenRegularFileForReading(file, mode);
@@ -274,6 +283,11 @@ QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode)
         break;
     }
     return opening.systemReason;
+}
+
+QString FileTooLargeText(qint64 limit)
+{
+    return GetText(QStringLiteral("STRING_CONST.general.error.fileTooLarge")).arg(limit / (1024 * 1024));
 }
 
 QString FileErrorText(const QString& text, const QString& fileName, const QString& reason)

@@ -1,5 +1,6 @@
 #include "core/settings_store.h"
 
+#include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/ui_services.h"
 #include "platform/known_folders.h"
@@ -76,10 +77,11 @@ std::map<QString, TTree>& Trees()
 
 std::unique_ptr<TMemIniFile> ReadTreeFile(const QString& fileName, QString& error)
 {
-    auto ini = std::make_unique<TMemIniFile>(fileName, QStringConverter::Utf8);
+    auto ini = std::make_unique<TMemIniFile>(fileName, QStringConverter::Utf8, false, TMemIniFile::ownFileRules());
     error = ini->loadError();
     return ini;
 }
+
 
 TSettingsStore::TTreeReader& TreeReader()
 {
@@ -101,6 +103,19 @@ void ReportUnreadableTree(const QString& fileName, const QString& error)
     services->showMessageDialog(text, mtError, {mbOK});
 }
 
+// Bytes that are no settings text are kept under another name, out of the
+// way of the settings written at exit.
+void ReportDamagedTree(const QString& fileName, const QString& error, const QString& keptAs)
+{
+    IUiServices* services = InstalledUiServices();
+    if (services == nullptr)
+        return;
+    const QString text = QStringLiteral("The settings file \"%1\" holds no settings (%2).\n"
+                                        "It was kept as \"%3\"; default settings are used.")
+                             .arg(QDir::toNativeSeparators(fileName), error, QDir::toNativeSeparators(keptAs));
+    services->showMessageDialog(text, mtError, {mbOK});
+}
+
 // The tree of the key path, loaded on first use.
 TTree& TreeOf(const QString& keyPath)
 {
@@ -114,14 +129,21 @@ TTree& TreeOf(const QString& keyPath)
     QString error;
     TTree tree;
     tree.ini = TreeReader() ? TreeReader()(fileName, error) : ReadTreeFile(fileName, error);
+    QString keptAs;
     if (!error.isEmpty()) {
         // Nothing of a failed read is trusted; the defaults apply.
         tree.ini->Clear();
-        tree.unreadable = true;
+        if (tree.ini->loadProblem() == TMemIniFile::TLoadProblem::notText) {
+            keptAs = KeepDamagedFile(fileName);
+        }
+        // A file left in place is never written over.
+        tree.unreadable = keptAs.isEmpty();
     }
     tree.ini->setAsciiCaseInsensitive();
     found = trees.emplace(id, std::move(tree)).first;
-    if (found->second.unreadable)
+    if (!keptAs.isEmpty())
+        ReportDamagedTree(fileName, error, keptAs);
+    else if (found->second.unreadable)
         ReportUnreadableTree(fileName, error);
     return found->second;
 }
