@@ -38,13 +38,14 @@ def test(arguments, workspace):
         e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 2, 30,
                        'the folder on the command line was not reported', program)
         e2e.close_message_box(program)
-        time.sleep(2)
-        if len(e2e.boxes_and_main_window(program)) != 1:
-            raise e2e.E2eFailure('a second error box followed the first for the folder (or the first stayed)')
-
         # The files after the folder open once its error box is closed, in order.
         e2e.wait_until(lambda: e2e.visible_windows(program, r'^Canvas : Untitled 2\|second\.png$'), 30,
                        'second.png, the last file of the command line, did not open as "Untitled 2"', program)
+        # With a project open the main window carries its name: what is left
+        # under the program's name alone is a message box.
+        time.sleep(2)
+        if e2e.boxes_and_main_window(program):
+            raise e2e.E2eFailure('a second error box followed the first for the folder (or the first stayed)')
 
         hand_over(arguments, program, folder, 'one.png')
         e2e.wait_until(lambda: e2e.visible_windows(program, r'^Canvas : Untitled 3\|one\.png$'), 30,
