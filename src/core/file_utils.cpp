@@ -53,8 +53,8 @@ QString AppendFiles(TSafeFileWriter& writer, const QStringList& sourceFiles)
     std::vector<char> buffer(static_cast<size_t>(JoinBufferSize));
     for (const QString& sourceName : sourceFiles) {
         QFile source(sourceName);
-        if (!source.open(QIODevice::ReadOnly))
-            return source.errorString();
+        if (const QString refusal = OpenUserFileForReading(source); !refusal.isEmpty())
+            return refusal;
         for (;;) {
             const qint64 count = source.read(buffer.data(), JoinBufferSize);
             if (count < 0)
