@@ -257,9 +257,12 @@ TEST_F(SettingsStoreTest, AnOversizedFileIsLeftAloneAndTheDefaultsServe)
     ASSERT_GT(size, 84 * 1000 * 1000);
     const QDateTime modified = QFileInfo(fileName).lastModified();
     InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
-    TFakeUiServices ui;
     QElapsedTimer timer;
     timer.start();
+    // The start reads its first settings before there is a window system to
+    // tell anything: the message waits for it.
+    EXPECT_EQ(TRegIniFile(RootKey).ReadInteger("Preferences", "JPEGQuality", 85), 85);
+    TFakeUiServices ui;
     {
         TRegIniFile reg(RootKey);
         EXPECT_EQ(reg.ReadInteger("Preferences", "JPEGQuality", 85), 85);
