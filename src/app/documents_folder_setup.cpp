@@ -1,6 +1,8 @@
 #include "app/documents_folder_setup.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/file_utils.h"
 #include "core/text_table.h"
@@ -25,8 +27,10 @@ bool CheckDocumentsFolderWritable()
     const QString fileName = CombinePath(folder, QStringLiteral("writeCheck.txt"));
     bool written = false;
     {
+        // Made anew: a pipe left under the name would keep the opening waiting.
+        QFile::remove(fileName);
         QFile file(fileName);
-        written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(WriteTestText) == WriteTestText.size()
+        written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(WriteTestText) == WriteTestText.size()
             && file.flush();
     }
     if (!written) {
@@ -55,7 +59,19 @@ void CopyFactoryData(const QString& programFolder)
 void MergeProjectPresets(const QString& programFolder)
 {
     TProjectConfigurations presets;
-    presets.loadPresets();
+    const QString userPresets = TProjectConfigurations::userPresetsFileName();
+    if (const QString error = presets.loadPresets(); !error.isEmpty() && QFileInfo::exists(userPresets)) {
+        // Never merged into or written over: the file is kept aside and the
+        // presets that come with the program take its place.
+        const QString keptAs = KeepDamagedFile(userPresets);
+        if (keptAs.isEmpty())
+            return;
+        CopyFileReplacing(CombinePath(programFolder, ProjectPresetsFileName), userPresets);
+        ShowError(QStringLiteral("The preset file \"%1\" could not be read (%2).\n"
+                                 "It was kept as \"%3\"; the presets that come with the program are used.")
+                      .arg(QDir::toNativeSeparators(userPresets), error, QDir::toNativeSeparators(keptAs)));
+        presets.loadPresets();
+    }
     const int32_t versionBefore = presets.fileVersion();
     presets.update(CombinePath(programFolder, ProjectPresetsFileName));
     // Only a newer shipped list changes the user's; an unchanged one is not

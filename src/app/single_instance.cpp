@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "core/file_utils.h"
 #include "platform/file_lock.h"
 #include "platform/hand_over_channel.h"
 
@@ -17,15 +18,9 @@ constexpr int AnswerTimeoutMs = 20000;
 
 } // namespace
 
-QString HandOverArgument(const QStringList& arguments, const QString& workingFolder)
+QStringList HandOverArguments(const QStringList& arguments, const QString& workingFolder)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument.isEmpty() || argument.startsWith(u'-'))
-            continue;
-        return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
-    }
-    return QString();
+    return CommandLineFiles(arguments, workingFolder);
 }
 
 TSingleInstance::TSingleInstance() = default;
@@ -42,7 +37,7 @@ bool TSingleInstance::handOverToRunningInstance(const QStringList& arguments)
         return false;
     }
     const QString socketName = HandOverSocketName(FFolder);
-    switch (SendToRunningInstance(socketName, HandOverArgument(arguments, QDir::currentPath()), AnswerTimeoutMs)) {
+    switch (SendToRunningInstance(socketName, HandOverArguments(arguments, QDir::currentPath()), AnswerTimeoutMs)) {
     case horHandedOver:
         FLock.reset();
         return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-// One program window per user: a second start hands its file to the running
+// One program window per user: a second start hands its files to the running
 // instance and ends. The lock file is held from the first look for a running
 // instance until this one listens, so two starts at once cannot both become
 // the first.
@@ -13,10 +13,10 @@
 class TFileLock;
 class THandOverServer;
 
-// The file a second start hands over: the first argument after the program
-// that does not begin with "-", made absolute against the working folder,
-// since the running instance has another one. Empty when there is none.
-QString HandOverArgument(const QStringList& arguments, const QString& workingFolder);
+// The files a second start hands over: the files of its command line
+// (CommandLineFiles), absolute, since the running instance has another
+// working folder.
+QStringList HandOverArguments(const QStringList& arguments, const QString& workingFolder);
 
 class TSingleInstance
 {
@@ -27,7 +27,7 @@ public:
     TSingleInstance(const TSingleInstance&) = delete;
     TSingleInstance& operator=(const TSingleInstance&) = delete;
 
-    // True when a running instance answered (and took the file, if any): the
+    // True when a running instance answered (and took the files, if any): the
     // program then ends. Reads no setting and writes nothing but the lock.
     bool handOverToRunningInstance(const QStringList& arguments);
     // Once the application object exists: listens for later starts and lets

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QtEndian>
 
+#include "platform/regular_file.h"
+
 namespace {
 
 constexpr qint64 BmpHeaderSize = 54;
@@ -14,7 +16,7 @@ constexpr qint64 MaximumPreviewSize = 16 * 1024 * 1024;
 QImage ReadLeadingBitmap(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFileForReading(file).isOpen())
         return {};
     const QByteArray header = file.read(6);
     if (header.size() < 6 || !header.startsWith("BM"))

@@ -66,7 +66,7 @@ QString TUpdateChecker::downloadUrl() const
 
 void TUpdateChecker::readStoredResults()
 {
-    const TMemIniFile file(getLatestVersionFilePath());
+    const TMemIniFile file(getLatestVersionFilePath(), std::nullopt, false, TMemIniFile::ownFileRules());
     FLatestVersion = file.ReadString(QStringLiteral("version"), QStringLiteral("latest"), QString()).trimmed();
     FDownloadUrl = file.ReadString(QStringLiteral("config"), QStringLiteral("downloadUrl"), QString()).trimmed();
     FNewerVersionAvailable = !FLatestVersion.isEmpty() && getAppVersion() < FLatestVersion;

@@ -1,6 +1,8 @@
 #include "base/string_map.h"
 
 #include <QFile>
+
+#include "platform/regular_file.h"
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -131,8 +133,11 @@ void TStringMap::include(const TStringMap& map)
 QString TStringMap::load(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileError(file.errorString(), fileName);
+    // A pipe or a device in the file's place must not keep the program waiting.
+    if (const TFileOpening opening = OpenRegularFileForReading(file); !opening.isOpen())
+        return FileError(opening.refusal == TFileRefusal::system ? opening.systemReason
+                                                                 : QStringLiteral("Not a regular file"),
+                         fileName);
 
     const QByteArray data = file.readAll();
     const bool readFailed = file.error() != QFileDevice::NoError;

@@ -660,6 +660,8 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.general.error.fileIsDevice", u"It is a Device, not a File."},
     {u"STRING_CONST.general.error.fileIsSocket", u"It is a Socket, not a File."},
     {u"STRING_CONST.general.error.fileIsNoRegularFile", u"It is not a regular File."},
+    {u"STRING_CONST.general.error.fileTooLarge", u"It is larger than %1 MB, more than such a File ever holds."},
+    {u"STRING_CONST.general.error.fileIsNoText", u"It holds Bytes that are no Text: it is damaged or no File of this Program."},
     {u"STRING_CONST.general.error.fileOnDiskUnchanged", u"The File on Disk is unchanged."},
 };
 

@@ -53,8 +53,8 @@ QString AppendFiles(TSafeFileWriter& writer, const QStringList& sourceFiles)
     std::vector<char> buffer(static_cast<size_t>(JoinBufferSize));
     for (const QString& sourceName : sourceFiles) {
         QFile source(sourceName);
-        if (!source.open(QIODevice::ReadOnly))
-            return source.errorString();
+        if (const QString refusal = OpenUserFileForReading(source); !refusal.isEmpty())
+            return refusal;
         for (;;) {
             const qint64 count = source.read(buffer.data(), JoinBufferSize);
             if (count < 0)
@@ -97,6 +97,17 @@ QString RemoveFileExtension(const QString& fileName)
 QString ReplaceFileExtension(const QString& fileName, const QString& newExtension)
 {
     return RemoveFileExtension(fileName) + u'.' + newExtension;
+}
+
+QStringList CommandLineFiles(const QStringList& arguments, const QString& workingFolder)
+{
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.isEmpty() && !argument.startsWith(u'-'))
+            files.append(QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument)));
+    }
+    return files;
 }
 
 int32_t GetPathDepth(const QString& fileName)
@@ -243,6 +254,15 @@ bool SelectFolder(QObject* parent, const QString& title, QString& folder)
     return services && services->selectFolder(parent, title, folder);
 }
 
+QString KeepDamagedFile(const QString& fileName)
+{
+    const QString base = fileName + QStringLiteral(".damaged");
+    QString name = base;
+    for (int32_t n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + u'-' + QString::number(n);
+    return QFile::rename(fileName, name) ? name : QString();
+}
+
 QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode)
 {
     const TFileOpening opening = OpenRegularFileForReading(file, mode);
@@ -263,6 +283,11 @@ QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode)
         break;
     }
     return opening.systemReason;
+}
+
+QString FileTooLargeText(qint64 limit)
+{
+    return GetText(QStringLiteral("STRING_CONST.general.error.fileTooLarge")).arg(limit / (1024 * 1024));
 }
 
 QString FileErrorText(const QString& text, const QString& fileName, const QString& reason)

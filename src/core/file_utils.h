@@ -20,6 +20,10 @@ QString GetExtensionWithoutDot(const QString& fileName);
 QString RemoveFileExtension(const QString& fileName);
 QString ReplaceFileExtension(const QString& fileName, const QString& newExtension);
 
+// The files named on a command line: every argument after the program that
+// does not begin with "-", in order, made absolute against the working folder.
+QStringList CommandLineFiles(const QStringList& arguments, const QString& workingFolder);
+
 // Number of folder levels of the file's folder ("/a/b/f" gives 2).
 int32_t GetPathDepth(const QString& fileName);
 bool IsRelativePath(const QString& path);
@@ -61,11 +65,18 @@ QString WriteJoinedFile(const QString& targetFile, const QStringList& sourceFile
 // last-write time. Empty on success, otherwise the error text.
 QString CopyFileReplacing(const QString& sourceFile, const QString& targetFile);
 
+// Renames a file the program cannot use to the free name of "<name>.damaged",
+// "<name>.damaged-2", ... beside it, so that a new one can take its place
+// while its bytes stay. The new name; empty when the rename failed.
+QString KeepDamagedFile(const QString& fileName);
+
 // Opens a file the user named for reading, only when it is a regular file
 // (OpenRegularFileForReading): every file a user names is opened through
 // here, so that a pipe, a device, a socket or a folder never blocks the
 // program. Empty when the file is open, otherwise why not, as a sentence.
 QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+// Why a file was not read: it is larger than the limit (in bytes) allows.
+QString FileTooLargeText(qint64 limit);
 // The error text followed by " [", the file name and "]", then the reason on
 // a line of its own when there is one.
 QString FileErrorText(const QString& text, const QString& fileName, const QString& reason);

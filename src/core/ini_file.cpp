@@ -2,6 +2,7 @@
 
 #include "core/file_utils.h"
 #include "core/safe_file_writer.h"
+#include "core/text_table.h"
 
 #include <QFile>
 #include <QStringBuilder>
@@ -48,6 +49,36 @@ std::optional<QStringConverter::Encoding> EncodingFromBom(const QByteArray& byte
     if (bytes.startsWith("\xFE\xFF"))
         return QStringConverter::Utf16BE;
     return std::nullopt;
+}
+
+// Control characters other than tab and the line breaks: no INI text holds them.
+bool HoldsBinaryCharacters(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n')
+            return true;
+    }
+    return false;
+}
+
+// Lines split at CR LF, LF or CR; a final line break adds no empty line.
+QStringList SplitIniLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
 }
 
 int HexDigit(QChar c)
@@ -340,7 +371,12 @@ TMemIniFile::TMemIniFile(const QString& fileName, TEncoding encoding)
 }
 
 TMemIniFile::TMemIniFile(const QString& fileName, TEncoding encoding, bool caseSensitive)
-    : FFileName(fileName), FEncoding(encoding)
+    : TMemIniFile(fileName, encoding, caseSensitive, TLoadRules())
+{
+}
+
+TMemIniFile::TMemIniFile(const QString& fileName, TEncoding encoding, bool caseSensitive, TLoadRules rules)
+    : FFileName(fileName), FLoadRules(rules), FEncoding(encoding)
 {
     setCaseRule(caseSensitive ? icrCaseSensitive : icrIgnoreCase);
     load();
@@ -352,36 +388,39 @@ void TMemIniFile::load()
 {
     Clear();
     FStoredBytes.reset();
+    FLoadError.clear();
+    FLoadProblem = TLoadProblem::none;
     if (!FFileName.isEmpty() && QFile::exists(FFileName)) {
         QFile file(FFileName);
         // A pipe or a device in the file's place must not keep the program waiting.
         if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+            FLoadProblem = TLoadProblem::unreadable;
             FLoadError = refusal;
+        } else if (FLoadRules.sizeLimit >= 0 && file.size() > FLoadRules.sizeLimit) {
+            FLoadProblem = TLoadProblem::tooLarge;
+            FLoadError = FileTooLargeText(FLoadRules.sizeLimit);
         } else {
-            const QByteArray bytes = file.readAll();
+            const QByteArray bytes = FLoadRules.sizeLimit >= 0 ? file.read(FLoadRules.sizeLimit + 1) : file.readAll();
             if (file.error() != QFileDevice::NoError) {
+                FLoadProblem = TLoadProblem::unreadable;
                 FLoadError = file.errorString();
+            } else if (FLoadRules.sizeLimit >= 0 && bytes.size() > FLoadRules.sizeLimit) {
+                // It grew after the look at its size.
+                FLoadProblem = TLoadProblem::tooLarge;
+                FLoadError = FileTooLargeText(FLoadRules.sizeLimit);
             } else {
-                FStoredBytes = bytes;
                 if (!FEncoding)
                     FEncoding = EncodingFromBom(bytes);
                 // The default decoder flags drop a leading byte-order mark.
                 QStringDecoder decoder(FEncoding.value_or(QStringConverter::System));
                 const QString text = decoder.decode(bytes);
-                QStringList lines;
-                qsizetype start = 0;
-                for (qsizetype i = 0; i < text.size(); ++i) {
-                    const QChar c = text.at(i);
-                    if (c == u'\r' || c == u'\n') {
-                        lines.append(text.mid(start, i - start));
-                        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                            ++i;
-                        start = i + 1;
-                    }
+                if (FLoadRules.textOnly && (decoder.hasError() || HoldsBinaryCharacters(text))) {
+                    FLoadProblem = TLoadProblem::notText;
+                    FLoadError = GetText(QStringLiteral("STRING_CONST.general.error.fileIsNoText"));
+                } else {
+                    FStoredBytes = bytes;
+                    SetStrings(SplitIniLines(text));
                 }
-                if (start < text.size())
-                    lines.append(text.mid(start));
-                SetStrings(lines);
             }
         }
     }

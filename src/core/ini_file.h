@@ -101,6 +101,12 @@ private:
     mutable int32_t FLatestFoundIndex = -1;
 };
 
+// The most an INI file the program keeps for itself (settings, presets,
+// session, plug-in and version lists, pattern settings) may hold: none comes
+// near it, and a larger one is not read, so that it can neither stall the
+// start nor fill the memory.
+inline constexpr qint64 OwnIniFileSizeLimit = 16 * 1024 * 1024;
+
 // An INI file held in memory. The constructor loads the whole file; reads and
 // writes work on memory; `UpdateFile` writes the whole text back (through a
 // temporary file renamed over the target). Destruction never writes.
@@ -109,17 +115,38 @@ class TMemIniFile : public TCustomIniFile
 public:
     using TEncoding = std::optional<QStringConverter::Encoding>;
 
+    // What the load refuses besides a file it cannot read.
+    struct TLoadRules
+    {
+        qint64 sizeLimit = -1; // bytes; negative: none
+        // Bytes that no INI text holds (control characters other than tab and
+        // line breaks, or what the encoding cannot decode) make the load fail.
+        bool textOnly = false;
+    };
+    // Own files: no larger than OwnIniFileSizeLimit, only text.
+    static TLoadRules ownFileRules() { return {OwnIniFileSizeLimit, true}; }
+
+    enum class TLoadProblem : uint8_t {
+        none,
+        unreadable, // the file exists but could not be read
+        tooLarge,   // beyond the size limit of the rules; not read
+        notText,    // bytes that no INI text holds
+    };
+
     explicit TMemIniFile(const QString& fileName);
     TMemIniFile(const QString& fileName, TEncoding encoding);
     TMemIniFile(const QString& fileName, TEncoding encoding, bool caseSensitive);
+    TMemIniFile(const QString& fileName, TEncoding encoding, bool caseSensitive, TLoadRules rules);
     ~TMemIniFile() override;
 
     TMemIniFile(const TMemIniFile&) = delete;
     TMemIniFile& operator=(const TMemIniFile&) = delete;
 
     const QString& fileName() const { return FFileName; }
-    // Error of the load: a file that exists but could not be read. Empty otherwise.
+    // Error of the load: a file that exists but could not be read, or that
+    // the load rules refused (nothing of it is then held). Empty otherwise.
     const QString& loadError() const { return FLoadError; }
+    TLoadProblem loadProblem() const { return FLoadProblem; }
     bool isModified() const { return FModified; }
     TEncoding encoding() const { return FEncoding; }
 
@@ -161,7 +188,9 @@ private:
     THashedStringList* sectionLines(const QString& section) const;
 
     QString FFileName;
+    TLoadRules FLoadRules;
     QString FLoadError;
+    TLoadProblem FLoadProblem = TLoadProblem::none;
     THashedStringList FSections;
     std::vector<std::unique_ptr<THashedStringList>> FSectionLines; // parallel to FSections
     TEncoding FEncoding;

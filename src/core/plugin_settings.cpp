@@ -12,7 +12,7 @@ void LoadPluginSettings(TPluginSettings& settings, const QString& iniFileName)
     for (TPluginEntry& entry : settings.pplugins)
         entry.pname.clear();
 
-    const TMemIniFile ini(iniFileName);
+    const TMemIniFile ini(iniFileName, std::nullopt, false, TMemIniFile::ownFileRules());
     const QString section = QStringLiteral("plugins");
     // Most installations have no external tools: no need to look for 1024 of them.
     if (!ini.SectionExists(section))

@@ -11,6 +11,7 @@
 
 #include "core/safe_file_writer.h"
 #include "core/settings_store.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ QString DesktopEntryName(const QString& progId)
 QByteArray ReadWholeFile(const QString& fileName)
 {
     QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // What is no regular file is never what we wrote: it is replaced.
+    return OpenRegularFileForReading(file).isOpen() ? file.readAll() : QByteArray();
 }
 
 // Writes the content unless the file already holds exactly it.

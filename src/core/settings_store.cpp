@@ -1,5 +1,6 @@
 #include "core/settings_store.h"
 
+#include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/ui_services.h"
 #include "platform/known_folders.h"
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -66,6 +68,9 @@ struct TTree
     std::unique_ptr<TMemIniFile> ini;
     // The file exists but could not be read: it must never be written or removed.
     bool unreadable = false;
+    // What the user is to be told about the file, until there is a window
+    // system to tell it: the first settings are read before it exists.
+    QString report;
 };
 
 std::map<QString, TTree>& Trees()
@@ -76,10 +81,11 @@ std::map<QString, TTree>& Trees()
 
 std::unique_ptr<TMemIniFile> ReadTreeFile(const QString& fileName, QString& error)
 {
-    auto ini = std::make_unique<TMemIniFile>(fileName, QStringConverter::Utf8);
+    auto ini = std::make_unique<TMemIniFile>(fileName, QStringConverter::Utf8, false, TMemIniFile::ownFileRules());
     error = ini->loadError();
     return ini;
 }
+
 
 TSettingsStore::TTreeReader& TreeReader()
 {
@@ -87,17 +93,32 @@ TSettingsStore::TTreeReader& TreeReader()
     return reader;
 }
 
-// Straight to the window system: the settings are read early at start-up,
-// before the event bus and its message handler exist.
-void ReportUnreadableTree(const QString& fileName, const QString& error)
+QString UnreadableTreeText(const QString& fileName, const QString& error)
 {
+    return QStringLiteral("The settings file \"%1\" could not be read (%2).\n"
+                          "Default settings are used until the program ends; the file is left as it is.")
+        .arg(QDir::toNativeSeparators(fileName), error);
+}
+
+// Bytes that are no settings text are kept under another name, out of the
+// way of the settings written at exit.
+QString DamagedTreeText(const QString& fileName, const QString& error, const QString& keptAs)
+{
+    return QStringLiteral("The settings file \"%1\" holds no settings (%2).\n"
+                          "It was kept as \"%3\"; default settings are used.")
+        .arg(QDir::toNativeSeparators(fileName), error, QDir::toNativeSeparators(keptAs));
+}
+
+// Straight to the window system, once there is one: the settings are read
+// early at start-up, before the event bus and its message handler exist.
+void ReportOnce(TTree& tree)
+{
+    if (tree.report.isEmpty())
+        return;
     IUiServices* services = InstalledUiServices();
     if (services == nullptr)
         return;
-    const QString text = QStringLiteral("The settings file \"%1\" could not be read (%2).\n"
-                                        "Default settings are used until the program ends; "
-                                        "the file is left as it is.")
-                             .arg(QDir::toNativeSeparators(fileName), error);
+    const QString text = std::exchange(tree.report, QString());
     services->showMessageDialog(text, mtError, {mbOK});
 }
 
@@ -107,22 +128,28 @@ TTree& TreeOf(const QString& keyPath)
     const QString id = TreeId(SplitKeyPath(keyPath));
     auto& trees = Trees();
     auto found = trees.find(id);
-    if (found != trees.end())
+    if (found != trees.end()) {
+        ReportOnce(found->second);
         return found->second;
+    }
 
     const QString fileName = TSettingsStore::treeFileName(keyPath);
     QString error;
     TTree tree;
     tree.ini = TreeReader() ? TreeReader()(fileName, error) : ReadTreeFile(fileName, error);
+    QString keptAs;
     if (!error.isEmpty()) {
         // Nothing of a failed read is trusted; the defaults apply.
         tree.ini->Clear();
-        tree.unreadable = true;
+        if (tree.ini->loadProblem() == TMemIniFile::TLoadProblem::notText)
+            keptAs = KeepDamagedFile(fileName);
+        // A file left in place is never written over.
+        tree.unreadable = keptAs.isEmpty();
+        tree.report = tree.unreadable ? UnreadableTreeText(fileName, error) : DamagedTreeText(fileName, error, keptAs);
     }
     tree.ini->setAsciiCaseInsensitive();
     found = trees.emplace(id, std::move(tree)).first;
-    if (found->second.unreadable)
-        ReportUnreadableTree(fileName, error);
+    ReportOnce(found->second);
     return found->second;
 }
 

@@ -16,9 +16,14 @@ class TMemIniFile;
 // ASCII case-insensitively. Trees are loaded on first use and kept in memory;
 // `flush` writes a changed tree back through a temporary file.
 //
-// A tree file that exists but cannot be read is never replaced or removed:
-// the error is reported once (a message box through the UI services), and
-// the tree works on defaults in memory until the program ends.
+// A tree file that exists but cannot be read, or that is larger than any
+// settings file (OwnIniFileSizeLimit), is never replaced or removed: the
+// error is reported once (a message box through the UI services, at the
+// first use of the settings once they are installed), and the
+// tree works on defaults in memory until the program ends. A file of bytes
+// that are no settings text is renamed to "settings.ini.damaged" (with a
+// number when that name is taken) and reported; the tree starts on defaults
+// and is written anew.
 // User-interface thread only.
 class TSettingsStore
 {

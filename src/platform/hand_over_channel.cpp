@@ -255,20 +255,28 @@ private:
 
 THandOverResult SendToRunningInstance(const QString& socketName, const QString& fileName, int32_t timeoutMs)
 {
+    return SendToRunningInstance(socketName, fileName.isEmpty() ? QStringList() : QStringList{fileName}, timeoutMs);
+}
+
+THandOverResult SendToRunningInstance(const QString& socketName, const QStringList& fileNames, int32_t timeoutMs)
+{
     THandOverSocket socket;
     if (!socket.connectTo(socketName))
         return horNoInstance; // missing, or refused: a socket nobody listens on any more
     if (socket.send(StepStart, 0, timeoutMs) != HandOverReplyAlive)
         return horNotAnswering;
-    if (fileName.isEmpty())
-        return horHandedOver;
     // The instance is alive; a transfer that breaks off now still counts as
     // handed over, as a second window would not help the user.
-    if (socket.send(StepStart, 0, timeoutMs) != HandOverReplyAlive)
-        return horHandedOver;
-    for (const QChar unit : fileName)
-        if (socket.send(StepCharacter, unit.unicode(), timeoutMs) != HandOverReplyAlive)
+    for (const QString& fileName : fileNames) {
+        if (fileName.isEmpty())
+            continue;
+        if (socket.send(StepStart, 0, timeoutMs) != HandOverReplyAlive)
             return horHandedOver;
-    socket.send(StepCommit, 0, timeoutMs);
+        for (const QChar unit : fileName)
+            if (socket.send(StepCharacter, unit.unicode(), timeoutMs) != HandOverReplyAlive)
+                return horHandedOver;
+        if (socket.send(StepCommit, 0, timeoutMs) != HandOverReplyAlive)
+            return horHandedOver;
+    }
     return horHandedOver;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The channel a second start of the program uses to hand its file to the
+// The channel a second start of the program uses to hand its files to the
 // instance already running. The first instance listens on a per-user local
 // socket; a second start connects and sends frames of two 32-bit little-endian
 // numbers (step, value), each answered by one 32-bit number:
@@ -8,10 +8,12 @@
 //     step 1  one UTF-16 code unit in the low 16 bits of value   answer 255
 //     step 2  end of the transfer: the buffer is one file name   answer 255
 //     other   the receiver only runs its idle duties             answer 0
-// The answer to step 2 goes out before the receiver opens the file, so the
-// sender ends at once.
+// A start with several files sends one transfer per file on the same
+// connection. The answer to step 2 goes out before the receiver opens the
+// file, so the sender goes on (or ends) at once.
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include "platform/local_socket.h"
@@ -95,3 +97,7 @@ enum THandOverResult : uint8_t {
 // The sending side, plain blocking socket calls so that it works before the
 // application object exists. An empty file name only pings the instance.
 THandOverResult SendToRunningInstance(const QString& socketName, const QString& fileName, int32_t timeoutMs = 5000);
+// Every name in its own transfer on one connection, in order; without names
+// it only pings the instance.
+THandOverResult SendToRunningInstance(const QString& socketName, const QStringList& fileNames,
+                                      int32_t timeoutMs = 5000);

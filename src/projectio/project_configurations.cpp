@@ -18,7 +18,7 @@ const QString EscapedLineBreak = QStringLiteral("\\n");
 // Section and key names are ids and fixed names: matched exactly.
 std::unique_ptr<TMemIniFile> OpenPresetFile(const QString& fileName)
 {
-    return std::make_unique<TMemIniFile>(fileName, QStringConverter::Utf8, true);
+    return std::make_unique<TMemIniFile>(fileName, QStringConverter::Utf8, true, TMemIniFile::ownFileRules());
 }
 
 // Every kind of line break becomes the two characters "\n", so the notes

@@ -781,6 +781,17 @@ void ApplyTransparentColorForZeroAlpha(TProject& project)
     }
 }
 
+// A load error as the user is told it: it names the project file, never the
+// copy behind a thumbnail that was read in its place.
+QString ProjectFileErrorText(QString error, const QString& fileRead, const QString& projectFileName)
+{
+    if (fileRead != projectFileName)
+        error.replace(fileRead, projectFileName);
+    if (error.contains(projectFileName))
+        return error;
+    return FileErrorText(error, projectFileName, QString());
+}
+
 } // namespace
 
 TProject* TProjectManager::load(const QString& projectFileName, bool processTileMapDependencies)
@@ -856,7 +867,7 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
     }
     if (!error.isEmpty()) {
         if (!cancelled)
-            ShowError(error);
+            ShowError(ProjectFileErrorText(error, fileToRead, projectFileName));
         return nullptr;
     }
 

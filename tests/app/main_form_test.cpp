@@ -148,11 +148,22 @@ TEST_F(MainFormTest, QueuedFilesOpenByContentAndUnknownOnesAreNamed)
     EXPECT_EQ(ProjectManager()->getCount(), 1);
 }
 
-TEST_F(MainFormTest, TheFirstArgumentWaitsUnlessItIsASwitchAndDropsKeepFullPaths)
+TEST_F(MainFormTest, EveryFileArgumentWaitsAndDropsKeepFullPaths)
 {
     EXPECT_EQ(createForm({QStringLiteral("tessary"), QStringLiteral("-l")}).filesToLoad(), QStringList());
     EXPECT_EQ(createForm({QStringLiteral("tessary"), QStringLiteral("a-b.tsr")}).filesToLoad(),
-              QStringList{QStringLiteral("a-b.tsr")});
+              QStringList{QDir::cleanPath(QDir::currentPath() + QStringLiteral("/a-b.tsr"))});
+    // Not only the first: every file of the command line, switches between them left out.
+    QStringList arguments{QStringLiteral("tessary")};
+    QStringList expected;
+    for (int i = 0; i < 1000; ++i) {
+        const QString name = path(QStringLiteral("sprite%1.png").arg(i));
+        arguments << name;
+        expected << name;
+        if (i == 0)
+            arguments << QStringLiteral("-l");
+    }
+    EXPECT_EQ(createForm(arguments).filesToLoad(), expected);
 
     TMainForm& window = createForm();
     // Longer than the 255 characters a fixed buffer would keep.

@@ -241,22 +241,23 @@ TEST_F(ProgramShellTest, FirstRunOkClearsTheAnimPaintingPreferences)
     EXPECT_EQ(ReadRegistryInteger(QStringLiteral("Presets"), QStringLiteral("initialAppBehaviorDefined"), 0), 1);
 }
 
-TEST(HandOverArgumentTest, SendsTheFirstFileAsAnAbsolutePath)
+TEST(HandOverArgumentTest, SendsEveryFileAsAnAbsolutePath)
 {
     struct Case {
         QStringList arguments;
-        QString expected;
+        QStringList expected;
     };
     const Case cases[] = {
-        {{"tessary", "a.tsr"}, "/work/here/a.tsr"},
-        {{"tessary", "-l", "sub/../b.tsr"}, "/work/here/b.tsr"},
-        {{"tessary", "/abs/c.tsr", "d.tsr"}, "/abs/c.tsr"},
-        {{"tessary", "-l"}, ""},
-        {{"tessary", "-", "--quit-at-idle"}, ""},
-        {{"tessary"}, ""},
+        {{"tessary", "a.tsr"}, {"/work/here/a.tsr"}},
+        {{"tessary", "-l", "sub/../b.tsr"}, {"/work/here/b.tsr"}},
+        {{"tessary", "/abs/c.tsr", "d.tsr", "-l", "e.png"}, {"/abs/c.tsr", "/work/here/d.tsr", "/work/here/e.png"}},
+        {{"tessary", "-l"}, {}},
+        {{"tessary", "-", "--quit-at-idle"}, {}},
+        {{"tessary"}, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HandOverArgument(c.arguments, QStringLiteral("/work/here")), c.expected) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(HandOverArguments(c.arguments, QStringLiteral("/work/here")), c.expected)
+            << c.arguments.join(u' ').toStdString();
 }
 
 // The thumbnailer writes the preview in front of a project as a PNG no

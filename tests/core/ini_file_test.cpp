@@ -270,6 +270,40 @@ TEST_F(IniFileTest, MissingFileIsEmptyAndUnwritableTargetReportsError)
     EXPECT_TRUE(nowhere.isModified());
 }
 
+// The load rules refuse a file beyond the size limit unread and bytes no INI
+// text holds; nothing of a refused file is held, and without rules every
+// such file is read as before.
+TEST_F(IniFileTest, LoadRulesRefuseOversizedFilesAndBytesThatAreNoText)
+{
+    using TProblem = TMemIniFile::TLoadProblem;
+    const TMemIniFile::TLoadRules rules{64, true};
+    const QByteArray text = "[a]\r\nk=\tv\r\n";
+    struct TCase
+    {
+        const char* name;
+        QByteArray bytes;
+        TProblem withRules;
+    };
+    const TCase cases[] = {
+        {"text at the limit", text + QByteArray(64 - text.size(), ';'), TProblem::none},
+        {"one byte beyond", text + QByteArray(65 - text.size(), ';'), TProblem::tooLarge},
+        {"a NUL byte", text + QByteArray(1, '\0'), TProblem::notText},
+        {"an escape character", text + "\x1B", TProblem::notText},
+        {"no UTF-8", text + "\xFF\xFE\xFD", TProblem::notText},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(c.bytes);
+        const TMemIniFile ruled(path(), QStringConverter::Utf8, false, rules);
+        EXPECT_EQ(ruled.loadProblem(), c.withRules);
+        EXPECT_EQ(ruled.loadError().isEmpty(), c.withRules == TProblem::none);
+        EXPECT_EQ(ruled.ReadString("a", "k", "default"), c.withRules == TProblem::none ? "v" : "default");
+        const TMemIniFile plain(path(), QStringConverter::Utf8);
+        EXPECT_EQ(plain.loadProblem(), TProblem::none);
+        EXPECT_EQ(plain.ReadString("a", "k", "default"), "v");
+    }
+}
+
 TEST_F(IniFileTest, ValuesRoundTripWithoutOuterBlanks)
 {
     TMemIniFile ini(path(), QStringConverter::Utf8);

@@ -2,10 +2,13 @@
 #include "core/reg_ini_file.h"
 #include "core/settings.h"
 #include "core/settings_store.h"
+#include "core/text_table.h"
 #include "support/fake_ui_services.h"
 #include "support/file_size_limit.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -229,6 +232,112 @@ TEST_F(SettingsStoreTest, FileThatCannotBeOpenedIsReportedAndNotReplaced)
     }
     EXPECT_TRUE(QFileInfo(fileName).isDir());
     EXPECT_EQ(ui.shownMessages.size(), 1u);
+}
+
+// A settings file larger than any the program writes (84 MB of 400,000
+// keys) is not read at all: the start goes on at once on the defaults with a
+// message, and the file is never written over.
+TEST_F(SettingsStoreTest, AnOversizedFileIsLeftAloneAndTheDefaultsServe)
+{
+    const QString fileName = TSettingsStore::treeFileName(RootKey);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fileName).absolutePath()));
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Preferences]\r\nJPEGQuality=70\r\n[Padding]\r\n");
+        const QByteArray value = '=' + QByteArray(200, 'x') + "\r\n";
+        for (int block = 0; block < 40; ++block) {
+            QByteArray lines;
+            for (int i = 0; i < 10000; ++i)
+                lines += "key" + QByteArray::number(block * 10000 + i) + value;
+            file.write(lines);
+        }
+    }
+    const qint64 size = QFileInfo(fileName).size();
+    ASSERT_GT(size, 84 * 1000 * 1000);
+    const QDateTime modified = QFileInfo(fileName).lastModified();
+    InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
+    QElapsedTimer timer;
+    timer.start();
+    // The start reads its first settings before there is a window system to
+    // tell anything: the message waits for it.
+    EXPECT_EQ(TRegIniFile(RootKey).ReadInteger("Preferences", "JPEGQuality", 85), 85);
+    TFakeUiServices ui;
+    {
+        TRegIniFile reg(RootKey);
+        EXPECT_EQ(reg.ReadInteger("Preferences", "JPEGQuality", 85), 85);
+        reg.WriteInteger("Preferences", "JPEGQuality", 60);
+        EXPECT_FALSE(reg.UpdateFile());
+    }
+    EXPECT_LT(timer.elapsed(), 1000) << "the file was read";
+    ASSERT_EQ(ui.shownMessages.size(), 1u);
+    EXPECT_EQ(ui.shownMessages[0].type, mtError);
+    EXPECT_TRUE(ui.shownMessages[0].text.contains(fileName) && ui.shownMessages[0].text.contains("larger than 16 MB"))
+        << ui.shownMessages[0].text.toStdString();
+    EXPECT_EQ(QFileInfo(fileName).size(), size);
+    EXPECT_EQ(QFileInfo(fileName).lastModified(), modified);
+    TearDownTextResources();
+}
+
+// Bytes that are no settings text are kept under another name, reported, and
+// the settings start on their defaults and are written anew; an earlier kept
+// copy is not replaced.
+TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsideAndTheSettingsStartAnew)
+{
+    const QString fileName = TSettingsStore::treeFileName(RootKey);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fileName).absolutePath()));
+    QByteArray noise;
+    uint32_t state = 7;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise.append(static_cast<char>(state >> 24));
+    }
+    struct TDamage
+    {
+        const char* kind;
+        QByteArray bytes;
+        const char* keptAs;
+    };
+    const TDamage damages[] = {
+        {"random bytes", noise, ".damaged"},
+        // Text with one NUL byte, and text that is no UTF-8: the names beside are taken now.
+        {"a NUL byte", QByteArray("[Preferences]\r\nJPEGQuality=70\r\n\0\r\n", 33), ".damaged-2"},
+        {"no UTF-8", QByteArray("[Preferences]\r\nName=\xC3\x28\r\n"), ".damaged-3"},
+    };
+    for (const TDamage& damage : damages) {
+        SCOPED_TRACE(damage.kind);
+        restart();
+        {
+            QFile file(fileName);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(damage.bytes);
+        }
+        TFakeUiServices ui;
+        {
+            TRegIniFile reg(RootKey);
+            EXPECT_EQ(reg.ReadInteger("Preferences", "JPEGQuality", 85), 85);
+            reg.WriteInteger("Preferences", "JPEGQuality", 60);
+            EXPECT_TRUE(reg.UpdateFile());
+        }
+        const QString keptAs = fileName + QString::fromLatin1(damage.keptAs);
+        EXPECT_EQ(FileBytes(keptAs), damage.bytes);
+        ASSERT_EQ(ui.shownMessages.size(), 1u);
+        EXPECT_TRUE(ui.shownMessages[0].text.contains(keptAs)) << ui.shownMessages[0].text.toStdString();
+        // Written anew: the next start reads what this one wrote, without a message.
+        restart();
+        EXPECT_EQ(TRegIniFile(RootKey).ReadInteger("Preferences", "JPEGQuality", 85), 60);
+        EXPECT_EQ(ui.shownMessages.size(), 1u);
+    }
+    // A tab is text.
+    restart();
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Preferences]\r\nName=a\tb\r\n");
+    }
+    TFakeUiServices ui;
+    EXPECT_EQ(TRegIniFile(RootKey).ReadString("Preferences", "Name", ""), "a\tb");
+    EXPECT_TRUE(ui.shownMessages.empty());
 }
 
 TEST_F(SettingsStoreTest, KeyNamesCannotLeaveTheRoot)

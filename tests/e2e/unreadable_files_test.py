@@ -3,7 +3,8 @@
 given on the command line or handed over by a second start are refused at
 once: one error box that names the file and says why, the program answering
 all the while, nothing opened. Reading a pipe nobody writes to would wait
-for ever."""
+for ever; a pipe in the place of a file the program reads on its own does
+not hold the start up either."""
 import os
 import socket
 import subprocess
@@ -80,6 +81,22 @@ def test(arguments, workspace):
                 if second.returncode != 0:
                     raise e2e.E2eFailure(f'the second start with {name} ended with {second.returncode}')
                 expect_refusal(program, name, reason, 0, handed)
+        finally:
+            program.close()
+
+        # A pipe in the place of files the program reads on its own, the news
+        # text of the home screen and the previous session: the start goes on
+        # to the home screen and a second start is answered.
+        home = os.path.join(workspace, 'home-own-files')
+        data = os.path.join(home, 'Documents', 'Tessary - V8')
+        os.makedirs(os.path.join(data, '.settings'))
+        os.mkfifo(os.path.join(data, '.settings', 'news.rtf'))
+        os.mkfifo(os.path.join(data, 'session.cfg'))
+        program = e2e.Program(display, arguments.tessary, ['-l'], home)
+        try:
+            program.wait_for_window()
+            e2e.wait_until(lambda: e2e.visible_windows(program, '^Home$'), 30, 'the home screen did not show', program)
+            e2e.ping_hand_over(program)
         finally:
             program.close()
     finally:

@@ -97,6 +97,25 @@ TEST_F(HandOverChannelTest, DeliversEachNameExactlyAndInOrder)
     EXPECT_EQ(idleRuns, 0);
 }
 
+// A start with many files hands over every one of them, in order, on one
+// connection; a list without names only pings.
+TEST_F(HandOverChannelTest, DeliversEveryNameOfAList)
+{
+    ASSERT_TRUE(server.listen(socketName));
+    QStringList names;
+    for (int i = 0; i < 1000; ++i)
+        names << QStringLiteral("/home/someone/sprites/sprite-%1.png").arg(i);
+    THandOverResult result = horNoInstance;
+    THandOverResult ping = horNoInstance;
+    SendWhileServing([&] {
+        result = SendToRunningInstance(socketName, names);
+        ping = SendToRunningInstance(socketName, QStringList{});
+    });
+    EXPECT_EQ(result, horHandedOver);
+    EXPECT_EQ(ping, horHandedOver);
+    EXPECT_EQ(received, names);
+}
+
 // The sender is released before the receiver starts opening the file.
 TEST_F(HandOverChannelTest, AnswersTheCommitBeforeHandlingTheFile)
 {

@@ -389,6 +389,36 @@ TEST_F(ProjectFileBoundsTest, CraftedProjectsAreRefusedOrOpenAtTheCostOfTheirPic
     }
 }
 
+// An entry refused for its size is reported with the name of the project
+// file, also when the archive sits behind a thumbnail and is read from a copy.
+TEST_F(ProjectFileBoundsTest, ARefusedEntryIsReportedWithTheProjectFileName)
+{
+    const std::vector<std::pair<QByteArray, QByteArray>> entries = saveValidProject(path(QStringLiteral("valid.tsr")));
+    const QByteArray layerName = ProjectEntries::layerAnimation(0).toUtf8();
+    const uint64_t layerLimit = TProjectEntryLimits::animationLimit(Width, Height, Frames + 1);
+    std::vector<TRawEntry> raw;
+    for (const auto& [name, content] : entries)
+        raw.push_back(name == layerName ? DeflatePadded(name, content, '\0', 2 * layerLimit) : DeflateBytes(name, content));
+    const QByteArray archive = BuildArchive(raw);
+    // A bitmap's signature and a field holding where the archive begins.
+    QByteArray thumbnail("BM");
+    Put32(thumbnail, 16);
+    thumbnail.append(10, '\0');
+
+    for (const auto& [name, bytes] : {std::pair{"plain.tsr", archive}, std::pair{"with-thumbnail.tsr", thumbnail + archive}}) {
+        SCOPED_TRACE(name);
+        const QString file = path(QString::fromLatin1(name));
+        writeAll(file, bytes);
+        popups.clear();
+        EXPECT_EQ(manager->load(file, false), nullptr);
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_TRUE(popups.front().startsWith(QStringLiteral("Could not unzip the specified File. \r\nThe entry \"")
+                                              + QString::fromUtf8(layerName) + QStringLiteral("\" declares ")))
+            << popups.front().toStdString();
+        EXPECT_TRUE(popups.front().endsWith(QStringLiteral(" [") + file + u']')) << popups.front().toStdString();
+    }
+}
+
 TEST_F(ProjectFileBoundsTest, ACancelFromTheProgressDisplayStopsTheLoadWithoutAMessage)
 {
     const QString valid = path(QStringLiteral("valid.tsr"));

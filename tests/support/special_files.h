@@ -9,6 +9,13 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -67,5 +74,57 @@ inline bool MakeSelfLink(const QString& name)
     const QByteArray path = QFile::encodeName(name);
     return ::symlink(path.constData(), path.constData()) == 0;
 }
+
+// Watches a named pipe while a test has something read what lies in its
+// place. A reader still waiting on the pipe after `patience` is let go (a
+// writer comes and goes, so the reader finds the pipe empty) and the watch
+// says so: a reader that would wait for ever fails its test instead of
+// hanging it.
+class TPipeWatch
+{
+public:
+    explicit TPipeWatch(const QString& name, std::chrono::milliseconds patience = std::chrono::seconds(3))
+        : FPath(QFile::encodeName(name)), FThread([this, patience] { watch(patience); })
+    {
+    }
+    ~TPipeWatch()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FStopped = true;
+        }
+        FStop.notify_all();
+        FThread.join();
+    }
+    TPipeWatch(const TPipeWatch&) = delete;
+    TPipeWatch& operator=(const TPipeWatch&) = delete;
+
+    bool letAWaitingReaderGo() const { return FLetGo; }
+
+private:
+    void watch(std::chrono::milliseconds patience)
+    {
+        std::unique_lock lock(FMutex);
+        if (FStop.wait_for(lock, patience, [this] { return FStopped; }))
+            return;
+        do {
+            // Opening for writing without waiting succeeds only while a reader has the pipe open.
+            const int handle = ::open(FPath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (handle >= 0) {
+                struct stat status {};
+                if (::fstat(handle, &status) == 0 && S_ISFIFO(status.st_mode))
+                    FLetGo = true;
+                ::close(handle);
+            }
+        } while (!FStop.wait_for(lock, std::chrono::milliseconds(50), [this] { return FStopped; }));
+    }
+
+    QByteArray FPath;
+    std::mutex FMutex;
+    std::condition_variable FStop;
+    bool FStopped = false;
+    std::atomic<bool> FLetGo = false;
+    std::thread FThread;
+};
 
 } // namespace special_files

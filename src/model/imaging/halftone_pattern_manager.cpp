@@ -2,6 +2,7 @@
 
 #include "core/file_utils.h"
 #include "core/ini_file.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ void THalftonePatternManager::readSettings()
     if (!QFileInfo::exists(path))
         return;
     // The decoder drops a leading byte-order mark, so files with or without one read alike.
-    const TMemIniFile ini(path, QStringConverter::Utf8);
+    const TMemIniFile ini(path, QStringConverter::Utf8, false, TMemIniFile::ownFileRules());
     for (const auto& pattern : FPatterns) {
         const QString key = settingsKey(pattern->fileName());
         if (ini.ValueExists(SettingsSection, key))
@@ -95,7 +96,7 @@ bool THalftonePatternManager::saveSettings() const
     const QString path = SettingsFilePath(FFolder);
     // The reload at every start saves what it has just read: the same text
     // is not written (and flushed to the disk) again.
-    if (QFile stored(path); stored.open(QIODevice::ReadOnly) && stored.size() == content.size()
+    if (QFile stored(path); OpenRegularFileForReading(stored).isOpen() && stored.size() == content.size()
                             && stored.readAll() == content)
         return true;
     QSaveFile file(path);

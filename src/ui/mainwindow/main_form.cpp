@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_utils.h"
 #include "core/keyboard_shortcuts.h"
 #include "core/preferences.h"
 #include "core/text_table.h"
@@ -113,8 +115,8 @@ TMainForm::TMainForm(const QStringList& arguments)
     relockProjectSpecificMenuEntries();
     setAcceptDrops(true);
 
-    if (arguments.size() > 1 && !arguments[1].startsWith(u'-'))
-        FFilesToLoad.append(arguments[1]);
+    // Every file of the command line waits in the queue, as dropped files do.
+    FFilesToLoad.append(CommandLineFiles(arguments, QDir::currentPath()));
 
     // Enabled at the first idle moment.
     setEnabled(false);

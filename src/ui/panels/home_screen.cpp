@@ -17,6 +17,7 @@
 #include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/recent_files.h"
+#include "core/text_table.h"
 #include "projectio/brush_container.h"
 #include "ui/common/dialog_presenters.h"
 #include "ui/common/dialog_util.h"
@@ -54,13 +55,20 @@ TPreviousSession ReadPreviousSession(const QString& fileName)
 {
     TPreviousSession session;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+        session.error = FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fileName, refusal);
         return session;
+    }
     const QByteArray start = file.read(3);
     file.close();
     const bool marked = start.startsWith("\xEF\xBB\xBF") || start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF");
     // A marked file is read by its mark; the writer always puts one.
-    const TMemIniFile ini(fileName, marked ? TMemIniFile::TEncoding() : TMemIniFile::TEncoding(QStringConverter::Utf16));
+    const TMemIniFile ini(fileName, marked ? TMemIniFile::TEncoding() : TMemIniFile::TEncoding(QStringConverter::Utf16),
+                          false, TMemIniFile::TLoadRules{OwnIniFileSizeLimit, false});
+    if (!ini.loadError().isEmpty()) {
+        session.error = FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fileName, ini.loadError());
+        return session;
+    }
     session.count = ini.ReadInteger(ProjectSection, QStringLiteral("count"), 0);
     for (int32_t i = 0; i < session.count; ++i) {
         const QString position = QString::number(i);
@@ -230,8 +238,9 @@ void TFrameHomeScreen::loadNews()
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        WriteLog(QStringLiteral("Home screen: cannot read the news \"%1\": %2").arg(fileName, file.errorString()), false);
+    // A pipe in the news file's place must not keep the window waiting.
+    if (const QString refusal = OpenUserFileForReading(file); !refusal.isEmpty()) {
+        WriteLog(QStringLiteral("Home screen: cannot read the news \"%1\": %2").arg(fileName, refusal), false);
         return;
     }
     const QString rtf = QString::fromLatin1(file.read(NewsMaxLength));
@@ -306,6 +315,10 @@ void TFrameHomeScreen::loadPreviousSession()
     if (!QFileInfo::exists(fileName))
         return;
     const TPreviousSession session = ReadPreviousSession(fileName);
+    if (!session.error.isEmpty()) {
+        ExecuteMessage(session.error, mtError, {mbOK});
+        return;
+    }
     if (session.count <= 0)
         return;
     bool allOpened = true;

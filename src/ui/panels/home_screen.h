@@ -33,6 +33,8 @@ struct TPreviousSession
     int32_t count = 0;
     QStringList files;
     QString brushContainer;
+    // Why the file could not be read (it names the file); empty when it was.
+    QString error;
 };
 TPreviousSession ReadPreviousSession(const QString& fileName);
 
