@@ -29,6 +29,20 @@ void LeaveMark()
     }
 }
 
+// About a megabyte of stack, as saving a project may take.
+int UseStack(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = 1;
+    return depth <= 0 ? frame[0] : UseStack(depth - 1) + frame[0];
+}
+
+void LeaveMarkAfterDeepCalls()
+{
+    if (UseStack(256) > 0)
+        LeaveMark();
+}
+
 void HangForever()
 {
     for (;;)
@@ -74,10 +88,11 @@ protected:
 };
 
 // Real faults, not only raised signals: a bad write, a stack run out (the
-// handler needs a stack of its own then) and an abort.
+// handler needs a stack of its own then) and an abort. The rescue has a whole
+// stack to run on.
 TEST_F(FatalSignalGuard, AFaultRunsTheRescueAndEndsTheProcessByItsSignal)
 {
-    InstallFatalSignalGuard(LeaveMark, 10000);
+    InstallFatalSignalGuard(LeaveMarkAfterDeepCalls, 10000);
     const struct
     {
         const char* name;
