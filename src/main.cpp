@@ -100,7 +100,6 @@ int main(int argc, char** argv)
         TApplicationServices services(QCoreApplication::arguments());
         if (!services.initialized())
             return 1;
-        CheckForUpdatesAtStart();
         // A start-up probe ends unattended: it leaves the first-run questions
         // for the user's first real start.
         const bool quitAtIdle = arguments.contains(QStringLiteral("--quit-at-idle"));
@@ -120,6 +119,8 @@ int main(int argc, char** argv)
         // External tools drive the program through macros on a socket of their own.
         TMacroService macros(*window);
         macros.listen(HandOverFolder());
+        // Behind the window, once the loop runs: the check holds neither.
+        QTimer::singleShot(0, window.get(), [] { CheckForUpdatesAtStart(); });
         if (quitAtIdle)
             QuitAtFirstIdle();
         exitCode = application.exec();

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <cstdio>
 #include <exception>
 
 #include "app/app_tool_host.h"
@@ -47,6 +48,7 @@
 #include "model/paint/global_palette.h"
 #include "model/render/layer_effect_stack.h"
 #include "model/render/layer_flattening_question.h"
+#include "model/render/multi_threading_utils.h"
 #include "model/render/render_services.h"
 #include "model/tilemap/common_operation_event_handler.h"
 #include "model/tilemap/tile_map_operation_broker.h"
@@ -58,6 +60,7 @@
 #include "model/project/project_parts.h"
 #include "platform/gui/audio_player.h"
 #include "platform/gui/audio_player_loader.h"
+#include "platform/fatal_signal_guard.h"
 #include "platform/private_work_folder.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/math_lib.h"
@@ -135,6 +138,25 @@ const TPaletteFileLoader PaletteFileLoader;
         }
     }
     std::abort();
+}
+
+// How long a crashed program waits for its backups before it goes.
+constexpr int CrashBackupTimeLimitMs = 30000;
+
+// Runs in the copy of a program that a fatal signal ends: the unsaved
+// projects are saved as after an exception, with no window to tell it in and
+// no render workers (the copy has only this thread).
+void WriteEmergencyBackupsAfterCrash()
+{
+    SetUiServices(nullptr);
+    TMultiThreadingUtils::runOnCallingThreadOnly();
+    try {
+        TProjectManager* manager = ProjectManager();
+        if (manager != nullptr && manager->writeEmergencyBackups())
+            std::fprintf(stderr, "Emergency backups of the unsaved projects are in %s\n",
+                         qPrintable(manager->emergencyBackupFolder()));
+    } catch (...) {
+    }
 }
 TSpriteSheetDialogService SpriteSheetDialogService;
 TAviCodecDialogService AviCodecDialogService;
@@ -490,8 +512,13 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
     // An internal error that nothing caught saves every unsaved project first.
     step(QStringLiteral("emergency backup"), [this] {
         FPreviousTerminateHandler = std::set_terminate(EmergencyTerminateHandler);
+        // A crash as well: the signals that end the program save first.
+        InstallFatalSignalGuard(WriteEmergencyBackupsAfterCrash, CrashBackupTimeLimitMs);
         return true;
-    }, [this] { std::set_terminate(FPreviousTerminateHandler); });
+    }, [this] {
+        RemoveFatalSignalGuard();
+        std::set_terminate(FPreviousTerminateHandler);
+    });
     step(QStringLiteral("external tools"), [] {
         LoadPluginSettings();
         return true;

@@ -5,20 +5,34 @@
 #include "ui/panels/home_screen.h"
 #include "ui/panels/work_window.h"
 
+#include <QPointer>
+
 void ShowUpdateStateOnHomeScreen(TMainForm& form)
 {
     TmagnifyWindow* workWindow = form.workWindow();
     if (workWindow == nullptr || workWindow->homeScreen() == nullptr)
         return;
     TFrameHomeScreen* homeScreen = workWindow->homeScreen();
-    homeScreen->actions().newerVersionAvailable = [] {
+    ShowUpdateStateOn(*homeScreen);
+    if (!homeScreen->isHidden())
+        homeScreen->initialize();
+}
+
+void ShowUpdateStateOn(TFrameHomeScreen& homeScreen)
+{
+    homeScreen.actions().newerVersionAvailable = [] {
         const TUpdateChecker* checker = GlobalUpdateChecker();
         return checker != nullptr && checker->newerVersionAvailable();
     };
-    homeScreen->actions().downloadUrl = [] {
+    homeScreen.actions().downloadUrl = [] {
         const TUpdateChecker* checker = GlobalUpdateChecker();
         return checker != nullptr ? checker->downloadUrl() : QString();
     };
-    if (!homeScreen->isHidden())
-        homeScreen->initialize();
+    if (TUpdateChecker* checker = GlobalUpdateChecker()) {
+        // A hidden home screen shows the state when it comes back.
+        checker->onResultsStored = [shown = QPointer<TFrameHomeScreen>(&homeScreen)] {
+            if (shown != nullptr && !shown->isHidden())
+                shown->showUpdateState();
+        };
+    }
 }

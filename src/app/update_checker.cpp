@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -36,7 +38,24 @@ TUpdateChecker::TUpdateChecker(const QString& siteAddress)
 {
     setConnectTimeout(2000);
     setReadTimeout(2000);
+    setMaxBodySize(AnswerSizeLimit);
     readStoredResults();
+}
+
+TUpdateChecker::~TUpdateChecker()
+{
+    stopBackgroundCheck();
+}
+
+void TUpdateChecker::stopBackgroundCheck()
+{
+    if (!FWorker)
+        return;
+    FCancel.store(true);
+    FWorker->wait();
+    // Its queued end goes with it.
+    FWorker.reset();
+    FRunning = false;
 }
 
 int TUpdateChecker::dayNumber(const QDate& date)
@@ -80,49 +99,46 @@ bool TUpdateChecker::saveFile(const QString& fileName, const QByteArray& content
     return writer.commit().isEmpty();
 }
 
-bool TUpdateChecker::downloadVersionInfo()
+bool TUpdateChecker::checkDue() const
 {
-    if (!internetPresent())
-        return false;
-    FLatestVersion.clear();
-    QByteArray data;
-    QString errorText;
-    if (!downloadData(WithTick(FSiteAddress + QStringLiteral("/tessary/updater.cfg")), data, errorText))
-        return false;
-    return saveFile(getLatestVersionFilePath(), data);
+    return ReadRegistryInteger(UpdaterSection, LastCheckValue, 0) != dayNumber(today());
 }
 
-bool TUpdateChecker::downloadNews()
+TUpdateAnswers TUpdateChecker::fetchAnswers()
 {
-    if (!internetPresent())
-        return false;
-    QByteArray data;
-    QString errorText;
-    if (!downloadData(WithTick(FSiteAddress + QStringLiteral("/tessary/news.rtf")), data, errorText))
-        return false;
-    if (!saveFile(GetNewsFilePath(), data))
-        return false;
-    FErrorCounter = 0;
-    return true;
+    TUpdateAnswers answers;
+    answers.online = internetPresent();
+    if (!answers.online)
+        return answers;
+    const QDeadlineTimer deadline(checkTimeLimitMs);
+    const auto fetch = [&](const QString& path, QByteArray& body) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        setTotalTimeout(int(left));
+        QString errorText;
+        return downloadData(WithTick(FSiteAddress + path), body, errorText);
+    };
+    answers.versionReceived = fetch(QStringLiteral("/tessary/updater.cfg"), answers.versionFile);
+    if (answers.versionReceived)
+        answers.newsReceived = fetch(QStringLiteral("/tessary/news.rtf"), answers.news);
+    return answers;
 }
 
-bool TUpdateChecker::refresh()
+bool TUpdateChecker::storeAnswers(const TUpdateAnswers& answers)
 {
-    // Checked today already: no need to ask the system for its network state.
-    const int todayNumber = dayNumber(today());
-    if (ReadRegistryInteger(UpdaterSection, LastCheckValue, 0) == todayNumber)
-        return true;
-    if (!internetPresent()) {
+    if (!answers.online) {
         readStoredResults();
         return true;
     }
-    // Written first: a failed check is not tried again the same day.
-    WriteRegistryInteger(UpdaterSection, LastCheckValue, todayNumber);
+    // A failed check is not tried again the same day.
+    WriteRegistryInteger(UpdaterSection, LastCheckValue, dayNumber(today()));
     FErrorCounter = ReadRegistryInteger(UpdaterSection, ErrorsValue, 0);
-
-    bool ok = downloadVersionInfo();
+    // A file is replaced only by an answer that came; a version file stays
+    // replaced when the news then fail.
+    bool ok = answers.versionReceived && saveFile(getLatestVersionFilePath(), answers.versionFile);
     if (ok)
-        ok = downloadNews();
+        ok = answers.newsReceived && saveFile(GetNewsFilePath(), answers.news);
     if (ok) {
         FErrorCounter = 0;
     } else {
@@ -132,6 +148,38 @@ bool TUpdateChecker::refresh()
     WriteRegistryInteger(UpdaterSection, ErrorsValue, FErrorCounter);
     readStoredResults();
     return ok;
+}
+
+bool TUpdateChecker::refresh()
+{
+    // Checked today already: no need to ask the system for its network state.
+    if (!checkDue())
+        return true;
+    return storeAnswers(fetchAnswers());
+}
+
+bool TUpdateChecker::startRefresh(std::function<void(bool ok)> finished)
+{
+    if (FRunning || !checkDue())
+        return false;
+    stopBackgroundCheck();
+    FCancel.store(false);
+    setCancelFlag(&FCancel);
+    FRunning = true;
+    FWorker.reset(QThread::create([this] { FFetched = fetchAnswers(); }));
+    QThread* worker = FWorker.get();
+    // The thread object lives on this thread: its end is taken over here.
+    QObject::connect(worker, &QThread::finished, worker, [this, worker, finished = std::move(finished)] {
+        worker->wait();
+        FRunning = false;
+        const bool ok = storeAnswers(FFetched);
+        if (onResultsStored)
+            onResultsStored();
+        if (finished)
+            finished(ok);
+    });
+    worker->start(QThread::LowPriority);
+    return true;
 }
 
 TUpdateChecker* GlobalUpdateChecker()
@@ -144,13 +192,10 @@ void SetGlobalUpdateChecker(TUpdateChecker* checker)
     Global = checker;
 }
 
-void CheckForUpdatesAtStart()
+namespace {
+
+void AskToSwitchTheCheckOff()
 {
-    TUpdateChecker* checker = GlobalUpdateChecker();
-    if (checker == nullptr || !Preferences.checkForUpdates)
-        return;
-    if (checker->refresh() || !checker->remoteCheckCausedPermanentErrors())
-        return;
     IUiServices* services = InstalledUiServices();
     if (services == nullptr)
         return;
@@ -160,4 +205,17 @@ void CheckForUpdatesAtStart()
         Preferences.checkForUpdates = false;
         SavePreferences();
     }
+}
+
+} // namespace
+
+void CheckForUpdatesAtStart()
+{
+    TUpdateChecker* checker = GlobalUpdateChecker();
+    if (checker == nullptr || !Preferences.checkForUpdates)
+        return;
+    checker->startRefresh([checker](bool ok) {
+        if (!ok && checker->remoteCheckCausedPermanentErrors())
+            AskToSwitchTheCheckOff();
+    });
 }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 struct THttpRequest
@@ -20,8 +21,13 @@ struct THttpRequest
     uint16_t proxyPort = 80;
     // Milliseconds without progress before the request fails; 0 keeps the client's default.
     int timeout = 0;
+    // Milliseconds for the whole exchange, connecting included; 0 for no limit.
+    // A server that sends a byte now and then passes the time-out above, not this.
+    int totalTimeout = 0;
     // Bodies above this size fail the request.
     int64_t maxBodySize = 0;
+    // Set from another thread, it ends the request as a failure.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 class IHttpClient

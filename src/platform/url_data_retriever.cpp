@@ -75,7 +75,13 @@ bool TBasicUrlDataRetriever::downloadData(const QString& address, QByteArray& da
     // The client has one time-out for a transfer without progress; it covers the
     // connection as well as the reading.
     request.timeout = std::max(FConnectTimeout, FReadTimeout);
-    request.maxBodySize = MaxBodySize;
+    request.totalTimeout = FTotalTimeout;
+    request.maxBodySize = FMaxBodySize;
+    request.cancel = FCancel;
+    if (FCancel != nullptr && FCancel->load()) {
+        errorText = QStringLiteral("The request was cancelled");
+        return false;
+    }
     return http->get(request, data, errorText);
 }
 

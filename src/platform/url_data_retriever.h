@@ -3,13 +3,15 @@
 // Plain HTTP GET requests for small documents (the update and news check),
 // run to their end before returning. Only a status of 200 counts as success;
 // redirects are followed; every request is bounded by its time-outs and by
-// a body size limit, so a silent or endless server cannot hold the caller.
+// a body size limit, so a silent or endless server cannot hold the caller
+// (one that trickles only with a total time-out set).
 // The HTTP client library is loaded by the first request that needs it; where
 // it is missing, requests fail with the loader's error text.
 
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -33,6 +35,16 @@ public:
     void setConnectTimeout(int milliseconds) { FConnectTimeout = milliseconds; }
     int readTimeout() const { return FReadTimeout; }
     void setReadTimeout(int milliseconds) { FReadTimeout = milliseconds; }
+    // Milliseconds for a whole request, however steadily the answer comes;
+    // 0 for no such limit.
+    int totalTimeout() const { return FTotalTimeout; }
+    void setTotalTimeout(int milliseconds) { FTotalTimeout = milliseconds; }
+    // Bodies above this size fail the request; MaxBodySize at first.
+    int64_t maxBodySize() const { return FMaxBodySize; }
+    void setMaxBodySize(int64_t bytes) { FMaxBodySize = bytes; }
+    // A flag that, once set from another thread, ends the running request
+    // and fails the following ones; null for none.
+    void setCancelFlag(const std::atomic<bool>* cancel) { FCancel = cancel; }
 
     // True with the body in `data` when the server answered 200; otherwise
     // false with `errorText` ("404 Not Found", or the client's message).
@@ -66,4 +78,7 @@ private:
     QString FProxyPort;
     int FConnectTimeout = 0;
     int FReadTimeout = 0;
+    int FTotalTimeout = 0;
+    int64_t FMaxBodySize = MaxBodySize;
+    const std::atomic<bool>* FCancel = nullptr;
 };

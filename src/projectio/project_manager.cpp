@@ -431,7 +431,7 @@ QString TProjectManager::emergencyBackupFolder() const
     return FEmergencyBackupFolder.isEmpty() ? GetUserDataFolder() : FEmergencyBackupFolder;
 }
 
-void TProjectManager::emergencyBackup()
+bool TProjectManager::writeEmergencyBackups()
 {
     const QString folder = emergencyBackupFolder();
     bool saved = false;
@@ -442,8 +442,14 @@ void TProjectManager::emergencyBackup()
         save(*project, CombinePath(folder, QStringLiteral("emergency_backup_") + QString::number(i) + ".tsr"), false);
         saved = true;
     }
-    if (saved)
-        ShowMessage(GetTextFormatted(QStringLiteral("STRING_CONST.general.error.emergencyBackupCreated"), {folder}),
+    return saved;
+}
+
+void TProjectManager::emergencyBackup()
+{
+    if (writeEmergencyBackups())
+        ShowMessage(GetTextFormatted(QStringLiteral("STRING_CONST.general.error.emergencyBackupCreated"),
+                                     {emergencyBackupFolder()}),
                     mtError, {mbOK});
 }
 

@@ -102,6 +102,8 @@ public:
     // Saves every unsaved project as "emergency_backup_" + list position +
     // ".tsr" into the emergency folder and tells the user once.
     void emergencyBackup();
+    // The saving part alone, without a word to the user; true when it saved any.
+    bool writeEmergencyBackups();
     // The program's data folder unless set (tests redirect it).
     QString emergencyBackupFolder() const;
     void setEmergencyBackupFolder(const QString& folder) { FEmergencyBackupFolder = folder; }

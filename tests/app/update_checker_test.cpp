@@ -1,5 +1,7 @@
 #include "app/update_checker.h"
 
+#include "app/update_check_setup.h"
+
 #include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/settings_store.h"
@@ -7,11 +9,18 @@
 #include "platform/known_folders.h"
 #include "support/fake_ui_services.h"
 #include "support/loopback_http_server.h"
+#include "ui/panels/home_screen.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QThread>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +40,23 @@ void WriteFile(const QString& fileName, const QByteArray& content)
     QFile file(fileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
+}
+
+// Runs the event loop until `done` holds or the time is up; the answer is the
+// longest the loop went without turning.
+qint64 RunEventLoopUntil(const std::function<bool()>& done, int limitMs)
+{
+    QElapsedTimer total;
+    QElapsedTimer sinceTurn;
+    total.start();
+    sinceTurn.start();
+    qint64 longest = 0;
+    while (!done() && total.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        longest = std::max(longest, sinceTurn.restart());
+        QThread::msleep(5);
+    }
+    return longest;
 }
 
 // A checker whose connection and date the test sets.
@@ -151,6 +177,96 @@ TEST_F(UpdateChecker, ASilentServerFailsTheCheckWithinFiveSeconds)
     EXPECT_EQ(ReadRegistryInteger("Updater", "errors", 0), 1);
 }
 
+// However the server misbehaves, the check ends within its time, counts a
+// failure and keeps what was stored.
+TEST_F(UpdateChecker, AServerThatTricklesStallsOrFloodsFailsTheCheckWithinItsTime)
+{
+    const struct
+    {
+        const char* name;
+        TMisbehavingServer::TMode mode;
+    } cases[] = {
+        {"trickle", TMisbehavingServer::TMode::Trickle},
+        {"stall", TMisbehavingServer::TMode::Stall},
+        {"flood", TMisbehavingServer::TMode::Flood},
+    };
+    int day = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMisbehavingServer bad(c.mode);
+        TTestChecker checker(bad.address(), QDate(2026, 12, day));
+        checker.checkTimeLimitMs = 1500;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(checker.refresh());
+        EXPECT_LT(clock.elapsed(), 4000);
+        EXPECT_EQ(ReadRegistryInteger("Updater", "errors", 0), day);
+        EXPECT_FALSE(QFile::exists(versionFilePath()));
+        ++day;
+    }
+    // News far larger than the home screen shows are refused as well.
+    WriteFile(site.filePath("tessary/news.rtf"), QByteArray(2 * 1024 * 1024, 'x'));
+    TTestChecker checker(server->address(), QDate(2026, 12, day));
+    EXPECT_FALSE(checker.refresh());
+    EXPECT_FALSE(QFile::exists(GetNewsFilePath()));
+}
+
+// The start-up check holds neither the start nor the windows: it returns at
+// once, the event loop turns while a server trickles, and the home screen
+// shows a good server's answer when it has come.
+TEST_F(UpdateChecker, TheStartUpCheckRunsBehindTheWindowsAndTheHomeScreenFollowsItsAnswer)
+{
+    Preferences.checkForUpdates = true;
+    {
+        TMisbehavingServer trickle(TMisbehavingServer::TMode::Trickle);
+        TTestChecker checker(trickle.address(), QDate(2026, 12, 1));
+        checker.checkTimeLimitMs = 1500;
+        SetGlobalUpdateChecker(&checker);
+        QElapsedTimer clock;
+        clock.start();
+        CheckForUpdatesAtStart();
+        EXPECT_LT(clock.elapsed(), 500);
+        EXPECT_TRUE(checker.refreshRunning());
+        EXPECT_LT(RunEventLoopUntil([&] { return !checker.refreshRunning(); }, 8000), 500);
+        EXPECT_FALSE(checker.refreshRunning());
+        EXPECT_EQ(trickle.requestCount(), 1);
+        EXPECT_EQ(ReadRegistryInteger("Updater", "errors", 0), 1);
+    }
+
+    TTestChecker checker(server->address(), QDate(2026, 12, 2));
+    SetGlobalUpdateChecker(&checker);
+    TFrameHomeScreen home(nullptr);
+    ShowUpdateStateOn(home);
+    home.show();
+    home.initialize();
+    EXPECT_FALSE(home.panelNewVersionAvailable()->isVisibleTo(&home));
+    CheckForUpdatesAtStart();
+    RunEventLoopUntil([&] { return !checker.refreshRunning(); }, 8000);
+    EXPECT_EQ(ReadFile(versionFilePath()), VersionFile);
+    EXPECT_TRUE(home.panelNewVersionAvailable()->isVisibleTo(&home));
+    EXPECT_EQ(home.newsDisplay()->toPlainText().trimmed(), "news");
+    // Once a day only.
+    EXPECT_FALSE(checker.startRefresh());
+    SetGlobalUpdateChecker(nullptr);
+}
+
+// Closing the program while a check waits on a server ends it at once; a
+// check that did not end stores nothing and is tried again at the next start.
+TEST_F(UpdateChecker, ClosingDuringABackgroundCheckStopsItAtOnce)
+{
+    TMisbehavingServer trickle(TMisbehavingServer::TMode::Trickle);
+    QElapsedTimer clock;
+    {
+        TTestChecker checker(trickle.address());
+        ASSERT_TRUE(checker.startRefresh());
+        RunEventLoopUntil([&] { return trickle.requestCount() > 0; }, 5000);
+        ASSERT_EQ(trickle.requestCount(), 1);
+        clock.start();
+    }
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(ReadRegistryInteger("Updater", "lastRemoteCheck", 0), 0);
+}
+
 TEST_F(UpdateChecker, ComparesTheStoredVersionWithTheProgramsOwn)
 {
     EXPECT_EQ(TUpdateChecker::getAppVersion(), "00008.00000.00011.00000");
@@ -187,6 +303,7 @@ TEST_F(UpdateChecker, TheStartUpCheckAsksAfterTheSixthFailureAndYesSwitchesItOff
         ui.messageAnswer = mrYes;
         Preferences.checkForUpdates = true;
         CheckForUpdatesAtStart();
+        RunEventLoopUntil([&] { return !checker.refreshRunning(); }, 10000);
         ASSERT_EQ(ui.shownMessages.size(), 1u);
         EXPECT_EQ(ui.shownMessages[0].text, GetText(QStringLiteral("STRING_CONST.updater.error.remoteCheckFailed")));
         EXPECT_EQ(ui.shownMessages[0].type, mtWarning);

@@ -5,14 +5,18 @@ Pointed at a web server on this machine that offers a newer version, the
 program's first start stores the served version file and news as
 "latestVersion.cfg" and "news.rtf", its home screen shows the green link to
 the new version, and a click on the link hands the download page to the
-desktop's browser. With a project open, the help key in a dialog hands that
+desktop's browser. Pointed at a server that sends its answer one byte at a
+time, the program shows its window while the answer still trickles, and the
+check gives up on it within its time. With a project open, the help key in a dialog hands that
 dialog's help page to the browser. The browser is a recording script made the
 desktop's default for web pages and links with `xdg-mime default`."""
 import os
 import re
+import socketserver
 import stat
 import subprocess
 import sys
+import threading
 import time
 
 import e2e_support as e2e
@@ -41,6 +45,50 @@ class Server:
     def close(self):
         self.process.terminate()
         self.process.wait(timeout=10)
+
+
+class TricklingServer:
+    """Answers every request with a 200 announcing 100000 bytes and sends one
+    of them every 0.2 s until the client goes; counts the requests begun and
+    ended."""
+
+    def __init__(self):
+        owner = self
+        self.begun = 0
+        self.ended = 0
+        self.lock = threading.Lock()
+
+        class Handler(socketserver.StreamRequestHandler):
+            def handle(self):
+                while self.rfile.readline() not in (b'\r\n', b'\n', b''):
+                    pass
+                with owner.lock:
+                    owner.begun += 1
+                try:
+                    self.wfile.write(b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n')
+                    for _ in range(100000):
+                        self.wfile.write(b'x')
+                        self.wfile.flush()
+                        time.sleep(0.2)
+                except OSError:
+                    pass
+                finally:
+                    with owner.lock:
+                        owner.ended += 1
+
+        socketserver.ThreadingTCPServer.daemon_threads = True
+        self.server = socketserver.ThreadingTCPServer(('127.0.0.1', 0), Handler)
+        self.address = f'http://127.0.0.1:{self.server.server_address[1]}'
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def counts(self):
+        with self.lock:
+            return self.begun, self.ended
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 def install_recording_browser(home, record):
@@ -100,6 +148,8 @@ def check_update(arguments, workspace, display):
     try:
         program.wait_for_window()
         e2e.wait_until(lambda: e2e.visible_windows(program, '^Home$'), 30, 'the home screen did not show', program)
+        # The check runs behind the window: its files come when the answers have.
+        e2e.wait_until(lambda: stored_file(home, 'news.rtf') is not None, 30, 'the check stored no news', program)
         if stored_file(home, 'latestVersion.cfg') != version_file:
             raise e2e.E2eFailure(f'latestVersion.cfg is {stored_file(home, "latestVersion.cfg")!r}\n'
                                  f'{program.output()}')
@@ -118,6 +168,30 @@ def check_update(arguments, workspace, display):
         program.close()
         server.close()
         server_log.close()
+
+
+def check_trickling_server(arguments, workspace, display):
+    server = TricklingServer()
+    home = os.path.join(workspace, 'home-trickle')
+    os.makedirs(home)
+    program = e2e.Program(display, arguments.tessary, [], home, {'TESSARY_MAKER_SITE': server.address})
+    try:
+        # A start that waited for the answer would show no window for hours.
+        program.wait_for_window(timeout=30)
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Home$'), 30, 'the home screen did not show', program)
+        begun, ended = server.counts()
+        if ended:
+            raise e2e.E2eFailure(f'the window came only after the check ({begun} requests, {ended} ended)')
+        # The check asks and then gives up on the trickle within its time, the window still up.
+        e2e.wait_until(lambda: server.counts()[0] >= 1, 30, 'the check asked nothing', program)
+        e2e.wait_until(lambda: server.counts()[1] >= 1, 30, 'the check did not give up on the trickle', program)
+        if not e2e.visible_windows(program, '^Home$'):
+            raise e2e.E2eFailure('the home screen went away')
+        if stored_file(home, 'latestVersion.cfg') is not None:
+            raise e2e.E2eFailure('a trickled part of an answer was stored')
+    finally:
+        program.close()
+        server.close()
 
 
 def check_help_key(arguments, workspace, display):
@@ -158,6 +232,7 @@ def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     try:
         check_update(arguments, workspace, display)
+        check_trickling_server(arguments, workspace, display)
         check_help_key(arguments, workspace, display)
     finally:
         display.close()

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 void WriteFile(const QString& fileName, const QByteArray& content)
@@ -91,6 +95,63 @@ TEST(UrlDataRetrieverErrors, ASilentServerFailsWithinTheTimeOut)
     EXPECT_FALSE(retriever.downloadData(silent.address() + "/updater.cfg", data, error));
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Each bad server ends the request by its own limit: a trickle that always
+// makes progress by the time for the whole exchange, a stall by the time
+// without progress, an endless body by the size limit.
+TEST(UrlDataRetrieverErrors, ServersThatTrickleStallOrFloodFailWithinTheLimits)
+{
+    const struct
+    {
+        const char* name;
+        TMisbehavingServer::TMode mode;
+    } cases[] = {
+        {"trickle", TMisbehavingServer::TMode::Trickle},
+        {"stall", TMisbehavingServer::TMode::Stall},
+        {"flood", TMisbehavingServer::TMode::Flood},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMisbehavingServer server(c.mode);
+        TBasicUrlDataRetriever retriever;
+        retriever.setConnectTimeout(1000);
+        retriever.setReadTimeout(1000);
+        retriever.setTotalTimeout(2000);
+        retriever.setMaxBodySize(256 * 1024);
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray data;
+        QString error;
+        EXPECT_FALSE(retriever.downloadData(server.address() + "/updater.cfg", data, error));
+        EXPECT_LT(clock.elapsed(), 4000) << error.toStdString();
+        EXPECT_TRUE(data.isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(server.requestCount(), 1);
+    }
+}
+
+// Another thread may end a request that runs, and the ones after it.
+TEST(UrlDataRetrieverErrors, ACancelFlagEndsARunningRequestAndTheFollowingOnes)
+{
+    TMisbehavingServer trickle(TMisbehavingServer::TMode::Trickle);
+    TBasicUrlDataRetriever retriever;
+    std::atomic<bool> cancel{false};
+    retriever.setCancelFlag(&cancel);
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel.store(true);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray data;
+    QString error;
+    EXPECT_FALSE(retriever.downloadData(trickle.address() + "/updater.cfg", data, error));
+    canceller.join();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(retriever.downloadData(trickle.address() + "/news.rtf", data, error));
+    EXPECT_EQ(trickle.requestCount(), 1);
 }
 
 TEST(UrlDataRetrieverErrors, RefusesAddressesThatAreNotWebAddresses)

@@ -15,6 +15,7 @@ namespace
 constexpr int32_t MaxCores = 16;
 
 std::atomic<int32_t> CachedCoreCount{0};
+std::atomic<bool> CallingThreadOnly{false};
 thread_local bool InsideTask = false;
 
 // Counts the unfinished tasks of one runAndWait call.
@@ -115,6 +116,14 @@ void TMultiThreadingUtils::runAndWait(std::vector<std::function<void()>>& tasks)
 {
     if (tasks.empty())
         return;
+    if (CallingThreadOnly.load(std::memory_order_relaxed)) {
+        const bool wasInside = InsideTask;
+        InsideTask = true;
+        for (std::function<void()>& task : tasks)
+            task();
+        InsideTask = wasInside;
+        return;
+    }
     TTaskLatch latch(tasks.size() - 1);
     for (size_t i = 1; i < tasks.size(); ++i)
         Pool().post(
@@ -130,6 +139,11 @@ void TMultiThreadingUtils::runAndWait(std::vector<std::function<void()>>& tasks)
     tasks[0]();
     InsideTask = wasInside;
     latch.wait();
+}
+
+void TMultiThreadingUtils::runOnCallingThreadOnly()
+{
+    CallingThreadOnly.store(true, std::memory_order_relaxed);
 }
 
 bool TMultiThreadingUtils::isInsideTask()

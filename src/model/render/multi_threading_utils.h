@@ -17,4 +17,7 @@ public:
     static void runAndWait(std::vector<std::function<void()>>& tasks);
     // True on a thread while it runs one of the tasks above.
     static bool isInsideTask();
+    // From now on runAndWait runs every task on the calling thread: for a
+    // copy of the process that has no workers (the crash rescue).
+    static void runOnCallingThreadOnly();
 };

@@ -218,6 +218,14 @@ void TFrameHomeScreen::initialize()
     colors.setColor(QPalette::Base, style.color(QPalette::Window));
     colors.setColor(QPalette::Text, style.color(QPalette::WindowText));
     FNewsDisplay->setPalette(colors);
+    showUpdateState();
+    FBtnLoadPreviousSession->setEnabled(QFileInfo::exists(getSessionFileName()));
+    PruneRecentFiles();
+    fillRecentFiles();
+}
+
+void TFrameHomeScreen::showUpdateState()
+{
     loadNews();
     const bool newerVersion = FActions.newerVersionAvailable && FActions.newerVersionAvailable();
     // Styled when first shown: most starts never show it, and a style sheet
@@ -227,9 +235,6 @@ void TFrameHomeScreen::initialize()
         FPanelNewVersionAvailable->setStyleSheet(
             QStringLiteral("background: #00a000; color: white; border: none; padding: 2px 8px;"));
     FPanelNewVersionAvailable->setVisible(newerVersion);
-    FBtnLoadPreviousSession->setEnabled(QFileInfo::exists(getSessionFileName()));
-    PruneRecentFiles();
-    fillRecentFiles();
 }
 
 void TFrameHomeScreen::loadNews()

@@ -73,6 +73,9 @@ public:
     // For filling in single entries later (the update check's two).
     THomeScreenActions& actions() { return FActions; }
     void initialize();
+    // The news and the link to a newer version alone, as the update check
+    // left them; initialize() does this too.
+    void showUpdateState();
 
     // "session.cfg" in the program's documents folder.
     static QString getSessionFileName();
