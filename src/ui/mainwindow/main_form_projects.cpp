@@ -167,6 +167,7 @@ void TMainForm::switchProject(TProject* project, bool force)
         entry.view->centerDrawingArea(center);
     }
     enableProjectUserInterface(true);
+    updateTileMappingState();
     updateCanvasTransparency();
     if (project != previous && FWorkspaces != nullptr)
         FWorkspaces->applyProjectLayout(*project);
