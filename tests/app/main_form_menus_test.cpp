@@ -416,6 +416,30 @@ TEST_F(MainFormMenusTest, ATileMapProjectDisablesTheCommandsThatBypassItsMaps)
     expectEnabled(false);
 }
 
+// The question at closing names the modified projects it is about.
+TEST_F(MainFormMenusTest, TheUnsavedChangesQuestionNamesTheModifiedProjects)
+{
+    QStringList slotCalls;
+    form->setDialogSlots(RecordingSlots(slotCalls));
+    TProject* first = openProject(4, 2, 1);
+    TProject* second = openProject(4, 2, 1);
+    TProject* untouched = openProject(4, 2, 1);
+    first->setFileName(documents.filePath(QStringLiteral("hero.tsr")));
+    second->setFileName(second->untitledName());
+    untouched->setFileName(documents.filePath(QStringLiteral("calm.tsr")));
+    for (TProject* project : {first, second})
+        project->setUnsavedChanges(true);
+    untouched->setUnsavedChanges(false);
+    messages.clear();
+    messageAnswer = mrNo;
+    EXPECT_TRUE(form->askToSaveModifiedProjects(false, true));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first().toStdString(),
+              (GetText(QStringLiteral("STRING_CONST.102e")) + QStringLiteral("\n\nProject hero.tsr\nProject ")
+               + second->untitledName())
+                  .toStdString());
+}
+
 // --- Edit -------------------------------------------------------------------------------------------
 
 TEST_F(MainFormMenusTest, EditMenuOpensWithTheHistoryAndClipboardStatesAndItsKeysWorkAgainWhenClosed)
