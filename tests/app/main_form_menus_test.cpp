@@ -21,6 +21,7 @@
 #include "core/settings_store.h"
 #include "core/shared_drawing_state.h"
 #include "core/text_table.h"
+#include "core/ui_events.h"
 #include "model/history/operation_history.h"
 #include "model/image/frame.h"
 #include "model/image/frame_planes.h"
@@ -335,6 +336,108 @@ TEST_F(MainFormMenusTest, PluginsMenuIsEnabledOnlyWithAProjectAndAnItem)
     EXPECT_FALSE(plugins->isEnabled());
     openProject(4, 2, 1);
     EXPECT_TRUE(plugins->isEnabled());
+}
+
+// The window is disabled while it is busy and at its start; enabled again,
+// it must not make the locked submenus, the locked single items or an empty
+// Plugins menu usable.
+TEST_F(MainFormMenusTest, WithoutAProjectLockedSubmenusAndItemsStayLockedWhenTheWindowIsEnabledAgain)
+{
+    const auto title = [this](const char* name) { return form->menu(QString::fromLatin1(name))->menuAction(); };
+    ASSERT_TRUE(form->menu(QStringLiteral("miPlugins"))->actions().isEmpty());
+    // A submenu of a locked menu, File > Animation, an empty Plugins menu, and
+    // View > Adjust Zoom Grid (a single item).
+    QList<QAction*> locked{title("miSpareFrame"), title("miAnimationImportExport"), title("miPlugins"),
+                           item("miAdjustZoomgrid")};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (QAction* action : locked)
+            EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+        form->setEnabled(false);
+        form->setEnabled(true);
+    }
+
+    openProject(4, 2, 1);
+    for (QAction* action : {locked[0], locked[1], locked[3]})
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+    // Still empty: nothing to offer.
+    EXPECT_FALSE(title("miPlugins")->isEnabled());
+    form->setEnabled(false);
+    EXPECT_TRUE(title("miAnimationImportExport")->isEnabled()) << "the item keeps its own state";
+    form->setEnabled(true);
+    EXPECT_TRUE(title("miAnimationImportExport")->isEnabled());
+}
+
+// Commands that change pixels or frames behind the tile maps' back are off
+// for a tile-map project, its keys included, and come back with an ordinary one.
+TEST_F(MainFormMenusTest, ATileMapProjectDisablesTheCommandsThatBypassItsMaps)
+{
+    QStringList slotCalls;
+    form->setDialogSlots(RecordingSlots(slotCalls));
+    const char* const bypassing[] = {
+        "miCreate3dAnimation", "shortCutRemovePixelRow",   "shortCutRemovePixelColumn", "miImportImage",
+        "miResampleFrameColors", "miReduceColors",         "miSpareFrame",              "miRevertFrames",
+        "shortCutFillWithForegroundColor", "shortCutFillwithBackgroundColor"};
+    const auto expectEnabled = [this, &bypassing](bool enabled) {
+        for (const char* name : bypassing)
+            EXPECT_EQ(item(name)->isEnabled(), enabled) << name;
+    };
+    TProject* ordinary = openProject(4, 2, 2);
+    AppEventQueue()->processQueuedEvents();
+    expectEnabled(true);
+
+    TProject* tiles = ProjectManager()->createNewProject(16, 8, 2, false, false);
+    tiles->projectType = ptTileMap;
+    ASSERT_TRUE(tiles->initTileMappingEnine(8, 8));
+    form->switchProject(tiles, false);
+    AppEventQueue()->processQueuedEvents();
+    expectEnabled(false);
+    // File > Animation closed again leaves Import Image off.
+    openMenu("miAnimationImportExport");
+    closeMenu("miAnimationImportExport");
+    EXPECT_FALSE(item("miImportImage")->isEnabled());
+    // The spare frame keys reach their items under the disabled submenu:
+    // the commands refuse the project themselves.
+    for (const char* name : {"miEnableSpareFrame", "miFrameToSpareFrame", "miFrameSwapSpareFrame"}) {
+        item(name)->setEnabled(true);
+        trigger(name);
+    }
+    EXPECT_FALSE(tiles->isSpareFrameEnabled());
+    EXPECT_EQ(slotCalls.join(u' ').toStdString(), "");
+
+    form->switchProject(ordinary, false);
+    AppEventQueue()->processQueuedEvents();
+    expectEnabled(true);
+    // A project turned into tile maps refreshes its attributes.
+    ordinary->projectType = ptTileMap;
+    ASSERT_TRUE(ordinary->initTileMappingEnine(2, 2));
+    AppEventQueue()->enqueue(std::make_unique<TUiUpdateEvent>(TUiUpdateElementsSet{ueProjectAttributes}));
+    AppEventQueue()->processQueuedEvents();
+    expectEnabled(false);
+}
+
+// The question at closing names the modified projects it is about.
+TEST_F(MainFormMenusTest, TheUnsavedChangesQuestionNamesTheModifiedProjects)
+{
+    QStringList slotCalls;
+    form->setDialogSlots(RecordingSlots(slotCalls));
+    TProject* first = openProject(4, 2, 1);
+    TProject* second = openProject(4, 2, 1);
+    TProject* untouched = openProject(4, 2, 1);
+    first->setFileName(documents.filePath(QStringLiteral("hero.tsr")));
+    second->setFileName(second->untitledName());
+    untouched->setFileName(documents.filePath(QStringLiteral("calm.tsr")));
+    for (TProject* project : {first, second})
+        project->setUnsavedChanges(true);
+    untouched->setUnsavedChanges(false);
+    messages.clear();
+    messageAnswer = mrNo;
+    EXPECT_TRUE(form->askToSaveModifiedProjects(false, true));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first().toStdString(),
+              (GetText(QStringLiteral("STRING_CONST.102e")) + QStringLiteral("\n\nProject hero.tsr\nProject ")
+               + second->untitledName())
+                  .toStdString());
 }
 
 // --- Edit -------------------------------------------------------------------------------------------

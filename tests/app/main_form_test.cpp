@@ -351,12 +351,15 @@ TEST_F(MainFormTest, AtExitTheBrushContainerIsAskedAboutFirst)
     TMainForm& window = createForm();
     window.show();
     GlobalBrushContainer()->setUnsavedChanges(true);
-    ProjectManager()->createNewProject(8, 8, 1, false, false)->setUnsavedChanges(true);
+    TProject* unnamed = ProjectManager()->createNewProject(8, 8, 1, false, false);
+    unnamed->setUnsavedChanges(true);
     answers << mrNo << mrCancel;
     EXPECT_FALSE(window.close());
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0], QStringLiteral("The Brush Container contains unsaved changes. Do you want to save them?"));
-    EXPECT_EQ(messages[1], QStringLiteral("You have unsaved changes. Do you want to save them?"));
+    // A project without a file name yet goes by its untitled name.
+    EXPECT_EQ(messages[1], QStringLiteral("You have unsaved changes. Do you want to save them?\n\nProject ")
+                               + unnamed->untitledName());
     EXPECT_FALSE(window.isClosing());
     GlobalBrushContainer()->setUnsavedChanges(false);
 

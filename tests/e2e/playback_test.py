@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Playback of a project of three frames (red, green, blue, 400 ms each):
-Animation > Loop Forward shows the frames in turn in the work view; Escape
-stops the loop and the frame shown last stays."""
+"""Playback of a project of three frames (red, green, blue, 400 ms each),
+shown in the work view as the work window's option "Show Animation Playback"
+has it by default: Play Forward (its key 5) shows green and blue after red;
+Animation > Loop Forward shows the frames in turn; Escape stops the loop and
+the frame shown last stays."""
 import os
 import subprocess
 import time
@@ -29,6 +31,18 @@ def shown_colour(reader, centre):
     return COLOURS.get(pixel, str(pixel))
 
 
+def colours_seen(reader, centre, seconds):
+    """The work view's colours in the order shown, each change once."""
+    seen = []
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        colour = shown_colour(reader, centre)
+        if not seen or seen[-1] != colour:
+            seen.append(colour)
+        time.sleep(0.02)
+    return seen
+
+
 def test(arguments, workspace):
     project = os.path.join(workspace, 'frames.tsr')
     subprocess.run([arguments.make_fixture, 'frames-3', project, os.path.join(workspace, 'frames.png')], check=True)
@@ -44,17 +58,17 @@ def test(arguments, workspace):
         if shown_colour(reader, centre) != 'red':
             raise e2e.E2eFailure('the project does not open on its red first frame')
 
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', '5')
+        seen = colours_seen(reader, centre, 2.5)
+        if 'green' not in seen or 'blue' not in seen:
+            raise e2e.E2eFailure(f'Play Forward showed {seen} in the work view, not the green and blue frames')
+
         # Animation > Loop Forward, the fourth item, by the keyboard
         # (Animation is the seventh title; Alt+A is a command's key).
         e2e.open_menu(program, window, 6)
         program.xdotool('key', 'Down', 'Down', 'Down', 'Return')
-        seen = []
-        deadline = time.time() + 6
-        while time.time() < deadline:
-            colour = shown_colour(reader, centre)
-            if not seen or seen[-1] != colour:
-                seen.append(colour)
-            time.sleep(0.02)
+        seen = colours_seen(reader, centre, 6)
         changes = [f'{a}>{b}' for a, b in zip(seen, seen[1:])]
         for expected in ('red>green', 'green>blue', 'blue>red'):
             if expected not in changes:

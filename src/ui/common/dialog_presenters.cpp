@@ -1,5 +1,6 @@
 #include "ui/common/dialog_presenters.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,6 +23,21 @@ TMessagePresenter& MessagePresenter()
     return presenter;
 }
 
+// The windows a closed dialog covered draw themselves again before the
+// caller goes on: a load or save that follows keeps the event loop away for
+// seconds, and the dialog would stay on the screen meanwhile. A native
+// dialog tells not where it was, so every shown window draws.
+void RepaintShownWindows()
+{
+    // The dialog's hiding reaches the display first.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->repaint();
+    // And so does what they drew.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 std::optional<QString> ShowPlatformFileDialog(QWidget* parent, const TFileDialogRequest& request)
 {
     QFileDialog dialog(parent, request.title, request.folder);
@@ -39,6 +55,7 @@ std::optional<QString> ShowPlatformFileDialog(QWidget* parent, const TFileDialog
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    RepaintShownWindows();
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
 }
 

@@ -45,6 +45,10 @@ TDlgTileMappingDataExport::TDlgTileMappingDataExport(QWidget* parent) : TBaseDia
     comboboxTileLibraryFileType = new QComboBox(this);
     exportSettings = new TFrameExportTileLibrarySettings(this);
     comboboxTileMapFileType = new QComboBox(this);
+    // The lists are filled as the dialog shows: the boxes take the width of
+    // their longest type name then, not that of the empty list.
+    for (QComboBox* types : {comboboxTileLibraryFileType, comboboxTileMapFileType})
+        types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     checkBoxExportConnectedProjects = new QCheckBox(QStringLiteral("Export Maps of connected Projects"), this);
     editDestinationDirectory = new QLineEdit(this);
     editBaseFileName = new QLineEdit(this);
@@ -91,6 +95,8 @@ void TDlgTileMappingDataExport::showEvent(QShowEvent* event)
     comboboxTileLibraryFileType->setCurrentIndex(
         std::max(0, comboboxTileLibraryFileType->findData(current.tileLibraryFileType)));
     comboboxTileMapFileType->setCurrentIndex(std::max(0, comboboxTileMapFileType->findData(current.tileMapFileType)));
+    // The dialog took its size with the lists empty.
+    resize(size().expandedTo(sizeHint()));
     checkBoxExportConnectedProjects->setChecked(current.exportConnectedProjectMaps);
     editDestinationDirectory->setText(current.destinationDirectory);
     editBaseFileName->setText(current.baseFileName);

@@ -370,6 +370,8 @@ private:
     void savePaletteCommand();
     // The Tile Mapping menu (main_form_tile_mapping_menu.cpp).
     void connectTileMappingCommands();
+    // The commands a tile-map project does not offer follow the current project.
+    void updateTileMappingState();
     // Choosing the mode in force switches the index display off.
     void setTileIndexDisplay(TTileIndexDisplayMode mode);
     void showTileSetCommand();

@@ -91,6 +91,7 @@ void TMainForm::setDialogSlots(TMainFormDialogSlots dialogSlots)
     FDialogs = std::move(dialogSlots);
     // A locked menu takes the new states as those its unlock gives back.
     applyDialogSlotStates();
+    updateTileMappingState();
     relockProjectSpecificMenuEntries();
 }
 

@@ -43,6 +43,15 @@ void CloseOpenCombinedStep(TProject& project)
         history->closeCombinedOperation();
 }
 
+// The project whose spare frame the commands use: none for a tile-map
+// project, whose frames follow its tile maps. The keys reach the commands
+// while their submenu is disabled.
+TProject* SpareFrameProject()
+{
+    TProject* project = CurrentProject;
+    return project != nullptr && !project->isTileMappingEnabled() ? project : nullptr;
+}
+
 } // namespace
 
 void TMainForm::connectFrameCommands()
@@ -127,16 +136,16 @@ void TMainForm::connectFrameMenuCommands()
     command("miFlipCanvasVertical",
             canvasCommand([](TProject& project) { TProcessingUtil::flipCanvas(project, fmVertical); }));
     command("miEnableSpareFrame", [this] {
-        if (CurrentProject != nullptr && FDialogs.copyFrameToSpareFrame)
-            FDialogs.copyFrameToSpareFrame(*CurrentProject);
+        if (TProject* project = SpareFrameProject(); project != nullptr && FDialogs.copyFrameToSpareFrame)
+            FDialogs.copyFrameToSpareFrame(*project);
     });
     command("miFrameToSpareFrame", [this] { spareFrameToFrame(); });
     command("miFrameSwapSpareFrame", [this] {
-        if (CurrentProject != nullptr && FDialogs.swapWithSpareFrame)
-            FDialogs.swapWithSpareFrame(*CurrentProject);
+        if (TProject* project = SpareFrameProject(); project != nullptr && FDialogs.swapWithSpareFrame)
+            FDialogs.swapWithSpareFrame(*project);
     });
     command("miDeleteSpareFrame", [] {
-        TProject* project = CurrentProject;
+        TProject* project = SpareFrameProject();
         if (project == nullptr || !project->isSpareFrameEnabled())
             return;
         project->deleteSpareFrame();
@@ -258,7 +267,7 @@ void TMainForm::cropToSelectionCommand()
 
 void TMainForm::spareFrameToFrame()
 {
-    TProject* project = CurrentProject;
+    TProject* project = SpareFrameProject();
     if (project == nullptr)
         return;
     TProjectLayer* layer = project->layerStack()->activeLayer();

@@ -349,6 +349,8 @@ void TMainForm::connectImportExportCommands()
         for (const char* name : {"miLoadAnimationAsSingleImages", "miAppedAnimationFile", "miImportImage"})
             if (QAction* action = menuAction(QString::fromLatin1(name)))
                 action->setEnabled(action->property(HasCommandProperty).toBool());
+        // Import Image stays off for a tile-map project.
+        updateTileMappingState();
     });
 }
 

@@ -167,6 +167,7 @@ void TMainForm::switchProject(TProject* project, bool force)
         entry.view->centerDrawingArea(center);
     }
     enableProjectUserInterface(true);
+    updateTileMappingState();
     updateCanvasTransparency();
     if (project != previous && FWorkspaces != nullptr)
         FWorkspaces->applyProjectLayout(*project);
@@ -663,8 +664,14 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
     if (modified.isEmpty())
         return true;
     if (askFirst) {
-        const int32_t answer =
-            ExecuteMessage(GetText(QStringLiteral("STRING_CONST.102e")), mtConfirmation, {mbYes, mbNo, mbCancel});
+        // The question names the projects it means, as closing one does.
+        QString question = GetText(QStringLiteral("STRING_CONST.102e")) + u'\n';
+        for (const TProject* project : std::as_const(modified)) {
+            const QString name = QFileInfo(project->fileName()).fileName();
+            question += u'\n' + GetText(QStringLiteral("STRING_CONST.1001"))
+                        + (name.isEmpty() ? project->untitledName() : name);
+        }
+        const int32_t answer = ExecuteMessage(question, mtConfirmation, {mbYes, mbNo, mbCancel});
         if (answer == mrNo)
             return true;
         if (answer != mrYes)

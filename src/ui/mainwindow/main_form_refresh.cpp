@@ -35,7 +35,8 @@ const char* const ProjectItems[] = {
     "miProjectSettings",   "miSaveProject",        "miSaveProjectas",  "miSaveProjectCopy",
     "miSaveModifiedProjects", "miCloseProject",    "miCloseOtherProjects", "miCloseAllProjects",
     "miSaveImage",         "miSaveImageAs",        "miSaveAnimation",  "miSaveAnimationAs",
-    "miPrint",             "miOtherShortcuts",     "miAnimationImportExport", "miShowZoomGrid"};
+    "miPrint",             "miOtherShortcuts",     "miAnimationImportExport", "miShowZoomGrid",
+    "miAdjustZoomgrid"};
 
 // The Plugins menu offers nothing while it has no item, and its items work on
 // a project.
@@ -100,6 +101,8 @@ void TMainForm::processUiUpdate(TUiUpdateElementsSet elements)
         menuAction(QStringLiteral("miShowMaskSelection"))->setCheckable(true);
         menuAction(QStringLiteral("miShowMaskSelection"))->setChecked(true);
     }
+    if (elements.contains(ueProjectAttributes) && !elements.contains(ueAllProjectElements))
+        updateTileMappingState();
     if (elements.contains(uePatternDrawingModeChanged))
         updatePatternDrawingState();
     if (elements.contains(uePixelSelectionChanged))

@@ -58,6 +58,13 @@ const char* const TileMapOnlyItems[] = {
     "miTileMapDataExport",     "mitmSplitter1",       "mitmSplitter2",              "mitmSplitter3",
     "mitmSplitter4"};
 
+// Commands a tile-map project does not offer: they would change pixels or
+// frames behind the tile maps' back.
+const char* const NotForTileMapItems[] = {
+    "miCreate3dAnimation",   "shortCutRemovePixelRow", "shortCutRemovePixelColumn",       "miImportImage",
+    "miResampleFrameColors", "miReduceColors",         "miSpareFrame",                    "miRevertFrames",
+    "shortCutFillWithForegroundColor", "shortCutFillwithBackgroundColor"};
+
 // The folder the tile sheet dialog opens in; it follows the last choice.
 QString& TileSheetFolder()
 {
@@ -244,6 +251,18 @@ void TMainForm::connectTileMappingCommands()
         menuAction(QStringLiteral("miDebugCheckTileMapConsistency"))
             ->setChecked(AppPresets.debugCheckTileMapConsistency);
     });
+}
+
+void TMainForm::updateTileMappingState()
+{
+    const TProject* project = CurrentProject;
+    const bool tileMap = project != nullptr && project->isTileMappingEnabled();
+    for (const char* name : NotForTileMapItems) {
+        QAction* action = menuAction(QString::fromLatin1(name));
+        const bool enabled = !tileMap && action->property(HasCommandProperty).toBool();
+        if (!keepStateForUnlock(action, enabled))
+            action->setEnabled(enabled);
+    }
 }
 
 void TMainForm::setTileIndexDisplay(TTileIndexDisplayMode mode)

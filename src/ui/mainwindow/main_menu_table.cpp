@@ -1,6 +1,7 @@
 #include "ui/mainwindow/main_menu_table.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -704,6 +705,26 @@ const TMainMenuRow Rows[] = {
 };
 // clang-format on
 
+// A menu of the bar or a submenu. Its item in the parent keeps the state the
+// commands give it: a plain QMenu sets that item to its own enabled state,
+// which follows the window, so disabling and enabling the window (a busy
+// spell, the start) would make every locked submenu and menu title usable.
+class TMainMenuPopup : public QMenu
+{
+public:
+    using QMenu::QMenu;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            QWidget::changeEvent(event);
+            return;
+        }
+        QMenu::changeEvent(event);
+    }
+};
+
 // The group index and the tag as properties; a missing one reads as 0, and
 // most rows have neither, which spares each item the property records.
 void SetRowProperties(QAction* action, const TMainMenuRow& row)
@@ -783,7 +804,7 @@ TMainMenu::TMainMenu(QMenuBar* bar, QWidget* shortcutOwner, std::span<const TMai
         open.resize(static_cast<size_t>(row.depth));
         QWidget* parent = row.depth == 0 ? static_cast<QWidget*>(bar) : open.back();
         if (row.depth == 0 || hasChildren) {
-            auto* menu = new QMenu(QString::fromUtf8(row.caption), parent);
+            auto* menu = new TMainMenuPopup(QString::fromUtf8(row.caption), parent);
             menu->setObjectName(name);
             QAction* menuAction = menu->menuAction();
             menuAction->setObjectName(name);

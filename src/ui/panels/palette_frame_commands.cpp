@@ -277,6 +277,7 @@ TProject* CreateSpriteSheet(TProject& project)
     TProject* sheet = manager->createNewProject(width * columns, height * rows, 1, project.isAlphaEnabled(), true);
     if (sheet == nullptr)
         return nullptr;
+    sheet->setFileName(sheet->untitledName());
     const TBusyCursor busy;
     TProjectLayer* sheetLayer = sheet->layerStack()->activeLayer();
     if (project.isAlphaEnabled())

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -9,6 +12,9 @@
 #include <QSlider>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "core/text_table.h"
 #include "ui/common/dialog_presenters.h"
@@ -107,4 +113,46 @@ TEST(DialogUtil, PresentersAnswerInPlaceOfTheUser)
     request.folder = QStringLiteral("/tmp");
     EXPECT_EQ(ExecuteFileDialog(nullptr, request), QStringLiteral("/tmp/x.tsr"));
     SetFileDialogPresenter({});
+}
+
+namespace {
+
+class TPaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+} // namespace
+
+// The work after a chosen file may hold the event loop for seconds: by then
+// the windows the dialog covered have drawn themselves again.
+TEST(DialogUtil, WindowsUnderAClosedFileDialogAreDrawnBeforeTheFileIsHandedBack)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("level.png"));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    TPaintCounter window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    int paintsAtClose = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+        paintsAtClose = window.paints;
+    });
+    TFileDialogRequest request;
+    request.folder = folder.path();
+    EXPECT_EQ(ExecuteFileDialog(&window, request), QFileInfo(file).absoluteFilePath());
+    ASSERT_GE(paintsAtClose, 0);
+    EXPECT_GT(window.paints, paintsAtClose);
 }

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "fileformats/file_accessor_manager.h"
+#include "support/tile_map_test_support.h"
 
 TEST(TileMappingDataExportTest, ExportsStopAtTheFirstMissingThingInOrder)
 {
@@ -46,3 +53,42 @@ TEST(TileMappingDataExportTest, ExportsStopAtTheFirstMissingThingInOrder)
         EXPECT_EQ(TileMappingExportProblem(settings, c.connectedOpen), QString::fromLatin1(c.problem)) << c.name;
     }
 }
+
+namespace {
+
+class TileMappingDataExportDialogTest : public TileMapTestBase
+{
+protected:
+    void SetUp() override
+    {
+        TileMapTestBase::SetUp();
+        CreateFileAccessorManager({});
+    }
+    void TearDown() override
+    {
+        FreeFileAccessorManager();
+        TileMapTestBase::TearDown();
+    }
+};
+
+// Each file type list is as wide as its longest type name once shown: the
+// boxes are filled as the dialog shows, after it took its size.
+TEST_F(TileMappingDataExportDialogTest, TheFileTypeListsShowTheirNamesWhole)
+{
+    TProject& project = makeProject(16, 16, 1, 8, 8, QStringLiteral("/work/level1.tsr"));
+    TDlgTileMappingDataExport dialog;
+    dialog.project = &project;
+    dialog.show();
+    QCoreApplication::processEvents();
+    for (QComboBox* types : {dialog.comboboxTileLibraryFileType, dialog.comboboxTileMapFileType}) {
+        SCOPED_TRACE(types->objectName().toStdString());
+        ASSERT_GT(types->count(), 0);
+        int widest = 0;
+        for (int i = 0; i < types->count(); ++i)
+            widest = std::max(widest, types->fontMetrics().horizontalAdvance(types->itemText(i)));
+        EXPECT_GE(types->width(), widest);
+        EXPECT_GE(types->width(), types->sizeHint().width());
+    }
+}
+
+} // namespace

@@ -194,6 +194,9 @@ TEST_F(PaletteFrameCommandsTest, ASheetOfTwelveFramesInThreeRowsPutsFrameFiveAtT
     EXPECT_EQ(greyAt(1, 9), 25) << "frame 5: row 2, column 1";
     EXPECT_EQ(greyAt(25, 1), 20) << "frame 4: row 1, column 4";
     EXPECT_EQ(greyAt(31, 23), 60) << "frame 12: the last cell";
+    // Named as any new project, so its tab and the title say what it is.
+    EXPECT_EQ(sheet->getFilenameShortLabel(fnlmImageAnimIfNoProject).toStdString(),
+              (sheet->untitledName() + u'*').toStdString());
     FreeProjectManager();
 }
 
