@@ -36,14 +36,19 @@ QString SystemError(int code)
 // The error number every write gives while a test asks for it; 0 for none.
 int InjectedWriteError = 0;
 
-// What the user reads: the file, the system's reason and whether the file on
-// disk is still the old one.
-QString WriteErrorText(const QString& target, const QString& reason, bool targetUnchanged)
+// What the user reads: what failed, the file, the system's reason and
+// whether the file on disk is still the old one.
+QString ErrorText(const QString& failure, const QString& target, const QString& reason, bool targetUnchanged)
 {
-    QString text = FileErrorText(GetText(QStringLiteral("STRING_CONST.001F")), target, reason);
+    QString text = FileErrorText(failure, target, reason);
     if (targetUnchanged)
         text += QStringLiteral("\r\n") + GetText(QStringLiteral("STRING_CONST.general.error.fileOnDiskUnchanged"));
     return text;
+}
+
+QString WriteErrorText(const QString& target, const QString& reason, bool targetUnchanged)
+{
+    return ErrorText(GetText(QStringLiteral("STRING_CONST.001F")), target, reason, targetUnchanged);
 }
 
 QByteArray NativeName(const QString& fileName)
@@ -144,10 +149,16 @@ TSafeFileWriter::~TSafeFileWriter()
     cancel();
 }
 
+QString TSafeFileWriter::errorString(const QString& failure) const
+{
+    return FError.isEmpty() ? QString() : ErrorText(failure, FTarget, FReason, true);
+}
+
 bool TSafeFileWriter::open()
 {
     cancel();
     FError.clear();
+    FReason.clear();
     FSize = 0;
     FReplaced = ResolvedTarget(FTarget);
     const QByteArray target = NativeName(FReplaced);
@@ -172,6 +183,7 @@ bool TSafeFileWriter::open()
 
 bool TSafeFileWriter::fail(const QString& reason)
 {
+    FReason = reason;
     FError = WriteErrorText(FTarget, reason, true);
     cancel();
     return false;

@@ -47,6 +47,9 @@ public:
     void cancel();
 
     QString errorString() const { return FError; }
+    // The same text with `failure` in place of "Error writing File!", for a
+    // writer whose file that could not be opened reads "Error opening File!".
+    QString errorString(const QString& failure) const;
     QString targetFileName() const { return FTarget; }
 
 private:
@@ -58,6 +61,7 @@ private:
     int FHandle = -1;
     qint64 FSize = 0;
     QString FError;
+    QString FReason; // the system's part of FError
 };
 
 // One-step form: writes `content` as the new file `targetFileName`.

@@ -326,9 +326,10 @@ QString TGIFAnimExport::save(const QString& name, const TFrameArray& frames, con
     };
 
     TSafeFileWriter writer(name);
-    // The writer's errors name the file, say why and that the old file is unchanged.
+    // The writer's errors name the file, say why and that the old file is unchanged;
+    // a file that cannot be made is reported as not opened.
     if (!writer.open())
-        return finish(writer.errorString());
+        return finish(writer.errorString(GetText(QStringLiteral("STRING_CONST.001A"))));
     const TFrame* first = frameAt(startFrame);
     if (first == nullptr)
         return finish(FileError(QStringLiteral("STRING_CONST.001F"), name));

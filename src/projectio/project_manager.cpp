@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <new>
 
 #include "base/memory.h"
 #include "core/app_event_queue.h"
@@ -163,6 +164,22 @@ TProject* TProjectManager::createNewProject()
     return addProject(std::move(project));
 }
 
+TProject* TProjectManager::createNewProject(const std::function<bool(TProject&)>& setUp)
+{
+    TProject* project = nullptr;
+    try {
+        project = createNewProject();
+        if (setUp(*project))
+            return project;
+    } catch (const std::bad_alloc&) {
+        // Out of memory while the project itself was being built: handled
+        // like a set-up that found too little memory.
+    }
+    if (project != nullptr)
+        deleteProject(project);
+    return nullptr;
+}
+
 bool TProjectManager::hasEnoughMemory(int32_t width, int32_t height, int32_t numFrames, bool alpha,
                                       uint64_t availableMemory)
 {
@@ -186,19 +203,20 @@ TProject* TProjectManager::createNewProject(int32_t width, int32_t height, int32
             return nullptr;
         }
     }
-    TProject* project = createNewProject();
-    project->enableAlpha(alpha, project->projectSettings()->channels().alphaBits);
-    bool created = hasEnoughMemory(width, height, numFrames, alpha, GetAvailableMemory())
-                && project->setSize(width, height, numFrames);
-    if (created) {
-        for (int32_t n = 1; n <= project->getFrameCount(); ++n) {
-            project->clearFrame(n, 0, 255);
-            project->delays[static_cast<size_t>(n)] = 40;
+    TProject* project = createNewProject([&](TProject& made) {
+        if (!made.enableAlpha(alpha, made.projectSettings()->channels().alphaBits))
+            return false;
+        if (!hasEnoughMemory(width, height, numFrames, alpha, GetAvailableMemory())
+            || !made.setSize(width, height, numFrames))
+            return false;
+        for (int32_t n = 1; n <= made.getFrameCount(); ++n) {
+            made.clearFrame(n, 0, 255);
+            made.delays[static_cast<size_t>(n)] = 40;
         }
-    }
-    if (!created) {
+        return true;
+    });
+    if (project == nullptr) {
         ShowMessage(GetText(QStringLiteral("STRING_CONST.000D")), mtError, {mbOK});
-        deleteProject(project);
         return nullptr;
     }
     project->ZoomLevel = static_cast<float>(Preferences.DefaultZoom);

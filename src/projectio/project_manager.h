@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,10 @@ public:
 
     // An empty project with the default palette, appended.
     TProject* createNewProject();
+    // createNewProject(), then `setUp` on it. When `setUp` fails or memory
+    // runs out anywhere on the way (std::bad_alloc), the half-made project
+    // is deleted and the list is as before: none is returned.
+    TProject* createNewProject(const std::function<bool(TProject&)>& setUp);
     // Asks first when `ask`; reports refusal and memory shortage itself and
     // then leaves nothing in the list.
     TProject* createNewProject(int32_t width, int32_t height, int32_t numFrames, bool alpha, bool ask);

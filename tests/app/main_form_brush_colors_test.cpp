@@ -525,11 +525,14 @@ TEST_F(MainFormColorsMenuTest, ASavedPaletteLoadsBackThroughTheImageCommandAndOt
     trigger("miSaveColorPalette");
     ASSERT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
     ASSERT_TRUE(QFile::exists(*chosenFile));
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().title, QStringLiteral("Save Color Palette"));
 
     trigger("miResetColorPaletteToDefault");
     const int32_t steps = TOperationHistory::of(*project)->getCount();
     trigger("miLoadColorPaletteFromImageFile");
     ASSERT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+    EXPECT_EQ(requests.back().title, QStringLiteral("Load Color Palette"));
     EXPECT_EQ(ActivePalette(*project)[3].red, 40);
     EXPECT_EQ(ActivePalette(*project)[3].blue, 120);
     EXPECT_EQ(TOperationHistory::of(*project)->getCount(), steps + 1);

@@ -133,7 +133,7 @@ def test(arguments, workspace):
         closed(program, '^Generate Color Palette$', 'the generator')
         palette = os.path.join(workspace, 'generated.pal')
         press(program, window, 'miSaveColorPalette')
-        save_as(program, 'Save Palette', palette)
+        save_as(program, 'Save Color Palette', palette)
         wait_for_file(palette, program)
         entries = palette_entries(palette, 3)
         if entries != [(0, 0, 0), (255, 255, 255), (238, 238, 238)]:

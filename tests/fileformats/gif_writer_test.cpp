@@ -552,13 +552,13 @@ TEST_F(GifWriter, ImageDataFillsSubBlocksAndEndsWithTheEndCode)
     EXPECT_GT(restarted, 0);
 }
 
-TEST_F(GifWriter, UncreatableFileGivesTheWriteErrorWithItsReasonAndWritesNothing)
+TEST_F(GifWriter, UncreatableFileGivesTheOpeningErrorWithItsReasonAndWritesNothing)
 {
     TFrameSet frames(1, 2, 2);
     TDelays delays{};
     const QString file = dir.filePath(QStringLiteral("no/such/folder/x.gif"));
     EXPECT_EQ(Save(file, frames, delays).toStdString(),
-              (GetText(QStringLiteral("STRING_CONST.001F")) + QStringLiteral(" [") + file + QStringLiteral("]\r\n")
+              (QStringLiteral("Error opening File! [") + file + QStringLiteral("]\r\n")
                + QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral("\r\nThe File on Disk is unchanged."))
                   .toStdString());
     EXPECT_FALSE(QFileInfo::exists(file));

@@ -15,6 +15,7 @@
 #include "projectio/project_settings_keys.h"
 #include "projectio/project_thumbnail.h"
 #include "projectio/zip_tools.h"
+#include "support/frame_test_support.h"
 #include "fileformats/animation_file_accessor_flc.h"
 
 namespace {
@@ -531,6 +532,33 @@ TEST_F(ProjectFileTest, SizedProjectAsksFirst)
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0], QStringLiteral("Not enough Memory available!"));
     EXPECT_EQ(manager->getCount(), 0);
+}
+
+TEST_F(ProjectFileTest, MemoryRunningOutWhileASizedProjectIsMadeLeavesNothingInTheList)
+{
+    TProject* open = manager->createNewProject();
+    bool created = false;
+    for (int32_t successes = 0; successes < 100 && !created; ++successes) {
+        SCOPED_TRACE(successes);
+        popups.clear();
+        TProject* made = nullptr;
+        {
+            TAllocationFailure failure(successes);
+            made = manager->createNewProject(8, 6, 3, true, false);
+        }
+        if (made != nullptr) {
+            created = true;
+            EXPECT_TRUE(popups.empty());
+            EXPECT_EQ(manager->getCount(), 2);
+            EXPECT_EQ(made->getFrameCount(), 3);
+            EXPECT_TRUE(made->isAlphaEnabled());
+            break;
+        }
+        EXPECT_EQ(popups, std::vector<QString>{QStringLiteral("Not enough Memory available!")});
+        ASSERT_EQ(manager->getCount(), 1);
+        EXPECT_EQ(manager->getProject(0), open);
+    }
+    EXPECT_TRUE(created);
 }
 
 TEST_F(ProjectFileTest, SettingsNumbers)

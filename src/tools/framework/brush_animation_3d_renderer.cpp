@@ -74,7 +74,9 @@ bool T3dBrushAnimationRenderer::canRender(const T3dAnimationSettings& settings)
 
 bool T3dBrushAnimationRenderer::canPreview(const T3dAnimationSettings& settings)
 {
-    return canRender(settings) && settings.firstFrame != settings.lastFrame;
+    return std::min(settings.firstFrame, settings.lastFrame) >= 1
+           && std::max(settings.firstFrame, settings.lastFrame) <= MaxFrameNumber
+           && settings.firstFrame != settings.lastFrame;
 }
 
 double T3dBrushAnimationRenderer::previewStep(T3dMovement movement, int32_t count, int32_t n, bool cycle)

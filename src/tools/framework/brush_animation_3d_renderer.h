@@ -55,7 +55,9 @@ public:
     // Both frame numbers in 1..9999 and the last not before the first: a
     // reversed range would paint every step into one frame.
     static bool canRender(const T3dAnimationSettings& settings);
-    // As canRender, and the two frames differ.
+    // Both frame numbers in 1..9999 and different, in either order: the
+    // preview of a reversed range plays its steps from the first frame's
+    // placement to the last one's all the same.
     static bool canPreview(const T3dAnimationSettings& settings);
     // The preview's step value g (0 .. n) of step `count` of n frame distances.
     static double previewStep(T3dMovement movement, int32_t count, int32_t n, bool cycle);

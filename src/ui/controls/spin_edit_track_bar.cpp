@@ -77,6 +77,15 @@ QWidget* RootFormOf(QSpinBox* spinEdit)
     return spinEdit->parentWidget() == nullptr ? nullptr : spinEdit->window();
 }
 
+// Shown tool windows of the box's window: they float above it.
+bool HasToolWindowsAbove(const QWidget* root)
+{
+    const QList<QWidget*> owned = root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(owned.begin(), owned.end(), [](const QWidget* widget) {
+        return widget->isWindow() && widget->windowType() == Qt::Tool && widget->isVisible();
+    });
+}
+
 // Takes the decorator off the list and frees it, when it is listed.
 void ReleaseDecorator(const TSpinEditTrackBarDecorator* decorator)
 {
@@ -198,13 +207,20 @@ void TSpinEditTrackBarDecorator::unhookRootForm()
 
 void TSpinEditTrackBarDecorator::createTrackBarForm(QWidget* root)
 {
-    // A lowered frame around the slider, in a window of its own: the tool
-    // windows that float over the box's window would cover a child widget.
-    // A tooltip-like window stays above them without a window manager
-    // restacking it, and never takes the activation from the box's window
+    // A lowered frame around the slider, a child of the box's window above
+    // its other controls: it moves and goes with the window and never takes
+    // the activation from it; the placement keeps it inside the window. Tool
+    // windows floating over the box's window would cover a child, so there
+    // it is a tooltip-like window of its own: that stays above them without a
+    // window manager restacking it, and never takes the activation either
     // (which would hide it again at once).
-    auto* form = new QFrame(root, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-    form->setAttribute(Qt::WA_ShowWithoutActivating);
+    QFrame* form = nullptr;
+    if (HasToolWindowsAbove(root)) {
+        form = new QFrame(root, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        form->setAttribute(Qt::WA_ShowWithoutActivating);
+    } else {
+        form = new QFrame(root);
+    }
     form->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     form->setLineWidth(1);
     form->resize(ScaleToMonitorDpi(root, FormWidth), ScaleToMonitorDpi(root, FormHeight));
@@ -256,7 +272,8 @@ void TSpinEditTrackBarDecorator::placeTrackBarForm(QWidget* root)
     case tpBottom:
         break;
     }
-    FTrackBarForm->move(root->mapToGlobal(QPoint(left, top)));
+    const QPoint place(left, top);
+    FTrackBarForm->move(FTrackBarForm->isWindow() ? root->mapToGlobal(place) : place);
 }
 
 void TSpinEditTrackBarDecorator::startHideTimer(int intervalMs)

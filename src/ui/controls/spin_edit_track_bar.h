@@ -25,8 +25,10 @@ enum TSpinEditTrackbarPosition
 // dragging it changes the box's value at once, and it goes away shortly after
 // the pointer or the focus leaves it. It watches the box and the box's window
 // through event filters, so the owners' own connections keep working
-// unchanged. The pop-up is a frameless window over the box's window, placed
-// in that window's coordinates, made when shown and freed when hidden.
+// unchanged. The pop-up is a child of the box's window, above the window's
+// other controls, placed in its coordinates, made when shown and freed when
+// hidden; over a window with tool windows floating above it (which would
+// cover a child) it is a frameless window of its own, placed alike.
 class TSpinEditTrackBarDecorator : public QObject
 {
     Q_OBJECT

@@ -571,15 +571,16 @@ void TDlgCreateProject::OKBtnClick()
         return;
     }
     TProjectManager* manager = ProjectManager();
-    project = manager != nullptr ? manager->createNewProject() : nullptr;
-    if (project != nullptr && FConfigurer && FConfigurer(*project, *FPresetData, *FProjectSettings)) {
+    // A project that could not be set up, also for memory running out while
+    // it is made, leaves no half-made tab behind.
+    project = nullptr;
+    if (manager != nullptr && FConfigurer)
+        project = manager->createNewProject(
+            [this](TProject& made) { return FConfigurer(made, *FPresetData, *FProjectSettings); });
+    if (project != nullptr) {
         done(mrOk);
         return;
     }
-    // A project that could not be set up leaves no half-made tab behind.
-    if (project != nullptr && manager != nullptr)
-        manager->deleteProject(project);
-    project = nullptr;
     ShowError(QStringLiteral("STRING_CONST.000D"));
     done(mrCancel);
 }

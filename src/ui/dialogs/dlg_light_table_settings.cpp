@@ -239,7 +239,8 @@ void TDlgLightTableSettings::editColor(bool backward)
     TLightTableSettings& settings = project->lightTableSettings;
     uint32_t& color = backward ? settings.backwardLayerColor : settings.forwardLayerColor;
     uint32_t rgb = SwappedColor(color);
-    if (!TColorDialogUtil::selectColor(rgb))
+    // The tint colours share their remembered picks with the other time-line colours.
+    if (!TColorDialogUtil::selectColor(rgb, QStringLiteral("colorEdit.picks.keyFrames")))
         return;
     color = SwappedColor(rgb);
     (backward ? settings.backwardLayerColorEnabled : settings.forwardLayerColorEnabled) = true;

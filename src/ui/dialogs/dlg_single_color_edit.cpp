@@ -364,6 +364,16 @@ TDlgSingleColorEdit::TDlgSingleColorEdit(QWidget* parent, TProject* project, con
 
 TDlgSingleColorEdit::~TDlgSingleColorEdit()
 {
+    // Freed while shown: hiding moves the focus off the controls and the hex
+    // edit reports "editing finished". Let that happen now, while the dialog
+    // is whole and closing, then cut every control off it, since its members
+    // (the pads among them) go before the base class frees the controls.
+    FClosing = true;
+    FReport.stop();
+    endScreenColorPick();
+    hide();
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
     for (QSpinBox* spin : {spinEditDarkShadeColorOpacity, spinEditLightShadeColorOpacity, spinEditNumShadeSteps})
         DetachTrackBarDecorator(spin);
 }

@@ -125,14 +125,13 @@ TProject* CreateConnectedTileMapProject(TProject& baseProject, const QString& ti
     if (const TFrame* colors = baseProject.getSelectedFramePlane(fctIndexedColor))
         preset.paletteData = *colors->getRgbTablePtr();
 
-    TProject* project = manager->createNewProject();
-    const bool configured = project != nullptr && baseProject.projectSettings() != nullptr &&
-                            (configure ? configure(*project, preset, *baseProject.projectSettings())
-                                       : manager->configure(*project, preset, *baseProject.projectSettings()));
-    if (!configured) {
-        // A half-made project must not stay open behind the user's back.
-        if (project != nullptr)
-            manager->deleteProject(project);
+    // A half-made project, also one that ran out of memory while it was
+    // made, must not stay open behind the user's back.
+    const TProjectSettings* settings = baseProject.projectSettings();
+    TProject* project = settings == nullptr ? nullptr : manager->createNewProject([&](TProject& made) {
+        return configure ? configure(made, preset, *settings) : manager->configure(made, preset, *settings);
+    });
+    if (project == nullptr) {
         ExecuteMessage(GetText(QStringLiteral("STRING_CONST.000D")), mtError, {mbOK});
         return nullptr;
     }

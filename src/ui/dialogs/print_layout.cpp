@@ -37,10 +37,17 @@ TPrintLayout::TPrintLayout(const TPrintRequest& request) : FRequest(request)
                        : 0;
     if (FFrameWidth < 1 || FFrameHeight < 1)
         return;
-    // Whole rows and columns of frames with their gaps; a frame larger than
-    // the printable area still gets a page of its own.
-    FColumns = std::max(usableWidth / (FFrameWidth + Gap), 1);
-    FRows = std::max(usableHeight / (FFrameHeight + Gap), 1);
+    // Whole rows and columns of frames with their gaps.
+    FColumns = std::max(usableWidth / (FFrameWidth + Gap), 0);
+    FRows = std::max(usableHeight / (FFrameHeight + Gap), 0);
+}
+
+int32_t TPrintLayout::framesPerPage() const
+{
+    if (FFrameWidth < 1 || FFrameHeight < 1)
+        return 0;
+    // A frame larger than the printable area either way gets a page of its own.
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{FColumns} * FRows, 1, std::numeric_limits<int32_t>::max()));
 }
 
 int32_t TPrintLayout::frameCount() const
@@ -67,8 +74,10 @@ TPrintPlacement TPrintLayout::placement(int32_t n) const
         return result;
     result.page = n / perPage;
     const int32_t onPage = n % perPage;
-    result.left = FRequest.page.marginLeft + onPage % FColumns * (FFrameWidth + Gap);
-    result.top = FRequest.page.marginTop + onPage / FColumns * (FFrameHeight + Gap);
+    // One frame to a page (no whole column or row fits) sits at the corner.
+    const int32_t columns = std::max(FColumns, 1);
+    result.left = FRequest.page.marginLeft + onPage % columns * (FFrameWidth + Gap);
+    result.top = FRequest.page.marginTop + onPage / columns * (FFrameHeight + Gap);
     return result;
 }
 

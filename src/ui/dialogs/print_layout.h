@@ -59,10 +59,11 @@ public:
     const TPrintRequest& request() const { return FRequest; }
     int32_t frameWidth() const { return FFrameWidth; }
     int32_t frameHeight() const { return FFrameHeight; }
-    // 0 while a frame side is below 1.
+    // The whole columns and rows that fit, 0 when none does (and while a frame side is below 1).
     int32_t columns() const { return FColumns; }
     int32_t rows() const { return FRows; }
-    int32_t framesPerPage() const { return FColumns * FRows; }
+    // Columns times rows, at least 1; 0 while a frame side is below 1.
+    int32_t framesPerPage() const;
     int32_t frameCount() const;
     int32_t pageCount() const;
     // Both frame sides at least 1 and at least one frame in the range.

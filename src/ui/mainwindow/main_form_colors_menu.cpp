@@ -377,7 +377,7 @@ void TMainForm::loadPaletteFromImageCommand()
         return;
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdOpen;
-    request.title = QStringLiteral("Load Palette from Image");
+    request.title = QStringLiteral("Load Color Palette");
     request.folder = AppPresets.userPaletteFolder;
     request.filter = manager->imageReadFileFilter() + u'|' + manager->paletteFileFilter();
     const std::optional<QString> chosen = ExecuteFileDialog(this, request);
@@ -404,7 +404,7 @@ void TMainForm::savePaletteCommand()
         return;
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;
-    request.title = QStringLiteral("Save Palette");
+    request.title = QStringLiteral("Save Color Palette");
     request.folder = AppPresets.userPaletteFolder;
     request.filter = manager->paletteFileFilter();
     const std::optional<QString> chosen = ExecuteFileDialog(this, request);

@@ -620,18 +620,20 @@ QWidget* TDlgFloatingPalette::createRgbPage()
         connect(FRgbBars[c], &QScrollBar::valueChanged, this, [this, c] { rgbBarChanged(c); });
         connect(FRgbBars[c], &QScrollBar::actionTriggered, this, [this, c](int action) {
             // Steps follow the channel's bit depth; every position is snapped to it.
+            // The bar has moved its thumb already but not its value: steps go
+            // from the value, a dragged thumb keeps its place.
             const int32_t bits = c == 0 ? FBits.redBits : c == 1 ? FBits.greenBits : FBits.blueBits;
             QScrollBar* bar = FRgbBars[c];
-            int32_t value = bar->value();
-            const int32_t old = value;
+            const int32_t old = bar->value();
+            int32_t position = bar->sliderPosition();
             switch (action) {
-            case QAbstractSlider::SliderSingleStepAdd: value = old + ChannelLineStep(bits) - bar->singleStep(); break;
-            case QAbstractSlider::SliderSingleStepSub: value = old - ChannelLineStep(bits) + bar->singleStep(); break;
-            case QAbstractSlider::SliderPageStepAdd: value = old + ChannelPageStep(bits) - bar->pageStep(); break;
-            case QAbstractSlider::SliderPageStepSub: value = old - ChannelPageStep(bits) + bar->pageStep(); break;
+            case QAbstractSlider::SliderSingleStepAdd: position = old + ChannelLineStep(bits); break;
+            case QAbstractSlider::SliderSingleStepSub: position = old - ChannelLineStep(bits); break;
+            case QAbstractSlider::SliderPageStepAdd: position = old + ChannelPageStep(bits); break;
+            case QAbstractSlider::SliderPageStepSub: position = old - ChannelPageStep(bits); break;
             default: break;
             }
-            bar->setSliderPosition(TColorProcessing::rebit(std::clamp(value, 0, 255), bits));
+            bar->setSliderPosition(TColorProcessing::rebit(std::clamp(position, 0, 255), bits));
         });
     }
     return page;

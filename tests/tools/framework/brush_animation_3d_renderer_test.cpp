@@ -73,7 +73,8 @@ TEST_F(BrushAnimation3dTest, StepValuesAndWhatMayRun)
 {
     struct Case { int32_t first, last; bool render, preview; };
     for (const Case& c : {Case{1, 10, true, true}, Case{1, 1, true, false}, Case{0, 5, false, false},
-                          Case{1, 10000, false, false}, Case{10000, 10000, false, false}, Case{5, 3, false, false}}) {
+                          Case{1, 10000, false, false}, Case{10000, 10000, false, false}, Case{5, 3, false, true},
+                          Case{10000, 3, false, false}, Case{3, 0, false, false}}) {
         T3dAnimationSettings settings;
         settings.firstFrame = c.first;
         settings.lastFrame = c.last;

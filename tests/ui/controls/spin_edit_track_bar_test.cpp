@@ -62,6 +62,9 @@ protected:
         return {ScaleToMonitorDpi(root, 154), ScaleToMonitorDpi(root, 24)};
     }
 
+    // The pop-up's top-left corner in the window's coordinates.
+    QPoint placeOf(const QWidget* popup) const { return window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))); }
+
     std::unique_ptr<QWidget> window;
     QSpinBox* box = nullptr;
 };
@@ -91,8 +94,9 @@ TEST_F(SpinEditTrackBar, TwoClicksIntoTheBoxOpenAndCloseAPopupJustBelowIt)
     QWidget* popup = decorator->trackBarForm();
     QSlider* slider = decorator->trackBar();
     EXPECT_EQ(popup->parentWidget(), window.get());
+    EXPECT_FALSE(popup->isWindow());
     EXPECT_EQ(popup->size(), popupSize(window.get()));
-    EXPECT_EQ(window->mapFromGlobal(popup->pos()), QPoint(20, 42));
+    EXPECT_EQ(popup->pos(), QPoint(20, 42));
     EXPECT_EQ(slider->tickPosition(), QSlider::NoTicks);
     EXPECT_FALSE(slider->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(slider->minimum(), 0);
@@ -219,7 +223,7 @@ TEST_F(SpinEditTrackBar, ThePopupOpensWhereThereIsRoom)
         decorator->setPosition(c.position);
         decorator->showTrackBar();
         ASSERT_TRUE(decorator->isTrackBarShown());
-        EXPECT_EQ(window->mapFromGlobal(decorator->trackBarForm()->pos()), c.expected);
+        EXPECT_EQ(placeOf(decorator->trackBarForm()), c.expected);
         DetachTrackBarDecorator(spin);
         delete spin;
     }
@@ -234,7 +238,44 @@ TEST_F(SpinEditTrackBar, ThePositionIsCountedInTheWindowNotInTheBoxesParent)
     panel->show();
     AttachTrackBarDecorator(spin)->showTrackBar();
     ASSERT_TRUE(IsTrackBarShown(spin));
-    EXPECT_EQ(window->mapFromGlobal(FindTrackBarDecorator(spin)->trackBarForm()->pos()), QPoint(60, 72));
+    EXPECT_EQ(placeOf(FindTrackBarDecorator(spin)->trackBarForm()), QPoint(60, 72));
+}
+
+TEST_F(SpinEditTrackBar, ThePopupShowsAboveTheWindowsOtherControls)
+{
+    // A control made after the box, over the place below it.
+    auto* cover = new QWidget(window.get());
+    cover->setGeometry(0, 40, 400, 100);
+    cover->show();
+    AttachTrackBarDecorator(box);
+    clickInto(box);
+    QWidget* popup = FindTrackBarDecorator(box)->trackBarForm();
+    ASSERT_NE(popup, nullptr);
+    const QPoint centre = popup->geometry().center();
+    QWidget* top = window->childAt(centre);
+    EXPECT_TRUE(top == popup || popup->isAncestorOf(top));
+}
+
+TEST_F(SpinEditTrackBar, OverAWindowWithToolWindowsThePopupIsAWindowOfItsOwnInTheSamePlace)
+{
+    // Tool windows float above their window and would cover a child of it.
+    auto* tool = new QWidget(window.get(), Qt::Tool | Qt::FramelessWindowHint);
+    tool->setGeometry(QRect(window->mapToGlobal(QPoint(0, 40)), QSize(200, 200)));
+    tool->show();
+    TSpinEditTrackBarDecorator* decorator = AttachTrackBarDecorator(box);
+    clickInto(box);
+    QWidget* popup = decorator->trackBarForm();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isWindow());
+    EXPECT_EQ(popup->windowType(), Qt::ToolTip);
+    EXPECT_EQ(placeOf(popup), QPoint(20, 42));
+
+    // Without shown tool windows the next pop-up is a child again.
+    clickInto(box);
+    tool->hide();
+    clickInto(box);
+    ASSERT_TRUE(decorator->isTrackBarShown());
+    EXPECT_FALSE(decorator->trackBarForm()->isWindow());
 }
 
 TEST_F(SpinEditTrackBar, OnlyOnePopupShowsAtATime)

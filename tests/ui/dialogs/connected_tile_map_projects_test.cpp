@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "projectio/project_manager.h"
+#include "support/frame_test_support.h"
 #include "support/tile_map_test_support.h"
 #include "ui/common/dialog_presenters.h"
 
@@ -102,6 +103,46 @@ TEST_F(ConnectedTileMapProjectsTest, AFailedConfigurationClosesTheNewProjectAndR
     EXPECT_TRUE(dialog.btnOk->isEnabled());
     dialog.spinEditMapWidth->setValue(2001);
     EXPECT_FALSE(dialog.btnOk->isEnabled());
+}
+
+TEST_F(ConnectedTileMapProjectsTest, MemoryRunningOutAnywhereInTheNewProjectReportsItAndLeavesTheListAsItWas)
+{
+    TProject& base = makeProject(32, 32, 1, 16, 16, QStringLiteral("/work/base.tsr"));
+    TProjectManager& projects = *ProjectManager();
+    TProject* open = projects.createNewProject();
+    // Memory runs out at every pixel block the new project asks for, one
+    // after the other, until the creation gets through.
+    bool created = false;
+    for (int32_t successes = 0; successes < 200 && !created; ++successes) {
+        SCOPED_TRACE(successes);
+        messages.clear();
+        TDlgCreateNewConnectedTileMapProject dialog;
+        dialog.baseProject = &base;
+        dialog.show();
+        dialog.spinEditMapWidth->setValue(3);
+        dialog.spinEditMapHeight->setValue(2);
+        dialog.spinEditFrameCount->setValue(2);
+        {
+            TAllocationFailure failure(successes);
+            dialog.btnOk->click();
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        if (dialog.result() == QDialog::Accepted) {
+            created = true;
+            ASSERT_NE(dialog.newProject, nullptr);
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(projects.getCount(), 2);
+            EXPECT_EQ(dialog.newProject->getWidth(), 3 * 16);
+            EXPECT_EQ(dialog.newProject->getFrameCount(), 2);
+            break;
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(messages, std::vector<QString>{GetText(QStringLiteral("STRING_CONST.000D"))});
+        EXPECT_EQ(dialog.newProject, nullptr);
+        ASSERT_EQ(projects.getCount(), 1);
+        EXPECT_EQ(projects.getProject(0), open);
+    }
+    EXPECT_TRUE(created);
 }
 
 TEST_F(ConnectedTileMapProjectsTest, ListAndCandidatesShowPathsShortenedToTheirWidth)

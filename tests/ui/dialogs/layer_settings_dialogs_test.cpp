@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStringList>
 #include <QTest>
 #include <QToolButton>
 
@@ -229,13 +230,20 @@ TEST_F(LayerSettingsDialogsTest, LightTableCancelEscapeAndCloseRestoreEveryField
     }
 
     // The same colour again changes nothing and leaves the tint colour off.
-    SetColorEditor([](QWidget*, uint32_t rgb, const QString&) { return std::optional<uint32_t>(rgb); });
+    // Both buttons keep their picks with the time line's colours.
+    QStringList picksKeys;
+    SetColorEditor([&picksKeys](QWidget*, uint32_t rgb, const QString& picksKey) {
+        picksKeys << picksKey;
+        return std::optional<uint32_t>(rgb);
+    });
     TDlgLightTableSettings dialog;
     dialog.project = &project;
     ShowModal(dialog);
     dialog.shapeBackwardColor->click();
     EXPECT_FALSE(settings.backwardLayerColorEnabled);
     EXPECT_EQ(settings.backwardLayerColor, 0x0000FFu);
+    dialog.ShapeForwardColor->click();
+    EXPECT_EQ(picksKeys, QStringList(2, QStringLiteral("colorEdit.picks.keyFrames")));
     dialog.OKBtn->click();
 }
 

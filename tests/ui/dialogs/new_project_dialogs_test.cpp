@@ -30,6 +30,7 @@
 #include "projectio/project_configurations.h"
 #include "projectio/project_manager.h"
 #include "projectio/project_preset.h"
+#include "support/frame_test_support.h"
 #include "ui/common/dialog_presenters.h"
 
 namespace {
@@ -210,6 +211,44 @@ TEST_F(NewProjectDialogsTest, AFailedConfigurationReportsMemoryAndLeavesNoProjec
     EXPECT_EQ(dialog->result(), mrCancel);
     EXPECT_EQ(dialog->project, nullptr);
     EXPECT_EQ(ProjectManager()->getCount(), 0);
+}
+
+TEST_F(NewProjectDialogsTest, MemoryRunningOutAnywhereInTheCreationReportsItAndLeavesTheListAsItWas)
+{
+    TProjectManager& projects = *ProjectManager();
+    TProject* open = projects.createNewProject();
+    // Memory runs out at every pixel block the new project asks for, one
+    // after the other, until the creation gets through.
+    bool created = false;
+    for (int32_t successes = 0; successes < 100 && !created; ++successes) {
+        SCOPED_TRACE(successes);
+        messages.clear();
+        TDlgCreateProject dialog;
+        dialog.show();
+        dialog.spinCanvasWidth->setValue(8);
+        dialog.spinCanvasHeight->setValue(6);
+        dialog.spinFrameCount->setValue(3);
+        {
+            TAllocationFailure failure(successes);
+            dialog.OKBtn->click();
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        if (dialog.result() == mrOk) {
+            created = true;
+            ASSERT_NE(dialog.project, nullptr);
+            EXPECT_TRUE(messages.isEmpty());
+            EXPECT_EQ(projects.getCount(), 2);
+            EXPECT_EQ(dialog.project->getWidth(), 8);
+            EXPECT_EQ(dialog.project->getFrameCount(), 3);
+            break;
+        }
+        EXPECT_EQ(dialog.result(), mrCancel);
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Not enough Memory available!")});
+        EXPECT_EQ(dialog.project, nullptr);
+        ASSERT_EQ(projects.getCount(), 1);
+        EXPECT_EQ(projects.getProject(0), open);
+    }
+    EXPECT_TRUE(created);
 }
 
 // --- Preset manager and editor -------------------------------------------------------------------

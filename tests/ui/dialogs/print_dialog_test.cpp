@@ -78,7 +78,8 @@ TEST(PrintLayoutTest, EachSizingGivesItsFrameSizeAndImpossibleSizesDisablePrinti
     const Case cases[] = {
         {"80 dpi: whole millimetres", TPrintFrameSizing::ByResolution, 80, 64, 32, 21000, "20x10", 7 * 20, true},
         {"5 per row", TPrintFrameSizing::ByFramesPerRow, 5, 64, 32, 21000, "30x15", 5 * 14, true},
-        {"wider than the page: one per row", TPrintFrameSizing::ByWidth, 200, 64, 32, 21000, "200x100", 2, true},
+        {"wider than the page: one per page", TPrintFrameSizing::ByWidth, 200, 64, 32, 21000, "200x100", 1, true},
+        {"higher than the page: one per page", TPrintFrameSizing::ByWidth, 70, 32, 128, 21000, "70x280", 1, true},
         {"below a millimetre of height", TPrintFrameSizing::ByWidth, 10, 2000, 1, 21000, "10x0", 0, false},
         {"below a millimetre at 5000 dpi", TPrintFrameSizing::ByResolution, 5000, 64, 32, 21000, "0x0", 0, false},
         {"50 per row on a narrow page", TPrintFrameSizing::ByFramesPerRow, 50, 64, 32, 9000, "0x0", 0, false},
@@ -97,6 +98,18 @@ TEST(PrintLayoutTest, EachSizingGivesItsFrameSizeAndImpossibleSizesDisablePrinti
         EXPECT_EQ(layout.framesPerPage(), c.perPage) << c.what;
         EXPECT_EQ(layout.canPrint(), c.canPrint) << c.what;
     }
+    // Frames 200 mm wide on A4 with 25 mm margins: each on a page of its own, at the margins' corner.
+    TPrintRequest wide = A4Request(64, 32, 3);
+    wide.imageWidthMm = 200;
+    const TPrintLayout wideLayout(wide);
+    EXPECT_EQ(wideLayout.pageCount(), 3);
+    for (int32_t n = 0; n < 3; ++n) {
+        const TPrintPlacement place = wideLayout.placement(n);
+        EXPECT_EQ(place.page, n);
+        EXPECT_EQ(place.left, 2500);
+        EXPECT_EQ(place.top, 2500);
+    }
+
     // A first frame after the last: nothing to print.
     TPrintRequest reversed = A4Request(64, 32, 2);
     reversed.firstFrame = 3;

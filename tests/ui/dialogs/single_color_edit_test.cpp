@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -171,6 +172,27 @@ TEST_F(SingleColorEditTest, EscapeWhilePickingFromTheScreenEndsPickingOnly)
     // A second Escape cancels as usual.
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(SingleColorEditTest, FreeingTheEditorWhileItShowsRunsNoHandlerOnItsRemains)
+{
+    // The hex edit holds the focus and a typed, unfinished value; freeing the
+    // dialog hides it, and the edit then reports that editing finished.
+    auto dialog = std::make_unique<TDlgSingleColorEdit>(nullptr, &project(5), PicksKey);
+    std::vector<uint32_t> reported;
+    dialog->setUpdateListener(
+        [&](uint8_t r, uint8_t g, uint8_t b, int32_t) { reported.push_back(TColorProcessing::RGBToColorRGB(r, g, b)); });
+    dialog->setSelectedColorIndex(2, TRGBTableEntry{0x10, 0x20, 0x30, 0});
+    open(*dialog);
+    dialog->EditRGB->setFocus();
+    ASSERT_TRUE(dialog->EditRGB->hasFocus());
+    dialog->EditRGB->selectAll();
+    QTest::keyClicks(dialog->EditRGB, QStringLiteral("8040"));
+    QPointer<QLineEdit> hexEdit = dialog->EditRGB;
+    dialog.reset();
+    EXPECT_TRUE(hexEdit.isNull());
+    QTest::qWait(80);
+    EXPECT_TRUE(reported.empty()) << "nothing is reported from a freed editor";
 }
 
 TEST_F(SingleColorEditTest, UndoAndRedoWalkTheGesturesBackToTheOpeningColour)

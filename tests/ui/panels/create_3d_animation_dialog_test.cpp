@@ -19,7 +19,8 @@ TEST(Create3dAnimationDialogTest, FrameNumbersEnablePreviewAndRender)
         TDlgCreate3DAnimation dialog;
         struct Case { int first, last; bool preview, render; };
         for (const Case& c : {Case{1, 10, true, true}, Case{3, 3, false, true}, Case{1, 10000, false, false},
-                              Case{10000, 10000, false, false}, Case{5, 2, false, false}}) {
+                              Case{10000, 10000, false, false}, Case{5, 2, true, false},
+                              Case{10000, 2, false, false}}) {
             dialog.spinEditFirstFrame->setValue(c.first);
             dialog.spinEditLastFrame->setValue(c.last);
             EXPECT_EQ(dialog.btnPreview->isEnabled(), c.preview) << c.first << ".." << c.last;

@@ -38,6 +38,7 @@
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
+#include "model/project/project_settings.h"
 #include "platform/private_work_folder.h"
 #include "support/fake_ui_services.h"
 #include "support/modal_dialog_answer.h"
@@ -249,6 +250,50 @@ TEST_F(FloatingPaletteTest, ColourBarsShowTheirChannelsRampBesideTheOtherChannel
     EXPECT_EQ(redEnd & 0xFFFFu, 100u);
     EXPECT_EQ(blue.pixel(0, 0), qRgb(255, 0, 0)) << "the blue bar follows the red channel's new value";
     EXPECT_GE(qBlue(blue.pixel(blue.width() - 1, 0)), 250);
+}
+
+TEST_F(FloatingPaletteTest, BarStepsAndDragsAtFiveRedBitsLandOnTheLevelsOfTheChannel)
+{
+    TChannelBitDepthSettings bits;
+    bits.redBits = 5;
+    project->projectSettings()->setChannels(bits);
+    window->loadDataFromProject();
+    click(1);
+    showPage(TDlgFloatingPalette::pgRGB);
+    QScrollBar* red = window->rgbBar(0);
+    red->setValue(0);
+    ASSERT_EQ(entry(1).red, 0);
+    struct Case
+    {
+        const char* what;
+        QAbstractSlider::SliderAction action;
+        int32_t expected;
+    };
+    // Levels of 5 bits: 0, 8, 16, 24, 32, 41, 49, ...; a page step is 30, snapped.
+    const Case cases[] = {
+        {"line up", QAbstractSlider::SliderSingleStepAdd, 8},
+        {"line up again", QAbstractSlider::SliderSingleStepAdd, 16},
+        {"line down", QAbstractSlider::SliderSingleStepSub, 8},
+        {"line down to the start", QAbstractSlider::SliderSingleStepSub, 0},
+        {"line down at the start", QAbstractSlider::SliderSingleStepSub, 0},
+        {"page up", QAbstractSlider::SliderPageStepAdd, 24},
+        {"page up again", QAbstractSlider::SliderPageStepAdd, 49},
+        {"page down", QAbstractSlider::SliderPageStepSub, 16},
+        {"to the end", QAbstractSlider::SliderToMaximum, 255},
+        {"line up at the end", QAbstractSlider::SliderSingleStepAdd, 255},
+        {"line down from the end", QAbstractSlider::SliderSingleStepSub, 246},
+    };
+    for (const Case& c : cases) {
+        red->triggerAction(c.action);
+        EXPECT_EQ(red->value(), c.expected) << c.what;
+        EXPECT_EQ(entry(1).red, c.expected) << c.what;
+    }
+    // A dragged thumb stays where it was dragged, on a level: 200 -> 205.
+    red->setSliderDown(true);
+    red->setSliderPosition(200);
+    red->setSliderDown(false);
+    EXPECT_EQ(red->value(), 205);
+    EXPECT_EQ(entry(1).red, 205);
 }
 
 // What each widget of the window was asked to paint, by object name.
