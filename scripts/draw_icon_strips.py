@@ -11,6 +11,7 @@ Run with Pillow installed:  /usr/bin/python3 scripts/draw_icon_strips.py
 The PNGs are committed, so a build needs no run of this script.
 """
 
+import math
 import os
 from PIL import Image, ImageDraw, ImageFilter
 
@@ -49,13 +50,25 @@ SMALL_RUNS = {
 }
 
 
+# The layer rows' toggles. Their pressed cell (the "on" state) shows its own
+# glyph, so that a row's state reads at a glance: an open eye or a shut one, a
+# closed padlock or an open one. Runs of the 20 x 20 strip follow the tools'.
+LAYER_ROW_SMALL_RUNS = {0: "lock", 4: "lock_inherited", 8: "effects", 12: "light_table", 16: "palette"}
+LAYER_ROW_MEDIUM_RUNS = {64: "eye", 68: "eye_inherited", 72: "fold"}
+GOLD = (235, 180, 40, 255)
+SWATCHES = ((220, 60, 50, 255), (70, 170, 70, 255), (50, 100, 210, 255), (240, 200, 40, 255))
+
+
 def box(s, a, b, c, d):
     return [a * s, b * s, c * s - 1, d * s - 1]
 
 
-def glyph(draw, kind, s, ink, accent, fill, index):
-    """Draws one glyph on a cell of 32 s pixels."""
+def glyph(draw, kind, s, ink, accent, fill, index, on=False):
+    """Draws one glyph on a cell of 32 s pixels; `on` for the pressed cell."""
     w = max(1, round(2 * s))
+    if kind in LAYER_ROW_KINDS:
+        layer_row_glyph(draw, kind, s, w, ink, accent, fill, on)
+        return
     # Frames and dials are white, grey like the rest when disabled.
     paper = fill if accent == GREY else PAPER
     if kind == "dots":
@@ -208,6 +221,70 @@ def glyph(draw, kind, s, ink, accent, fill, index):
                 draw.rectangle(box(s, x, y, x + 3, y + 3), fill=accent)
 
 
+LAYER_ROW_KINDS = set(LAYER_ROW_SMALL_RUNS.values()) | set(LAYER_ROW_MEDIUM_RUNS.values())
+
+
+def layer_row_glyph(draw, kind, s, w, ink, accent, fill, on):
+    """A layer row's toggle. Off is drawn grey and light, on in full colour;
+    a twin ("inherited") stands for a state its group imposes."""
+    disabled = accent == GREY
+    faint = GREY
+    if kind in ("lock", "lock_inherited"):
+        closed = on or kind == "lock_inherited"
+        line = ink if on else faint
+        lift = 0 if closed else 4
+        # The shackle: a half ring on two legs; open, it is lifted and its
+        # left leg stands free of the body.
+        draw.arc(box(s, 10, 5 - lift, 22, 17 - lift), 180, 360, fill=line, width=w)
+        draw.line([21 * s, (11 - lift) * s, 21 * s, 15 * s], fill=line, width=w)
+        draw.line([10 * s, (11 - lift) * s, 10 * s, (15 if closed else 8) * s], fill=line, width=w)
+        body = (GOLD if not disabled else fill) if on else None
+        draw.rectangle(box(s, 6, 15, 26, 29), fill=body, outline=line, width=w)
+        draw.rectangle(box(s, 15, 19, 17, 25), fill=line)
+    elif kind in ("eye", "eye_inherited"):
+        shown = on and kind == "eye"
+        line = ink if shown else faint
+        if on:
+            # An open eye: lids as two arcs, the iris and its pupil.
+            draw.arc(box(s, 2, 8, 30, 40), 212, 328, fill=line, width=w)
+            draw.arc(box(s, 2, -8, 30, 24), 32, 148, fill=line, width=w)
+            draw.ellipse(box(s, 10, 10, 22, 22), fill=accent if shown else fill)
+            draw.ellipse(box(s, 13, 13, 19, 19), fill=line)
+        else:
+            # A shut eye: the lower lid with its lashes fanning out.
+            draw.arc(box(s, 4, 2, 28, 18), 0, 180, fill=line, width=w)
+            for angle in (45, 90, 135):
+                dx, dy = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+                x, y = 16 + 12 * dx, 10 + 8 * dy
+                draw.line([x * s, y * s, (x + 6 * dx) * s, (y + 6 * dy) * s], fill=line, width=w)
+    elif kind == "fold":
+        # The group's arrow: right while it is closed, down while it is open.
+        triangle_down = [(8 * s, 11 * s), (24 * s, 11 * s), (16 * s, 22 * s)]
+        triangle_right = [(11 * s, 8 * s), (22 * s, 16 * s), (11 * s, 24 * s)]
+        draw.polygon(triangle_down if on else triangle_right, fill=ink)
+    elif kind == "effects":
+        # A sparkle: a large four-pointed star and a small one.
+        line = ink if on else faint
+        star = lambda cx, cy, r, k: [(cx * s, (cy - r) * s), ((cx + k) * s, (cy - k) * s), ((cx + r) * s, cy * s),
+                                     ((cx + k) * s, (cy + k) * s), (cx * s, (cy + r) * s), ((cx - k) * s, (cy + k) * s),
+                                     ((cx - r) * s, cy * s), ((cx - k) * s, (cy - k) * s)]
+        draw.polygon(star(13, 18, 11, 3), fill=(GOLD if not disabled else fill) if on else None, outline=line)
+        draw.polygon(star(25, 7, 5, 1.5), fill=(accent if on else None), outline=line)
+    elif kind == "light_table":
+        # Two sheets, the back one seen through the front where they overlap.
+        line = ink if on else faint
+        draw.rectangle(box(s, 3, 3, 21, 21), fill=accent if on else None, outline=line, width=w)
+        draw.rectangle(box(s, 11, 11, 29, 29), fill=PAPER if on else None, outline=line, width=w)
+        if on:
+            draw.rectangle(box(s, 12, 12, 20, 20), fill=fill)
+    elif kind == "palette":
+        # Four colour swatches: coloured while the layer keeps one palette.
+        line = ink if on else faint
+        for i, (x, y) in enumerate(((3, 3), (17, 3), (3, 17), (17, 17))):
+            colour = (SWATCHES[i] if not disabled else fill) if on else None
+            draw.rectangle(box(s, x, y, x + 12, y + 12), fill=colour, outline=line, width=w)
+
+
 def triangle(draw, s, x, y, half, forward, fill, ink):
     """A play triangle centred on (x, y) of the 32-unit cell, pointing right
     when forward, else left."""
@@ -224,7 +301,7 @@ def cell(size, kind, index, state):
         ImageDraw.Draw(image).rounded_rectangle([0, 0, size - 1, size - 1], radius=max(1, size // 8), fill=back)
     layer = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     ink, accent, fill = (GREY, GREY, (210, 210, 210, 255)) if state == 2 else (INK, ACCENT, FILL)
-    glyph(ImageDraw.Draw(layer), kind, size / 32, ink, accent, fill, index)
+    glyph(ImageDraw.Draw(layer), kind, size / 32, ink, accent, fill, index, on=state == 3)
     layer = with_halo(layer)
     offset = (1, 1) if state == 3 else (0, 0)
     image.alpha_composite(layer, dest=offset, source=(0, 0, size - offset[0], size - offset[1]))
@@ -282,8 +359,8 @@ def main():
     os.makedirs(DATA, exist_ok=True)
     strips = {
         "icons.multi-32x32.png": multi_strip(32, TOOL_RUNS, 40),
-        "icons.multi-20x20.png": multi_strip(20, TOOL_RUNS, 16),
-        "icons.multi-16x16.png": multi_strip(16, SMALL_RUNS, 32),
+        "icons.multi-20x20.png": multi_strip(20, {**TOOL_RUNS, **LAYER_ROW_MEDIUM_RUNS}, 19),
+        "icons.multi-16x16.png": multi_strip(16, {**SMALL_RUNS, **LAYER_ROW_SMALL_RUNS}, 32),
         "icons.single-16x16.png": single_strip(16, {}, 32),
         "icons.single-13x13.png": single_strip(13, {9: "warning"}, 16),
     }

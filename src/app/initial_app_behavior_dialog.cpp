@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/visual_style.h"
 #include "core/preferences.h"
 
 namespace {
@@ -72,6 +74,9 @@ TDlgInitialAppBehaviorDefinition::TDlgInitialAppBehaviorDefinition(QWidget* pare
                        "appear smaller when they do not scale up. Check the best matching Setting for your System.\n"
                        "Also see Preferences Section \"Comaptibility\" for later Changes."));
     layout->addWidget(Titled(QStringLiteral("UI Skinning"), comboBoxSkinning, this));
+    // The dialog wears the skin chosen in it, so the choice shows as it is made.
+    connect(comboBoxSkinning, &QComboBox::currentIndexChanged, this,
+            [](int index) { ApplyVisualStyle(index == DarkModeIndex); });
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
@@ -90,6 +95,7 @@ void TDlgInitialAppBehaviorDefinition::showSettings()
     comboBoxDpiSetting->setCurrentIndex(int(Preferences.dpiAwareness));
     radioButtonAltAsColorPicker->setChecked(AppPresets.altPickColorMode);
     radioButtonCtrlAsColorPicker->setChecked(!AppPresets.altPickColorMode);
+    const QSignalBlocker quiet(comboBoxSkinning);
     comboBoxSkinning->setCurrentIndex(Preferences.useDarkSkin ? DarkModeIndex : 1);
 }
 
@@ -108,6 +114,7 @@ void TDlgInitialAppBehaviorDefinition::process()
 {
     if (AppPresets.initialAppBehaviorDefined)
         return;
+    ApplyVisualStyle(Preferences.useDarkSkin);
     TDlgInitialAppBehaviorDefinition dialog;
     if (dialog.exec() == QDialog::Accepted)
         SavePreferences();

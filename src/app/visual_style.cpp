@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
 
 #include "ui/common/tooling_form.h"
@@ -45,10 +46,27 @@ QPalette DarkPalette()
     return palette;
 }
 
+// The system's look as the application started, to go back to after the
+// dark style was shown (the first-run dialog shows each choice at once).
+struct TSystemLook
+{
+    QString styleName;
+    QPalette palette;
+};
+
+const TSystemLook& SystemLook()
+{
+    static const TSystemLook look{QApplication::style()->name(), QApplication::palette()};
+    return look;
+}
+
+bool DarkStyleShown = false;
+
 } // namespace
 
 void ApplyVisualStyle(bool useDarkSkin)
 {
+    const TSystemLook& systemLook = SystemLook();
     TUserInterfaceColors colors;
     colors.activeSelection = QColor(55, 132, 168);
     colors.inactiveSelection = QColor(63, 90, 110);
@@ -57,6 +75,7 @@ void ApplyVisualStyle(bool useDarkSkin)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         const QPalette palette = DarkPalette();
         QApplication::setPalette(palette);
+        DarkStyleShown = true;
         colors.activeTitleBar = palette.color(QPalette::Highlight);
         colors.activeTitleText = palette.color(QPalette::HighlightedText);
         colors.inactiveTitleBar = palette.color(QPalette::Inactive, QPalette::Window);
@@ -65,6 +84,11 @@ void ApplyVisualStyle(bool useDarkSkin)
         colors.activeFrameBorder = Qt::white;
         colors.activeFrameDashes = Qt::black;
     } else {
+        if (DarkStyleShown) {
+            QApplication::setStyle(QStyleFactory::create(systemLook.styleName));
+            QApplication::setPalette(systemLook.palette);
+            DarkStyleShown = false;
+        }
         colors.activeTitleBar = QColor(0, 134, 192);
         colors.activeTitleText = Qt::white;
         colors.inactiveTitleBar = QColor(56, 56, 128);

@@ -23,6 +23,6 @@ struct TUserInterfaceColors
 extern TUserInterfaceColors UserInterfaceColors;
 
 // The dark style (Fusion with a dark palette) when the preference asks for
-// it, otherwise the system's look; then the colour set of the style. Needs
-// the application object.
+// it, otherwise the system's look (given back after the dark style); then
+// the colour set of the style. Needs the application object.
 void ApplyVisualStyle(bool useDarkSkin);

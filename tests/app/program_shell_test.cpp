@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 
 #include "app/application_services.h"
@@ -65,12 +69,17 @@ protected:
         SetDebugLogEnabled(false);
         TSettingsStore::setRootFolder(QString());
         SetDocumentsFolderOverride(QString());
+        // The first-run dialog applies the skin it shows.
+        QApplication::setStyle(QStyleFactory::create(styleName));
+        QApplication::setPalette(palette);
     }
 
     QString userData() const { return documents.path() + QStringLiteral("/Tessary - V8"); }
 
     QTemporaryDir configRoot;
     QTemporaryDir documents;
+    const QString styleName = QApplication::style()->name();
+    const QPalette palette = QApplication::palette();
 };
 
 // The services stop in exactly the reverse order of their start; the checks
@@ -215,6 +224,30 @@ TEST_F(ProgramShellTest, MergesOnlyANewerFactoryPresetList)
     TProjectConfigurations merged;
     merged.loadPresets();
     EXPECT_EQ(merged.fileVersion(), 4);
+}
+
+// The first-run dialog shows the skin its list has chosen: dark while "Dark
+// Mode" is preselected, light as soon as "Light Mode" is picked, and the
+// preference's skin again when it closes without OK.
+TEST_F(ProgramShellTest, FirstRunDialogWearsTheChosenSkin)
+{
+    AppPresets.initialAppBehaviorDefined = false;
+    Preferences.useDarkSkin = true;
+    int darkGrey = -1;
+    int lightGrey = -1;
+    WhenModalOpen<TDlgInitialAppBehaviorDefinition>([&](TDlgInitialAppBehaviorDefinition& dialog) {
+        EXPECT_EQ(dialog.comboBoxSkinning->currentText(), QStringLiteral("Dark Mode"));
+        darkGrey = qGray(dialog.palette().color(QPalette::Window).rgb());
+        dialog.comboBoxSkinning->setCurrentIndex(1);
+        QApplication::processEvents(); // the windows take a new palette from the event loop
+        lightGrey = qGray(dialog.palette().color(QPalette::Window).rgb());
+        dialog.reject();
+    });
+    TDlgInitialAppBehaviorDefinition::process();
+    EXPECT_LT(darkGrey, 80);
+    EXPECT_GT(lightGrey, 160);
+    EXPECT_FALSE(AppPresets.initialAppBehaviorDefined);
+    EXPECT_TRUE(Preferences.useDarkSkin);
 }
 
 TEST_F(ProgramShellTest, FirstRunOkClearsTheAnimPaintingPreferences)

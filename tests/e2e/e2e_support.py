@@ -348,6 +348,26 @@ class Program:
             previous = image
             time.sleep(0.5)
 
+    def wait_for_screen(self, path, reading, what, timeout=90):
+        """Screenshots until reading(image) gives a result, which it returns:
+        the test waits for the state it checks, however busy the machine.
+        reading raises E2eFailure (or returns None) while the screen does not
+        show that state yet; after timeout seconds the last such failure is
+        raised, under `what`."""
+        deadline = time.time() + timeout
+        while True:
+            image = self.screenshot(path)
+            try:
+                result = reading(image)
+                if result is not None:
+                    return result
+                problem = 'not shown'
+            except E2eFailure as failure:
+                problem = str(failure)
+            if time.time() > deadline or self.process.poll() is not None:
+                raise E2eFailure(f'{what}: {problem} ({os.path.basename(path)})')
+            time.sleep(0.3)
+
     def output(self):
         """The end of the program's output, and whether its X server is gone."""
         self.log.flush()

@@ -45,11 +45,23 @@ class Session:
         self.window = window
         self.workspace = workspace
         self.shots = 0
-        self.view = WorkView(self.screenshot())
+        # The window may still be laid out and painted: wait for the outline.
+        self.view = self.wait_for_view(lambda view: True, 'the work view')
 
     def screenshot(self):
         self.shots += 1
         return self.program.settled_screenshot(os.path.join(self.workspace, f'shot{self.shots}.png'))
+
+    def wait_for_view(self, accepted, what):
+        """The work view once it shows the outline as a square of whole pixels
+        and accepted(view) holds."""
+        def reading(image):
+            view = WorkView(image)
+            if not accepted(view):
+                raise e2e.E2eFailure(f'the view shows zoom {view.zoom}')
+            return view
+        self.shots += 1
+        return self.program.wait_for_screen(os.path.join(self.workspace, f'shot{self.shots}.png'), reading, what)
 
     def rest_mouse(self):
         """Moves the mouse into the view's margin, off the project."""
@@ -61,16 +73,18 @@ class Session:
         self.program.xdotool('click', button)
         time.sleep(0.2)
 
-    def checked_pixels(self, points, timeout=20):
+    def checked_pixels(self, points, until=lambda values: True, timeout=90):
         """The pixels once two screenshots in a row agree on them (marching
-        ants keep the rest of the screen moving)."""
+        ants keep the rest of the screen moving) and until(values) holds: the
+        state the caller checks, which a busy program may show late. After
+        the timeout, the last values."""
         previous = None
         deadline = time.time() + timeout
         while True:
             self.shots += 1
             image = self.program.screenshot(os.path.join(self.workspace, f'shot{self.shots}.png'))
             values = {point: self.view.pixel(image, *point) for point in points}
-            if values == previous or time.time() > deadline:
+            if (values == previous and until(values)) or time.time() > deadline:
                 return values
             previous = values
             time.sleep(0.3)
@@ -78,7 +92,7 @@ class Session:
     def expect(self, what, expected):
         """expected: {(x, y): colour} of project pixels."""
         self.rest_mouse()
-        shown = self.checked_pixels(list(expected))
+        shown = self.checked_pixels(list(expected), until=lambda values: values == expected)
         wrong = {point: shown[point] for point, colour in expected.items() if shown[point] != colour}
         if wrong:
             raise e2e.E2eFailure(f'{what}: pixels {wrong} differ from {expected} (shot{self.shots}.png)')
@@ -125,17 +139,14 @@ def test(arguments, workspace):
         e2e.choose_tool(program, window, 'shortCutZoomTool')
         session.click(32, 24, button='3')
         session.rest_mouse()
-        zoomed_out = WorkView(session.screenshot())
-        if zoomed_out.zoom >= 8:
-            raise e2e.E2eFailure(f'a right click with the magnifier left zoom {zoomed_out.zoom}')
+        zoomed_out = session.wait_for_view(lambda view: view.zoom < 8, 'a right click with the magnifier')
         session.view = zoomed_out
         program.xdotool('mousemove', *zoomed_out.point(32, 24))
         time.sleep(0.2)
         program.xdotool('click', '4')
         session.rest_mouse()
-        zoomed_in = WorkView(session.screenshot())
-        if zoomed_in.zoom <= zoomed_out.zoom:
-            raise e2e.E2eFailure(f'the wheel turned up left zoom {zoomed_in.zoom} (was {zoomed_out.zoom})')
+        session.wait_for_view(lambda view: view.zoom > zoomed_out.zoom,
+                              f'the wheel turned up (zoom {zoomed_out.zoom} before)')
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')
     finally:

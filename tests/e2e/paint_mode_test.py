@@ -44,7 +44,7 @@ def test(arguments, workspace):
         press(session, 'bracketright')
         stroke(session, (34, 40), (60, 40))
         session.rest_mouse()
-        painted = session.checked_pixels([(40, 40), (50, 40)])
+        painted = session.checked_pixels([(40, 40), (50, 40)], until=lambda values: WHITE not in values.values())
         paint = painted[(40, 40)]
         if paint == WHITE or painted[(50, 40)] != paint:
             raise e2e.E2eFailure(f'a stroke in the start mode left {painted} (shot{session.shots}.png)')
@@ -52,7 +52,8 @@ def test(arguments, workspace):
         press(session, 'F3')
         stroke(session, (36, 9), (50, 9))
         session.rest_mouse()
-        erased = session.checked_pixels([(41, 9), (43, 9), (41, 11), (40, 40)])
+        erased = session.checked_pixels([(41, 9), (43, 9), (41, 11), (40, 40)],
+                                        until=lambda values: values[(41, 9)] not in (RED, paint))
         for point in ((41, 9), (43, 9)):
             if erased[point] in (RED, paint):
                 raise e2e.E2eFailure(f'after F3 the stroke over the red block left {point} at {erased[point]} '

@@ -5,7 +5,6 @@ line by drag, a brush grabbed from the red block and stamped, a spray
 stroke; one Ctrl+Z takes each back."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 from fill_tools_test import RED, WHITE, Session
@@ -16,6 +15,20 @@ def non_white(session, image, box):
     left, top, right, bottom = box
     return [(x, y) for y in range(top, bottom) for x in range(left, right)
             if session.view.pixel(image, x, y) != WHITE]
+
+
+def wait_for_paint(session, box, accepted, what):
+    """The project pixels in box that are not white, once accepted(pixels)
+    holds: a busy program may show the paint late."""
+    def reading(image):
+        changed = non_white(session, image, box)
+        if not accepted(changed):
+            raise e2e.E2eFailure(f'{len(changed)} pixels are not white')
+        return changed
+    session.rest_mouse()
+    session.shots += 1
+    return session.program.wait_for_screen(os.path.join(session.workspace, f'shot{session.shots}.png'), reading,
+                                           what)
 
 
 def test(arguments, workspace):
@@ -59,23 +72,17 @@ def test(arguments, workspace):
         drag(session, (40, 8), (43, 11), steps=6)
         session.click(50, 30)
         session.expect('the stamped brush', {(50, 30): RED, (41, 9): RED})
-        session.rest_mouse()
-        stamped = non_white(session, session.screenshot(), (44, 24, 58, 37))
-        if not 4 <= len(stamped) <= 16:
-            raise e2e.E2eFailure(f'the stamp of the grabbed 4 x 4 brush changed {len(stamped)} pixels')
+        wait_for_paint(session, (44, 24, 58, 37), lambda changed: 4 <= len(changed) <= 16,
+                       'the stamp of the grabbed 4 x 4 brush')
         session.undo()
         session.expect('Ctrl+Z after the stamp', {(50, 30): WHITE, (41, 9): RED})
 
         e2e.choose_tool(program, window, 'shortCutAirBrush')
         drag(session, (15, 38), (22, 42), steps=20)
-        session.rest_mouse()
         area = (4, 30, 34, 48)
-        if not non_white(session, session.screenshot(), area):
-            raise e2e.E2eFailure('the spray stroke left no paint')
+        wait_for_paint(session, area, lambda changed: changed, 'the spray stroke')
         session.undo()
-        session.rest_mouse()
-        if non_white(session, session.screenshot(), area):
-            raise e2e.E2eFailure('Ctrl+Z left paint of the spray stroke')
+        wait_for_paint(session, area, lambda changed: not changed, 'Ctrl+Z after the spray stroke')
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')
     finally:

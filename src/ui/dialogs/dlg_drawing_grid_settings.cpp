@@ -436,6 +436,8 @@ void TDlgDrawingGridSettings::drawPreview()
     // The canvas shows the grids while the dialog is open.
     settings().enabled = true;
     TGridRenderer(FProject).render(FScreenBitmap, previewArea(), previewArea(), *this, false);
+    // The see-through ground shows as the canvas shows transparent pixels, under the lines.
+    FScreenBitmap.applyTransparencyPattern(previewArea(), 0, 0);
     imagePreview->setPixmap(QPixmap::fromImage(FScreenBitmap.image()));
     refreshCanvasOverlays();
 }

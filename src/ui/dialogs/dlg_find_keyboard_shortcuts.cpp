@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
 #include "core/message_dialog_types.h"
 #include "ui/common/menu_shortcuts.h"
+#include "ui/common/screen_fitting.h"
 #include "ui/dialogs/dlg_edit_keyboard_shortcut.h"
 #include "ui/dialogs/keyboard_shortcut_list.h"
 
@@ -81,15 +83,36 @@ void TDlgFindKeyboardShortCuts::fillList(int rowToSelect)
 
 void TDlgFindKeyboardShortCuts::fitHeight()
 {
-    const int rows = std::min(ListViewShortCuts->topLevelItemCount(), MaxFittedRows);
-    ListViewShortCuts->setVisible(rows > 0);
-    if (rows == 0)
-        return;
-    const int rowHeight = ListViewShortCuts->sizeHintForRow(0);
-    const QHeaderView* header = ListViewShortCuts->header();
-    const int headerHeight = header->isHidden() ? 0 : header->sizeHint().height();
-    const int frame = 2 * ListViewShortCuts->frameWidth();
-    ListViewShortCuts->setFixedHeight(headerHeight + rows * rowHeight + FitMargin + frame);
+    const int count = ListViewShortCuts->topLevelItemCount();
+    ListViewShortCuts->setVisible(count > 0);
+    if (count > 0) {
+        const int rowHeight = std::max(1, ListViewShortCuts->sizeHintForRow(0));
+        const QHeaderView* header = ListViewShortCuts->header();
+        const int headerHeight = header->isHidden() ? 0 : header->sizeHint().height();
+        const int chrome = headerHeight + FitMargin + 2 * ListViewShortCuts->frameWidth();
+        const int rows = std::min({count, MaxFittedRows, fittingRows(rowHeight, chrome)});
+        ListViewShortCuts->setFixedHeight(chrome + rows * rowHeight);
+    }
+    if (isVisible()) {
+        // A grown list must not push the window past the bottom of the screen.
+        layout()->activate();
+        fitIntoAvailableArea();
+    }
+}
+
+int TDlgFindKeyboardShortCuts::fittingRows(int rowHeight, int listChrome) const
+{
+    const QRect available = AvailableScreenArea(*this);
+    if (available.isEmpty())
+        return MaxFittedRows;
+    // The frame is known once the window manager framed the window.
+    const QMargins known = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = known.isNull() ? TypicalWindowFrame : known;
+    const QMargins margins = layout()->contentsMargins();
+    const int aboveList = margins.top() + margins.bottom() + std::max(0, layout()->spacing())
+                          + editShortcutFilter->sizeHint().height();
+    const int room = available.height() - frame.top() - frame.bottom() - aboveList - listChrome;
+    return std::max(3, room / rowHeight);
 }
 
 void TDlgFindKeyboardShortCuts::runRow(QTreeWidgetItem* row)

@@ -6,7 +6,7 @@
 // menu item and every menu above it are enabled). A right click edits the
 // row's shortcut in keyboardShortcuts itself; the caller then writes the
 // table into the menu (shortcutsModified()). The window grows and shrinks with
-// the result.
+// the result, within the part of the screen that windows may use.
 
 #include "core/keyboard_shortcuts.h"
 #include "ui/common/base_dialog.h"
@@ -20,7 +20,8 @@ class TDlgFindKeyboardShortCuts : public TBaseDialog
     Q_OBJECT
 
 public:
-    // Rows fitted into the window before the list scrolls.
+    // Rows fitted into the window before the list scrolls, where the screen
+    // has room for them.
     static constexpr int MaxFittedRows = 42;
 
     explicit TDlgFindKeyboardShortCuts(QWidget* parent = nullptr);
@@ -44,6 +45,8 @@ protected:
 
 private:
     void fitHeight();
+    // The most rows the available screen area holds under the filter box.
+    int fittingRows(int rowHeight, int listChrome) const;
 
     TKeyboardShortcut FShortcutToExecute;
     bool FShortcutsModified = false;

@@ -10,7 +10,7 @@
 #include "core/message_dialog_types.h"
 #include "ui/dialogs/sheet_dialog_parts.h"
 
-TDlgNumberEdit::TDlgNumberEdit(QWidget* parent) : TBaseDialog(parent)
+TDlgNumberEdit::TDlgNumberEdit(QWidget* parent) : TBaseDialog(parent), FRangeHint(this)
 {
     setObjectName(QStringLiteral("DlgNumberEdit"));
     setWindowTitle(QStringLiteral("Enter Value"));
@@ -22,6 +22,7 @@ TDlgNumberEdit::TDlgNumberEdit(QWidget* parent) : TBaseDialog(parent)
     OkBtn->setDefault(true);
     layout->addWidget(SpinEdit);
     layout->addWidget(OkBtn);
+    layout->addWidget(FRangeHint.label());
     connect(SpinEdit, &QSpinBox::valueChanged, this, [this] { updateOkButton(); });
     connect(OkBtn, &QPushButton::clicked, this, [this] {
         if (OkBtn->isEnabled())
@@ -67,6 +68,5 @@ void TDlgNumberEdit::showEvent(QShowEvent* event)
 
 void TDlgNumberEdit::updateOkButton()
 {
-    const int32_t number = SpinEdit->value();
-    OkBtn->setEnabled(number >= FMinimum && number <= FMaximum);
+    OkBtn->setEnabled(FRangeHint.check({{QString(), SpinEdit->value(), FMinimum, FMaximum}}));
 }

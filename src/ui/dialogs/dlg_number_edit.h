@@ -1,7 +1,8 @@
 #pragma once
 
 // TDlgNumberEdit ("Enter Value"): one number within limits set by the
-// opener. "Ok" (and Enter) closes it only while the number lies within them.
+// opener. "Ok" (and Enter) closes it only while the number lies within them;
+// outside them a line beside "Ok" names the limits.
 
 #include <QPoint>
 
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "ui/common/base_dialog.h"
+#include "ui/dialogs/range_hint.h"
 
 class QPushButton;
 class QSpinBox;
@@ -35,6 +37,7 @@ private:
     void updateOkButton();
     void moveToAnchor();
 
+    TRangeHint FRangeHint;
     std::optional<QPoint> FAnchor;
     int32_t FMinimum = 0;
     int32_t FMaximum = 0;

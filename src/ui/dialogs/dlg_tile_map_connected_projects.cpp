@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/message_dialog_types.h"
@@ -77,7 +78,8 @@ QList<TProject*> ConnectableProjects(const TProject& host, const TConnectedMapPr
 bool ConnectedMapSizeValid(int32_t tileWidth, int32_t tileHeight, int32_t mapWidth, int32_t mapHeight,
                            int32_t frameCount)
 {
-    return int64_t{mapWidth} * tileWidth <= 32000 && int64_t{mapHeight} * tileHeight <= 32000 && frameCount < 10000 &&
+    return int64_t{mapWidth} * tileWidth <= MaxConnectedMapSide && int64_t{mapHeight} * tileHeight <= MaxConnectedMapSide &&
+           frameCount <= MaxConnectedMapFrames &&
            mapWidth > 0 && mapHeight > 0 && frameCount > 0;
 }
 
@@ -141,7 +143,8 @@ TProject* CreateConnectedTileMapProject(TProject& baseProject, const QString& ti
 
 // --- New connected project ------------------------------------------------------------------------
 
-TDlgCreateNewConnectedTileMapProject::TDlgCreateNewConnectedTileMapProject(QWidget* parent) : TBaseDialog(parent)
+TDlgCreateNewConnectedTileMapProject::TDlgCreateNewConnectedTileMapProject(QWidget* parent)
+    : TBaseDialog(parent), FRangeHint(this)
 {
     setObjectName(QStringLiteral("DlgCreateNewConnectedTileMapProject"));
     setWindowTitle(QStringLiteral("New connected Tile Map Project"));
@@ -157,7 +160,7 @@ TDlgCreateNewConnectedTileMapProject::TDlgCreateNewConnectedTileMapProject(QWidg
         box->setValue(value);
         layout->addWidget(new QLabel(caption, this), row, 0);
         layout->addWidget(box, row, 1);
-        connect(box, &QSpinBox::valueChanged, this, [this] { btnOk->setEnabled(valuesValid()); });
+        connect(box, &QSpinBox::valueChanged, this, [this] { updateOkButton(); });
         return box;
     };
     auto* buttons = new QDialogButtonBox(this);
@@ -169,7 +172,8 @@ TDlgCreateNewConnectedTileMapProject::TDlgCreateNewConnectedTileMapProject(QWidg
     spinEditMapWidth = spin(1, QStringLiteral("Map Width"), "spinEditMapWidth", 32768, 300);
     spinEditMapHeight = spin(2, QStringLiteral("Map Height"), "spinEditMapHeight", 32768, 300);
     spinEditFrameCount = spin(3, QStringLiteral("Maps/Frames"), "spinEditFrameCount", 9999, 1);
-    layout->addWidget(buttons, 4, 0, 1, 2);
+    layout->addWidget(FRangeHint.label(), 4, 0, 1, 2);
+    layout->addWidget(buttons, 5, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -182,6 +186,19 @@ bool TDlgCreateNewConnectedTileMapProject::valuesValid() const
                                                       spinEditFrameCount->value());
 }
 
+void TDlgCreateNewConnectedTileMapProject::updateOkButton()
+{
+    // The map's sides in pixels are bounded, so the tile size sets the largest map.
+    const TTileMapEngine* engine = baseProject != nullptr ? EngineOf(*baseProject) : nullptr;
+    const int32_t mostColumns = engine != nullptr ? MaxConnectedMapSide / std::max(1, engine->tileWidth()) : 0;
+    const int32_t mostRows = engine != nullptr ? MaxConnectedMapSide / std::max(1, engine->tileHeight()) : 0;
+    const bool inside =
+        FRangeHint.check({{QStringLiteral("Map Width"), spinEditMapWidth->value(), 1, mostColumns},
+                          {QStringLiteral("Map Height"), spinEditMapHeight->value(), 1, mostRows},
+                          {QStringLiteral("Maps/Frames"), spinEditFrameCount->value(), 1, MaxConnectedMapFrames}});
+    btnOk->setEnabled(inside && valuesValid());
+}
+
 void TDlgCreateNewConnectedTileMapProject::showEvent(QShowEvent* event)
 {
     TBaseDialog::showEvent(event);
@@ -189,7 +206,7 @@ void TDlgCreateNewConnectedTileMapProject::showEvent(QShowEvent* event)
     const QString base = baseProject != nullptr ? QFileInfo(baseProject->fileName()).completeBaseName() : QString();
     editProjectName->setText(base + QStringLiteral(" - ") + GetText(QStringLiteral("STRING_CONST.UNTITLED")) +
                              u' ' + QString::number(NextUntitledNumber()));
-    btnOk->setEnabled(valuesValid());
+    updateOkButton();
 }
 
 void TDlgCreateNewConnectedTileMapProject::accept()

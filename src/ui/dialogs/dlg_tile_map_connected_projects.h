@@ -7,11 +7,13 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "model/tilemap/connected_map_projects.h"
 #include "ui/common/base_dialog.h"
+#include "ui/dialogs/range_hint.h"
 
 class QComboBox;
 class QLineEdit;
@@ -27,6 +29,8 @@ class TProjectSettings;
 QList<TProject*> ConnectableProjects(const TProject& host, const TConnectedMapProjects& list,
                                      const QList<TProject*>& openProjects);
 // A new connected map fits: at most 32000 pixels each way, below 10000 frames.
+inline constexpr int32_t MaxConnectedMapSide = 32000;
+inline constexpr int32_t MaxConnectedMapFrames = 9999;
 bool ConnectedMapSizeValid(int32_t tileWidth, int32_t tileHeight, int32_t mapWidth, int32_t mapHeight,
                            int32_t frameCount);
 // The file of a new connected project: the base project's folder and the
@@ -67,6 +71,9 @@ protected:
 
 private:
     bool valuesValid() const;
+    void updateOkButton();
+
+    TRangeHint FRangeHint;
 };
 
 class TDlgTileMapConnectedProjects : public TBaseDialog

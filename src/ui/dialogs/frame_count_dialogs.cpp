@@ -52,7 +52,7 @@ int32_t MsFromFps(int32_t fps)
 
 // --- Number of frames --------------------------------------------------------------------------
 
-TDlgFrameCount::TDlgFrameCount(QWidget* parent) : TBaseDialog(parent)
+TDlgFrameCount::TDlgFrameCount(QWidget* parent) : TBaseDialog(parent), FRangeHint(this)
 {
     setObjectName(QStringLiteral("DlgFrameCount"));
     setWindowTitle(QStringLiteral("Frames"));
@@ -60,6 +60,7 @@ TDlgFrameCount::TDlgFrameCount(QWidget* parent) : TBaseDialog(parent)
     FrameSpin = UnlimitedFrameSpin(this, QStringLiteral("Number of Animation Frames"));
     layout->addWidget(new QLabel(QStringLiteral("Number of Frames:"), this));
     layout->addWidget(FrameSpin);
+    layout->addWidget(FRangeHint.label());
     layout->addWidget(Bevel(this));
     OKBtn = NamedButton(this, "OKBtn", QStringLiteral("OK"));
     OKBtn->setDefault(true);
@@ -86,12 +87,12 @@ void TDlgFrameCount::showEvent(QShowEvent* event)
 
 void TDlgFrameCount::FrameSpinChange()
 {
-    OKBtn->setEnabled(FrameSpin->value() >= 1 && FrameSpin->value() <= MaxProjectFrames);
+    OKBtn->setEnabled(FRangeHint.check({{QString(), FrameSpin->value(), 1, MaxProjectFrames}}));
 }
 
 // --- Insert frames -----------------------------------------------------------------------------
 
-TDlgInsertFrames::TDlgInsertFrames(QWidget* parent) : TBaseDialog(parent)
+TDlgInsertFrames::TDlgInsertFrames(QWidget* parent) : TBaseDialog(parent), FRangeHint(this)
 {
     setObjectName(QStringLiteral("DlgInsertFrames"));
     setWindowTitle(QStringLiteral("Insert Frames"));
@@ -101,6 +102,7 @@ TDlgInsertFrames::TDlgInsertFrames(QWidget* parent) : TBaseDialog(parent)
     CheckBoxCopy = NamedCheckBox(this, "CheckBoxCopy", QStringLiteral("Create Copies"), QString());
     layout->addWidget(new QLabel(QStringLiteral("Number of Frames to insert:"), this));
     layout->addWidget(FrameSpin);
+    layout->addWidget(FRangeHint.label());
     layout->addWidget(CheckBoxCopy);
     layout->addWidget(Bevel(this));
     OKBtn = NamedButton(this, "OKBtn", QStringLiteral("OK"));
@@ -129,7 +131,7 @@ void TDlgInsertFrames::showEvent(QShowEvent* event)
 void TDlgInsertFrames::FrameSpinChange()
 {
     const int32_t room = MaxProjectFrames - (project != nullptr ? project->getFrameCount() : 0);
-    OKBtn->setEnabled(FrameSpin->value() > 0 && FrameSpin->value() <= room);
+    OKBtn->setEnabled(FRangeHint.check({{QString(), FrameSpin->value(), 1, room}}));
 }
 
 // --- Speed and delay ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "ui/common/base_dialog.h"
+#include "ui/dialogs/range_hint.h"
 
 class QCheckBox;
 class QPushButton;
@@ -44,6 +45,8 @@ protected:
 
 private:
     void FrameSpinChange();
+
+    TRangeHint FRangeHint;
 };
 
 class TDlgInsertFrames : public TBaseDialog
@@ -67,6 +70,8 @@ protected:
 
 private:
     void FrameSpinChange();
+
+    TRangeHint FRangeHint;
 };
 
 class TDlgAnimationSpeed : public TBaseDialog

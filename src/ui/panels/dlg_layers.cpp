@@ -177,6 +177,16 @@ TDlgLayers::~TDlgLayers()
     DetachTrackBarDecorator(spinEditOpacity);
 }
 
+int32_t TDlgLayers::getPreferredHeight(int32_t precalculated)
+{
+    constexpr int ShownRows = 2;
+    // The window's height less the list's gives the room its other controls take.
+    const int listFrame = FFrameLayerList->height() - FFrameLayerList->contentsRect().height();
+    const int others = std::max(0, layout()->minimumSize().height() - FFrameLayerList->minimumSizeHint().height());
+    const int32_t needed = others + listFrame + ShownRows * TFrameLayerListEntry::RowHeight;
+    return precalculated < needed ? needed : -1;
+}
+
 void TDlgLayers::setDialogs(TLayersWindowDialogs dialogs)
 {
     FDialogs = std::move(dialogs);

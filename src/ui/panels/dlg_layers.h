@@ -70,6 +70,9 @@ public:
     QList<uint16_t> windowKeys() const;
     // Called whenever the window becomes the active tool window.
     std::function<void()> onFormActivate;
+    // The arrangement's height, kept unless it is too low to show the
+    // window's rows: then the height that shows two.
+    int32_t getPreferredHeight(int32_t precalculated) override;
     // The item that shows the window in the View menu; checked while shown.
     void setMenuItem(QAction* item) { FMenuItem = item; }
 

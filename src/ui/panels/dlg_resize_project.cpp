@@ -83,7 +83,8 @@ void RollBack(TOperationHistory& history, int32_t position)
 
 } // namespace
 
-TDlgResizeProject::TDlgResizeProject(TProject& project, QWidget* parent) : TBaseDialog(parent), FProject(project)
+TDlgResizeProject::TDlgResizeProject(TProject& project, QWidget* parent)
+    : TBaseDialog(parent), FProject(project), FRangeHint(this)
 {
     setObjectName(QStringLiteral("DlgResizeProject"));
     setWindowTitle(QStringLiteral("Resize Image/Animation"));
@@ -119,6 +120,7 @@ TDlgResizeProject::TDlgResizeProject(TProject& project, QWidget* parent) : TBase
     // The size field keeps the focus, so that the menu knows which to change.
     btnAdjust->setFocusPolicy(Qt::NoFocus);
     sizeGrid->addWidget(btnAdjust, 2, 3, 1, 2);
+    sizeGrid->addWidget(FRangeHint.label(), 3, 0, 1, 5);
     layout->addWidget(sizeBox);
 
     auto* modeBox = new QGroupBox(QStringLiteral("Mode"), this);
@@ -291,7 +293,9 @@ void TDlgResizeProject::showFields()
 
 void TDlgResizeProject::updateOkButton()
 {
-    btnOk->setEnabled(FFields.canConfirm());
+    const bool inside = FRangeHint.check({{QStringLiteral("Width"), FFields.width, 1, FFields.maximumWidth()},
+                                          {QStringLiteral("Height"), FFields.height, 1, FFields.maximumHeight()}});
+    btnOk->setEnabled(inside && FFields.canConfirm());
 }
 
 TResizeFocus TDlgResizeProject::focusedField() const

@@ -12,6 +12,7 @@
 
 #include "model/imaging/scaling.h"
 #include "ui/common/base_dialog.h"
+#include "ui/dialogs/range_hint.h"
 #include "ui/panels/resize_project_fields.h"
 
 class QAbstractButton;
@@ -82,6 +83,7 @@ private:
 
     TProject& FProject;
     TResizeProjectFields FFields;
+    TRangeHint FRangeHint;
     TResizer FResizer;
     QButtonGroup* FAnchors;
     bool FShowingFields = false;

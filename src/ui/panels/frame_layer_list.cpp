@@ -27,6 +27,7 @@
 #include "model/project/project_layer_stack.h"
 #include "model/render/layer_effect_stack.h"
 #include "tools/framework/selection_utils.h"
+#include "ui/common/visual_resources.h"
 #include "ui/panels/layer_list_rules.h"
 #include "ui/panels/palette_frame_commands.h"
 
@@ -35,6 +36,17 @@ namespace {
 constexpr int ButtonSize = 20;
 constexpr int OptionButtonSize = 16;
 constexpr int DragScrollIntervalMs = 100;
+// Icon runs: the eye, its twin and the fold arrow in the 20 x 20 strip; lock,
+// its twin, effects, light table and palette in the 16 x 16 strip. Each run's
+// pressed cell shows the "on" glyph (an open eye, a closed padlock).
+constexpr int32_t VisibilityIconRun = 64;
+constexpr int32_t VisibilityTwinIconRun = 68;
+constexpr int32_t GroupIconRun = 72;
+constexpr int32_t LockIconRun = 0;
+constexpr int32_t LockTwinIconRun = 4;
+constexpr int32_t EffectsIconRun = 8;
+constexpr int32_t LightTableIconRun = 12;
+constexpr int32_t PaletteIconRun = 16;
 
 void SendUiUpdate(TUiUpdateElementsSet elements)
 {
@@ -119,6 +131,7 @@ TFrameLayerListEntry::TFrameLayerListEntry(TFrameLayerList* list) : FList(list)
                   QStringLiteral("If enabled then a single Color Palette is used for all Frames of this Layer."),
                   OptionButtonSize);
     btnEffects->setContextMenuPolicy(Qt::CustomContextMenu);
+    assignIcons();
 
     connect(btnToggleVisibility, &QToolButton::clicked, this, [this] { visibilityClicked(false); });
     connect(btnToggleVisibilityInactive, &QToolButton::clicked, this, [this] { visibilityClicked(true); });
@@ -137,6 +150,30 @@ TFrameLayerListEntry::TFrameLayerListEntry(TFrameLayerList* list) : FList(list)
             TLayerUtils::toggleLayerCollapseState(*FList->project(), FLayer);
     });
     layoutControls();
+}
+
+void TFrameLayerListEntry::assignIcons()
+{
+    // Without the icon strips (tests, a broken installation) the buttons keep their marks.
+    const TDlgVisualResources* resources = VisualResources();
+    if (resources == nullptr)
+        return;
+    const TIconHandler& medium = resources->iconHandlerMulti20x20();
+    const TIconHandler& small = resources->iconHandlerMulti16x16();
+    const std::pair<QToolButton*, int32_t> mediumRuns[] = {
+        {btnToggleVisibility, VisibilityIconRun}, {btnToggleVisibilityInactive, VisibilityTwinIconRun},
+        {btnGroup, GroupIconRun}};
+    const std::pair<QToolButton*, int32_t> smallRuns[] = {{btnLock, LockIconRun},
+                                                          {btnLockInactive, LockTwinIconRun},
+                                                          {btnEffects, EffectsIconRun},
+                                                          {btnLightTable, LightTableIconRun},
+                                                          {btnGlobalPalette, PaletteIconRun}};
+    for (const auto& [button, run] : mediumRuns)
+        if (run + 3 < medium.imageList().count())
+            medium.assignIcon(button, run);
+    for (const auto& [button, run] : smallRuns)
+        if (run + 3 < small.imageList().count())
+            small.assignIcon(button, run);
 }
 
 int32_t TFrameLayerListEntry::getIndentBase() const

@@ -75,6 +75,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void assignIcons();
     void layoutControls();
     void visibilityClicked(bool twin);
     void lockClicked(bool twin);

@@ -41,8 +41,11 @@ public:
     // one while the ratio is kept. False when there is no side to act on.
     bool multiply(double factor, TResizeFocus focus);
 
-    // The size the fields give can be confirmed.
+    // The size the fields give can be confirmed: each side from 1 to its maximum.
     bool canConfirm() const;
+    // The largest sides in the fields' unit.
+    int32_t maximumWidth() const { return MaxSide / FTileWidth; }
+    int32_t maximumHeight() const { return MaxSide / FTileHeight; }
     int32_t pixelWidth() const { return width * FTileWidth; }
     int32_t pixelHeight() const { return height * FTileHeight; }
     bool isProjectSize() const { return pixelWidth() == FPixelWidth && pixelHeight() == FPixelHeight; }

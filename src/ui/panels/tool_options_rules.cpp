@@ -98,7 +98,7 @@ TToolPanelChoice ToolPanelFor(TToolIdentifier tool)
 
 int32_t ToolOptionsPreferredHeight(int32_t precalculated)
 {
-    return std::clamp(precalculated, 150, 270);
+    return std::clamp(precalculated, 100, 270);
 }
 
 TPressureRange DragPressureRange(TPressureRange range, int32_t x)

@@ -80,7 +80,8 @@ struct TToolPanelChoice
 
 TToolPanelChoice ToolPanelFor(TToolIdentifier tool);
 
-// The height the window arrangement gives the window: 150 .. 270.
+// The height the window arrangement gives the window: 100 .. 270 (a short
+// column keeps room for the other windows' rows).
 int32_t ToolOptionsPreferredHeight(int32_t precalculated);
 
 // The pen's pressure range in percent.

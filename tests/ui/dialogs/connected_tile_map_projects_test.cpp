@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QListWidget>
@@ -103,6 +104,10 @@ TEST_F(ConnectedTileMapProjectsTest, AFailedConfigurationClosesTheNewProjectAndR
     EXPECT_TRUE(dialog.btnOk->isEnabled());
     dialog.spinEditMapWidth->setValue(2001);
     EXPECT_FALSE(dialog.btnOk->isEnabled());
+    const auto* hint = dialog.findChild<QLabel*>(QStringLiteral("labelRangeHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_EQ(hint->text(), QStringLiteral("Map Width allowed: 1 to 2000"));
 }
 
 TEST_F(ConnectedTileMapProjectsTest, MemoryRunningOutAnywhereInTheNewProjectReportsItAndLeavesTheListAsItWas)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 #include <memory>
 
+#include "core/preferences.h"
 #include "core/settings_store.h"
 #include "core/text_table.h"
 #include "model/paint/bitmap_brush.h"
@@ -137,6 +139,13 @@ private:
 
 TEST_F(DrawingGridSettingsDialogTest, ListAndPreviewShowTheLayersAtZoomFour)
 {
+    const uint32_t checkerColors[] = {Preferences.transparencyPatternColor1, Preferences.transparencyPatternColor2};
+    const auto restore = qScopeGuard([&] {
+        Preferences.transparencyPatternColor1 = checkerColors[0];
+        Preferences.transparencyPatternColor2 = checkerColors[1];
+    });
+    Preferences.transparencyPatternColor1 = 0xFF808080u;
+    Preferences.transparencyPatternColor2 = 0xFFC0C0C0u;
     auto dialog = open();
     QListWidget& list = *dialog->CheckListBoxLayers;
     ASSERT_EQ(list.count(), 2);
@@ -149,13 +158,14 @@ TEST_F(DrawingGridSettingsDialogTest, ListAndPreviewShowTheLayersAtZoomFour)
     // The grids are switched on while the dialog is open.
     EXPECT_TRUE(grids().enabled);
 
-    // Lines every 8 project pixels are 32 preview pixels apart, over a gradient.
+    // Lines every 8 project pixels are 32 preview pixels apart, over the
+    // transparency checkerboard, as on a transparent canvas.
     for (const auto& [x, y] : {std::pair{32, 10}, std::pair{10, 64}})
         EXPECT_EQ(GridPreviewPixel(*dialog, x, y).red, 255) << x << "," << y;
-    const TPixel between = GridPreviewPixel(*dialog, 100, 10);
-    EXPECT_EQ(between.red, 100 * 10 * 255 / (256 * 256));
-    EXPECT_EQ(between.green, 10 * 255 / 256);
-    EXPECT_EQ(between.blue, 100 * 255 / 256);
+    const TScreenBitmap& preview = dialog->previewBitmap();
+    // Squares of 8: (100, 10) lies on a first-colour square, (108, 10) on a second-colour one.
+    EXPECT_EQ(GridPreviewPixel(*dialog, 100, 10).data, preview.transparencyColor1().data);
+    EXPECT_EQ(GridPreviewPixel(*dialog, 108, 10).data, preview.transparencyColor2().data);
 }
 
 TEST_F(DrawingGridSettingsDialogTest, AddInsertsOnTopAndTheLastLayerStays)

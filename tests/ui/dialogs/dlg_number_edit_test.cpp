@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -22,6 +23,11 @@ TEST(NumberEditDialogTest, OnlyANumberWithinTheLimitsCanBeConfirmed)
     QTest::keyClicks(dialog.SpinEdit, QStringLiteral("13"));
     EXPECT_EQ(dialog.value(), 13);
     EXPECT_FALSE(dialog.OkBtn->isEnabled());
+    // Beside the greyed OK: the limits.
+    const auto* hint = dialog.findChild<QLabel*>(QStringLiteral("labelRangeHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_EQ(hint->text(), QStringLiteral("Allowed: 1 to 12"));
     QTest::keyClick(dialog.SpinEdit, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     dialog.OkBtn->click();
@@ -36,6 +42,7 @@ TEST(NumberEditDialogTest, OnlyANumberWithinTheLimitsCanBeConfirmed)
     dialog.SpinEdit->selectAll();
     QTest::keyClicks(dialog.SpinEdit, QStringLiteral("12"));
     EXPECT_TRUE(dialog.OkBtn->isEnabled());
+    EXPECT_TRUE(hint->isHidden());
     QTest::keyClick(dialog.SpinEdit, Qt::Key_Return);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), mrOk);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -37,6 +38,13 @@
 #include "ui/dialogs/time_line_dialogs.h"
 
 namespace {
+
+// The line that names the allowed range, with its text while shown.
+QString ShownRangeHint(const QWidget& dialog)
+{
+    const auto* hint = dialog.findChild<QLabel*>(QStringLiteral("labelRangeHint"));
+    return hint != nullptr && !hint->isHidden() ? hint->text() : QString();
+}
 
 class FrameDialogsTest : public LayerTreeFixture
 {
@@ -163,6 +171,8 @@ TEST_F(FrameDialogsTest, FrameCountAndInsertOkFollowTheRoomLeft)
                                          std::pair{10000, false}}) {
         count.FrameSpin->setValue(value);
         EXPECT_EQ(count.OKBtn->isEnabled(), enabled) << value;
+        // A greyed OK comes with the range that would be taken.
+        EXPECT_EQ(ShownRangeHint(count), enabled ? QString() : QStringLiteral("Allowed: 1 to 9999")) << value;
     }
     // Enter does nothing while OK is off.
     QTest::keyClick(count.FrameSpin, Qt::Key_Return);
@@ -175,6 +185,7 @@ TEST_F(FrameDialogsTest, FrameCountAndInsertOkFollowTheRoomLeft)
     for (const auto& [value, enabled] : {std::pair{0, false}, std::pair{9, true}, std::pair{10, false}}) {
         insert.FrameSpin->setValue(value);
         EXPECT_EQ(insert.OKBtn->isEnabled(), enabled) << value;
+        EXPECT_EQ(ShownRangeHint(insert), enabled ? QString() : QStringLiteral("Allowed: 1 to 9")) << value;
     }
     insert.FrameSpin->setValue(9);
     insert.CheckBoxCopy->setChecked(true);

@@ -6,6 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +22,7 @@
 #include "model/image/frame.h"
 #include "model/image/frame_planes.h"
 #include "support/layer_tree_fixture.h"
+#include "ui/common/visual_resources.h"
 #include "ui/panels/dlg_layers.h"
 #include "ui/panels/frame_layer_list.h"
 #include "ui/panels/layer_list_rules.h"
@@ -357,6 +361,54 @@ TEST_F(LayersWindowWidgetTest, AltOnTheEyeTwiceRestoresTheOthersAndThePlainTwinT
     QTest::mouseClick(row(c)->btnToggleVisibilityInactive, Qt::LeftButton);
     EXPECT_FALSE(c->isVisible());
     EXPECT_FALSE(g->isVisible());
+}
+
+// With the icon strips, every toggle of a row is a glyph whose "on" look
+// differs plainly from its "off" look (a shut eye and an open one, an open
+// padlock and a closed one), and the buttons keep their hints.
+TEST_F(LayersWindowWidgetTest, RowTogglesShowTheirStateAsGlyphs)
+{
+    const TDlgVisualResources resources(QCoreApplication::applicationDirPath(), 1.0, false);
+    window = std::make_unique<TDlgLayers>(nullptr);
+    window->resize(320, 400);
+    TProject& project = makeTree();
+    window->show();
+    window->loadDataFromProject(&project, true);
+    QApplication::processEvents();
+    TFrameLayerListEntry& entry = *row(b);
+
+    struct TCase
+    {
+        QToolButton* button;
+        const char* hint;
+    };
+    const TCase cases[] = {
+        {entry.btnToggleVisibility, "Alt: toggle solo Visibility."},
+        {entry.btnToggleVisibilityInactive, "Alt: toggle solo Visibility."},
+        {entry.btnGroup, nullptr},
+        {entry.btnLock, "Lock to prevent Modification with Canvas Tools"},
+        {entry.btnLockInactive, "Lock to prevent Modification with Canvas Tools"},
+        {entry.btnEffects, "Enable/Disable Layer Effects. Right Click for Settings."},
+        {entry.btnLightTable, "Enable Light Table for this Layer"},
+        {entry.btnGlobalPalette, "If enabled then a single Color Palette is used for all Frames of this Layer."},
+    };
+    for (const TCase& c : cases) {
+        const QString name = c.button->objectName();
+        ASSERT_FALSE(c.button->icon().isNull()) << name.toStdString();
+        if (c.hint != nullptr) {
+            EXPECT_TRUE(c.button->toolTip().startsWith(QString::fromLatin1(c.hint))) << name.toStdString();
+        }
+        const QSize size = c.button->iconSize();
+        const QImage off = c.button->icon().pixmap(size, QIcon::Normal, QIcon::Off).toImage();
+        const QImage on = c.button->icon().pixmap(size, QIcon::Normal, QIcon::On).toImage();
+        ASSERT_EQ(off.size(), on.size()) << name.toStdString();
+        int differing = 0;
+        for (int y = 0; y < off.height(); ++y)
+            for (int x = 0; x < off.width(); ++x)
+                differing += off.pixel(x, y) != on.pixel(x, y) ? 1 : 0;
+        EXPECT_GT(differing, off.width() * off.height() / 5) << name.toStdString() << " looks alike on and off";
+    }
+    window.reset();
 }
 
 } // namespace

@@ -171,6 +171,10 @@ TEST_F(ResizeProjectDialogTest, ScalingHalvesAPlainProjectAndOutOfRangeSizesCann
     EXPECT_EQ(dialog->spinEditWidth->value(), 64);
     dialog->spinEditWidth->setValue(32001);
     EXPECT_FALSE(dialog->btnOk->isEnabled());
+    const auto* hint = dialog->findChild<QLabel*>(QStringLiteral("labelRangeHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_EQ(hint->text(), QStringLiteral("Width allowed: 1 to 32000"));
     dialog->btnOk->click();
     EXPECT_TRUE(dialog->isVisible());
 
@@ -179,6 +183,7 @@ TEST_F(ResizeProjectDialogTest, ScalingHalvesAPlainProjectAndOutOfRangeSizesCann
     EXPECT_EQ(dialog->spinEditWidth->value(), 32);
     EXPECT_EQ(dialog->spinEditHeight->value(), 16);
     ASSERT_TRUE(dialog->btnOk->isEnabled());
+    EXPECT_TRUE(hint->isHidden());
     dialog->ComboboxScaleMode->setCurrentIndex(1);
     EXPECT_TRUE(dialog->CheckBoxDither->isEnabled());
     dialog->btnOk->click();
@@ -217,6 +222,9 @@ TEST_F(ResizeProjectDialogTest, TileMapsAreSizedInTilesAndRepositionedAtTheChose
     EXPECT_EQ(dialog->spinEditWidth->value(), 22);
     dialog->spinEditWidth->setValue(2001);
     EXPECT_FALSE(dialog->btnOk->isEnabled());
+    // Counted in tiles of 16: at most 2000 of them.
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("labelRangeHint"))->text(),
+              QStringLiteral("Width allowed: 1 to 2000"));
 
     dialog->spinEditWidth->setValue(30);
     dialog->anchorButtons[0]->click();

@@ -100,9 +100,12 @@ TEST(ToolOptionsRulesTest, EachToolGetsItsPanelAndFlags)
     EXPECT_EQ(ToolPanelFor(tlFourPointBrushTransformation).fourPointOptions, AllFourPointOptions);
 }
 
-TEST(ToolOptionsRulesTest, PreferredHeightStaysBetween150And270)
+// The lower bound leaves a short column (a small screen, a large scale) room
+// for the layer rows and the brush container below.
+TEST(ToolOptionsRulesTest, PreferredHeightStaysBetween100And270)
 {
-    EXPECT_EQ(ToolOptionsPreferredHeight(100), 150);
+    EXPECT_EQ(ToolOptionsPreferredHeight(60), 100);
+    EXPECT_EQ(ToolOptionsPreferredHeight(108), 108);
     EXPECT_EQ(ToolOptionsPreferredHeight(200), 200);
     EXPECT_EQ(ToolOptionsPreferredHeight(400), 270);
 }
