@@ -48,6 +48,17 @@ GROUPS = {
         ("GIF write, file size / giflib's", "BM_GifWriteOurs", None, ("size_vs_giflib", 1.0)),
         ("GIF open 1,000 x 64 x 64 into a project / DGifSlurp", "BM_GifOpenIntoProject", "BM_GifOpenGiflibSlurp", 2),
     ]),
+    "project_file": ("BM_ProjectSave16x100|BM_ProjectLoad16x100|BM_ProjectSave64x100|BM_ProjectLoad64x100", 3, [
+        ("load 16 x 100 x 320 x 240 / its save", "BM_ProjectLoad16x100/iterations:3",
+         "BM_ProjectSave16x100/iterations:3", 1.0),
+        ("load 64 x 100 x 320 x 240 / its save", "BM_ProjectLoad64x100/iterations:3",
+         "BM_ProjectSave64x100/iterations:3", 1.0),
+    ]),
+    # 2 GB of frames saved and loaded: run once.
+    "project_file_layers": ("BM_ProjectLoad16x100|BM_ProjectLoad256x100", 1, [
+        ("load 256 layers / 16 layers (x16 the work)", "BM_ProjectLoad256x100/iterations:1",
+         "BM_ProjectLoad16x100/iterations:3", 17),
+    ]),
     "zip": ("BM_ZipPack", 5, [
         ("ZIP pack of 120 MB of raw frames / zip -1", "BM_ZipPackRawFrames/iterations:2",
          "BM_ZipPackRawFramesZip1/iterations:2", 1.2),

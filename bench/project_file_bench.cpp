@@ -4,6 +4,10 @@
 // counters give the sizes of the project file and of the archive. A save of
 // 256 layers in the same run shows whether saving grows linearly with the
 // layer count: its ms_per_layer should stay near the 16-layer save's.
+//
+// A load is measured against the save of the same project (16 and 64
+// layers): it writes every frame once, as the save reads it once. The load
+// of 256 layers shows whether loading grows linearly with the layer count.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +37,23 @@ bool Run(const QStringList& arguments)
     process.start(QStandardPaths::findExecutable(arguments.front()), arguments.mid(1));
     return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit
            && process.exitCode() == 0;
+}
+
+// Same layer count and the same pixels in every frame of every layer.
+bool SameFrames(TProject& saved, TProject& loaded)
+{
+    TProjectLayerStack& a = *saved.layerStack();
+    TProjectLayerStack& b = *loaded.layerStack();
+    if (a.count() != b.count())
+        return false;
+    for (int32_t layer = 0; layer < a.count(); ++layer) {
+        const TFramePlanes& x = *a.layer(layer)->framePlanes();
+        const TFramePlanes& y = *b.layer(layer)->framePlanes();
+        for (int32_t f = 1; f <= Frames; ++f)
+            if (!x.getFrame(fctIndexedColor, f)->equals(*y.getFrame(fctIndexedColor, f)))
+                return false;
+    }
+    return true;
 }
 
 struct Fixture
@@ -92,6 +113,15 @@ Fixture& Data()
     return fixture;
 }
 
+constexpr int32_t MidLayers = 64;
+
+Fixture& MidData()
+{
+    EnsureEventBusAndTexts();
+    static Fixture fixture(MidLayers);
+    return fixture;
+}
+
 void SaveProject(benchmark::State& state, Fixture& f)
 {
     QElapsedTimer timer;
@@ -134,23 +164,61 @@ void BM_ProjectSave16x100ZipBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectSave16x100ZipBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_ProjectLoad16x100(benchmark::State& state)
+// Loads the fixture's file, checking once that the loaded frames are the
+// saved ones.
+void LoadProject(benchmark::State& state, Fixture& f)
 {
-    Fixture& f = Data();
     if (!QFile::exists(f.projectFile()))
         f.manager->save(*f.project, f.projectFile(), true);
+    bool checked = false;
     for (auto _ : state) {
         TProject* loaded = f.manager->load(f.projectFile(), false);
-        if (loaded == nullptr || loaded->layerStack()->count() != Layers || loaded->getFrameCount() != Frames) {
+        if (loaded == nullptr || loaded->layerStack()->count() != f.layers || loaded->getFrameCount() != Frames) {
             state.SkipWithError("load failed");
             break;
         }
         state.PauseTiming();
+        const bool same = checked || SameFrames(*f.project, *loaded);
+        checked = true;
         f.manager->deleteProject(loaded);
         state.ResumeTiming();
+        if (!same) {
+            state.SkipWithError("the loaded frames differ from the saved ones");
+            break;
+        }
     }
 }
+
+void BM_ProjectLoad16x100(benchmark::State& state)
+{
+    LoadProject(state, Data());
+}
 BENCHMARK(BM_ProjectLoad16x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ProjectSave64x100(benchmark::State& state)
+{
+    SaveProject(state, MidData());
+}
+BENCHMARK(BM_ProjectSave64x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ProjectLoad64x100(benchmark::State& state)
+{
+    LoadProject(state, MidData());
+}
+BENCHMARK(BM_ProjectLoad64x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// 2 GB of frames saved (untimed) and loaded once; both are freed when it ends.
+void BM_ProjectLoad256x100(benchmark::State& state)
+{
+    EnsureEventBusAndTexts();
+    Fixture fixture(ManyLayers);
+    if (!fixture.manager->save(*fixture.project, fixture.projectFile(), true).isEmpty()) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    LoadProject(state, fixture);
+}
+BENCHMARK(BM_ProjectLoad256x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_ProjectLoad16x100UnzipBaseline(benchmark::State& state)
 {

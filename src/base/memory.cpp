@@ -50,20 +50,35 @@ void TMemory::release()
 
 bool TMemory::Resize(int64_t newSize)
 {
+    return allocate(newSize, false);
+}
+
+bool TMemory::ResizeZeroed(int64_t newSize)
+{
+    return allocate(newSize, true);
+}
+
+bool TMemory::allocate(int64_t newSize, bool zeroed)
+{
     const bool representable = newSize >= 0 && newSize <= std::numeric_limits<int64_t>::max() - SpareBytes;
     const int64_t wanted = representable ? newSize + SpareBytes : 0;
-    if (representable && wanted == FSize && FMPointer != nullptr)
+    if (representable && wanted == FSize && FMPointer != nullptr) {
+        if (zeroed)
+            std::memset(FMPointer, 0, static_cast<size_t>(wanted));
         return true;
+    }
 
     release();
     if (!representable || static_cast<uint64_t>(wanted) > std::numeric_limits<size_t>::max())
         return false;
-    auto* memory = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(wanted)));
+    auto* memory = static_cast<uint8_t*>(zeroed ? std::calloc(1, static_cast<size_t>(wanted))
+                                                : std::malloc(static_cast<size_t>(wanted)));
     if (memory == nullptr)
         return false;
     FMPointer = memory;
     FSize = wanted;
-    std::memset(FMPointer + newSize, 0, SpareBytes);
+    if (!zeroed)
+        std::memset(FMPointer + newSize, 0, SpareBytes);
     return true;
 }
 

@@ -23,6 +23,11 @@ public:
     // content is undefined apart from the zeroed spare bytes. False and empty
     // when the memory cannot be had.
     bool Resize(int64_t newSize);
+    // The same with every byte 0, also when the size stays. The zeroes come
+    // from the allocator (calloc), which writes none where its memory is
+    // fresh from the system, so the pages are touched first by whoever fills
+    // the block.
+    bool ResizeZeroed(int64_t newSize);
 
     int64_t getSize() const { return FSize; }
     // No bounds check; null while the block is empty.
@@ -92,6 +97,7 @@ public:
 
 private:
     void release();
+    bool allocate(int64_t newSize, bool zeroed);
     // Clips [offset, offset + count) to the block; false when nothing is left.
     bool clipRun(int64_t offset, int64_t& count) const;
     bool bitRunInside(int64_t offset, int64_t lastOffset) const;

@@ -255,8 +255,10 @@ QString TFlcReader::decodeByteRunChunk(TFrame& frame, int32_t x0, int32_t y0)
         uint8_t packetCount = 0;
         if (!readByte(packetCount))
             return ReadError();
-        // Pixels a limited FLI row leaves out keep what the frame had.
-        loadRow(frame, x0, y0, y);
+        // Pixels a limited FLI row leaves out keep what the frame had; any
+        // other row is written whole, so the frame is not read first.
+        if (honourPacketCount)
+            loadRow(frame, x0, y0, y);
         int32_t x = 0;
         int32_t packets = 0;
         while (x < FWidth && !(honourPacketCount && packetCount != 0 && packets >= packetCount)) {

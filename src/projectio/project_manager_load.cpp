@@ -415,7 +415,8 @@ QString TProjectReader::readLayers()
             layer = stack.layer(0);
             layer->changeLayerType(type);
         } else {
-            layer = stack.appendLayer(type);
+            // Its animation fills the frames: they are not cleared first.
+            layer = stack.appendLayer(type, TNewFramePixels::Unset);
         }
         if (layer == nullptr)
             return GetText(QStringLiteral("STRING_CONST.000D"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,35 @@ TEST(Memory, ResizeAddsZeroedSpareBytesAndKeepsContentOnlyForTheSameSize)
 
     ASSERT_TRUE(block.Resize(20));
     EXPECT_EQ(block.getSize(), 28);
+}
+
+// Every byte of a zeroed block reads 0: a new block in the place of freed,
+// written ones, a block of the same size that held content, and the spare
+// bytes; an impossible size still fails the ordinary way.
+TEST(Memory, ResizeZeroedGivesNothingButZeroes)
+{
+    constexpr int64_t Sizes[] = {1, 4096, 76800, 1 << 20};
+    for (const int64_t size : Sizes) {
+        SCOPED_TRACE(size);
+        for (int32_t i = 0; i < 8; ++i) {
+            TMemory dirty;
+            ASSERT_TRUE(dirty.Resize(size));
+            std::memset(dirty.getPointer(0), 0xA5, static_cast<size_t>(dirty.getSize()));
+        }
+        TMemory block;
+        ASSERT_TRUE(block.ResizeZeroed(size));
+        EXPECT_EQ(block.getSize(), size + 8);
+        const std::vector<uint8_t> fresh = Content(block);
+        EXPECT_EQ(std::count(fresh.begin(), fresh.end(), 0), size + 8);
+
+        std::memset(block.getPointer(0), 0x5A, static_cast<size_t>(block.getSize()));
+        ASSERT_TRUE(block.ResizeZeroed(size));
+        const std::vector<uint8_t> again = Content(block);
+        EXPECT_EQ(std::count(again.begin(), again.end(), 0), size + 8) << "the same size is zeroed too";
+    }
+    TMemory block;
+    EXPECT_FALSE(block.ResizeZeroed(std::numeric_limits<int64_t>::max()));
+    EXPECT_EQ(block.getSize(), 0);
 }
 
 TEST(Memory, EqualContentGivesEqualHashes)

@@ -5,7 +5,8 @@
 // child process, which reports its peak memory and the bytes it wrote; each
 // must be refused with a message or open with its legitimate content, at no
 // more cost than the valid project. A cancel from the progress display stops
-// a load without a message.
+// a load without a message. Frames a crafted project leaves to no animation
+// show none of the bytes of memory freed before the load.
 
 #include "project_file_test_support.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -193,6 +195,19 @@ QByteArray BuildArchive(const std::vector<TRawEntry>& entries,
     return archive;
 }
 
+// Leaves the heap's free blocks of that size full of 0xA5, so that a block
+// handed on without clearing shows it.
+void LeaveFreedBlocksDirty(size_t size)
+{
+    static void* (*volatile const fill)(void*, int, size_t) = std::memset;
+    std::vector<void*> blocks;
+    for (int32_t i = 0; i < 256; ++i)
+        if (void* block = std::malloc(size))
+            blocks.push_back(fill(block, 0xA5, size));
+    for (void* block : blocks)
+        std::free(block);
+}
+
 // A "Name:   value kB" line of /proc/self/status, in bytes.
 uint64_t StatusBytes(const char* field)
 {
@@ -247,6 +262,12 @@ protected:
             }
         EXPECT_EQ(manager->save(project, file, true), QString());
         manager->deleteProject(&project);
+        return entriesOf(file);
+    }
+
+    // The names and contents of the entries of a saved project.
+    std::vector<std::pair<QByteArray, QByteArray>> entriesOf(const QString& file)
+    {
         TZipReader reader;
         EXPECT_EQ(reader.open(file), QString());
         const QString out = path(QStringLiteral("entries"));
@@ -527,4 +548,78 @@ TEST_F(ProjectFileBoundsTest, OneLongLayerReportsProgressWithinItselfAndStopsOnC
     EXPECT_TRUE(asked);
     EXPECT_EQ(manager->getCount(), before);
     EXPECT_TRUE(popups.empty());
+}
+
+// Frames a load sizes but no animation fills (a frame count beyond the
+// layers' animations, a layer whose animation entry is missing) hold zeroes
+// or the layer's transparent colour, never the bytes of memory freed before.
+TEST_F(ProjectFileBoundsTest, FramesNoAnimationFillsHoldNoBytesOfFreedMemory)
+{
+    constexpr int32_t Saved = 4;
+    constexpr int32_t Transparent = 7;
+    const QString valid = path(QStringLiteral("valid.tsr"));
+    {
+        TProject& project = *manager->createNewProject(Width, Height, Saved, false, false);
+        project.layerStack()->appendLayer(TProjectLayer::ltMultiFrame);
+        for (TProjectLayer* layer : project.layerStack()->layers()) {
+            layer->setTransparentColor(Transparent);
+            for (int32_t frame = 1; frame <= Saved; ++frame)
+                layer->framePlanes()->getFrame(fctIndexedColor, frame)->fill(static_cast<uint8_t>(40 + frame));
+        }
+        ASSERT_EQ(manager->save(project, valid, true), QString());
+        manager->deleteProject(&project);
+    }
+    const std::vector<std::pair<QByteArray, QByteArray>> entries = entriesOf(valid);
+    const QByteArray settingsName = ProjectEntries::Settings.toUtf8();
+    const QByteArray secondLayer = ProjectEntries::layerAnimation(1).toUtf8();
+
+    struct TCase
+    {
+        const char* name;
+        int32_t frameCount;
+        bool withSecondLayerAnimation;
+        int32_t firstUnfilledFrameOfSecondLayer;
+    };
+    const TCase cases[] = {
+        {"frames-beyond-the-animations", 9, true, Saved + 1},
+        {"second-layer-animation-missing", Saved, false, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TRawEntry> raw;
+        for (const auto& [name, content] : entries) {
+            if (name == secondLayer && !c.withSecondLayerAnimation)
+                continue;
+            QByteArray bytes = content;
+            if (name == settingsName)
+                bytes.replace("frameCount=" + QByteArray::number(Saved),
+                              "frameCount=" + QByteArray::number(c.frameCount));
+            raw.push_back(DeflateBytes(name, bytes));
+        }
+        const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".tsr"));
+        writeAll(file, BuildArchive(raw));
+
+        LeaveFreedBlocksDirty(size_t{Width} * Height + 8);
+        popups.clear();
+        TProject* project = manager->load(file, false);
+        ASSERT_NE(project, nullptr);
+        ASSERT_EQ(project->getFrameCount(), c.frameCount);
+        EXPECT_EQ(popups.size(), c.withSecondLayerAnimation ? 0u : 1u);
+        const std::vector<TProjectLayer*> layers = project->layerStack()->layers();
+        ASSERT_EQ(layers.size(), 2u);
+        for (size_t l = 0; l < layers.size(); ++l) {
+            const int32_t firstUnfilled = l == 0 ? Saved + 1 : c.firstUnfilledFrameOfSecondLayer;
+            for (int32_t frame = firstUnfilled; frame <= c.frameCount; ++frame) {
+                const TFrame& pixels = *layers[l]->framePlanes()->getFrame(fctIndexedColor, frame);
+                int64_t foreign = 0;
+                for (int32_t y = 0; y < Height; ++y)
+                    for (int32_t x = 0; x < Width; ++x) {
+                        const uint8_t pixel = pixels.getPixel(x, y);
+                        foreign += pixel != 0 && pixel != layers[l]->transparentColor() ? 1 : 0;
+                    }
+                EXPECT_EQ(foreign, 0) << "layer " << l << ", frame " << frame;
+            }
+        }
+        manager->deleteProject(project);
+    }
 }

@@ -58,7 +58,12 @@ TFrame::TFrame(const TFrame& other)
 
 TFrame::~TFrame() = default;
 
-bool TFrame::resize(int32_t width, int32_t height, TNewFramePixels newPixels)
+bool TFrame::resize(int32_t width, int32_t height)
+{
+    return allocatePixels(width, height, true);
+}
+
+bool TFrame::allocatePixels(int32_t width, int32_t height, bool zeroed)
 {
     if (width == FWidth && height == FHeight)
         return true;
@@ -68,15 +73,13 @@ bool TFrame::resize(int32_t width, int32_t height, TNewFramePixels newPixels)
     if (width < 0 || height < 0 || height > MaxRunLength)
         return false;
     const int64_t size = int64_t{width} * height;
-    if (!FrameAllocation::resizeBlock(*Picture, size)) {
+    if (!FrameAllocation::resizeBlock(*Picture, size, zeroed)) {
         // The block is gone: keep the size consistent with it.
         releasePixels();
         return false;
     }
     FWidth = width;
     FHeight = height;
-    if (size > 0 && newPixels == TNewFramePixels::Cleared)
-        std::memset(pixels(), 0, static_cast<size_t>(size));
     return true;
 }
 
@@ -91,7 +94,7 @@ bool TFrame::assign(const TFrame& otherFrame)
 {
     if (&otherFrame == this)
         return true;
-    if (!resize(otherFrame.FWidth, otherFrame.FHeight))
+    if (!allocatePixels(otherFrame.FWidth, otherFrame.FHeight, false))
         return false;
     FRGBTable = otherFrame.FRGBTable;
     FBackupRgbTable = otherFrame.FBackupRgbTable;

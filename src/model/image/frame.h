@@ -24,8 +24,8 @@ enum TFramePaletteStorageMode : int32_t {
     fpsOnlyWriteCurrent  // the backup table is left alone
 };
 
-// The pixels a frame gets with a new size: every one 0, or left undefined
-// for a caller that sets each of them before anything reads it.
+// The pixels new frames of planes get: the transparent colour, or left to a
+// caller that writes them (they read 0 until it does).
 enum class TNewFramePixels { Cleared, Unset };
 
 class TFrame
@@ -50,9 +50,10 @@ public:
     // True at once when the size is unchanged (pixels kept). A width above
     // MaxRunLength throws. A negative size or a height above MaxRunLength is
     // refused (false, frame unchanged). Otherwise the frame gets a new block
-    // with every pixel 0 (undefined when Unset); when that cannot be had it is
-    // left 0 x 0 and false.
-    bool resize(int32_t width, int32_t height, TNewFramePixels newPixels = TNewFramePixels::Cleared);
+    // with every pixel 0; when that cannot be had it is left 0 x 0 and false.
+    // The zeroes are the allocator's: memory fresh from the system is not
+    // written here, so a frame that is filled next is touched once.
+    bool resize(int32_t width, int32_t height);
     // Size, both tables and pixels of the other frame; false (frame left
     // 0 x 0) when the pixels cannot be had.
     bool assign(const TFrame& otherFrame);
@@ -220,6 +221,9 @@ private:
     uint8_t* pixels() const { return Picture->getPointer(0); }
     uint8_t* row(int32_t y) const { return pixels() + int64_t{y} * FWidth; }
     void releasePixels();
+    // resize, with the new block's bytes left as they come when not zeroed
+    // (for callers that write every pixel at once).
+    bool allocatePixels(int32_t width, int32_t height, bool zeroed);
     // Clips a row run to the frame: adjusts x, count and the skipped prefix.
     bool clipRowRun(int32_t& x, int32_t y, int32_t& count, int32_t& skipped) const;
     // Clips a column run of count pixels at (x, y) to the frame: false when nothing is left;

@@ -9,7 +9,7 @@ std::atomic<int32_t> RemainingSuccesses{-1};
 
 namespace FrameAllocation
 {
-bool resizeBlock(TMemory& block, int64_t size)
+bool resizeBlock(TMemory& block, int64_t size, bool zeroed)
 {
     int32_t remaining = RemainingSuccesses.load();
     while (remaining >= 0) {
@@ -20,7 +20,7 @@ bool resizeBlock(TMemory& block, int64_t size)
         if (RemainingSuccesses.compare_exchange_weak(remaining, remaining - 1))
             break;
     }
-    return block.Resize(size);
+    return zeroed ? block.ResizeZeroed(size) : block.Resize(size);
 }
 
 void failAfter(int32_t successes)

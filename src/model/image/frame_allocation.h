@@ -9,8 +9,8 @@
 // pixels when memory runs short.
 namespace FrameAllocation
 {
-// TMemory::Resize, unless a failure has been arranged.
-bool resizeBlock(TMemory& block, int64_t size);
+// TMemory::Resize (ResizeZeroed when zeroed), unless a failure has been arranged.
+bool resizeBlock(TMemory& block, int64_t size, bool zeroed = false);
 
 // For tests: the next `successes` requests succeed, every later one fails.
 // A negative count (the default) lets every request through.

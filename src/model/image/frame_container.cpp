@@ -13,13 +13,12 @@ namespace
     throw std::invalid_argument("Invalid argument");
 }
 
-// A fresh frame (white tables) of the given size, every pixel 0 unless left
-// Unset; none when its pixels cannot be had.
-std::unique_ptr<TFrame> CreateSizedFrame(int32_t width, int32_t height,
-                                         TNewFramePixels pixels = TNewFramePixels::Cleared)
+// A fresh frame (white tables) of the given size, every pixel 0; none when
+// its pixels cannot be had.
+std::unique_ptr<TFrame> CreateSizedFrame(int32_t width, int32_t height)
 {
     auto frame = std::make_unique<TFrame>();
-    if (!frame->resize(width, height, pixels))
+    if (!frame->resize(width, height))
         return nullptr;
     return frame;
 }
@@ -99,7 +98,7 @@ bool TFrameContainer::setFrameCount(int32_t frameCount)
 }
 
 bool TFrameContainer::prepareDimensions(int32_t width, int32_t height, int32_t frameCount,
-                                        TPendingChange& pending, TNewFramePixels pixels) const
+                                        TPendingChange& pending) const
 {
     if (width < 0 || height < 0 || frameCount < 0)
         ThrowInvalidArgument();
@@ -113,7 +112,7 @@ bool TFrameContainer::prepareDimensions(int32_t width, int32_t height, int32_t f
         const TFrame* existing = slot <= this->frameCount() ? FFrames[slot] : nullptr;
         if (existing != nullptr && existing->width() == width && existing->height() == height)
             continue; // keeps its pixels
-        std::unique_ptr<TFrame> staged = CreateSizedFrame(width, height, pixels);
+        std::unique_ptr<TFrame> staged = CreateSizedFrame(width, height);
         if (staged == nullptr)
             return false;
         if (existing != nullptr)

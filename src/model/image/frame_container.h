@@ -78,9 +78,8 @@ public:
 
     // Two-step changes, so that several containers change together or not at
     // all: prepare on each, then commit on each. Frames made by
-    // prepareDimensions get pixels as asked (every one 0 by default).
-    bool prepareDimensions(int32_t width, int32_t height, int32_t frameCount, TPendingChange& pending,
-                           TNewFramePixels pixels = TNewFramePixels::Cleared) const;
+    // prepareDimensions have every pixel 0.
+    bool prepareDimensions(int32_t width, int32_t height, int32_t frameCount, TPendingChange& pending) const;
     bool prepareRotation(TRotationMode rotation, TPendingChange& pending) const;
     bool prepareCrop(const TRectangle& area, TPendingChange& pending) const;
     void commit(TPendingChange& pending);

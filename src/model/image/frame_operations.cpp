@@ -323,12 +323,10 @@ bool TFrame::crop(const TRectangle& area)
         return false;
     auto block = std::make_unique<TMemory>();
     const int64_t size = int64_t{newWidth} * newHeight;
-    if (!FrameAllocation::resizeBlock(*block, size)) {
+    if (!FrameAllocation::resizeBlock(*block, size, true)) {
         releasePixels();
         return false;
     }
-    if (size > 0)
-        std::memset(block->getPointer(0), 0, static_cast<size_t>(size));
     // Copy the part of the area that lies inside the frame.
     TRectangle source = area;
     TRectangle target = TRectangle::fromValues(0, 0, newWidth, newHeight);

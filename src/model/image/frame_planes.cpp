@@ -90,8 +90,7 @@ void TFramePlanes::clear()
     FFrameCount = 0;
 }
 
-bool TFramePlanes::setDimensions(TPlaneTypeSet enabledPlaneTypes, int32_t width, int32_t height, int32_t frameCount,
-                                 TNewFramePixels pixels)
+bool TFramePlanes::setDimensions(TPlaneTypeSet enabledPlaneTypes, int32_t width, int32_t height, int32_t frameCount)
 {
     if (width < 0 || height < 0 || frameCount < 0)
         throw std::invalid_argument("Invalid argument");
@@ -116,7 +115,7 @@ bool TFramePlanes::setDimensions(TPlaneTypeSet enabledPlaneTypes, int32_t width,
             step.created->setContainerType(type);
             step.container = step.created.get();
         }
-        if (!step.container->prepareDimensions(width, height, frameCount, step.pending, pixels))
+        if (!step.container->prepareDimensions(width, height, frameCount, step.pending))
             return false;
         steps.push_back(std::move(step));
     }
@@ -151,7 +150,7 @@ bool TFramePlanes::setFrameCount(int32_t frameCount)
 bool TFramePlanes::setFrameCount(int32_t frameCount, int32_t transparentColorEntry, TNewFramePixels pixels)
 {
     const int32_t oldCount = FFrameCount;
-    if (!setDimensions(FEnabledPlaneTypes, FWidth, FHeight, frameCount, pixels))
+    if (!setDimensions(FEnabledPlaneTypes, FWidth, FHeight, frameCount))
         return false;
     // Added frames start with every pixel 0: only another colour index is written.
     const uint8_t clearIndex = ClearIndex(transparentColorEntry);
@@ -420,6 +419,19 @@ void TFramePlanes::clearFrames(const TFramePlanes& otherPlanes, int32_t transpar
             alpha->fill(0);
         }
     }
+}
+
+void TFramePlanes::takePalettes(const TFramePlanes& otherPlanes)
+{
+    if (!(otherPlanes.FEnabledPlaneTypes == FEnabledPlaneTypes) || otherPlanes.FFrameCount != FFrameCount)
+        return;
+    for (int32_t i = 1; i <= lastVisitedFrame(); ++i)
+        for (TFrameContainerType type : {fctIndexedColor, fctAlpha}) {
+            TFrame* frame = getFrame(type, i);
+            const TFrame* other = otherPlanes.getFrame(type, i);
+            if (frame != nullptr && other != nullptr)
+                frame->setPalette(*other->getRgbTablePtr(), fpsOverrideBackup);
+        }
 }
 
 void TFramePlanes::clearFrame(int32_t frameIndex, const TBooleanMap& selection, int32_t transparentColorEntry)

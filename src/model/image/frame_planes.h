@@ -53,15 +53,14 @@ public:
     void clear();
     // Negative values throw "Invalid argument". Planes missing from the set
     // are removed, new ones created; new frames start with every pixel 0
-    // (undefined when Unset) and, in animation mode, continue the palette of
-    // the last existing frame. False, with everything unchanged, when the
-    // memory cannot be had.
-    bool setDimensions(TPlaneTypeSet enabledPlaneTypes, int32_t width, int32_t height, int32_t frameCount,
-                       TNewFramePixels pixels = TNewFramePixels::Cleared);
+    // (zeroed memory, not written here) and, in animation mode, continue the
+    // palette of the last existing frame. False, with everything unchanged,
+    // when the memory cannot be had.
+    bool setDimensions(TPlaneTypeSet enabledPlaneTypes, int32_t width, int32_t height, int32_t frameCount);
     bool setFrameCount(int32_t frameCount);
     // The added frames take the transparent colour (index 0 for -1) and
-    // alpha 0, or are left undefined when Unset; frames that stay keep their
-    // pixels.
+    // alpha 0, or stay 0 for the caller to fill when Unset; frames that stay
+    // keep their pixels.
     bool setFrameCount(int32_t frameCount, int32_t transparentColorEntry,
                        TNewFramePixels pixels = TNewFramePixels::Cleared);
     // Becomes a copy of the other planes; false (unchanged) without memory.
@@ -101,6 +100,9 @@ public:
     void clearFrames(int32_t firstFrame, int32_t lastFrame, int32_t transparentColorEntry);
     // Takes the other planes' tables and clears every frame.
     void clearFrames(const TFramePlanes& otherPlanes, int32_t transparentColorEntry);
+    // Each frame takes the tables of the other planes' frame of its number
+    // (nothing unless both have the same planes and frame count).
+    void takePalettes(const TFramePlanes& otherPlanes);
     // Clears, in both planes, the pixels under the selection placed at (0, 0)
     // or at selectionPos.
     void clearFrame(int32_t frameIndex, const TBooleanMap& selection, int32_t transparentColorEntry);

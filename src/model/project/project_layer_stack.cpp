@@ -57,7 +57,8 @@ void TProjectLayerStack::sendProjectEvent(TProjectEventElements element)
 
 // --- Structure ------------------------------------------------------------------------------
 
-std::unique_ptr<TProjectLayer> TProjectLayerStack::createLayer(TProjectLayer::TLayerType layerType)
+std::unique_ptr<TProjectLayer> TProjectLayerStack::createLayer(TProjectLayer::TLayerType layerType,
+                                                               TNewFramePixels pixels)
 {
     auto layer = std::make_unique<TProjectLayer>(this, layerType);
     layer->createId();
@@ -76,7 +77,11 @@ std::unique_ptr<TProjectLayer> TProjectLayerStack::createLayer(TProjectLayer::TL
     if (reference != nullptr && reference->hasFrames()) {
         const int32_t color = reference->transparentColor() == -1 ? 0 : reference->transparentColor();
         layer->setTransparentColor(color);
-        layer->framePlanes()->clearFrames(*reference->framePlanes(), color);
+        // The new frames are 0 already: only another colour is written.
+        if (color != 0 && pixels == TNewFramePixels::Cleared)
+            layer->framePlanes()->clearFrames(*reference->framePlanes(), color);
+        else
+            layer->framePlanes()->takePalettes(*reference->framePlanes());
     }
     return layer;
 }
@@ -89,11 +94,11 @@ TProjectLayer* TProjectLayerStack::placeLayer(std::unique_ptr<TProjectLayer> lay
     return placed;
 }
 
-TProjectLayer* TProjectLayerStack::appendLayer(TProjectLayer::TLayerType layerType)
+TProjectLayer* TProjectLayerStack::appendLayer(TProjectLayer::TLayerType layerType, TNewFramePixels pixels)
 {
     if (isFull())
         return nullptr;
-    std::unique_ptr<TProjectLayer> layer = createLayer(layerType);
+    std::unique_ptr<TProjectLayer> layer = createLayer(layerType, pixels);
     TProjectLayer* placed = layer ? placeLayer(std::move(layer), count()) : nullptr;
     readSelectionStatesFromLayers();
     return placed;

@@ -79,8 +79,11 @@ public:
 
     // --- Structure -------------------------------------------------------------------
 
-    // Null when the planes cannot be sized or the stack is full.
-    TProjectLayer* appendLayer(TProjectLayer::TLayerType layerType);
+    // Null when the planes cannot be sized or the stack is full. The frames
+    // take the transparent colour, or stay 0 for a caller that fills them
+    // when Unset.
+    TProjectLayer* appendLayer(TProjectLayer::TLayerType layerType,
+                               TNewFramePixels pixels = TNewFramePixels::Cleared);
     TProjectLayer* insertLayer(TProjectLayer* layerToInsertOn, TProjectLayer::TLayerType layerType,
                                bool addGroupAsSubGroup);
     // The copy lands directly above the source; position receives its index
@@ -232,7 +235,8 @@ public:
     static const QString AllLayersId;
 
 private:
-    std::unique_ptr<TProjectLayer> createLayer(TProjectLayer::TLayerType layerType);
+    std::unique_ptr<TProjectLayer> createLayer(TProjectLayer::TLayerType layerType,
+                                               TNewFramePixels pixels = TNewFramePixels::Cleared);
     TProjectLayer* placeLayer(std::unique_ptr<TProjectLayer> layer, int32_t index);
     void updateFrameCountFromFirstAnimationLayer();
     bool isFull() const { return count() >= MaxLayers; }
