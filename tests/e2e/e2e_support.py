@@ -468,6 +468,71 @@ def wait_until(condition, timeout, what, program):
     raise E2eFailure(f'{what}\n{program.output()}')
 
 
+def file_stamp(path):
+    """What tells one writing of a file from the next (a save puts a new file
+    in the old one's place): its inode, modification time and size; None
+    while it is missing."""
+    try:
+        info = os.stat(path)
+    except FileNotFoundError:
+        return None
+    return info.st_ino, info.st_mtime_ns, info.st_size
+
+
+def wait_for_file(program, path, what, read=None, before=None, timeout=60):
+    """Waits until the file is there (written anew when `before` is its
+    earlier file_stamp) and read(path) succeeds: a save may still be writing
+    it. Returns what read returned; fails with `what`, the last error and the
+    program's output after timeout seconds."""
+    read = read or (lambda name: open(name, 'rb').close())
+    deadline = time.time() + timeout
+    problem = 'missing'
+    while True:
+        stamp = file_stamp(path)
+        if stamp is None:
+            problem = 'missing'
+        elif before is not None and stamp == before:
+            problem = 'not written anew'
+        else:
+            try:
+                return read(path)
+            except Exception as error:  # a file being written fails any way its reader fails
+                problem = f'unreadable: {error}'
+        if time.time() > deadline:
+            raise E2eFailure(f'{what}: {os.path.basename(path)} {problem}\n{program.output()}')
+        time.sleep(0.2)
+
+
+def read_image(path):
+    """The picture in the file, fully decoded (a file cut short fails)."""
+    with Image.open(path) as image:
+        image.load()
+        return image.copy()
+
+
+def press_for_popup(program, key, what):
+    """Presses a key that opens a menu or submenu and waits for it to show;
+    the new pop-ups' ids."""
+    before = set(program_windows(program))
+    program.xdotool('key', key)
+    found = []
+    wait_until(lambda: found.extend(set(program_windows(program)) - before) or found, 20, f'{what}: no menu opened',
+               program)
+    return set(found)
+
+
+def wait_for_title(program, window, pattern, what, timeout=30):
+    """Waits for the window's title to match pattern (a regular expression)."""
+    deadline = time.time() + timeout
+    while True:
+        title = program.xdotool('getwindowname', window)
+        if re.search(pattern, title):
+            return title
+        if time.time() > deadline:
+            raise E2eFailure(f'{what}: the title reads {title!r}\n{program.output()}')
+        time.sleep(0.2)
+
+
 def colour_count(image, colour):
     """How many pixels of the screenshot have that RGB colour."""
     return dict((c, n) for n, c in image.getcolors(maxcolors=1 << 24)).get(colour, 0)
