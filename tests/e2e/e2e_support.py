@@ -503,6 +503,27 @@ def wait_for_file(program, path, what, read=None, before=None, timeout=60):
         time.sleep(0.2)
 
 
+def unchanged_for(reading, seconds, timeout, what, program):
+    """Polls reading() until it has given the same value for `seconds` (a
+    state that must hold still, such as a stopped animation); that value.
+    Fails after timeout seconds with `what` and the values seen."""
+    deadline = time.time() + timeout
+    value = reading()
+    since = time.time()
+    seen = [value]
+    while True:
+        if time.time() - since >= seconds:
+            return value
+        if time.time() > deadline:
+            raise E2eFailure(f'{what}: still changing after {timeout} s, last values {seen[-8:]}\n{program.output()}')
+        time.sleep(0.02)
+        current = reading()
+        if current != value:
+            value = current
+            since = time.time()
+            seen.append(value)
+
+
 def read_image(path):
     """The picture in the file, fully decoded (a file cut short fails)."""
     with Image.open(path) as image:
@@ -689,12 +710,13 @@ def choose_tool(program, window, command):
     time.sleep(0.3)
 
 
-def click_menu_title(program, x, y):
-    """Clicks a title of the menu bar and waits for its menu to show (on a busy
-    machine a fixed pause may end before it does); the new pop-ups' ids."""
+def click_menu_title(program, x, y, button='1'):
+    """Clicks a title of the menu bar (or a button with a menu) and waits for
+    its menu to show (on a busy machine a fixed pause may end before it
+    does); the new pop-ups' ids."""
     before = set(program_windows(program))
     program.xdotool('mousemove', str(x), str(y))
-    program.xdotool('click', '1')
+    program.xdotool('click', button)
     wait_until(lambda: set(program_windows(program)) - before, 20, f'no menu opened at ({x}, {y})', program)
     time.sleep(0.2)
     return set(program_windows(program)) - before, before
