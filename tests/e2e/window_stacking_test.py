@@ -202,7 +202,6 @@ def error_box(session, executable, broken):
     e2e.wait_until(lambda: e2e.visible_windows(program, '^Tessary$'), 60, 'the broken project gave no error box',
                    program)
     box = e2e.visible_windows(program, '^Tessary$')[0]
-    time.sleep(0.5)
     program.xdotool('windowfocus', '--sync', box)
     program.xdotool('key', 'Return')
     e2e.wait_until(lambda: not e2e.visible_windows(program, '^Tessary$'), 20, 'Return left the error box open',
