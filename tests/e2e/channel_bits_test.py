@@ -6,7 +6,6 @@ again and Return, then Ctrl+S, saves the outline as (0, 0, 255). The command
 is reached by the key the user gave it."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 

@@ -5,7 +5,6 @@ them to the background colour (entry 0, red); Ctrl+S saves it, frame 1
 untouched."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 

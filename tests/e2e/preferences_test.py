@@ -6,7 +6,6 @@ answered, the program quit: the settings hold transparencyPatternSquareSize
 import glob
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
