@@ -819,6 +819,21 @@ def ping_hand_over(program, timeout=1.0):
     return time.time() - started
 
 
+def wait_for_hand_over(program, timeout=60):
+    """Waits until the program answers on its hand-over socket: a second
+    start hands its files over from then on."""
+    failures = []
+
+    def answers():
+        try:
+            ping_hand_over(program)
+            return True
+        except E2eFailure as failure:
+            failures.append(str(failure).splitlines()[0])
+            return False
+    wait_until(answers, timeout, f'the program does not answer hand-overs: {failures[-1:]}', program)
+
+
 def debug_log(program):
     """What the program wrote to its debug log (switch -l) in the documents
     folder: every message box it showed is there, after "Message: "."""

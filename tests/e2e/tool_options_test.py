@@ -10,7 +10,6 @@ import os
 import subprocess
 import time
 
-from PIL import Image
 
 import e2e_support as e2e
 from fill_tools_test import RED, Session
