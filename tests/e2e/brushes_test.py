@@ -127,14 +127,11 @@ class WorkView:
     the palette's red entry is of another size)."""
 
     def __init__(self, program, workspace, block):
-        found = []
-
-        def shown():
-            image = program.settled_screenshot(os.path.join(workspace, 'start.png'))
-            found[:] = [box for box in e2e.find_blocks(image, RED)
-                        if (box[2] - box[0], box[3] - box[1]) == (4 * ZOOM, 4 * ZOOM)]
-            return found
-        e2e.wait_until(shown, 30, f'the red block does not show at zoom {ZOOM}', program)
+        def shown(image):
+            return [box for box in e2e.find_blocks(image, RED)
+                    if (box[2] - box[0], box[3] - box[1]) == (4 * ZOOM, 4 * ZOOM)] or None
+        found = program.wait_for_screen(os.path.join(workspace, 'start.png'), shown,
+                                        f'the red block at zoom {ZOOM}')
         self.left = found[0][0] - block[0] * ZOOM
         self.top = found[0][1] - block[1] * ZOOM
 
@@ -150,13 +147,11 @@ def drag(program, view, start, end, steps=6):
                                                  start[1] + (end[1] - start[1]) * step // steps))
         time.sleep(0.03)
     program.xdotool('mouseup', '1')
-    time.sleep(0.3)
 
 
 def focused_dialog(program, title):
     e2e.wait_until(lambda: e2e.visible_windows(program, title), 20, f'no "{title}" dialog', program)
     dialog = e2e.visible_windows(program, title)[0]
-    time.sleep(0.5)
     program.xdotool('windowfocus', '--sync', dialog)
     return dialog
 
@@ -206,7 +201,7 @@ def settings_dialog_run(arguments, display, home, project):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(TITLE)
-        time.sleep(1.0)
+        e2e.work_window(program)
         press(program, window, 'miAnimBrushSettings')
         focused_dialog(program, SETTINGS)
         # From "Frames to grab": the step, then the check box ("Current Frame" is off for one frame).
@@ -243,22 +238,18 @@ def store_in_container(program, window, workspace):
     before = program.settled_screenshot(os.path.join(workspace, 'empty.png'))
     program.xdotool('mousemove', '--sync', str(left + 24), str(top + 68))
     program.xdotool('click', '3')
-    time.sleep(0.8)
-    after = program.settled_screenshot(os.path.join(workspace, 'stored.png'))
     # A new user's settings give cells of 84 pixels: the middle of the second.
     second = (left + 124, top + 68)
-    if before.getpixel(second) == after.getpixel(second):
-        raise e2e.E2eFailure('a right click on "+" showed no second cell')
+    program.wait_for_screen(os.path.join(workspace, 'stored.png'),
+                            lambda after: after.getpixel(second) != before.getpixel(second) or None,
+                            'a right click on "+" showed no second cell')
 
-    program.xdotool('mousemove', '--sync', str(left + width - OPTIONS_FROM_RIGHT), str(top + 11))
-    program.xdotool('click', '1')
-    time.sleep(0.6)
+    e2e.click_menu_title(program, left + width - OPTIONS_FROM_RIGHT, top + 11)
     # Load..., Save..., Save as...
     keys(program, 'Down', 'Down', 'Down', 'Return')
     container_file = os.path.join(workspace, 'b.brc')
     e2e.answer_file_dialog(program, '^Save Brush Container', container_file)
-    e2e.wait_until(lambda: os.path.exists(container_file), 20, '"Save as..." wrote no b.brc', program)
-    time.sleep(0.5)
+    e2e.wait_for_file(program, container_file, '"Save as..." writing b.brc', chunks)
     check_container_file(container_file, workspace)
 
 
@@ -284,8 +275,7 @@ def render_animation(program, window, workspace):
     press(program, window, 'miSaveAnimationAs')
     e2e.answer_file_dialog(program, '^Save Animation', gif)
     e2e.confirm_export_settings(program)
-    e2e.wait_until(lambda: os.path.exists(gif), 20, 'no GIF was written', program)
-    time.sleep(1.0)
+    e2e.wait_for_file(program, gif, 'the saved GIF', lambda name: magick('identify', name))
     check_animation(gif, workspace)
 
 
@@ -305,7 +295,6 @@ def stamp_text(program, window, home, workspace):
     left, top, width, height = e2e.window_geometry(program, dialog)
     program.xdotool('mousemove', '--sync', str(left + 18), str(top + height - 82))
     program.xdotool('click', '1')
-    time.sleep(0.5)
     program.xdotool('mousemove', '--sync', str(left + width - 136), str(top + height - 25))
     program.xdotool('click', '1')
     e2e.wait_until(lambda: not e2e.visible_windows(program, '^Create Text$'), 20, 'OK left "Create Text" open',
@@ -318,14 +307,12 @@ def stamp_text(program, window, home, workspace):
     program.xdotool('mousemove', '--sync', *view.point(14, 13))
     time.sleep(0.2)
     program.xdotool('click', '1')
-    time.sleep(0.5)
     saved = os.path.join(workspace, 'text.png')
     program.xdotool('windowfocus', '--sync', window)
     program.xdotool('key', 'shift+s')
     e2e.answer_file_dialog(program, '^Save Image', saved)
     e2e.confirm_export_settings(program)
-    e2e.wait_until(lambda: os.path.exists(saved), 20, 'Shift+S wrote no image', program)
-    time.sleep(0.5)
+    e2e.wait_for_file(program, saved, 'the image Shift+S saved', e2e.read_image)
     check_text_stamp(saved, font, workspace)
 
 
@@ -337,7 +324,6 @@ def brushes_run(arguments, display, home, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(TITLE)
-        time.sleep(1.0)
         view = WorkView(program, workspace, BLOCK)
         press(program, window, 'shortCutPickBrushRectangleSelection')
         time.sleep(0.3)

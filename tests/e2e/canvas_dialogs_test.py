@@ -35,7 +35,6 @@ def open_dialog(program, title, what):
     e2e.wait_until(lambda: e2e.visible_windows(program, title), 30, what + ' did not open', program)
     dialog = e2e.visible_windows(program, title)[0]
     program.xdotool('windowfocus', '--sync', dialog)
-    time.sleep(0.5)
     return dialog
 
 
@@ -108,7 +107,7 @@ def test(arguments, workspace):
     image = Image.new('P', (64, 32), 1)
     image.putpalette([0, 0, 0, 200, 40, 40] + [0] * (3 * 254))
     image.save(picture)
-    written = os.stat(picture).st_mtime_ns
+    written = e2e.file_stamp(picture)
 
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
@@ -132,7 +131,6 @@ def test(arguments, workspace):
         closed(program, NOTICE, 'the notice')
 
         window = program.wait_for_window(r'picture\.png')
-        time.sleep(1.1)  # a later modification time than the picture's own
         press(program, window, 'miResizeFrame')
         open_dialog(program, RESIZE, 'Resize Canvas...')
         # The width has the focus; its percentage comes next, then the height and its percentage.
@@ -144,8 +142,7 @@ def test(arguments, workspace):
         closed(program, RESIZE, 'the resize dialog')
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'shift+s')
-        e2e.wait_until(lambda: os.stat(picture).st_mtime_ns != written, 20,
-                       'Save Image did not write the picture', program)
+        e2e.wait_for_file(program, picture, 'Save Image writing the picture', before=written)
         e2e.wait_until(lambda: picture_size(picture) == '32 x 16', 20,
                        f'the resized picture is {picture_size(picture)}, not 32 x 16', program)
 

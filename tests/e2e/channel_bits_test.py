@@ -6,7 +6,6 @@ again and Return, then Ctrl+S, saves the outline as (0, 0, 255). The command
 is reached by the key the user gave it."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -26,7 +25,6 @@ def one_blue_bit(program, window):
     program.xdotool('key', 'ctrl+alt+shift+' + KEY.lower())
     e2e.wait_until(lambda: e2e.visible_windows(program, DIALOG), 20, 'the key opened no channel dialog', program)
     dialog = e2e.visible_windows(program, DIALOG)[0]
-    time.sleep(0.5)
     program.xdotool('windowfocus', '--sync', dialog)
     # Red has the focus: Tab twice reaches blue.
     program.xdotool('key', 'Tab', 'Tab', 'ctrl+a', '1')

@@ -5,7 +5,6 @@ them to the background colour (entry 0, red); Ctrl+S saves it, frame 1
 untouched."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -25,12 +24,11 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(TITLE)
-        time.sleep(1.0)
+        e2e.work_window(program)
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'shift+k')
         e2e.wait_until(lambda: e2e.visible_windows(program, DIALOG), 20, 'Shift+K asked for no range', program)
         dialog = e2e.visible_windows(program, DIALOG)[0]
-        time.sleep(0.5)
         program.xdotool('windowfocus', '--sync', dialog)
         # The first frame's box has the focus; Tab reaches the last frame's.
         program.xdotool('key', 'ctrl+a', '2', 'Tab', 'ctrl+a', '3', 'Return')

@@ -468,6 +468,92 @@ def wait_until(condition, timeout, what, program):
     raise E2eFailure(f'{what}\n{program.output()}')
 
 
+def file_stamp(path):
+    """What tells one writing of a file from the next (a save puts a new file
+    in the old one's place): its inode, modification time and size; None
+    while it is missing."""
+    try:
+        info = os.stat(path)
+    except FileNotFoundError:
+        return None
+    return info.st_ino, info.st_mtime_ns, info.st_size
+
+
+def wait_for_file(program, path, what, read=None, before=None, timeout=60):
+    """Waits until the file is there (written anew when `before` is its
+    earlier file_stamp) and read(path) succeeds: a save may still be writing
+    it. Returns what read returned; fails with `what`, the last error and the
+    program's output after timeout seconds."""
+    read = read or (lambda name: open(name, 'rb').close())
+    deadline = time.time() + timeout
+    problem = 'missing'
+    while True:
+        stamp = file_stamp(path)
+        if stamp is None:
+            problem = 'missing'
+        elif before is not None and stamp == before:
+            problem = 'not written anew'
+        else:
+            try:
+                return read(path)
+            except Exception as error:  # a file being written fails any way its reader fails
+                problem = f'unreadable: {error}'
+        if time.time() > deadline:
+            raise E2eFailure(f'{what}: {os.path.basename(path)} {problem}\n{program.output()}')
+        time.sleep(0.2)
+
+
+def unchanged_for(reading, seconds, timeout, what, program):
+    """Polls reading() until it has given the same value for `seconds` (a
+    state that must hold still, such as a stopped animation); that value.
+    Fails after timeout seconds with `what` and the values seen."""
+    deadline = time.time() + timeout
+    value = reading()
+    since = time.time()
+    seen = [value]
+    while True:
+        if time.time() - since >= seconds:
+            return value
+        if time.time() > deadline:
+            raise E2eFailure(f'{what}: still changing after {timeout} s, last values {seen[-8:]}\n{program.output()}')
+        time.sleep(0.02)
+        current = reading()
+        if current != value:
+            value = current
+            since = time.time()
+            seen.append(value)
+
+
+def read_image(path):
+    """The picture in the file, fully decoded (a file cut short fails)."""
+    with Image.open(path) as image:
+        image.load()
+        return image.copy()
+
+
+def press_for_popup(program, key, what):
+    """Presses a key that opens a menu or submenu and waits for it to show;
+    the new pop-ups' ids."""
+    before = set(program_windows(program))
+    program.xdotool('key', key)
+    found = []
+    wait_until(lambda: found.extend(set(program_windows(program)) - before) or found, 20, f'{what}: no menu opened',
+               program)
+    return set(found)
+
+
+def wait_for_title(program, window, pattern, what, timeout=30):
+    """Waits for the window's title to match pattern (a regular expression)."""
+    deadline = time.time() + timeout
+    while True:
+        title = program.xdotool('getwindowname', window)
+        if re.search(pattern, title):
+            return title
+        if time.time() > deadline:
+            raise E2eFailure(f'{what}: the title reads {title!r}\n{program.output()}')
+        time.sleep(0.2)
+
+
 def colour_count(image, colour):
     """How many pixels of the screenshot have that RGB colour."""
     return dict((c, n) for n, c in image.getcolors(maxcolors=1 << 24)).get(colour, 0)
@@ -624,12 +710,13 @@ def choose_tool(program, window, command):
     time.sleep(0.3)
 
 
-def click_menu_title(program, x, y):
-    """Clicks a title of the menu bar and waits for its menu to show (on a busy
-    machine a fixed pause may end before it does); the new pop-ups' ids."""
+def click_menu_title(program, x, y, button='1'):
+    """Clicks a title of the menu bar (or a button with a menu) and waits for
+    its menu to show (on a busy machine a fixed pause may end before it
+    does); the new pop-ups' ids."""
     before = set(program_windows(program))
     program.xdotool('mousemove', str(x), str(y))
-    program.xdotool('click', '1')
+    program.xdotool('click', button)
     wait_until(lambda: set(program_windows(program)) - before, 20, f'no menu opened at ({x}, {y})', program)
     time.sleep(0.2)
     return set(program_windows(program)) - before, before
@@ -730,6 +817,21 @@ def ping_hand_over(program, timeout=1.0):
     if answer != struct.pack('<i', 255):
         raise E2eFailure(f'the program answered the ping with {answer!r}')
     return time.time() - started
+
+
+def wait_for_hand_over(program, timeout=60):
+    """Waits until the program answers on its hand-over socket: a second
+    start hands its files over from then on."""
+    failures = []
+
+    def answers():
+        try:
+            ping_hand_over(program)
+            return True
+        except E2eFailure as failure:
+            failures.append(str(failure).splitlines()[0])
+            return False
+    wait_until(answers, timeout, f'the program does not answer hand-overs: {failures[-1:]}', program)
 
 
 def debug_log(program):

@@ -4,11 +4,16 @@ that keeps the picture as its image file: Save Image (Shift+S) writes the
 picture back without asking, never a project over it."""
 import os
 import subprocess
-import time
 
 from PIL import Image
 
 import e2e_support as e2e
+
+
+def format_and_size(path):
+    with Image.open(path) as image:
+        image.load()
+        return image.format, image.size
 
 
 def test(arguments, workspace):
@@ -20,7 +25,7 @@ def test(arguments, workspace):
     sprite = Image.new('P', (24, 16), 1)
     sprite.putpalette([0, 0, 0, 0, 0, 255] + [0] * (3 * 254))
     sprite.save(picture)
-    written = os.stat(picture).st_mtime_ns
+    written = e2e.file_stamp(picture)
 
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
@@ -37,17 +42,15 @@ def test(arguments, workspace):
         e2e.wait_until(lambda: e2e.visible_windows(program, r'sprite\.png'), 30,
                        'sprite.png did not open in the running window', program)
 
-        time.sleep(1.1)  # a later modification time than the picture's own
         program.xdotool('key', 'shift+s')
-        e2e.wait_until(lambda: os.stat(picture).st_mtime_ns != written, 15,
-                       'Save Image did not write the picture back', program)
+        # Still a picture of its size, not a project file under its name.
+        saved_format, saved_size = e2e.wait_for_file(
+            program, picture, 'Save Image writing the picture back',
+            format_and_size, before=written)
         if e2e.visible_windows(program, '^Save Image$'):
             raise e2e.E2eFailure('Save Image asked for a file although the picture has one')
-        # Still a picture of its size, not a project file under its name.
-        time.sleep(0.5)
-        with Image.open(picture) as saved:
-            if saved.format != 'PNG' or saved.size != (24, 16):
-                raise e2e.E2eFailure(f'sprite.png became {saved.format} {saved.size}')
+        if saved_format != 'PNG' or saved_size != (24, 16):
+            raise e2e.E2eFailure(f'sprite.png became {saved_format} {saved_size}')
     finally:
         program.close()
         display.close()

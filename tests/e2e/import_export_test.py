@@ -70,43 +70,29 @@ class Session:
             self.program.xdotool('key', key)
             time.sleep(0.3)
 
-    def answer_file_dialog(self, title, path):
-        e2e.wait_until(lambda: e2e.visible_windows(self.program, title), 20, f'no "{title}" dialog opened',
-                       self.program)
-        dialog = e2e.visible_windows(self.program, title)[0]
-        self.program.xdotool('windowfocus', '--sync', dialog)
-        time.sleep(0.3)
-        self.program.xdotool('key', 'ctrl+a')
-        self.program.xdotool('type', '--delay', '10', path)
-        self.program.xdotool('key', 'Return')
-        e2e.wait_until(lambda: not e2e.visible_windows(self.program, title), 20, f'"{title}" did not close',
-                       self.program)
-        time.sleep(0.5)
+    def open_file(self, title, path):
+        """Answers the dialog with path and waits for the main window to name the file."""
+        e2e.answer_file_dialog(self.program, title, path)
+        e2e.wait_for_title(self.program, self.window, re.escape(os.path.basename(path)), f'"{title}" {path}')
 
     def wait_for_rewrite(self, path, before, frames):
-        def rewritten():
-            return os.path.getmtime(path) != before and frame_count(path) == frames
-        e2e.wait_until(rewritten, 20, f'{os.path.basename(path)} was not rewritten with {frames} frames '
-                       f'(has {frame_count(path)})', self.program)
-        time.sleep(0.5)
-        return os.path.getmtime(path)
-
-    def open_file_menu(self):
-        left, top, _, _ = e2e.window_geometry(self.program, self.window)
-        self.program.xdotool('mousemove', str(left + 18), str(top + 9))
-        self.program.xdotool('click', '1')
-        time.sleep(0.5)
+        """Waits for the file written anew with that many frames; its new stamp."""
+        def read(name):
+            found = frame_count(name)
+            if found != frames:
+                raise e2e.E2eFailure(f'has {found} frames')
+        e2e.wait_for_file(self.program, path, f'{os.path.basename(path)} rewritten with {frames} frames', read,
+                          before=before)
+        return e2e.file_stamp(path)
 
     def append_through_file_menu(self, path):
-        self.open_file_menu()
-        self.program.xdotool('key', 'a')
-        time.sleep(0.5)
-        self.program.xdotool('key', 'Return')
-        time.sleep(1)
-        if not e2e.visible_windows(self.program, 'Append Animation'):
-            # The submenu opened without its first item highlighted.
-            self.program.xdotool('key', 'Down', 'Return')
-        self.answer_file_dialog('Append Animation', path)
+        left, top, _, _ = e2e.window_geometry(self.program, self.window)
+        e2e.click_menu_title(self.program, left + 18, top + 9)
+        e2e.press_for_popup(self.program, 'a', 'File > Animation')
+        # Up and Down land on the first item whether or not the submenu
+        # opened with it highlighted.
+        self.program.xdotool('key', 'Up', 'Down', 'Return')
+        e2e.answer_file_dialog(self.program, 'Append Animation', path)
 
 
 def check_same(actual, expected, what):
@@ -139,11 +125,11 @@ def test(arguments, workspace):
     try:
         window = program.wait_for_window()
         session = Session(program, window, workspace)
-        program.settled_screenshot(os.path.join(workspace, 'start.png'))
+        e2e.work_window(program)
 
         session.keys('alt+l')
-        session.answer_file_dialog('Open Animation', walk)
-        stamp = os.path.getmtime(walk)
+        session.open_file('Open Animation', walk)
+        stamp = e2e.file_stamp(walk)
         session.keys('shift+1', '2', 'ctrl+Delete', 'shift+1', '2', 'ctrl+Delete', 'alt+s')
         stamp = session.wait_for_rewrite(walk, stamp, 3)
         check_walk_frames(walk, [sources[0], sources[3], sources[4]], workspace, 'deleted')
@@ -153,7 +139,8 @@ def test(arguments, workspace):
         e2e.wait_until(lambda: len(e2e.visible_windows(program, 'Tessary')) > 1, 20,
                        'no warning about the shared palette', program)
         program.xdotool('key', 'Return')
-        time.sleep(0.5)
+        e2e.wait_until(lambda: len(e2e.visible_windows(program, 'Tessary')) == 1, 20,
+                       'Return left the warning about the shared palette open', program)
         session.keys('alt+s')
         stamp = session.wait_for_rewrite(walk, stamp, 5)
         session.keys('ctrl+z', 'alt+s')
@@ -161,33 +148,31 @@ def test(arguments, workspace):
 
         frame_png = os.path.join(workspace, 'frame.png')
         session.keys('shift+2', 'shift+s')
-        session.answer_file_dialog('Save Image', frame_png)
+        e2e.answer_file_dialog(program, 'Save Image', frame_png)
         # Two layers: the first export asks how to flatten them.
         e2e.confirm_export_settings(program)
-        e2e.wait_until(lambda: os.path.exists(frame_png), 20, 'frame.png was not written', program)
-        time.sleep(0.5)
+        e2e.wait_for_file(program, frame_png, 'frame 3 saved as an image', e2e.read_image)
         check_same(frame_png, sources[4], 'frame 3 saved as an image')
 
         project = os.path.join(workspace, 'walk.tsr')
         session.keys('ctrl+shift+n', 'ctrl+s')
-        session.answer_file_dialog('Save Project', project)
-        e2e.wait_until(lambda: os.path.exists(project), 20, 'the project was not saved', program)
-        time.sleep(1)
-        frames = subprocess.run([arguments.make_fixture, 'read-delays', project], capture_output=True, text=True,
-                                check=True).stdout.split()
+        e2e.answer_file_dialog(program, 'Save Project', project)
+        frames = e2e.wait_for_file(
+            program, project, 'the saved project',
+            lambda name: subprocess.run([arguments.make_fixture, 'read-delays', name], capture_output=True,
+                                        text=True, check=True).stdout.split())
         if len(frames) != 3 or layer_count(project) != 2:
             raise e2e.E2eFailure(f'the project has {layer_count(project)} layers and {len(frames)} frames, '
                                  'not 2 and 3')
 
         session.keys('ctrl+shift+l')
-        session.answer_file_dialog('Open Image', picture)
-        stamp = os.path.getmtime(picture)
+        session.open_file('Open Image', picture)
+        stamp = e2e.file_stamp(picture)
         session.keys('ctrl+alt+1')
         # Frame > Rotate Canvas (third from the end) > 90° CW (second).
         session.keys('alt+r', 'Up', 'Up', 'Up', 'Right', 'Down', 'Return')
         session.keys('shift+s')
-        e2e.wait_until(lambda: os.path.getmtime(picture) != stamp, 20, 'Shift+S did not rewrite the PNG', program)
-        time.sleep(0.5)
+        e2e.wait_for_file(program, picture, 'Shift+S rewriting the PNG', e2e.read_image, before=stamp)
         check_same(picture, expected, 'the scrolled and rotated PNG')
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')

@@ -26,13 +26,20 @@ def store_show_key(home):
         handle.write(f'\n[ShortCuts]\nmiShowLayerWindow={e2e.SHIFT_CTRL_ALT | ord(SHOW_KEY)}\n')
 
 
-def active_row(program, workspace, name):
+def active_row(image):
     """Left, top, right of the active row, or None while none shows."""
-    image = program.screenshot(os.path.join(workspace, name + '.png'))
     for left, top, right, bottom in e2e.find_blocks(image, ACTIVE_ROW):
         if bottom - top == ROW_HEIGHT and right - left > 100:
             return left, top, right
     return None
+
+
+def wait_for_change(program, path, box, before, what):
+    """Waits for the screen area box (left, top, right, bottom) to show
+    other pixels than the image `before` did."""
+    def changed(image):
+        return image.crop(box).tobytes() != before.crop(box).tobytes() or None
+    program.wait_for_screen(path, changed, what)
 
 
 def saved_names(arguments, project):
@@ -51,7 +58,6 @@ def drag(program, start, end):
         program.xdotool('mousemove', str(x), str(y))
         time.sleep(0.03)
     program.xdotool('mouseup', '1')
-    time.sleep(0.5)
 
 
 def test(arguments, workspace):
@@ -67,19 +73,18 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(TITLE)
-        time.sleep(1.5)
-        row = active_row(program, workspace, 'start')
-        if row is None:
+        e2e.work_window(program)
+        if not e2e.visible_windows(program, '^Layers$'):
             program.xdotool('windowfocus', '--sync', window)
             program.xdotool('key', 'ctrl+alt+shift+' + SHOW_KEY.lower())
-            found = []
-            e2e.wait_until(lambda: found.append(active_row(program, workspace, 'shown')) or found[-1], 20,
-                           '"Show Layers Window" showed no layer rows', program)
-            row = found[-1]
-        left, top, right = row
+        left, top, right = program.wait_for_screen(os.path.join(workspace, 'shown.png'), active_row,
+                                                   'the Layers window shows no layer rows')
+        rows = (left, top, right, top + 3 * ROW_HEIGHT)
         x = left + 70
         # L1 (third row) onto the upper half of L3 (first row).
+        before = program.screenshot(os.path.join(workspace, 'before-drag.png'))
         drag(program, (x, top + 2 * ROW_HEIGHT + 14), (x, top + 5))
+        wait_for_change(program, os.path.join(workspace, 'dragged.png'), rows, before, 'the rows after the drag')
         # The third row is now L2: a double click opens its settings.
         program.xdotool('mousemove', str(x), str(top + 2 * ROW_HEIGHT + 14))
         program.xdotool('click', '--repeat', '2', '--delay', '80', '1')
@@ -94,8 +99,10 @@ def test(arguments, workspace):
                        'Enter did not close the layer settings', program)
         # The eye of that row.
         program.xdotool('mousemove', str(left + 13), str(top + 2 * ROW_HEIGHT + 14))
+        before = program.screenshot(os.path.join(workspace, 'before-eye.png'))
         program.xdotool('click', '1')
-        time.sleep(0.5)
+        wait_for_change(program, os.path.join(workspace, 'eye.png'),
+                        (left, top + 2 * ROW_HEIGHT, left + 28, top + 3 * ROW_HEIGHT), before, 'the eye after a click')
 
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+s')
@@ -103,8 +110,9 @@ def test(arguments, workspace):
                              'after the drag, the name and the eye the saved layers read', program)
 
         program.xdotool('windowfocus', '--sync', window)
+        before = program.screenshot(os.path.join(workspace, 'before-undo.png'))
         program.xdotool('key', 'ctrl+z')
-        time.sleep(0.5)
+        wait_for_change(program, os.path.join(workspace, 'undone.png'), rows, before, 'the rows after Ctrl+Z')
         program.xdotool('key', 'ctrl+s')
         # The step of the settings dialog keeps the layer's settings as they
         # were before it, the eye's state with them: only names and order are

@@ -62,7 +62,7 @@ def plugin_sets_the_frame_count(arguments, workspace, display, project):
     program = e2e.Program(display, program_copy(arguments, workspace), [project], home)
     try:
         window = program.wait_for_window(TITLE)
-        time.sleep(1)
+        e2e.work_window(program)
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+alt+1')
         # Ctrl+Alt+1 also scrolls left by default: the program asks once which

@@ -41,7 +41,7 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(TITLE)
-        time.sleep(1.0)
+        e2e.work_window(program)
         shot = program.settled_screenshot(os.path.join(workspace, 'start.png'))
         if e2e.colour_count(shot, RED) < HALF or e2e.colour_count(shot, GREEN) > 0:
             raise e2e.E2eFailure('the left half is not shown red at the start')

@@ -31,16 +31,24 @@ def shown_colour(reader, centre):
     return COLOURS.get(pixel, str(pixel))
 
 
-def colours_seen(reader, centre, seconds):
-    """The work view's colours in the order shown, each change once."""
+def colours_seen(reader, centre, enough, timeout=60):
+    """The work view's colours in the order shown, each change once, until
+    enough(seen) holds or timeout seconds have passed."""
     seen = []
-    deadline = time.time() + seconds
-    while time.time() < deadline:
+    deadline = time.time() + timeout
+    while time.time() < deadline and not enough(seen):
         colour = shown_colour(reader, centre)
         if not seen or seen[-1] != colour:
             seen.append(colour)
         time.sleep(0.02)
     return seen
+
+
+def steps(seen):
+    return [f'{a}>{b}' for a, b in zip(seen, seen[1:])]
+
+
+LOOP_STEPS = ('red>green', 'green>blue', 'blue>red')
 
 
 def test(arguments, workspace):
@@ -53,14 +61,14 @@ def test(arguments, workspace):
     reader = None
     try:
         window = program.wait_for_window()
-        centre = work_view_centre(program.settled_screenshot(os.path.join(workspace, 'start.png')))
+        centre = program.wait_for_screen(os.path.join(workspace, 'start.png'), work_view_centre, 'the work view')
         reader = e2e.PixelReader(program)
         if shown_colour(reader, centre) != 'red':
             raise e2e.E2eFailure('the project does not open on its red first frame')
 
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', '5')
-        seen = colours_seen(reader, centre, 2.5)
+        seen = colours_seen(reader, centre, lambda seen: 'green' in seen and 'blue' in seen)
         if 'green' not in seen or 'blue' not in seen:
             raise e2e.E2eFailure(f'Play Forward showed {seen} in the work view, not the green and blue frames')
 
@@ -68,21 +76,20 @@ def test(arguments, workspace):
         # (Animation is the seventh title; Alt+A is a command's key).
         e2e.open_menu(program, window, 6)
         program.xdotool('key', 'Down', 'Down', 'Down', 'Return')
-        seen = colours_seen(reader, centre, 6)
-        changes = [f'{a}>{b}' for a, b in zip(seen, seen[1:])]
-        for expected in ('red>green', 'green>blue', 'blue>red'):
+        seen = colours_seen(reader, centre, lambda seen: all(step in steps(seen) for step in LOOP_STEPS))
+        changes = steps(seen)
+        for expected in LOOP_STEPS:
             if expected not in changes:
                 raise e2e.E2eFailure(f'the loop showed {seen}, without the step {expected}')
 
         program.xdotool('keydown', 'Escape')
         time.sleep(0.3)
         program.xdotool('keyup', 'Escape')
-        time.sleep(1.0)
-        stopped = shown_colour(reader, centre)
-        time.sleep(1.5)
-        later = shown_colour(reader, centre)
-        if stopped not in COLOURS.values() or later != stopped:
-            raise e2e.E2eFailure(f'after Escape the view showed {stopped}, then {later}: the loop did not stop')
+        # A frame shows 400 ms: a loop that still runs changes the view well within 1.5 s.
+        stopped = e2e.unchanged_for(lambda: shown_colour(reader, centre), 1.5, 60,
+                                    'after Escape the loop did not stop', program)
+        if stopped not in COLOURS.values():
+            raise e2e.E2eFailure(f'after Escape the view stopped on {stopped}, not a frame')
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')
     finally:

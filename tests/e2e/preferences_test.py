@@ -6,7 +6,6 @@ answered, the program quit: the settings hold transparencyPatternSquareSize
 import glob
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -38,12 +37,11 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(TITLE)
-        time.sleep(1.0)
+        e2e.work_window(program)
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+alt+shift+' + KEY.lower())
         e2e.wait_until(lambda: e2e.visible_windows(program, DIALOG), 20, 'the key opened no "Preferences"', program)
         dialog = e2e.visible_windows(program, DIALOG)[0]
-        time.sleep(0.5)
         program.xdotool('windowfocus', '--sync', dialog)
         # 8x8 is shown; one step down is 16x16. Return is OK.
         program.xdotool('key', *(['Tab'] * TABS_TO_PATTERN_SIZE), 'Down', 'Return')

@@ -7,7 +7,6 @@ import os
 import re
 import shutil
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -35,14 +34,13 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(r'^Tessary - walk\.tsr')
-        time.sleep(1)
+        e2e.work_window(program)
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+alt+shift+' + PRINT_KEY.lower())
         e2e.wait_until(lambda: e2e.visible_windows(program, '^Print Image/Animation$'), 30,
                        '"Print ..." did not open the print dialog', program)
         dialog = e2e.visible_windows(program, '^Print Image/Animation$')[0]
         program.xdotool('windowfocus', '--sync', dialog)
-        time.sleep(0.5)
         # "First Frame" has the focus; "Last Frame" comes next.
         program.xdotool('key', 'Tab', 'ctrl+a')
         program.xdotool('type', '25')
@@ -51,14 +49,14 @@ def test(arguments, workspace):
                        '"Print" did not open the system print dialog', program)
         system_dialog = e2e.visible_windows(program, '^Print$')[0]
         program.xdotool('windowfocus', '--sync', system_dialog)
-        time.sleep(0.5)
         program.xdotool('key', 'Return')
         e2e.wait_until(lambda: not e2e.visible_windows(program, '^Print Image/Animation$'), 30,
                        'the print dialog did not close after printing', program)
         e2e.wait_until(lambda: pdf_files(home), 30, 'no PDF file was written', program)
-        time.sleep(1)
         pdf = pdf_files(home)[0]
-        info = subprocess.run(['pdfinfo', pdf], capture_output=True, text=True, check=True).stdout
+        # The printer writes the file in place: pdfinfo reads it once it is whole.
+        info = e2e.wait_for_file(program, pdf, 'the printed PDF', lambda name: subprocess.run(
+            ['pdfinfo', name], capture_output=True, text=True, check=True).stdout)
         pages = re.search(r'^Pages:\s+(\d+)', info, re.MULTILINE)
         if pages is None or int(pages.group(1)) != 3:
             raise e2e.E2eFailure(f'25 frames printed into {pdf}:\n{info}')

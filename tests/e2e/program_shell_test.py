@@ -199,7 +199,9 @@ def one_instance_per_user(arguments, workspace):
         deadline = time.time() + 30
         while time.time() < deadline and all(p.poll() is None for p in both):
             time.sleep(0.1)
-        time.sleep(2)
+        # The one left is the instance once it listens for later starts.
+        for survivor in [p for p in both if p.poll() is None][:1]:
+            wait_for_listening(home, survivor)
         running = [p for p in both if p.poll() is None]
         ended = [p for p in both if p.poll() is not None]
         if len(running) != 1 or ended[0].returncode != 0:

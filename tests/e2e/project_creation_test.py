@@ -32,7 +32,6 @@ def open_dialog(program, title, what):
     e2e.wait_until(lambda: e2e.visible_windows(program, title), 30, what + ' did not open', program)
     dialog = e2e.visible_windows(program, title)[0]
     program.xdotool('windowfocus', '--sync', dialog)
-    time.sleep(0.5)
     return dialog
 
 
@@ -49,10 +48,6 @@ def save_as(program, title, path):
     closed(program, '^' + title, 'the "' + title + '" dialog')
 
 
-def wait_for_file(path, program, changed_after=0.0):
-    e2e.wait_until(lambda: os.path.exists(path) and os.path.getmtime(path) >= changed_after
-                   and os.path.getsize(path) > 0, 30, f'{path} was not written', program)
-    time.sleep(0.5)
 
 
 def project_size(path):
@@ -67,6 +62,13 @@ def project_size(path):
             if parser.has_option('settings', 'width'):
                 return int(parser['settings']['width']), int(parser['settings']['height'])
     raise e2e.E2eFailure(f'{path} has no settings entry with a size')
+
+
+def written_entries(path, count):
+    """palette_entries of a file that holds something yet."""
+    if os.path.getsize(path) == 0:
+        raise e2e.E2eFailure('empty')
+    return palette_entries(path, count)
 
 
 def palette_entries(path, count):
@@ -100,7 +102,6 @@ def test(arguments, workspace):
         program.xdotool('key', 'ctrl+n')
         open_dialog(program, '^Create new Project$', 'Ctrl+N: the creation dialog')
         program.xdotool('key', 'Tab', 'Down')
-        time.sleep(0.5)
         program.xdotool('key', 'Tab', 'Tab', 'Tab', 'ctrl+a')
         program.xdotool('type', '16')
         program.xdotool('key', 'Tab', 'ctrl+a')
@@ -118,7 +119,7 @@ def test(arguments, workspace):
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+s')
         save_as(program, 'Save Project', project)
-        wait_for_file(project, program)
+        e2e.wait_for_file(program, project, 'the saved project', project_size)
         with open(project, 'rb') as handle:
             if handle.read(2) == b'PK':
                 raise e2e.E2eFailure('the project was saved without the thumbnail the defaults ask for')
@@ -134,8 +135,7 @@ def test(arguments, workspace):
         palette = os.path.join(workspace, 'generated.pal')
         press(program, window, 'miSaveColorPalette')
         save_as(program, 'Save Color Palette', palette)
-        wait_for_file(palette, program)
-        entries = palette_entries(palette, 3)
+        entries = e2e.wait_for_file(program, palette, 'the saved palette', lambda name: written_entries(name, 3))
         if entries != [(0, 0, 0), (255, 255, 255), (238, 238, 238)]:
             raise e2e.E2eFailure(f'the generated palette begins {entries}')
 
@@ -148,11 +148,14 @@ def test(arguments, workspace):
             raise e2e.E2eFailure(f'the palettes folder holds {present}, not the factory palettes')
         press(program, window, 'miLoadColorPaletteFromPaletteFile')
         library = open_dialog(program, '^Color Palettes$', 'the palette library')
-        shot = program.settled_screenshot(os.path.join(workspace, 'library.png'))
         left, top, width, height = e2e.window_geometry(program, library)
-        colours = {shot.getpixel((x, y)) for y in range(top, top + height) for x in range(left, left + width)}
-        if len(colours) < 200:
-            raise e2e.E2eFailure(f'the palette library shows {len(colours)} colours: no palette bars')
+
+        def palette_bars(shot):
+            colours = shot.crop((left, top, left + width, top + height)).getcolors(maxcolors=1 << 24)
+            if len(colours) < 200:
+                raise e2e.E2eFailure(f'the palette library shows {len(colours)} colours: no palette bars')
+            return colours
+        program.wait_for_screen(os.path.join(workspace, 'library.png'), palette_bars, 'the palette library')
         program.xdotool('key', 'Escape')
         closed(program, '^Color Palettes$', 'the palette library')
 
@@ -163,11 +166,10 @@ def test(arguments, workspace):
         time.sleep(0.3)
         program.xdotool('key', 'Return')
         closed(program, '^Project Settings$', 'Project Settings')
-        before = os.path.getmtime(project)
-        time.sleep(1.1)
+        before = e2e.file_stamp(project)
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+s')
-        wait_for_file(project, program, before + 0.5)
+        e2e.wait_for_file(program, project, 'the project saved again', project_size, before=before)
         with open(project, 'rb') as handle:
             start = handle.read(2)
         if start != b'PK':

@@ -5,7 +5,6 @@ and blue squares now lie in entries 1 and 2. Ctrl+Z and a save bring entries
 3 and 7 back. The command is reached by the key the user gave it."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -33,11 +32,10 @@ def colours_of(found):
 
 
 def save(program, window, project):
-    written = os.stat(project).st_mtime_ns
-    time.sleep(1.1)
+    written = e2e.file_stamp(project)
     program.xdotool('windowfocus', '--sync', window)
     program.xdotool('key', 'ctrl+s')
-    e2e.wait_until(lambda: os.stat(project).st_mtime_ns != written and not e2e.visible_windows(
+    e2e.wait_until(lambda: e2e.file_stamp(project) != written and not e2e.visible_windows(
         program, TITLE + r'\*'), 20, 'Ctrl+S did not save the project', program)
 
 
@@ -57,7 +55,7 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(TITLE)
-        time.sleep(1.0)
+        e2e.work_window(program)
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+alt+shift+' + KEY.lower())
         e2e.wait_until(lambda: e2e.visible_windows(program, TITLE + r'\*'), 20, 'the key changed nothing', program)

@@ -36,13 +36,26 @@ def outside(program):
     return found
 
 
+def arrangement(program):
+    """Each visible window of the program with its frame's place and size and its state."""
+    found = []
+    for window in sorted(e2e.program_windows(program)):
+        try:
+            found.append((window, e2e.frame_geometry(program, window),
+                          e2e.window_property(program.env, '_NET_WM_STATE', window)))
+        except e2e.E2eFailure:
+            found.append((window, 'gone'))
+    return found
+
+
 def start(display, arguments, project, home, scale):
     program = e2e.Program(display, arguments.tessary, [project], home, {'QT_SCALE_FACTOR': str(scale)})
     e2e.wait_until(lambda: e2e.visible_windows(program, PROJECT_TITLE), 60, 'the project did not open', program)
     e2e.work_window(program)
     e2e.wait_until(lambda: e2e.visible_windows(program, '^Preview$'), 30, 'no preview window appeared', program)
-    # The layout and the window manager's maximising settle within the first seconds.
-    time.sleep(3)
+    # The layout and the window manager's maximising have settled once no
+    # window appears, moves or changes its state for a while.
+    e2e.unchanged_for(lambda: arrangement(program), 1.5, 60, 'the windows after the start', program)
     return program
 
 

@@ -78,7 +78,6 @@ def test(arguments, workspace):
         e2e.wait_until(lambda: e2e.visible_windows(program, DIALOG), 20,
                        'the double click opened no "Edit single Color"', program)
         dialog = e2e.visible_windows(program, DIALOG)[0]
-        time.sleep(0.5)
         program.xdotool('windowfocus', '--sync', dialog)
         # From "Web/Hex" the focus goes to the main colour's radio button, then to "Pick from Screen".
         program.xdotool('key', '--delay', '100', 'Tab', 'Tab', 'space')

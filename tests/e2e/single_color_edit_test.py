@@ -45,7 +45,6 @@ def open_editor(program, window, centre):
     e2e.wait_until(lambda: e2e.visible_windows(program, DIALOG), 20,
                    'the double click opened no "Edit single Color"', program)
     dialog = e2e.visible_windows(program, DIALOG)[0]
-    time.sleep(0.5)
     program.xdotool('windowfocus', '--sync', dialog)
     return dialog
 

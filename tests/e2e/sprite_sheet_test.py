@@ -41,7 +41,7 @@ def test(arguments, workspace):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(r'^Tessary - frames\.tsr')
-        time.sleep(1.0)
+        e2e.work_window(program)
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+alt+shift+' + SHEET_KEY.lower())
         e2e.wait_until(lambda: e2e.visible_windows(program, ROWS_DIALOG), 20,

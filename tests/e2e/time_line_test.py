@@ -43,7 +43,7 @@ def store_settings(home, workspace):
 def find_strip(program, workspace):
     """The screen position of box 1's top-left corner (frame 1 is active at
     the start): the active frame's frame lies 2 pixels around its box."""
-    image = program.settled_screenshot(os.path.join(workspace, 'strip.png'))
+    image = program.screenshot(os.path.join(workspace, 'strip.png'))
     for left, top, right, bottom in e2e.find_blocks(image, ACTIVE_FRAME):
         if right - left == 36 and bottom - top == 26:
             return left + 2, top + 2
@@ -73,7 +73,6 @@ def drag(program, start, end):
         program.xdotool('mousemove', str(x), str(start[1]))
         time.sleep(0.03)
     program.xdotool('mouseup', '1')
-    time.sleep(0.5)
 
 
 def shows_colour(program, workspace, colour):
@@ -135,8 +134,7 @@ def test(arguments, workspace):
         # active; a key frame on it from the strip's menu (its last two items
         # are "Key Frame Settings..." and "Audio Track...").
         click(program, box_centre(strip, 3))
-        click(program, box_centre(strip, 3), button='3')
-        time.sleep(0.5)
+        e2e.click_menu_title(program, *box_centre(strip, 3), button='3')
         program.xdotool('key', 'Up')
         program.xdotool('key', 'Up')
         program.xdotool('key', 'Return')
@@ -178,10 +176,9 @@ def test(arguments, workspace):
         e2e.wait_until(lambda: not e2e.visible_windows(program, '^Save as Image Series$'), 20,
                        'Enter did not close the series dialog', program)
         written = [os.path.join(workspace, f'f{n:02d}.png') for n in range(1, 13)]
-        e2e.wait_until(lambda: all(os.path.exists(name) for name in written), 30,
-                       f'f01.png .. f12.png were not written beside the project (it holds {os.listdir(workspace)})',
-                       program)
-        time.sleep(1.0)
+        for name in written:
+            e2e.wait_for_file(program, name, f'the image series beside the project (it holds {os.listdir(workspace)})',
+                              e2e.read_image)
         expected = os.path.join(workspace, 'frame7.png')
         red, green, blue = COLOURS[6]
         subprocess.run(['convert', '-size', '64x48', f'xc:rgb({red},{green},{blue})', expected], check=True)

@@ -10,7 +10,6 @@ import os
 import subprocess
 import time
 
-from PIL import Image
 
 import e2e_support as e2e
 from fill_tools_test import RED, Session
@@ -37,7 +36,7 @@ def start(arguments, display, home, picture, program=None):
             program.xdotool('key', 'Return')
         time.sleep(0.3)
     window = e2e.visible_windows(program, r'outlined')[0]
-    time.sleep(1.0)
+    e2e.work_window(program)
     return program, window
 
 
@@ -115,14 +114,11 @@ def test(arguments, workspace):
         focus_first_control(program, options)
         keys(program, 'Tab', 'space', 'Tab', 'Tab', 'ctrl+a', '4', 'Tab')
         drag(session, (10, 40), (50, 40), steps=20)
-        stamp = os.path.getmtime(picture)
+        stamp = e2e.file_stamp(picture)
         program.xdotool('windowfocus', '--sync', window)
         keys(program, 'shift+s')
-        e2e.wait_until(lambda: os.path.getmtime(picture) != stamp, 20, 'Shift+S did not rewrite the PNG', program)
-        time.sleep(0.5)
-        with Image.open(picture) as image:
-            rgb = image.convert('RGB')
-            dots = [x for x in range(rgb.width) if rgb.getpixel((x, 40)) == RED]
+        rgb = e2e.wait_for_file(program, picture, 'Shift+S rewriting the PNG', e2e.read_image, before=stamp).convert('RGB')
+        dots = [x for x in range(rgb.width) if rgb.getpixel((x, 40)) == RED]
         gaps = {b - a for a, b in zip(dots, dots[1:])}
         if len(dots) < 9 or gaps != {4}:
             raise e2e.E2eFailure(f'the dotted line has pixels at x = {dots}, not one every 4 pixels')
@@ -140,7 +136,6 @@ def test(arguments, workspace):
         program, window = start(arguments, display, home, picture, program)
         show_options(program, window)
         e2e.choose_tool(program, window, 'shortCutAirBrush')
-        time.sleep(0.5)
         quit_program(program, window)
         if stored_spray_radius(home) != '20':
             raise e2e.E2eFailure(f'after a restart the spray radius is {stored_spray_radius(home)}, not 20')

@@ -73,7 +73,7 @@ def test(arguments, workspace):
         try:
             program.wait_for_window()
             e2e.wait_until(lambda: e2e.visible_windows(program, '^Home$'), 30, 'the home screen did not show', program)
-            time.sleep(1)
+            e2e.wait_for_hand_over(program)
             for name, reason in cases:
                 second = subprocess.run([arguments.tessary, name], env=program.env, capture_output=True, text=True,
                                         timeout=30)

@@ -208,12 +208,11 @@ def check_help_key(arguments, workspace, display):
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
         window = program.wait_for_window(r'^Tessary - outlined\.tsr')
-        time.sleep(1.0)
+        e2e.work_window(program)
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+alt+shift+' + KEY.lower())
         e2e.wait_until(lambda: e2e.visible_windows(program, DIALOG), 20, 'the key opened no dialog', program)
         dialog = e2e.visible_windows(program, DIALOG)[0]
-        time.sleep(0.5)
         program.xdotool('windowfocus', '--sync', dialog)
         program.xdotool('key', 'F1')
         e2e.wait_until(lambda: recorded(record), 30, 'the help key opened no browser', program)

@@ -202,7 +202,6 @@ def error_box(session, executable, broken):
     e2e.wait_until(lambda: e2e.visible_windows(program, '^Tessary$'), 60, 'the broken project gave no error box',
                    program)
     box = e2e.visible_windows(program, '^Tessary$')[0]
-    time.sleep(0.5)
     program.xdotool('windowfocus', '--sync', box)
     program.xdotool('key', 'Return')
     e2e.wait_until(lambda: not e2e.visible_windows(program, '^Tessary$'), 20, 'Return left the error box open',
@@ -225,10 +224,9 @@ def stroke_and_save(session, project):
     program.xdotool('mouseup', '1')
     e2e.wait_until(lambda: e2e.visible_windows(program, PROJECT_TITLE + r'\*'), 10, 'the stroke changed nothing',
                    program)
-    written = os.stat(project).st_mtime_ns
-    time.sleep(1.1)  # a later modification time than the fixture's own
+    written = e2e.file_stamp(project)
     program.xdotool('key', 'ctrl+s')
-    e2e.wait_until(lambda: os.stat(project).st_mtime_ns != written and not e2e.visible_windows(
+    e2e.wait_until(lambda: e2e.file_stamp(project) != written and not e2e.visible_windows(
         program, PROJECT_TITLE + r'\*'), 20, 'Ctrl+S did not save the project', program)
 
 

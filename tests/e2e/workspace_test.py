@@ -89,8 +89,17 @@ def test(arguments, workspace):
 
         add_second_layout(home)
         program, window, preview = start(arguments, display, project, home, started)
-        time.sleep(1.5)
-        before = button_area(program, window, os.path.join(workspace, 'button0.png'))
+        stored_left = int(setting(home, 'layout_0.window.preview.left'))
+        e2e.wait_until(lambda: e2e.window_geometry(program, preview)[0] == stored_left, 30,
+                       f'the second start did not put the preview at its stored left {stored_left}', program)
+        # The button compares the windows with the layout once a second: its
+        # look before the drag is the one that lasts past that.
+        shots = []
+
+        def shown_button():
+            shots.append(os.path.join(workspace, f'button0-{len(shots)}.png'))
+            return button_area(program, window, shots[-1])
+        before = e2e.unchanged_for(shown_button, 1.5, 60, 'the Workspaces button', program)
         left, top, _, _ = e2e.window_geometry(program, preview)
         drag_title(program, preview, -100)
         # The window manager may hold an edge back a little where it meets
@@ -108,9 +117,7 @@ def test(arguments, workspace):
 
         # The button's menu: Reload Workspace, Save Workspace.
         main_left, main_top, main_width, _ = e2e.window_geometry(program, window)
-        program.xdotool('mousemove', str(main_left + main_width - 40), str(main_top + 10))
-        program.xdotool('click', '3')
-        time.sleep(0.7)
+        e2e.click_menu_title(program, main_left + main_width - 40, main_top + 10, button='3')
         program.xdotool('key', 'Down', 'Down', 'Return')
         e2e.wait_until(lambda: setting(home, 'layout_0.window.preview.left') == str(moved), 10,
                        f'Save Workspace stored {setting(home, "layout_0.window.preview.left")}, not {moved}',
