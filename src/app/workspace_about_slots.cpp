@@ -1,5 +1,6 @@
 #include "app/workspace_about_slots.h"
 
+#include "ui/common/screen_fitting.h"
 #include "ui/common/window_layout_manager.h"
 #include "ui/dialogs/dlg_about_box.h"
 #include "ui/dialogs/dlg_window_layouts.h"
@@ -18,7 +19,7 @@ void InstallWorkspaceAndAboutSlots(TMainForm& form, TMainFormDialogSlots& dialog
     };
     dialogs.manageWorkspaces = [&form](TProject* project) { return TDlgWindowLayoutSettings::start(project, &form); };
     dialogs.aboutBox = [&form] {
-        TDlgAboutBox box(&form);
+        TDlgAboutBox box(&form, QString(), TDlgAboutBox::PrimaryScreenHeight(), AvailableScreenArea(form).size());
         box.exec();
     };
 }

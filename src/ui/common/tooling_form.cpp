@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -71,6 +74,28 @@ Qt::CursorShape EdgeCursorShape(Qt::Edges edges)
                                                                                                  : Qt::SizeBDiagCursor;
     return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
 }
+
+constexpr int32_t CaptionLeftMargin = 4;
+
+// Tells of the widget's resizes.
+class TResizeWatch : public QObject
+{
+public:
+    TResizeWatch(QWidget* watched, std::function<void()> resized) : QObject(watched), FResized(std::move(resized))
+    {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            FResized();
+        return false;
+    }
+
+private:
+    std::function<void()> FResized;
+};
 
 QToolButton* TitleButton(QWidget* parent, const char* name, int32_t height)
 {
@@ -235,8 +260,8 @@ void TToolingForm::createTitleBar()
     FPanelTitleBarCaption->setObjectName(QStringLiteral("panelTitleBarCaption"));
     FPanelTitleBarCaption->setMouseTracking(true);
     auto* captionLayout = new QHBoxLayout(FPanelTitleBarCaption);
-    captionLayout->setContentsMargins(4, 1, 0, 0);
-    FLabelTitleBarCaption = new QLabel(QStringLiteral("Tooling"), FPanelTitleBarCaption);
+    captionLayout->setContentsMargins(CaptionLeftMargin, 1, 0, 0);
+    FLabelTitleBarCaption = new QLabel(FPanelTitleBarCaption);
     FLabelTitleBarCaption->setObjectName(QStringLiteral("labelTitleBarCaption"));
     FLabelTitleBarCaption->setTextFormat(Qt::PlainText);
     FLabelTitleBarCaption->setMouseTracking(true);
@@ -244,7 +269,11 @@ void TToolingForm::createTitleBar()
     captionFont.setPixelSize(12);
     captionFont.setBold(true);
     FLabelTitleBarCaption->setFont(captionFont);
-    captionLayout->addWidget(FLabelTitleBarCaption, 1, Qt::AlignLeft | Qt::AlignTop);
+    // Its text is fitted to the room the title bar leaves it.
+    FLabelTitleBarCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    captionLayout->addWidget(FLabelTitleBarCaption, 1, Qt::AlignTop);
+    new TResizeWatch(FPanelTitleBarCaption, [this] { fitCaption(); });
+    showCaption(QStringLiteral("Tooling"));
     bar->addWidget(FPanelTitleBarCaption, 1);
 
     FPanelTitlebarButtons = new QWidget(FPanelTitleBar);
@@ -295,15 +324,52 @@ const TToolingFormColors& TToolingForm::colors()
     return ColorsRef();
 }
 
+QString CaptionName(const QString& caption)
+{
+    const qsizetype detail = caption.lastIndexOf(QStringLiteral(" - "));
+    return detail > 0 ? caption.left(detail) : caption;
+}
+
+QString FittedCaption(const QString& caption, const QFontMetrics& metrics, int32_t width)
+{
+    if (metrics.horizontalAdvance(caption) <= width)
+        return caption;
+    const QString name = CaptionName(caption);
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    return metrics.elidedText(name, Qt::ElideRight, width);
+}
+
 void TToolingForm::setCaption(const QString& text)
 {
     setWindowTitle(text);
-    FLabelTitleBarCaption->setText(text);
+    showCaption(text);
+}
+
+void TToolingForm::showCaption(const QString& text)
+{
+    FCaptionText = text;
+    // The window's layout keeps room for the name; the detail shows where there is room.
+    FLabelTitleBarCaption->setMinimumWidth(FLabelTitleBarCaption->fontMetrics().horizontalAdvance(CaptionName(text)));
+    fitCaption();
 }
 
 QString TToolingForm::caption() const
 {
-    return FLabelTitleBarCaption->text();
+    return FCaptionText;
+}
+
+void TToolingForm::fitCaption()
+{
+    const int32_t room = FPanelTitleBarCaption->width() - CaptionLeftMargin;
+    FLabelTitleBarCaption->setText(FittedCaption(FCaptionText, FLabelTitleBarCaption->fontMetrics(), room));
+}
+
+int32_t TToolingForm::widthForCaption(const QString& text) const
+{
+    const int32_t pin = FPanelPinIcon->isHidden() ? 0 : PinPanelWidth;
+    return 2 * BorderWidth + pin + CaptionLeftMargin + FLabelTitleBarCaption->fontMetrics().horizontalAdvance(text)
+           + FPanelTitlebarButtons->sizeHint().width();
 }
 
 void TToolingForm::setCaptionHint(const QString& text)
@@ -530,7 +596,7 @@ bool TToolingForm::event(QEvent* event)
             formDeactivate();
         break;
     case QEvent::WindowTitleChange:
-        FLabelTitleBarCaption->setText(windowTitle());
+        showCaption(windowTitle());
         break;
     case QEvent::Leave:
         showEdgeCursor({});

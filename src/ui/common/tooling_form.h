@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class QFontMetrics;
 class QLabel;
 class QMenu;
 class QMouseEvent;
@@ -27,6 +28,13 @@ struct TToolingFormColors
     QColor inactiveTitleBar{56, 56, 128};
     QColor inactiveTitleText{255, 255, 255};
 };
+
+// The window's name in its caption: the text before the last " - " (the
+// detail), or all of it.
+QString CaptionName(const QString& caption);
+// The caption as it fits `width` pixels: whole; else its name; else the
+// name cut with an ellipsis.
+QString FittedCaption(const QString& caption, const QFontMetrics& metrics, int32_t width);
 
 // The base of every tool window: a frameless tool window of the main window
 // with a title bar of its own (pin, options and close buttons) and a 2-pixel
@@ -66,8 +74,12 @@ public:
     // Below the title bar, inside the border.
     QWidget* contentArea() const { return FContentArea; }
 
+    // The title bar shows the caption as far as it fits (FittedCaption);
+    // caption() is the whole text.
     void setCaption(const QString& text);
     QString caption() const;
+    // The window width that shows `text` whole in the title bar beside its buttons.
+    int32_t widthForCaption(const QString& text) const;
     void setCaptionHint(const QString& text);
     // The options button shows exactly while a menu is attached; the menu is not owned.
     void setExtraFunctions(QMenu* menu);
@@ -143,6 +155,8 @@ private:
     void createTitleBar();
     bool isTitleBarPart(const QObject* object) const;
     bool isCaptionPart(const QObject* object) const;
+    void showCaption(const QString& text);
+    void fitCaption();
     // The pointer events of the window and everything in it; true when taken.
     bool handleMouse(QWidget* receiver, QMouseEvent* event);
     void beginDrag(TDrag kind, Qt::Edges edges, const QPoint& globalCursor);
@@ -158,6 +172,7 @@ private:
     QToolButton* FBtnPinWindow = nullptr;
     QWidget* FPanelTitleBarCaption = nullptr;
     QLabel* FLabelTitleBarCaption = nullptr;
+    QString FCaptionText;
     QWidget* FPanelTitlebarButtons = nullptr;
     QToolButton* FBtnWindowOptions = nullptr;
     QToolButton* FBtnCloseWindow = nullptr;

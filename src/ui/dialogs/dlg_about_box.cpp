@@ -39,7 +39,15 @@ int32_t TDlgAboutBox::PrimaryScreenHeight()
     return screen != nullptr ? screen->geometry().height() : 0;
 }
 
-TDlgAboutBox::TDlgAboutBox(QWidget* parent, const QString& folder, int32_t screenHeight)
+double TDlgAboutBox::DisplayScale(int32_t screenHeight, const QSize& available)
+{
+    const double wanted = screenHeight > 1060 ? 2 : 1;
+    if (!available.isValid() || available.isEmpty())
+        return wanted;
+    return std::min({wanted, double(available.width()) / ClientWidth, double(available.height()) / ClientHeight});
+}
+
+TDlgAboutBox::TDlgAboutBox(QWidget* parent, const QString& folder, int32_t screenHeight, const QSize& available)
     : TBaseDialog(parent)
 {
     setObjectName(QStringLiteral("DlgAboutBox"));
@@ -47,8 +55,8 @@ TDlgAboutBox::TDlgAboutBox(QWidget* parent, const QString& folder, int32_t scree
     // Without a frame the window manager would not lift it over the tool windows.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setMouseTracking(true);
-    FScale = screenHeight > 1060 ? 2 : 1;
-    setFixedSize(ClientWidth * FScale, ClientHeight * FScale);
+    FScale = DisplayScale(screenHeight, available);
+    setFixedSize(qRound(ClientWidth * FScale), qRound(ClientHeight * FScale));
 
     ErrorLabel = new QLabel(this);
     ErrorLabel->setObjectName(QStringLiteral("ErrorLabel"));
@@ -61,7 +69,7 @@ TDlgAboutBox::TDlgAboutBox(QWidget* parent, const QString& folder, int32_t scree
     QFont versionFont = labelVersion->font();
     versionFont.setPointSizeF(versionFont.pointSizeF() * FScale);
     labelVersion->setFont(versionFont);
-    labelVersion->move(717 * FScale, 488 * FScale);
+    placeVersion();
 
     const QString from = folder.isEmpty() ? SystemProgramFolder() : folder;
     FBackgroundFrameColor = readPicture(from, BackgroundFile, QImage::Format_RGB32);
@@ -123,7 +131,7 @@ void TDlgAboutBox::showEvent(QShowEvent* event)
         setMask(visible);
     composeScrollScreen();
     labelVersion->setText(GetFileVersionText(QCoreApplication::applicationFilePath()));
-    labelVersion->adjustSize();
+    placeVersion();
     TBaseDialog::showEvent(event);
     raise();
     activateWindow();
@@ -178,9 +186,18 @@ void TDlgAboutBox::paintEvent(QPaintEvent*)
     painter.drawImage(rect(), FBackgroundBitmap);
 }
 
+void TDlgAboutBox::placeVersion()
+{
+    labelVersion->adjustSize();
+    // A text longer than the design's moves left rather than past the frame.
+    const int right = qRound(VersionRight * FScale);
+    labelVersion->move(std::min(qRound(VersionLeft * FScale), right - labelVersion->width()),
+                       qRound(VersionTop * FScale));
+}
+
 QPoint TDlgAboutBox::picturePoint(const QPoint& windowPoint) const
 {
-    return windowPoint / FScale;
+    return QPoint(int(windowPoint.x() / FScale), int(windowPoint.y() / FScale));
 }
 
 bool TDlgAboutBox::isOverLink(int32_t x, int32_t y)

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QTimer>
 
 #include <cstdint>
@@ -35,12 +36,21 @@ public:
     static constexpr int32_t ScrollStartDelayMs = 1000;
     static constexpr int32_t ScrollStepMs = 70;
 
+    // Where the version stands in the picture; a long version text ends at
+    // VersionRight, inside the picture's frame.
+    static constexpr int32_t VersionLeft = 717;
+    static constexpr int32_t VersionTop = 488;
+    static constexpr int32_t VersionRight = 818;
+
     // The pictures come from `folder` (the program folder when empty); twice
-    // the size on a screen higher than 1060 pixels.
+    // the size on a screen higher than 1060 pixels, and no larger than the
+    // available area (when given).
     explicit TDlgAboutBox(QWidget* parent = nullptr, const QString& folder = QString(),
-                          int32_t screenHeight = PrimaryScreenHeight());
+                          int32_t screenHeight = PrimaryScreenHeight(), const QSize& available = QSize());
 
     static int32_t PrimaryScreenHeight();
+    // The window's size over the picture's size.
+    static double DisplayScale(int32_t screenHeight, const QSize& available);
 
     // The first error of reading the pictures; empty when all were read.
     QString errorText() const;
@@ -68,8 +78,9 @@ private:
     void composeScrollScreen();
     void scrollTimerTimer();
     QPoint picturePoint(const QPoint& windowPoint) const;
+    void placeVersion();
 
-    int32_t FScale = 1;
+    double FScale = 1;
     QImage FBackgroundFrameColor;
     QImage FScrollScreenFrameColor;
     QImage FScrollScreenFrameAlpha;

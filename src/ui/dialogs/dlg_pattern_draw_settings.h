@@ -15,6 +15,7 @@
 #include "canvas/screen_bitmap.h"
 #include "model/project/pattern_draw_processor.h"
 #include "ui/common/base_dialog.h"
+#include "ui/dialogs/pattern_repeat_limits.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,8 +33,9 @@ public:
     // Answers the grid colour chosen (red in the low byte), the given one on cancel.
     using TColorEditor = std::function<uint32_t(uint32_t color)>;
 
-    static constexpr int PreviewWidth = 256;
-    static constexpr int PreviewHeight = 128;
+    // Four whole cells each way and the line that closes the last ones.
+    static constexpr int PreviewWidth = 4 * PreviewPatternCellWidth + 1;
+    static constexpr int PreviewHeight = 4 * PreviewPatternCellHeight + 1;
 
     explicit TDlgPatternDrawSettings(TProject& project, QWidget* parent = nullptr);
 

@@ -28,6 +28,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -86,6 +88,10 @@
 namespace {
 
 const QString WindowTitle = QStringLiteral("Color Palette");
+// Room beside the text of "Remap" for the button's frame.
+constexpr int32_t RemapTextPadding = 12;
+// A line edit's own margin on either side of its text.
+constexpr int32_t WebColorTextMargin = 2;
 constexpr int32_t UpdateIntervalMs = 100;
 constexpr int32_t StencilUpdateIntervalMs = 300;
 constexpr int32_t GridSize = 16;
@@ -477,8 +483,9 @@ void TDlgFloatingPalette::createLayout()
     FPanelLowerOptions->setObjectName(QStringLiteral("panelLowerOptions"));
     // Covers its area: a new web colour repaints the field, not the window behind it.
     FPanelLowerOptions->setAutoFillBackground(true);
-    auto* lower = new QHBoxLayout(FPanelLowerOptions);
+    auto* lower = new QGridLayout(FPanelLowerOptions);
     lower->setContentsMargins(2, 2, 2, 2);
+    lower->setColumnStretch(1, 1);
     FBtnRemapColors = new QPushButton(QStringLiteral("Remap"), FPanelLowerOptions);
     FBtnRemapColors->setObjectName(QStringLiteral("btnRemapColors"));
     connect(FBtnRemapColors, &QPushButton::clicked, this, [this] {
@@ -490,7 +497,10 @@ void TDlgFloatingPalette::createLayout()
             UpdateViews(vumAll);
         }
     });
-    lower->addWidget(FBtnRemapColors);
+    // As narrow as its text lets it be: a narrow window keeps the text whole.
+    FBtnRemapColors->setMinimumWidth(FBtnRemapColors->fontMetrics().horizontalAdvance(FBtnRemapColors->text())
+                                     + RemapTextPadding);
+    lower->addWidget(FBtnRemapColors, 0, 0);
     FEditWebColor = new QLineEdit(QStringLiteral("FFFFFF"), FPanelLowerOptions);
     FEditWebColor->setObjectName(QStringLiteral("editWebColor"));
     FEditWebColor->setMaxLength(6);
@@ -500,19 +510,69 @@ void TDlgFloatingPalette::createLayout()
     FEditWebColor->setStyle(frameStyle);
     FEditWebColor->installEventFilter(this);
     connect(FEditWebColor, &QLineEdit::textEdited, this, &TDlgFloatingPalette::webColorEdited);
-    lower->addWidget(FEditWebColor, 1);
+    FEditWebColor->setMinimumWidth(webColorFieldWidth());
+    lower->addWidget(FEditWebColor, 0, 1);
     FAreaSwitch = new QTabBar(FPanelLowerOptions);
     FAreaSwitch->setObjectName(QStringLiteral("tabControlOverallEditSwitch"));
     FAreaSwitch->addTab(QStringLiteral("Select"));
     FAreaSwitch->addTab(QStringLiteral("Edit"));
     FAreaSwitch->setShape(QTabBar::RoundedSouth);
+    // Both tabs show whole, never behind scroll arrows.
+    FAreaSwitch->setUsesScrollButtons(false);
+    FAreaSwitch->setElideMode(Qt::ElideNone);
+    FAreaSwitch->setExpanding(false);
     connect(FAreaSwitch, &QTabBar::currentChanged, this, [this](int index) {
         if (!FUpdatingControls)
             showArea(index == 1);
     });
-    lower->addWidget(FAreaSwitch);
+    FPanelLowerOptions->installEventFilter(this);
+    arrangeLowerOptions();
     bottom->addWidget(FPanelLowerOptions);
     root->addWidget(FPanelBottomControls);
+}
+
+int32_t TDlgFloatingPalette::webColorFieldWidth() const
+{
+    // Six digits, the field's frame and its inner margins, and the text cursor.
+    QStyleOptionFrame frame;
+    frame.initFrom(FEditWebColor);
+    frame.lineWidth = FEditWebColor->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, FEditWebColor);
+    const QFontMetrics metrics = FEditWebColor->fontMetrics();
+    const QSize text(metrics.horizontalAdvance(QStringLiteral("FFFFFF")) + 2 * WebColorTextMargin + 1,
+                     metrics.height());
+    return FEditWebColor->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, FEditWebColor).width();
+}
+
+int32_t TDlgFloatingPalette::lowerOptionsWidth(bool oneRow) const
+{
+    const auto* lower = static_cast<const QGridLayout*>(FPanelLowerOptions->layout());
+    const QMargins margins = lower->contentsMargins();
+    const int32_t spacing = std::max(0, lower->horizontalSpacing());
+    const int32_t first = FBtnRemapColors->minimumWidth() + spacing + FEditWebColor->minimumWidth();
+    const int32_t areaSwitch = FAreaSwitch->minimumSizeHint().width();
+    return margins.left() + margins.right() + (oneRow ? first + spacing + areaSwitch : std::max(first, areaSwitch));
+}
+
+void TDlgFloatingPalette::arrangeLowerOptions()
+{
+    auto* lower = static_cast<QGridLayout*>(FPanelLowerOptions->layout());
+    const bool oneRow = FPanelLowerOptions->width() >= lowerOptionsWidth(true);
+    if (lower->indexOf(FAreaSwitch) >= 0 && oneRow == FLowerOptionsInOneRow)
+        return;
+    FLowerOptionsInOneRow = oneRow;
+    lower->removeWidget(FAreaSwitch);
+    if (oneRow)
+        lower->addWidget(FAreaSwitch, 0, 2);
+    else
+        lower->addWidget(FAreaSwitch, 1, 0, 1, 2, Qt::AlignLeft);
+}
+
+int32_t TDlgFloatingPalette::minimumWindowWidth() const
+{
+    // The arrangement leaves room for the window's name and the row under the
+    // grid; the user may still make the window narrower.
+    return std::max({TToolingForm::minimumWindowWidth(), widthForCaption(WindowTitle),
+                     2 * BorderWidth + lowerOptionsWidth(false)});
 }
 
 void TDlgFloatingPalette::ensurePages()
@@ -2286,6 +2346,9 @@ bool TDlgFloatingPalette::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Leave: updateInfoLine(-1); break;
         default: break;
         }
+    } else if (watched == FPanelLowerOptions) {
+        if (event->type() == QEvent::Resize)
+            arrangeLowerOptions();
     } else if (watched == FPanelColorInfo) {
         if (event->type() == QEvent::Resize) {
             FLblColorDetails->move(InfoLineMargin, 0);

@@ -66,6 +66,7 @@ public:
     void storeActiveArea();
     void restoreActiveArea();
     int32_t getPreferredHeight(int32_t precalculated) override;
+    int32_t minimumWindowWidth() const override;
 
     void cancelPendingOperations();
     void finishPendingOperations();
@@ -91,6 +92,9 @@ public:
     QLineEdit* webColorEdit() const { return FEditWebColor; }
     QLabel* infoLabel() const { return FLblColorDetails; }
     QWidget* bottomControls() const { return FPanelBottomControls; }
+    QPushButton* remapButton() const { return FBtnRemapColors; }
+    // The width the row under the grid needs in one row, or with the area switch below.
+    int32_t lowerOptionsWidth(bool oneRow) const;
     QScrollBar* rgbBar(int32_t channel) { return pages() != nullptr ? FRgbBars[channel] : nullptr; }
     QScrollBar* hslBar(int32_t channel) { return pages() != nullptr ? FHslBars[channel] : nullptr; }
     QScrollBar* contrastBar(int32_t channel) { return pages() != nullptr ? FContrastBars[channel] : nullptr; }
@@ -124,6 +128,9 @@ protected:
 private:
     // --- Building ----------------------------------------------------------------
     void createLayout();
+    int32_t webColorFieldWidth() const;
+    // The area switch beside the colour field, or below it when the row is too narrow.
+    void arrangeLowerOptions();
     // Builds the edit area's pages from the state kept for them.
     void ensurePages();
     QWidget* createRgbPage();
@@ -257,6 +264,7 @@ private:
     int32_t FStoredEditTabIndex = 0;
     int32_t FStoredOverallAreaTabIndex = 0;
     bool FAlphaPaletteMode = false;
+    bool FLowerOptionsInOneRow = false;
     bool FUpdatingControls = false;
     bool FShowUnused = false;
     int32_t FCursorNumber = -1;

@@ -6,8 +6,10 @@
 #include "ui/common/base_main_window.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QRect>
 #include <QScreen>
@@ -290,6 +292,56 @@ TEST_F(ToolingFormTest, EdgesWithinSixPixelsSizeASizeableWindow)
         QTest::mouseRelease(content, Qt::LeftButton, {}, start + QPoint(40, 0));
         EXPECT_EQ(form.windowBounds(), TRectangle::fromValues(300, 200, c.expectedWidth, 150)) << c.what;
     }
+}
+
+// A title too long for its bar drops the detail after " - " so that the
+// window's name stays whole; a name too long itself ends in an ellipsis.
+TEST(FittedCaptionTest, KeepsTheNameBeforeTheDetail)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString full = QStringLiteral("Color Palette - Select");
+    const QString name = QStringLiteral("Color Palette");
+    const int wide = metrics.horizontalAdvance(full);
+    const int named = metrics.horizontalAdvance(name);
+    const struct
+    {
+        QString caption;
+        int width;
+        QString expected;
+    } cases[] = {{full, wide, full},
+                 {full, wide - 1, name},
+                 {full, named, name},
+                 {QStringLiteral("A - B - C"), metrics.horizontalAdvance(QStringLiteral("A - B")), QStringLiteral("A - B")},
+                 {QStringLiteral("Preview"), 1000, QStringLiteral("Preview")}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FittedCaption(c.caption, metrics, c.width), c.expected) << c.caption.toStdString() << " in " << c.width;
+
+    for (const QString& caption : {full, QStringLiteral("Canvas : a rather long project name.tsr")}) {
+        const QString cut = FittedCaption(caption, metrics, named - 1);
+        EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(cut), named - 1) << cut.toStdString();
+    }
+}
+
+TEST_F(ToolingFormTest, TheTitleBarShowsWhatFitsAndTheCaptionStaysWhole)
+{
+    TToolingForm form;
+    form.setExtraFunctions(nullptr);
+    const QString full = QStringLiteral("Color Palette - Select");
+    const QString name = QStringLiteral("Color Palette");
+    form.setCaption(full);
+    showAt(form, 300, 200, form.widthForCaption(name), 150);
+    EXPECT_EQ(form.caption(), full);
+    EXPECT_EQ(form.captionLabel()->text(), name);
+    EXPECT_GE(form.captionLabel()->contentsRect().width(), form.captionLabel()->fontMetrics().horizontalAdvance(name));
+    EXPECT_GE(form.layout()->minimumSize().width(), form.widthForCaption(name)) << "the layout keeps room for the name";
+    EXPECT_LT(form.layout()->minimumSize().width(), form.widthForCaption(full)) << "but not for the detail";
+
+    showAt(form, 300, 200, form.widthForCaption(full), 150);
+    EXPECT_EQ(form.captionLabel()->text(), full) << "a wider window shows the whole title again";
+    form.setWindowTitle(QStringLiteral("Color Palette - Edit Color as RGB"));
+    EXPECT_EQ(form.caption(), QStringLiteral("Color Palette - Edit Color as RGB"));
+    EXPECT_EQ(form.captionLabel()->text(), name);
 }
 
 } // namespace

@@ -106,6 +106,39 @@ TEST_F(PatternDrawSettingsDialogTest, OpensWithTheProjectsSettingsAndLimitsTheWo
     EXPECT_EQ(inside.blue, 255) << "white between the lines";
 }
 
+// Without a shift the preview holds whole cells: the lines that close the
+// last column and the last row show as well as the first ones, and the
+// dialog shows the whole picture.
+TEST_F(PatternDrawSettingsDialogTest, ThePreviewClosesItsLastCellsAndShowsWhole)
+{
+    project.gridSettings.patternRepeatGridColor = 0x0000FF;
+    TDlgPatternDrawSettings dialog(project);
+    dialog.show();
+    const TScreenBitmap& preview = dialog.previewBitmap();
+    const auto isLine = [&preview](int32_t x, int32_t y) {
+        TPixel pixel;
+        preview.getPixel(x, y, pixel);
+        return pixel.red == 255 && pixel.blue == 0;
+    };
+    const int32_t right = preview.getWidth() - 1;
+    const int32_t bottom = preview.getHeight() - 1;
+    const struct
+    {
+        int32_t x, y;
+        const char* where;
+    } lines[] = {{0, 5, "left"}, {right, 5, "right"}, {5, 0, "top"}, {5, bottom, "bottom"}};
+    for (const auto& line : lines)
+        EXPECT_TRUE(isLine(line.x, line.y)) << "no line at the " << line.where << " edge";
+    EXPECT_EQ(right % PreviewPatternCellWidth, 0);
+    EXPECT_EQ(bottom % PreviewPatternCellHeight, 0);
+    EXPECT_FALSE(isLine(right - 5, 5));
+
+    const QRect shown = dialog.imagePreview->geometry();
+    EXPECT_GE(shown.width(), preview.getWidth());
+    EXPECT_GE(shown.height(), preview.getHeight());
+    EXPECT_TRUE(dialog.rect().contains(shown));
+}
+
 TEST_F(PatternDrawSettingsDialogTest, OkHandsTheSettingsToTheProjectAndCancelChangesNothing)
 {
     {

@@ -252,4 +252,36 @@ TEST_F(AboutBoxTest, DoublesOnHighScreensAndTheLinkIsItsInclusiveRectangle)
         EXPECT_EQ(TDlgAboutBox::isOverLink(point.x, point.y), point.link) << point.x << "," << point.y;
 }
 
+// The program's version text is far longer than the design's "Version x":
+// at every scale it shows whole and ends inside the picture's frame, and a
+// small available area (a large scale factor) shrinks the whole box.
+TEST_F(AboutBoxTest, TheVersionShowsWholeInsideTheFrameAtEveryScale)
+{
+    const struct
+    {
+        int32_t screenHeight;
+        QSize available;
+        QSize size;
+    } cases[] = {{1000, {}, {840, 512}}, {1080, {1920, 1040}, {1680, 1024}}, {1080, {800, 487}, {799, 487}},
+                 {1000, {800, 500}, {800, 488}}};
+    for (const auto& c : cases) {
+        TDlgAboutBox box(nullptr, folder.path(), c.screenHeight, c.available);
+        box.show();
+        const QString context = QStringLiteral("screen %1, available %2 x %3")
+                                    .arg(c.screenHeight)
+                                    .arg(c.available.width())
+                                    .arg(c.available.height());
+        EXPECT_EQ(box.size(), c.size) << context.toStdString();
+        const QLabel* version = box.labelVersion;
+        ASSERT_GT(version->text().size(), 9) << "the test needs a version longer than the design's";
+        const QRect shown = version->geometry();
+        EXPECT_GE(shown.width(), version->fontMetrics().horizontalAdvance(version->text())) << context.toStdString();
+        const double scale = double(box.width()) / TDlgAboutBox::ClientWidth;
+        EXPECT_LE(shown.right(), TDlgAboutBox::VersionRight * scale) << context.toStdString();
+        EXPECT_LE(shown.bottom(), box.height()) << context.toStdString();
+        EXPECT_GE(shown.left(), TDlgAboutBox::ScreenRight * scale) << "clear of the scroll screen; "
+                                                                   << context.toStdString();
+    }
+}
+
 } // namespace

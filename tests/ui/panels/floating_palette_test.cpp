@@ -11,15 +11,20 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QRegion>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <initializer_list>
 #include <map>
+#include <string>
 #include <memory>
 
 #include "core/app_event_queue.h"
@@ -173,6 +178,55 @@ TEST_F(FloatingPaletteTest, StartsWithTheDefaultsWhenNothingIsStored)
     EXPECT_EQ(window->getPreferredHeight(249), 250);
     window->resize(40, 300);
     EXPECT_GE(window->getClientWidth(), 48);
+}
+
+// "Remap", the web colour and both area tabs show whole at every width the
+// arrangement gives the window: side by side when there is room, the tabs on
+// a row of their own when narrow. The title keeps the window's name.
+TEST_F(FloatingPaletteTest, TheRowUnderTheGridAndTheNameStayWholeWhenNarrow)
+{
+    QPushButton* remap = window->remapButton();
+    QLineEdit* web = window->webColorEdit();
+    QTabBar* tabs = window->areaSwitch();
+    web->setText(QStringLiteral("FFFFFF"));
+    const struct
+    {
+        int width;
+        bool oneRow;
+        QString title;
+    } cases[] = {{window->minimumWindowWidth(), false, QStringLiteral("Color Palette")},
+                 {16 * 20 + 4, true, QStringLiteral("Color Palette - Select")}};
+    EXPECT_LT(window->minimumWindowWidth(), window->lowerOptionsWidth(true)) << "the narrow case needs two rows";
+    for (const auto& c : cases) {
+        window->resize(c.width, 600);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const std::string context = "at width " + std::to_string(c.width);
+        const QRect row = remap->parentWidget()->rect();
+        for (const QWidget* control : std::initializer_list<const QWidget*>{remap, web, tabs})
+            EXPECT_TRUE(row.contains(control->geometry())) << control->objectName().toStdString() << " " << context;
+        EXPECT_EQ(tabs->geometry().top() > web->geometry().bottom(), !c.oneRow) << "tabs below the field; " << context;
+
+        EXPECT_GE(remap->contentsRect().width(),
+                  remap->fontMetrics().horizontalAdvance(remap->text())
+                      + 2 * remap->style()->pixelMetric(QStyle::PM_DefaultFrameWidth))
+            << context;
+        QStyleOptionFrame frame;
+        frame.initFrom(web);
+        frame.lineWidth = web->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, web);
+        const QRect text = web->style()->subElementRect(QStyle::SE_LineEditContents, &frame, web);
+        EXPECT_GE(text.width() - 4, web->fontMetrics().horizontalAdvance(web->text())) << context;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(tab))) << tab << " " << context;
+            EXPECT_GE(tabs->tabRect(tab).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(tab))
+                                                      + tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace))
+                << tab << " " << context;
+        }
+
+        EXPECT_EQ(window->caption(), QStringLiteral("Color Palette - Select"));
+        EXPECT_EQ(window->captionLabel()->text(), c.title) << context;
+        EXPECT_GE(window->width(), window->widthForCaption(c.title)) << context;
+    }
 }
 
 TEST_F(FloatingPaletteTest, PagesBuiltWhenTheEditAreaFirstOpensShowTheStoredAndTheCurrentState)
