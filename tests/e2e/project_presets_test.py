@@ -57,8 +57,7 @@ def test(arguments, workspace):
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+s')
         creation.save_as(program, 'Save Project', project)
-        creation.wait_for_file(project, program)
-        size = creation.project_size(project)
+        size = e2e.wait_for_file(program, project, 'the saved project', creation.project_size)
         if size != (32, 32):
             raise e2e.E2eFailure(f'the project made with "Sprites" is {size}, not 32 x 32')
     except e2e.E2eFailure as failure:
