@@ -2482,7 +2482,9 @@ void TDlgFloatingPalette::formActivate()
 
 void TDlgFloatingPalette::formDeactivate()
 {
-    if (project() != nullptr)
+    // The colour editor opened from here takes the activation; the edit is
+    // kept or dropped as the editor closes, not as the activation moves.
+    if (project() != nullptr && !FColorEditingInProgress)
         finishPendingOperations();
     if (FShortcutSink)
         FShortcutSink({});

@@ -422,6 +422,12 @@ TEST_F(FloatingPaletteTest, DoubleClickEditorWritesLiveAndRecordsOneStepOnlyOnOk
             QTest::keyClicks(editor.EditRGB, QStringLiteral("00FF00"));
             if (close != OkAtOnce) {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return shownAt(0) != Red; }, 2000));
+                // A busy window system may tell the palette window only now that
+                // it was activated and that the editor took the activation from it.
+                for (const QEvent::Type change : {QEvent::WindowActivate, QEvent::WindowDeactivate}) {
+                    QEvent event(change);
+                    QApplication::sendEvent(window.get(), &event);
+                }
                 whileOpen = shownAt(0);
                 EXPECT_EQ(position(), before) << "nothing is recorded while the editor is open";
             }
