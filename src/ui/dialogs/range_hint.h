@@ -4,13 +4,11 @@
 // first field holding a number outside it, in the red of the dialogs' error
 // lines. A dialog that greys out OK for such a number shows why beside it.
 
+#include <QLabel>
 #include <QString>
 
 #include <cstdint>
 #include <initializer_list>
-
-class QLabel;
-class QWidget;
 
 struct TRangeHintField
 {
