@@ -1,5 +1,7 @@
 #include "core/file_utils.h"
 
+#include "core/builtin_texts.h"
+
 #include "core/app_event_queue.h"
 #include "core/build_settings.h"
 #include "core/safe_file_writer.h"
@@ -285,9 +287,23 @@ QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode)
     return opening.systemReason;
 }
 
+// The settings are read before the text table is loaded: their problems are
+// told in the built-in English words then.
+QString FileProblemText(const QString& key)
+{
+    const QString loaded = GetText(key);
+    if (loaded != QLatin1String("** Could not get Text **"))
+        return loaded;
+    QString text = loaded;
+    for (const TBuiltinText& builtin : BuiltinEnglishTexts())
+        if (QStringView(builtin.key) == key)
+            text = QString::fromUtf16(builtin.text);
+    return text;
+}
+
 QString FileTooLargeText(qint64 limit)
 {
-    return GetText(QStringLiteral("STRING_CONST.general.error.fileTooLarge")).arg(limit / (1024 * 1024));
+    return FileProblemText(QStringLiteral("STRING_CONST.general.error.fileTooLarge")).arg(limit / (1024 * 1024));
 }
 
 QString FileErrorText(const QString& text, const QString& fileName, const QString& reason)

@@ -76,6 +76,8 @@ QString KeepDamagedFile(const QString& fileName);
 // program. Empty when the file is open, otherwise why not, as a sentence.
 QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 // Why a file was not read: it is larger than the limit (in bytes) allows.
+// A file problem's text, in the built-in words while no text table is loaded.
+QString FileProblemText(const QString& key);
 QString FileTooLargeText(qint64 limit);
 // The error text followed by " [", the file name and "]", then the reason on
 // a line of its own when there is one.

@@ -416,7 +416,7 @@ void TMemIniFile::load()
                 const QString text = decoder.decode(bytes);
                 if (FLoadRules.textOnly && (decoder.hasError() || HoldsBinaryCharacters(text))) {
                     FLoadProblem = TLoadProblem::notText;
-                    FLoadError = GetText(QStringLiteral("STRING_CONST.general.error.fileIsNoText"));
+                    FLoadError = FileProblemText(QStringLiteral("STRING_CONST.general.error.fileIsNoText"));
                 } else {
                     FStoredBytes = bytes;
                     SetStrings(SplitIniLines(text));
