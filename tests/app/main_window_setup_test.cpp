@@ -240,3 +240,38 @@ TEST_F(MainWindowSetupTest, AFirstStartPlacesTheToolWindowsOnTheWorkSpaceNotOver
         EXPECT_TRUE(workSpace.contains(found->geometry().topLeft()));
     }
 }
+
+TEST_F(MainWindowSetupTest, TheFirstArrangementFollowsTheMaximisedWindowUntilAToolWindowIsPlacedOtherwise)
+{
+    // The start-up steps arrange once more at the first idle moments.
+    QTest::qWait(200);
+    ASSERT_TRUE(window->isMaximized());
+    QWidget* area = window->findChild<QWidget*>(QStringLiteral("panelAppWorkSpace"));
+    ASSERT_NE(area, nullptr);
+    TToolingForm* layers = nullptr;
+    for (TToolingForm* form : ToolingForms())
+        if (QLatin1StringView(form->metaObject()->className()) == QLatin1StringView("TDlgLayers"))
+            layers = form;
+    ASSERT_NE(layers, nullptr);
+    // The window manager gets to the maximised size late: the work space
+    // changes and the window reports it.
+    const auto workSpaceChanges = [&](const QRect& geometry) {
+        area->setGeometry(geometry);
+        QMoveEvent moved(window->pos(), window->pos());
+        QCoreApplication::sendEvent(window.get(), &moved);
+        QTest::qWait(20);
+    };
+    workSpaceChanges(area->geometry().adjusted(30, 20, -10, -40));
+    const QPoint corner = area->mapToGlobal(QPoint(0, 0));
+    EXPECT_LE(std::abs(layers->geometry().left() - corner.x()), 2);
+    EXPECT_LE(std::abs(layers->geometry().top() - corner.y()), 2);
+    // The work window keeps its column beside them, not the whole work space.
+    const QWidget* work = window->workView()->window();
+    EXPECT_LE(std::abs(work->geometry().left() - layers->geometry().right() - 1), 2);
+    EXPECT_LE(std::abs(work->geometry().top() - corner.y()), 2);
+    // The user moves the Layers window: from then on the windows stay where they are.
+    layers->notePlacement();
+    const QRect placed = layers->geometry();
+    workSpaceChanges(area->geometry().adjusted(20, 20, -20, -20));
+    EXPECT_EQ(layers->geometry(), placed);
+}

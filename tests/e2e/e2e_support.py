@@ -844,6 +844,16 @@ def debug_log(program):
     return ''
 
 
+def keep_regular_files(source, target):
+    for folder, _, names in os.walk(source):
+        for name in names:
+            path = os.path.join(folder, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                copy = os.path.join(target, os.path.relpath(path, source))
+                os.makedirs(os.path.dirname(copy), exist_ok=True)
+                shutil.copy2(path, copy)
+
+
 def run(test):
     """Runs test(arguments, workspace) with a fresh folder; prints and exits 1 on failure."""
     arguments = parse_arguments()
@@ -853,5 +863,9 @@ def run(test):
             test(arguments, workspace)
         except E2eFailure as failure:
             print(f'FAILED: {failure}', file=sys.stderr)
+            # Screenshots and logs of a failed run, for whoever looks into it.
+            keep = os.environ.get('TESSARY_E2E_KEEP')
+            if keep:
+                keep_regular_files(workspace, os.path.join(keep, os.path.basename(sys.argv[0])))
             sys.exit(1)
     print('passed')

@@ -251,6 +251,7 @@ void TBaseForm::setPosition(const TRectangle& position)
 {
     if (position.isEmpty())
         return;
+    notePlacement();
     const QMargins frame = frameMargins();
     FPlacedFrameMargins = frame;
     FWindow.move(position.left, position.top);
@@ -501,6 +502,7 @@ void TBaseForm::adjustClientHeight()
 
 void TBaseForm::enterSizeMove(const QPoint& cursor)
 {
+    notePlacement();
     FSizeMoveStartArea = getPosition();
     FCursorPosOnMoveStart = cursor;
 }

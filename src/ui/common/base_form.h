@@ -71,6 +71,12 @@ public:
     TRectangle getPosition() const;
     // An empty rectangle is ignored.
     void setPosition(const TRectangle& position);
+    // How often the window was placed on purpose: by setPosition, an
+    // arrangement or the user moving or sizing it. Whoever keeps a window
+    // somewhere until it is placed otherwise compares this count rather than
+    // geometries, which a busy window manager reports late or adjusted.
+    int32_t placementCount() const { return FPlacementCount; }
+    void notePlacement() { ++FPlacementCount; }
     // The frame around the window in its normal state. Window managers may
     // draw another one around a maximised window (openbox drops the borders),
     // so while the window is maximised or minimised this is the frame its
@@ -138,4 +144,5 @@ private:
     QPoint FCursorPosOnMoveStart;
     bool FSnapTarget = false;
     bool FAllowSnapping = false;
+    int32_t FPlacementCount = 0;
 };

@@ -562,6 +562,7 @@ TRectangle TToolingForm::windowBounds() const
 
 void TToolingForm::setWindowBounds(const TRectangle& bounds)
 {
+    notePlacement();
     move(bounds.left, bounds.top);
     resize(std::max({bounds.width, minimumWidth(), 1}), std::max({bounds.height, minimumHeight(), 1}));
 }
@@ -668,6 +669,7 @@ bool TToolingForm::handleMouse(QWidget* receiver, QMouseEvent* event)
             sizeableByEdges() && isWindow() ? ToolWindowEdgesAt(mapFromGlobal(global), size()) : Qt::Edges();
         if (edges) {
             activate();
+            notePlacement();
             QWindow* handle = windowHandle();
             if (!handle || !handle->startSystemResize(edges))
                 beginDrag(TDrag::Size, edges, global);
@@ -693,6 +695,7 @@ bool TToolingForm::handleMouse(QWidget* receiver, QMouseEvent* event)
             FDragging = true;
             const QPoint moved = point - FLastHeaderMouseDown;
             QWindow* handle = isWindow() ? windowHandle() : nullptr;
+            notePlacement();
             if (handle) {
                 // Catch up with the pointer, then let the window system follow it.
                 move(pos() + moved);

@@ -25,8 +25,7 @@ void RaiseToolWindows()
 
 // Keeps the work window over the main window's empty work area until it is
 // placed otherwise (a layout, the arrangement or the user): it is shown
-// there with the main window and follows the area while it still holds the
-// place it was given.
+// there with the main window and follows the area until then.
 class TWorkWindowPlacement : public QObject
 {
 public:
@@ -63,7 +62,7 @@ public:
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            if (FPlaced && FWorkWindow->geometry() == FPlace)
+            if (FPlaced && FWorkWindow->placementCount() == FPlacementCount)
                 place();
             break;
         default:
@@ -75,15 +74,15 @@ public:
 private:
     void place()
     {
-        FPlace = QRect(FWorkArea.mapToGlobal(QPoint(0, 0)), FWorkArea.size());
-        FWorkWindow->setGeometry(FPlace);
+        FWorkWindow->setGeometry(QRect(FWorkArea.mapToGlobal(QPoint(0, 0)), FWorkArea.size()));
+        FPlacementCount = FWorkWindow->placementCount();
         FPlaced = true;
     }
 
     QWidget& FMainWindow;
     QWidget& FWorkArea;
     QPointer<TmagnifyWindow> FWorkWindow;
-    QRect FPlace;
+    int32_t FPlacementCount = 0;
     bool FPlaced = false;
     bool FFirstShowDone = false;
 };

@@ -248,6 +248,12 @@ void TWorkspaceController::applyWindowPositions(const TAppWindowPositions& posit
     }
     if (TBaseForm* work = current[TAppWindowPositions::magnify]; work != nullptr && work->formWidget().isVisible())
         work->formWidget().raise();
+    // The default arrangement put again where it stands (a project that
+    // opens with the default layout) still follows the main window.
+    const TWindowLayoutManager* manager = WindowLayoutManager();
+    if (FArrangementFollowsMainWindow && manager != nullptr
+        && positions.equals(manager->get(TWindowLayoutManager::getDefaultLayoutName()).windowPositions))
+        FArrangedPlacements = toolWindowPlacements();
 }
 
 void TWorkspaceController::applyWindowLayout(const QString& name, bool projectFlag)
@@ -417,6 +423,7 @@ bool TWorkspaceController::runStartupStep()
         if (root.ReadInteger(MiscSection, AppStateVersionValue, 0) <= 0) {
             resetToolWindowArrangement(true, true);
             storeCurrentPositionsAsDefaultLayout();
+            rememberArrangement();
         }
         root.WriteInteger(MiscSection, AppStateVersionValue, 1);
         return true;
@@ -424,6 +431,7 @@ bool TWorkspaceController::runStartupStep()
     if (AppPresets.windowRearrangeRequired) {
         resetToolWindowArrangement(false, false);
         storeCurrentPositionsAsDefaultLayout();
+        rememberArrangement();
         AppPresets.windowRearrangeRequired = false;
         return true;
     }
@@ -438,7 +446,8 @@ void TWorkspaceController::applyInitialWindowLayout()
     TWindowLayoutManager* manager = WindowLayoutManager();
     if (manager == nullptr)
         return;
-    if (manager->isEmpty()) {
+    const bool firstStart = manager->isEmpty();
+    if (firstStart) {
         // A first start: the work window shows its home screen with the main
         // window, so the columns are arranged around it at once (arranged
         // without it, every window would be laid out and painted twice).
@@ -446,12 +455,58 @@ void TWorkspaceController::applyInitialWindowLayout()
         storeCurrentPositionsAsDefaultLayout();
     }
     applyWindowLayout(TWindowLayoutManager::getDefaultLayoutName(), false);
+    // The window manager maximises the main window later, when it gets to it.
+    FArrangementFollowsMainWindow = firstStart;
+    rememberArrangement();
+}
+
+void TWorkspaceController::rememberArrangement()
+{
+    FArrangedPlacements = toolWindowPlacements();
+    FArrangedArea = workSpaceArea();
+}
+
+std::array<int32_t, TAppWindowPositions::WindowCount> TWorkspaceController::toolWindowPlacements() const
+{
+    std::array<int32_t, TAppWindowPositions::WindowCount> placements{};
+    const TLayoutWindows current = windows();
+    for (size_t i = 0; i < current.size(); ++i)
+        if (current[i] != nullptr && current[i] != &FMainWindow)
+            placements[i] = current[i]->placementCount();
+    return placements;
+}
+
+void TWorkspaceController::followMainWindowSize()
+{
+    if (!FMainWindow.isMaximized() || toolWindowPlacements() != FArrangedPlacements) {
+        FArrangementFollowsMainWindow = false;
+        return;
+    }
+    const TRectangle area = workSpaceArea();
+    if (area == FArrangedArea)
+        return;
+    resetToolWindowArrangement(true, false);
+    storeCurrentPositionsAsDefaultLayout();
+    rememberArrangement();
+    updateChangeIndicator();
 }
 
 bool TWorkspaceController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &FMainWindow && event->type() == QEvent::Show && !FInitialLayoutApplied)
-        applyInitialWindowLayout();
+    if (watched == &FMainWindow) {
+        if (event->type() == QEvent::Show && !FInitialLayoutApplied)
+            applyInitialWindowLayout();
+        else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && FArrangementFollowsMainWindow
+                 && !FFollowQueued) {
+            // Once the window's layout has placed the work space in it.
+            FFollowQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                FFollowQueued = false;
+                if (FArrangementFollowsMainWindow)
+                    followMainWindowSize();
+            });
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

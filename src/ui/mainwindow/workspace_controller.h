@@ -106,6 +106,14 @@ private:
     // smaller.
     TRectangle workSpaceArea() const;
     void showButtonState(bool changed);
+    // How often each tool window was placed (zero where none exists).
+    std::array<int32_t, TAppWindowPositions::WindowCount> toolWindowPlacements() const;
+    // The main window got its size from the window manager after the first
+    // start's arrangement: arranges again for that size while no window has
+    // been placed otherwise since.
+    void followMainWindowSize();
+    // The default arrangement stands: the main window's size is followed from here.
+    void rememberArrangement();
 
     TBaseMainWindow& FMainWindow;
     TActionLookup FAction;
@@ -117,5 +125,9 @@ private:
     std::array<QAction*, WorkspaceItemCount> FButtonItems{};
     QTimer FTimer;
     bool FInitialLayoutApplied = false;
+    bool FArrangementFollowsMainWindow = false;
+    bool FFollowQueued = false;
+    std::array<int32_t, TAppWindowPositions::WindowCount> FArrangedPlacements{};
+    TRectangle FArrangedArea;
     bool FStartupAppStateMigrationDone = false;
 };
