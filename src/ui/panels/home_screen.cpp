@@ -21,6 +21,7 @@
 #include "projectio/brush_container.h"
 #include "ui/common/dialog_presenters.h"
 #include "ui/common/dialog_util.h"
+#include "ui/controls/flow_layout.h"
 #include "ui/panels/rtf_to_html.h"
 
 namespace {
@@ -124,11 +125,16 @@ void TFrameHomeScreen::createControls()
     FPanelNewVersionAvailable->setToolTip(
         QStringLiteral("There is a new Version available for download. Click to go to Download Page."));
     FPanelNewVersionAvailable->hide();
-    for (QWidget* widget : {static_cast<QWidget*>(FBtnNewProject), static_cast<QWidget*>(FBtnLoadProject),
-                            static_cast<QWidget*>(FBtnLoadPreviousSession)})
-        topLayout->addWidget(widget);
-    topLayout->addStretch(1);
-    topLayout->addWidget(FPanelNewVersionAvailable);
+    // The buttons wrap to further rows in a narrow work window rather than
+    // cutting their captions.
+    auto* buttons = new QWidget(top);
+    auto* buttonsLayout = new TFlowLayout(buttons, topLayout->spacing());
+    for (QPushButton* widget : {FBtnNewProject, FBtnLoadProject, FBtnLoadPreviousSession}) {
+        widget->setParent(buttons);
+        buttonsLayout->addWidget(widget);
+    }
+    topLayout->addWidget(buttons, 1);
+    topLayout->addWidget(FPanelNewVersionAvailable, 0, Qt::AlignTop);
     layout->addWidget(top);
 
     // Left and right halves; the two recent-file areas share the left one evenly.

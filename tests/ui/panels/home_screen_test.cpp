@@ -228,3 +228,26 @@ TEST_F(HomeScreenTest, EntriesShortenToTheListWidthAndKeepTheirFullPaths)
     EXPECT_GT(list->item(0)->text().size(), narrow.size());
     EXPECT_EQ(frame.recentProjectFiles(), QStringList({project}));
 }
+
+TEST_F(HomeScreenTest, ANarrowScreenWrapsTheButtonsWithTheirCaptionsWhole)
+{
+    // The work window may be narrower than the home screen's rows, as a
+    // scaled screen makes it.
+    frame.setMinimumSize(50, 50);
+    frame.show();
+    frame.initialize();
+    for (const int width : {800, 300, 200}) {
+        SCOPED_TRACE(width);
+        frame.resize(width, 500);
+        QApplication::processEvents();
+        ASSERT_EQ(frame.width(), width);
+        for (const char* name : {"btnNewProject", "btnLoadProject", "btnLoadPreviousSession"}) {
+            SCOPED_TRACE(name);
+            const auto* button = frame.findChild<QPushButton*>(QLatin1StringView(name));
+            ASSERT_NE(button, nullptr);
+            EXPECT_GE(button->width(), button->sizeHint().width());
+            const QRect inFrame(button->mapTo(&frame, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(frame.rect().contains(inFrame));
+        }
+    }
+}
