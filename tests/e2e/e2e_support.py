@@ -327,9 +327,28 @@ class Program:
             result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', name], env=self.env,
                                     capture_output=True, text=True)
             if result.returncode == 0 and result.stdout.strip():
+                self.wait_for_settled_windows(deadline)
                 return result.stdout.split()[0]
             time.sleep(0.2)
         raise E2eFailure(f'no window named {name} appeared:\n{self.output()}')
+
+    def wait_for_settled_windows(self, deadline):
+        """Waits until the program's windows keep their places for half a
+        second: the first start arranges its tool windows again once the
+        window manager has maximised the main window, which a busy machine
+        does late. Tests locate views and buttons after that."""
+        previous = None
+        while time.time() < deadline:
+            places = []
+            for window in program_windows(self):
+                try:
+                    places.append(window_geometry(self, window))
+                except E2eFailure:
+                    places.append(None)
+            if places and places == previous:
+                return
+            previous = places
+            time.sleep(0.5)
 
     def screenshot(self, path):
         subprocess.run(['import', '-window', 'root', path], env=self.env, check=True, timeout=60)

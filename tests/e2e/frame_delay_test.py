@@ -20,8 +20,9 @@ def stored_delays(arguments, project):
 
 
 def find_delay_field(program, window, workspace, timeout=20):
-    """The centre of the delay field: the only input box of the bottom strip
-    of the window. The tool windows settle into their places during the
+    """The centre of the delay field: the lowest input box of the window's
+    bottom strip (a tool window above the strip may show an input box of its
+    own in it). The tool windows settle into their places during the
     deferred start-up, so the strip is looked at until it shows the field."""
     deadline = time.time() + timeout
     while True:
@@ -30,12 +31,13 @@ def find_delay_field(program, window, workspace, timeout=20):
         strip = shot.crop((left, top + height - 120, left + width, top + height))
         fields = [box for box in e2e.find_blocks(strip, FIELD_BASE)
                   if 30 <= box[2] - box[0] <= 200 and 12 <= box[3] - box[1] <= 40]
-        if len(fields) == 1:
+        lowest = [box for box in fields if fields and box[1] == max(field[1] for field in fields)]
+        if len(lowest) == 1:
             break
         if time.time() > deadline:
-            raise e2e.E2eFailure(f'expected one delay field in the bottom strip, found {fields}')
+            raise e2e.E2eFailure(f'expected one delay field at the bottom of the window, found {fields}')
         time.sleep(0.5)
-    field_left, field_top, field_right, field_bottom = fields[0]
+    field_left, field_top, field_right, field_bottom = lowest[0]
     return left + (field_left + field_right) // 2, top + height - 120 + (field_top + field_bottom) // 2
 
 
