@@ -411,7 +411,7 @@ void WriteLog(const QString& text, bool force)
         if (c.unicode() > 0x7F)
             c = u'?';
     QFile log(GetDebugLogFileName());
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!OpenRegularFileForAppending(log).isOpen())
         return;
     log.write(line.toLatin1() + '\n');
 }

@@ -38,6 +38,49 @@ TFileOpening SystemRefusal(int code)
 
 } // namespace
 
+namespace {
+
+// Takes over the handle when it is a regular file, with blocking writes.
+TFileOpening AdoptRegularHandle(QFile& file, int handle, QIODevice::OpenMode mode)
+{
+    struct stat status{};
+    if (::fstat(handle, &status) != 0) {
+        const int code = errno;
+        ::close(handle);
+        return SystemRefusal(code);
+    }
+    if (const TFileRefusal refusal = RefusalOf(status.st_mode); refusal != TFileRefusal::none) {
+        ::close(handle);
+        return Refused(refusal);
+    }
+    // Regular files never wait; the flag goes only for good order.
+    const int flags = ::fcntl(handle, F_GETFL);
+    if (flags >= 0)
+        (void)::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(handle, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        return TFileOpening{TFileRefusal::system, file.errorString()};
+    }
+    return {};
+}
+
+} // namespace
+
+TFileOpening OpenRegularFileForAppending(QFile& file)
+{
+    if (file.isOpen())
+        file.close();
+    const QByteArray name = QFile::encodeName(file.fileName());
+    if (name.isEmpty())
+        return SystemRefusal(ENOENT);
+    // Without waiting: a pipe without a reader would hold open() for ever.
+    const int handle = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                              0666);
+    if (handle < 0)
+        return SystemRefusal(errno);
+    return AdoptRegularHandle(file, handle, QIODevice::WriteOnly | QIODevice::Append);
+}
+
 TFileOpening OpenRegularFileForReading(QFile& file, QIODevice::OpenMode mode)
 {
     if (file.isOpen())
@@ -55,22 +98,5 @@ TFileOpening OpenRegularFileForReading(QFile& file, QIODevice::OpenMode mode)
     const int handle = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (handle < 0)
         return SystemRefusal(errno);
-    if (::fstat(handle, &status) != 0) {
-        const int code = errno;
-        ::close(handle);
-        return SystemRefusal(code);
-    }
-    if (const TFileRefusal refusal = RefusalOf(status.st_mode); refusal != TFileRefusal::none) {
-        ::close(handle);
-        return Refused(refusal);
-    }
-    // Reads of a regular file never wait; the flag goes only for good order.
-    const int flags = ::fcntl(handle, F_GETFL);
-    if (flags >= 0)
-        (void)::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(handle, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(handle);
-        return TFileOpening{TFileRefusal::system, file.errorString()};
-    }
-    return {};
+    return AdoptRegularHandle(file, handle, mode | QIODevice::ReadOnly);
 }

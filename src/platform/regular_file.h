@@ -35,3 +35,7 @@ struct TFileOpening
 // following links; `mode` may add flags such as Unbuffered. Otherwise the
 // file stays closed and the answer says why.
 TFileOpening OpenRegularFileForReading(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// Opens `file` for appending, made when missing, only when it is (or becomes)
+// a regular file: a log that a pipe has taken the place of is left alone.
+TFileOpening OpenRegularFileForAppending(QFile& file);

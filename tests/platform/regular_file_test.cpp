@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -80,6 +83,42 @@ TEST_F(RegularFileTest, EverythingElseIsRefusedAtOnceWithItsReason)
         EXPECT_EQ(opening.systemReason, test.systemReason);
         EXPECT_FALSE(file.isOpen());
     }
+}
+
+// A log is appended to a regular file, made when missing; a pipe or a folder
+// in its place is refused at once, whether or not a reader waits on the pipe.
+TEST_F(RegularFileTest, AppendingTakesOnlyARegularFile)
+{
+    QFile existing(path(QStringLiteral("tessary.log")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("one\n");
+    existing.close();
+    for (const QString& name : {path(QStringLiteral("tessary.log")), path(QStringLiteral("new.log"))}) {
+        QFile file(name);
+        ASSERT_TRUE(OpenRegularFileForAppending(file).isOpen()) << name.toStdString();
+        file.write("two\n");
+        file.close();
+    }
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("one\ntwo\n"));
+
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("folder.log"))));
+    ASSERT_TRUE(special_files::MakeNamedPipe(path(QStringLiteral("pipe.log"))));
+    for (const QString& name : {path(QStringLiteral("folder.log")), path(QStringLiteral("pipe.log"))}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(name);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(OpenRegularFileForAppending(file).isOpen());
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_FALSE(file.isOpen());
+    }
+    // A reader on the pipe lets the opening through; the kind is still refused.
+    const int reader = ::open(QFile::encodeName(path(QStringLiteral("pipe.log"))).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    QFile writer(path(QStringLiteral("pipe.log")));
+    EXPECT_EQ(OpenRegularFileForAppending(writer).refusal, TFileRefusal::namedPipe);
+    ::close(reader);
 }
 
 } // namespace
