@@ -58,6 +58,8 @@ GROUPS = {
     "project_file_layers": ("BM_ProjectLoad16x100|BM_ProjectLoad256x100", 1, [
         ("load 256 layers / 16 layers (x16 the work)", "BM_ProjectLoad256x100/iterations:1",
          "BM_ProjectLoad16x100/iterations:3", 17),
+        ("load 256 layers / taking and writing its 2 GB once", "BM_ProjectLoad256x100/iterations:1",
+         "BM_ProjectLoad256x100MemoryBaseline/iterations:1", None),
     ]),
     "zip": ("BM_ZipPack", 5, [
         ("ZIP pack of 120 MB of raw frames / zip -1", "BM_ZipPackRawFrames/iterations:2",

@@ -20,8 +20,11 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "base/memory.h"
 #include "model/project/project.h"
 #include "projectio/project_manager.h"
 
@@ -219,6 +222,34 @@ void BM_ProjectLoad256x100(benchmark::State& state)
     LoadProject(state, fixture);
 }
 BENCHMARK(BM_ProjectLoad256x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The least such a load can do, beside it: take the same 2 GB for frames
+// (with the saved project alive, as the load has it) and write each frame
+// once. Where a first touch of fresh memory is dear, this floor, not the
+// reading, sets the 256-layer load's time.
+void BM_ProjectLoad256x100MemoryBaseline(benchmark::State& state)
+{
+    EnsureEventBusAndTexts();
+    Fixture fixture(ManyLayers);
+    const int64_t frameBytes = int64_t{Width} * Height;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<TMemory>> frames;
+        frames.reserve(size_t{ManyLayers} * Frames);
+        for (int32_t i = 0; i < ManyLayers * Frames; ++i) {
+            auto& frame = frames.emplace_back(std::make_unique<TMemory>());
+            if (!frame->ResizeZeroed(frameBytes)) {
+                state.SkipWithError("out of memory");
+                return;
+            }
+            std::memset(frame->getPointer(), i & 0xFF, size_t(frameBytes));
+        }
+        benchmark::DoNotOptimize(frames.back()->getPointer());
+        state.PauseTiming();
+        frames.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ProjectLoad256x100MemoryBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_ProjectLoad16x100UnzipBaseline(benchmark::State& state)
 {
