@@ -67,6 +67,9 @@ private:
 // One-step form: writes `content` as the new file `targetFileName`.
 // Empty on success, otherwise the error text with the old file left whole.
 QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content);
+// The same, for a format whose file that cannot be made reads `openingFailure`
+// ("Error opening File!") in place of "Error writing File!".
+QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content, const QString& openingFailure);
 
 // For writers that need their own access to the file (reading back, their own
 // file class): write everything to TemporaryFileNameBeside(target), check every
