@@ -50,6 +50,8 @@ public:
     // The same text with `failure` in place of "Error writing File!", for a
     // writer whose file that could not be opened reads "Error opening File!".
     QString errorString(const QString& failure) const;
+    // The system's reason for the failure alone, without text or file name.
+    QString failureReason() const { return FReason; }
     QString targetFileName() const { return FTarget; }
 
 private:

@@ -13,10 +13,14 @@
 #include "fileformats/animation_file_accessor_ani.h"
 #include "fileformats/animation_file_accessor_avi.h"
 #include "fileformats/animation_file_accessor_flc.h"
+#include "fileformats/animation_file_accessor_spr.h"
 #include "fileformats/animation_file_accessor_sprite_sheet.h"
 #include "fileformats/construct_json_map_file_accessor.h"
+#include "fileformats/gba_tile_map_file_accessor.h"
 #include "fileformats/gif_file_accessors.h"
 #include "fileformats/image_file_accessor_bmp.h"
+#include "fileformats/image_file_accessor_cut.h"
+#include "fileformats/image_file_accessor_ico.h"
 #include "fileformats/image_file_accessor_jpg.h"
 #include "fileformats/image_file_accessor_lbm.h"
 #include "fileformats/image_file_accessor_pcx.h"
@@ -188,6 +192,9 @@ TEST_F(FailedWriteTest, AFileThatCannotBeMadeIsToldInTheFormatsWordsWithItsNameA
     using THead = std::function<QString(const QString& file)>;
     const THead opening = [](const QString& file) { return QStringLiteral("Error opening File! [") + file + u']'; };
     const THead writing = [](const QString& file) { return QStringLiteral("Error writing File! [") + file + u']'; };
+    const THead openingOnItsLine = [](const QString& file) {
+        return QStringLiteral("Error opening File!\r\n") + file;
+    };
     struct TCase
     {
         const char* fileName;
@@ -219,12 +226,21 @@ TEST_F(FailedWriteTest, AFileThatCannotBeMadeIsToldInTheFormatsWordsWithItsNameA
         {"k.lbm", opening, image(std::make_shared<TImageFileAccessorLbm>())},
         {"k.iff", opening, image(std::make_shared<TImageFileAccessorIff>())},
         {"k.gif", opening, image(std::make_shared<TImageFileAccessorGif>())},
+        {"k.ico", writing, image(std::make_shared<TImageFileAccessorIco>())},
+        {"k.cut", writing, image(std::make_shared<TImageFileAccessorCut>())},
+        {"k.cel", writing, image(std::make_shared<TImageFileAccessorCel>())},
         {"k.tga", writing, image(std::make_shared<TImageFileAccessorTga>())},
         {"k24.tga", writing, image(std::make_shared<TImageFileAccessorTga24>())},
         {"k.jpg", writing, image(std::make_shared<TImageFileAccessorJpg>())},
         {"k.ani", opening, animation(std::make_shared<TAnimationFileAccessorAni>())},
+        {"k.flc", opening, animation(std::make_shared<TAnimationFileAccessorFlc>())},
         {"ka.gif", opening, animation(std::make_shared<TAnimationFileAccessorGif>())},
         {"ks.bmp", opening, animation(std::make_shared<TAnimationFileAccessorBmp>())},
+        {"k.spr",
+         [&](const QString& file) { return QStringLiteral("Error while saving sprite File!\r\n") + writing(file); },
+         animation(std::make_shared<TAnimationFileAccessorSpr>())},
+        {"k.stm", openingOnItsLine, tileMap(std::make_shared<TSimpleMapFileAccessor>())},
+        {"k.map", openingOnItsLine, tileMap(std::make_shared<TGBATileMapFileAccessor>())},
         {"k.txt", writing, tileMap(std::make_shared<TTextMapFileAccessor>())},
         {"k.tmx", writing, tileMap(std::make_shared<TTmxFileAccessor>())},
         {"k.json", writing, tileMap(std::make_shared<TConstruct3JsonMapFileAccessor>())},
