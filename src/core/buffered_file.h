@@ -49,6 +49,8 @@ public:
 
     // True when an error was recorded since it was last cleared; clears it.
     bool hasError();
+    // The system's reason for the last failure of the file, as a sentence.
+    QString errorString() const { return fileHandle.errorString(); }
 
     void close();
     // Deletes the file under its assigned name; errors are ignored.

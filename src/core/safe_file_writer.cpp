@@ -255,9 +255,14 @@ void TSafeFileWriter::cancel()
 
 QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content)
 {
+    return WriteFileReplacing(targetFileName, content, GetText(QStringLiteral("STRING_CONST.001F")));
+}
+
+QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content, const QString& openingFailure)
+{
     TSafeFileWriter writer(targetFileName);
     if (!writer.open())
-        return writer.errorString();
+        return writer.errorString(openingFailure);
     writer.write(content);
     return writer.commit();
 }

@@ -50,6 +50,8 @@ public:
     // The same text with `failure` in place of "Error writing File!", for a
     // writer whose file that could not be opened reads "Error opening File!".
     QString errorString(const QString& failure) const;
+    // The system's reason for the failure alone, without text or file name.
+    QString failureReason() const { return FReason; }
     QString targetFileName() const { return FTarget; }
 
 private:
@@ -67,6 +69,9 @@ private:
 // One-step form: writes `content` as the new file `targetFileName`.
 // Empty on success, otherwise the error text with the old file left whole.
 QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content);
+// The same, for a format whose file that cannot be made reads `openingFailure`
+// ("Error opening File!") in place of "Error writing File!".
+QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content, const QString& openingFailure);
 
 // For writers that need their own access to the file (reading back, their own
 // file class): write everything to TemporaryFileNameBeside(target), check every

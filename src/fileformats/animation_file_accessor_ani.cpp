@@ -240,8 +240,9 @@ QString TAnimationFileAccessorAni::writePlanes(const QString& fileName, TFramePl
     PutId(out, "fram");
     out += frames;
     SetU32LE(out, 4, uint32_t(out.size() - 8));
-    // The error names the file, says why and that the old file is unchanged.
-    return WriteFileReplacing(fileName, out);
+    // The error names the file, says why and that the old file is unchanged;
+    // a file that cannot be made is reported as not opened.
+    return WriteFileReplacing(fileName, out, Text("STRING_CONST.001A"));
 }
 
 QString TAnimationFileAccessorAni::getFileBoxDescription()

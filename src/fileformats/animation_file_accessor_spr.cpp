@@ -139,8 +139,9 @@ QString TAnimationFileAccessorSpr::writePlanes(const QString& fileName, TFramePl
         out += Trailer;
         PutU8(out, uint32_t(FTransparentColor) & 0xFF);
     }
-    if (!WriteFileReplacing(fileName, out).isEmpty())
-        return Text("STRING_CONST.0044");
+    // The format's own text, then the writer's: the file, why and that the old file is unchanged.
+    if (const QString error = WriteFileReplacing(fileName, out); !error.isEmpty())
+        return Text("STRING_CONST.0044") + QStringLiteral("\r\n") + error;
     return QString();
 }
 

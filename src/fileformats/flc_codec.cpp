@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/text_table.h"
 #include "model/image/frame.h"
@@ -462,10 +463,12 @@ QString TFLIC::SaveFrames(const QString& fileName, const TFrameContainer& frames
     ZFile.assignName(temporaryName);
     ZFile.rewrite();
     if (ZFile.hasError()) {
+        const QString reason = ZFile.errorString();
         ZFile.close();
         QFile::remove(temporaryName);
         ReportProgress(FlcWriteSource, -1);
-        return GetText(QStringLiteral("STRING_CONST.001A")) + QStringLiteral(" [") + fileName + QStringLiteral("]");
+        return FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fileName, reason) + QStringLiteral("\r\n")
+               + GetText(QStringLiteral("STRING_CONST.general.error.fileOnDiskUnchanged"));
     }
     int32_t written = 0;
     ZFile.write(FHeader, FlicFileHeaderSize, written);

@@ -90,7 +90,7 @@ bool TGBATileMapFileAccessor::saveToFile(const QString& fileName, const TTileMap
     }
     TSafeFileWriter writer(fileName);
     if (!writer.open()) {
-        setError(QStringLiteral("STRING_CONST.001A"), fileName);
+        setError(QStringLiteral("STRING_CONST.001A"), fileName, writer.failureReason());
         return false;
     }
     char header[HeaderSize];

@@ -51,8 +51,9 @@ QString ReadBytes(const QString& fileName, qint64 limit, QByteArray& bytes)
 
 QString WriteBytes(const QString& fileName, const QByteArray& bytes)
 {
-    // The error names the file, says why and that the old file is unchanged.
-    return WriteFileReplacing(fileName, bytes);
+    // The error names the file, says why and that the old file is unchanged;
+    // a file that cannot be made is reported as not opened.
+    return WriteFileReplacing(fileName, bytes, GetText(QStringLiteral("STRING_CONST.001A")));
 }
 
 } // namespace

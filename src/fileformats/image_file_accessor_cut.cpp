@@ -215,10 +215,10 @@ QString TImageFileAccessorCut::writePlanes(const QString& fileName, TFramePlanes
         out += EncodeRow(row.data(), source->width());
         progress.row(y, source->height());
     }
-    if (!WriteFileReplacing(fileName, out).isEmpty()
-        || !WriteFileReplacing(PaletteSideFileName(fileName), EncodePalette(*source->getRgbTablePtr())).isEmpty())
-        return TextWithFile("STRING_CONST.001F", fileName);
-    return QString();
+    // The error names the file that failed, says why and that the old file is unchanged.
+    if (const QString error = WriteFileReplacing(fileName, out); !error.isEmpty())
+        return error;
+    return WriteFileReplacing(PaletteSideFileName(fileName), EncodePalette(*source->getRgbTablePtr()));
 }
 
 QString TImageFileAccessorCut::getFileBoxDescription() const
@@ -293,8 +293,9 @@ QString TImageFileAccessorCel::writePlanes(const QString& fileName, TFramePlanes
             }
         progress.row(y + TileSide, source->height());
     }
-    if (!WriteFileReplacing(fileName, out).isEmpty())
-        return TextWithFile("STRING_CONST.001F", fileName);
+    // The error names the file, says why and that the old file is unchanged.
+    if (const QString error = WriteFileReplacing(fileName, out); !error.isEmpty())
+        return error;
     TRGB555PaletteFileAccessor palette;
     if (!palette.saveToFile(PaletteSideFileName(fileName), *source->getRgbTablePtr()))
         return palette.lastError();

@@ -339,8 +339,9 @@ QString TImageFileAccessorIco::writePlanes(const QString& fileName, TFramePlanes
     const QString error = encode(framePlanes, bytes);
     if (!error.isEmpty())
         return error;
-    if (!WriteFileReplacing(fileName, bytes).isEmpty())
-        return Text("STRING_CONST.001F");
+    // The error names the file, says why and that the old file is unchanged.
+    if (const QString error = WriteFileReplacing(fileName, bytes); !error.isEmpty())
+        return error;
     if (framePlanes.getFrame(fctAlpha, 1) != nullptr && FSaveTrueColorWithPalette) {
         FColorTable = *framePlanes.getFrame(fctIndexedColor, 1)->getRgbTablePtr();
         saveSeparatePaletteFile(fileName);

@@ -353,8 +353,9 @@ QString TImageFileAccessorLbm::writePlanes(const QString& fileName, TFramePlanes
     if (bodyLength % 2 != 0)
         out.append('\0');
     SetU32BE(out, 4, uint32_t(out.size() - 8));
-    // The error names the file, says why and that the old file is unchanged.
-    return WriteFileReplacing(fileName, out);
+    // The error names the file, says why and that the old file is unchanged;
+    // a file that cannot be made is reported as not opened.
+    return WriteFileReplacing(fileName, out, Text("STRING_CONST.001A"));
 }
 
 QString TImageFileAccessorLbm::getFileBoxDescription() const

@@ -186,8 +186,9 @@ QString TImageFileAccessorPcx::writePlanes(const QString& fileName, TFramePlanes
         PutU8(out, e.green);
         PutU8(out, e.blue);
     }
-    // The error names the file, says why and that the old file is unchanged.
-    return WriteFileReplacing(fileName, out);
+    // The error names the file, says why and that the old file is unchanged;
+    // a file that cannot be made is reported as not opened.
+    return WriteFileReplacing(fileName, out, Text("STRING_CONST.001A"));
 }
 
 QString TImageFileAccessorPcx::getFileBoxDescription() const

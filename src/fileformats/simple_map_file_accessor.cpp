@@ -94,7 +94,7 @@ bool TSimpleMapFileAccessor::saveToFile(const QString& fileName, const TTileMap&
     FLastError.clear();
     TSafeFileWriter writer(fileName);
     if (!writer.open()) {
-        setError(QStringLiteral("STRING_CONST.001A"), fileName);
+        setError(QStringLiteral("STRING_CONST.001A"), fileName, writer.failureReason());
         return false;
     }
     const auto width = static_cast<uint16_t>(map.width() & 0xFFFF);

@@ -1,22 +1,40 @@
 // A write that fails part-way (a file-size limit stands in for a full disk or
 // quota) reports an error and leaves the file it was to replace byte for byte
-// as it was, with no temporary file beside it.
+// as it was, with no temporary file beside it. A file that cannot be made at
+// all is reported in each format's own words, with its name and the reason.
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <vector>
 
+#include "fileformats/animation_file_accessor_ani.h"
 #include "fileformats/animation_file_accessor_avi.h"
 #include "fileformats/animation_file_accessor_flc.h"
+#include "fileformats/animation_file_accessor_spr.h"
+#include "fileformats/animation_file_accessor_sprite_sheet.h"
+#include "fileformats/construct_json_map_file_accessor.h"
+#include "fileformats/gba_tile_map_file_accessor.h"
 #include "fileformats/gif_file_accessors.h"
 #include "fileformats/image_file_accessor_bmp.h"
+#include "fileformats/image_file_accessor_cut.h"
+#include "fileformats/image_file_accessor_ico.h"
+#include "fileformats/image_file_accessor_jpg.h"
+#include "fileformats/image_file_accessor_lbm.h"
+#include "fileformats/image_file_accessor_pcx.h"
 #include "fileformats/image_file_accessor_png.h"
+#include "fileformats/image_file_accessor_tga.h"
 #include "fileformats/palette_files.h"
 #include "fileformats/simple_map_file_accessor.h"
+#include "fileformats/text_map_file_accessor.h"
+#include "fileformats/tmx_file_accessor.h"
 #include "format_test_support.h"
 #include "model/image/frame_planes.h"
+#include "model/tilemap/tile_library.h"
 #include "model/tilemap/tile_map.h"
+#include "support/fake_sprite_sheet_dialogs.h"
 #include "support/file_size_limit.h"
 
 using namespace formats_test;
@@ -150,6 +168,92 @@ TEST_F(FailedWriteTest, PaletteAndMapWritersKeepTheOldFile)
     };
     for (const TWriterCase& c : cases)
         expectCutShortWritesFail(c);
+}
+
+// Writes into a folder that does not exist: the message starts with the
+// format's text for a file it cannot open or create, names the file as the
+// format does, gives the system's reason, and nothing is left behind.
+TEST_F(FailedWriteTest, AFileThatCannotBeMadeIsToldInTheFormatsWordsWithItsNameAndReason)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    auto frame = TestFrame(32, 32, 1, 4);
+    TFramePlanes planes(false);
+    ASSERT_TRUE(planes.setDimensions({fctIndexedColor}, 32, 32, 2));
+    for (int32_t f = 1; f <= 2; ++f)
+        planes.getFrame(fctIndexedColor, f)->assign(*TestFrame(32, 32, 1, 4));
+    TTileMap map;
+    map.resize(2, 2);
+    auto library = std::make_shared<TTileLibrary>();
+    library->initialize(8, 8, false);
+    TFakeSpriteSheetDialogs dialogs;
+    dialogs.rowsAnswer = 1;
+
+    // The text before the reason, for the file name the write was given.
+    using THead = std::function<QString(const QString& file)>;
+    const THead opening = [](const QString& file) { return QStringLiteral("Error opening File! [") + file + u']'; };
+    const THead writing = [](const QString& file) { return QStringLiteral("Error writing File! [") + file + u']'; };
+    const THead openingOnItsLine = [](const QString& file) {
+        return QStringLiteral("Error opening File!\r\n") + file;
+    };
+    struct TCase
+    {
+        const char* fileName;
+        THead head;
+        std::function<QString(const QString& file)> write;
+    };
+    auto image = [&](auto accessor) {
+        return [&, accessor](const QString& file) mutable {
+            accessor->setFilename(file);
+            return accessor->writeImage(frame.get(), nullptr, QString());
+        };
+    };
+    auto animation = [&](auto accessor) {
+        return [&, accessor](const QString& file) mutable {
+            accessor->setFilename(file);
+            return accessor->writeAnimation(planes, QString());
+        };
+    };
+    auto tileMap = [&](auto accessor) {
+        return [&, accessor](const QString& file) mutable {
+            accessor->setTileLibrary(library);
+            return accessor->saveToFile(file, map) ? QString() : accessor->lastError();
+        };
+    };
+    const std::vector<TCase> cases = {
+        {"k.bmp", opening, image(std::make_shared<TImageFileAccessorBmp>())},
+        {"k24.bmp", opening, image(std::make_shared<TImageFileAccessorBmp24>())},
+        {"k.pcx", opening, image(std::make_shared<TImageFileAccessorPcx>())},
+        {"k.lbm", opening, image(std::make_shared<TImageFileAccessorLbm>())},
+        {"k.iff", opening, image(std::make_shared<TImageFileAccessorIff>())},
+        {"k.gif", opening, image(std::make_shared<TImageFileAccessorGif>())},
+        {"k.ico", writing, image(std::make_shared<TImageFileAccessorIco>())},
+        {"k.cut", writing, image(std::make_shared<TImageFileAccessorCut>())},
+        {"k.cel", writing, image(std::make_shared<TImageFileAccessorCel>())},
+        {"k.tga", writing, image(std::make_shared<TImageFileAccessorTga>())},
+        {"k24.tga", writing, image(std::make_shared<TImageFileAccessorTga24>())},
+        {"k.jpg", writing, image(std::make_shared<TImageFileAccessorJpg>())},
+        {"k.ani", opening, animation(std::make_shared<TAnimationFileAccessorAni>())},
+        {"k.flc", opening, animation(std::make_shared<TAnimationFileAccessorFlc>())},
+        {"ka.gif", opening, animation(std::make_shared<TAnimationFileAccessorGif>())},
+        {"ks.bmp", opening, animation(std::make_shared<TAnimationFileAccessorBmp>())},
+        {"k.spr",
+         [&](const QString& file) { return QStringLiteral("Error while saving sprite File!\r\n") + writing(file); },
+         animation(std::make_shared<TAnimationFileAccessorSpr>())},
+        {"k.stm", openingOnItsLine, tileMap(std::make_shared<TSimpleMapFileAccessor>())},
+        {"k.map", openingOnItsLine, tileMap(std::make_shared<TGBATileMapFileAccessor>())},
+        {"k.txt", writing, tileMap(std::make_shared<TTextMapFileAccessor>())},
+        {"k.tmx", writing, tileMap(std::make_shared<TTmxFileAccessor>())},
+        {"k.json", writing, tileMap(std::make_shared<TConstruct3JsonMapFileAccessor>())},
+    };
+    const QString missingFolder = path(QStringLiteral("no/such/folder"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const QString file = QDir(missingFolder).filePath(QString::fromLatin1(c.fileName));
+        const QString error = c.write(file);
+        EXPECT_TRUE(error.startsWith(c.head(file) + QStringLiteral("\r\n") + reason)) << error.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -431,8 +433,11 @@ TEST_F(FlcTest, WriterErrors)
     TDelays delays{};
     TFLIC writer;
     const QString missingFolder = path("none/a.flc");
-    EXPECT_EQ(writer.SaveFrames(missingFolder, *frames, delays, 1, 2, 0, 0, 3, 3),
-              Text("STRING_CONST.001A") + " [" + missingFolder + "]");
+    EXPECT_EQ(writer.SaveFrames(missingFolder, *frames, delays, 1, 2, 0, 0, 3, 3).toStdString(),
+              (Text("STRING_CONST.001A") + " [" + missingFolder + "]\r\n"
+               + QString::fromLocal8Bit(std::strerror(ENOENT)) + "\r\n"
+               + Text("STRING_CONST.general.error.fileOnDiskUnchanged"))
+                  .toStdString());
     // Frames or pixels the container does not have are refused, nothing is written.
     EXPECT_EQ(writer.SaveFrames(path("c.flc"), *frames, delays, 1, 3, 0, 0, 3, 3), Text("STRING_CONST.001F"));
     EXPECT_EQ(writer.SaveFrames(path("c.flc"), *frames, delays, 1, 2, 0, 0, 4, 3), Text("STRING_CONST.001F"));
