@@ -267,6 +267,19 @@ QString WriteFileReplacing(const QString& targetFileName, const QByteArray& cont
     return writer.commit();
 }
 
+QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content, const QString& openingFailure,
+                           const QString& writingFailure)
+{
+    TSafeFileWriter writer(targetFileName);
+    if (!writer.open())
+        return writer.errorString(openingFailure);
+    if (!writer.write(content)) {
+        writer.cancel();
+        return writer.errorString(writingFailure);
+    }
+    return writer.commit();
+}
+
 QString TemporaryFileNameBeside(const QString& targetFileName)
 {
     return QStringLiteral("%1.~%2-%3.tmp")

@@ -72,6 +72,9 @@ QString WriteFileReplacing(const QString& targetFileName, const QByteArray& cont
 // The same, for a format whose file that cannot be made reads `openingFailure`
 // ("Error opening File!") in place of "Error writing File!".
 QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content, const QString& openingFailure);
+// The same, for a format whose write cut short reads `writingFailure` too.
+QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content, const QString& openingFailure,
+                           const QString& writingFailure);
 
 // For writers that need their own access to the file (reading back, their own
 // file class): write everything to TemporaryFileNameBeside(target), check every

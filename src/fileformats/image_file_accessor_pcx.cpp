@@ -187,8 +187,9 @@ QString TImageFileAccessorPcx::writePlanes(const QString& fileName, TFramePlanes
         PutU8(out, e.blue);
     }
     // The error names the file, says why and that the old file is unchanged;
-    // a file that cannot be made is reported as not opened.
-    return WriteFileReplacing(fileName, out, Text("STRING_CONST.001A"));
+    // a file that cannot be made is reported as not opened, one cut short
+    // (a full disk) as an image not saved.
+    return WriteFileReplacing(fileName, out, Text("STRING_CONST.001A"), Text("STRING_CONST.003A"));
 }
 
 QString TImageFileAccessorPcx::getFileBoxDescription() const

@@ -170,6 +170,23 @@ TEST_F(FailedWriteTest, PaletteAndMapWritersKeepTheOldFile)
         expectCutShortWritesFail(c);
 }
 
+// A PCX image cut short by a full disk is told as an image not saved, with
+// its name, as the format says it.
+TEST_F(FailedWriteTest, APcxWriteCutShortIsAnImageNotSaved)
+{
+    auto frame = TestFrame(72, 64, 2, 256);
+    const QString target = path(QStringLiteral("cut.pcx"));
+    const QString expected = QStringLiteral("Error while saving Image File! [%1]").arg(target);
+    const int outcome = RunWithFileSizeLimit(1000, [&] {
+        TImageFileAccessorPcx pcx;
+        pcx.setFilename(target);
+        const QString error = pcx.writeImage(frame.get(), nullptr, QString());
+        return error.startsWith(expected) ? ReportedError : error.isEmpty() ? ReportedSuccess : 2;
+    });
+    EXPECT_EQ(outcome, ReportedError);
+    EXPECT_TRUE(FolderSnapshot(dir.path()).empty());
+}
+
 // Writes into a folder that does not exist: the message starts with the
 // format's text for a file it cannot open or create, names the file as the
 // format does, gives the system's reason, and nothing is left behind.
