@@ -665,12 +665,14 @@ TEST_F(MainFormImportExportTest, ASaveTheDiskRefusesNamesTheFileItsReasonAndThat
     {
         const char* command;
         QString fileName;
+        QString text; // the format's words for a write cut short
     };
+    const QString writing = QStringLiteral("Error writing File!");
     const TSaveCase cases[] = {
-        {"miSaveImageAs", path(QStringLiteral("frame.png"))},
-        {"miSaveImageAs", path(QStringLiteral("frame.bmp"))},
-        {"miSaveImageAs", path(QStringLiteral("frame.pcx"))},
-        {"miSaveAnimationAs", path(QStringLiteral("walk.gif"))},
+        {"miSaveImageAs", path(QStringLiteral("frame.png")), writing},
+        {"miSaveImageAs", path(QStringLiteral("frame.bmp")), writing},
+        {"miSaveImageAs", path(QStringLiteral("frame.pcx")), QStringLiteral("Error while saving Image File!")},
+        {"miSaveAnimationAs", path(QStringLiteral("walk.gif")), writing},
     };
     for (const TSaveCase& test : cases) {
         SCOPED_TRACE(test.fileName.toStdString());
@@ -689,10 +691,10 @@ TEST_F(MainFormImportExportTest, ASaveTheDiskRefusesNamesTheFileItsReasonAndThat
         triggerWithFile(test.command, test.fileName);
         SetInjectedWriteErrorForTesting(0);
 
-        const QStringList errors = shown().filter(QStringLiteral("Error writing File!"));
+        const QStringList errors = shown().filter(test.text);
         ASSERT_EQ(errors.size(), 1) << shown().join(u'\n').toStdString();
         EXPECT_EQ(errors.front().toStdString(),
-                  (QStringLiteral("Error writing File! [") + test.fileName + QStringLiteral("]\r\n")
+                  (test.text + QStringLiteral(" [") + test.fileName + QStringLiteral("]\r\n")
                    + SystemReason(ENOSPC) + QStringLiteral("\r\nThe File on Disk is unchanged."))
                       .toStdString());
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
