@@ -260,11 +260,7 @@ QString WriteFileReplacing(const QString& targetFileName, const QByteArray& cont
 
 QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content, const QString& openingFailure)
 {
-    TSafeFileWriter writer(targetFileName);
-    if (!writer.open())
-        return writer.errorString(openingFailure);
-    writer.write(content);
-    return writer.commit();
+    return WriteFileReplacing(targetFileName, content, openingFailure, GetText(QStringLiteral("STRING_CONST.001F")));
 }
 
 QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content, const QString& openingFailure,
@@ -273,10 +269,9 @@ QString WriteFileReplacing(const QString& targetFileName, const QByteArray& cont
     TSafeFileWriter writer(targetFileName);
     if (!writer.open())
         return writer.errorString(openingFailure);
-    if (!writer.write(content)) {
-        writer.cancel();
+    // A failed write has dropped the temporary file already.
+    if (!writer.write(content))
         return writer.errorString(writingFailure);
-    }
     return writer.commit();
 }
 

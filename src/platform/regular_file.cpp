@@ -36,10 +36,6 @@ TFileOpening SystemRefusal(int code)
     return TFileOpening{TFileRefusal::system, QString::fromLocal8Bit(std::strerror(code))};
 }
 
-} // namespace
-
-namespace {
-
 // Takes over the handle when it is a regular file, with blocking writes.
 TFileOpening AdoptRegularHandle(QFile& file, int handle, QIODevice::OpenMode mode)
 {
