@@ -72,6 +72,24 @@ private:
     std::function<void()> FOnResize;
 };
 
+// Push buttons are at least 80 pixels wide in most styles; the view's short
+// captions need only their text and the usual margins.
+void FitButtonToCaption(QPushButton* button)
+{
+    const QFontMetrics metrics = button->fontMetrics();
+    button->setFixedWidth(metrics.horizontalAdvance(button->text()) + 2 * metrics.averageCharWidth()
+                          + 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button));
+}
+
+// The zoom label's widest texts: 64x, a whole percentage and one below 10 %.
+int WidestZoomLabel(const QFontMetrics& metrics)
+{
+    int widest = 0;
+    for (const char* text : {"64x", "88%", "8.8%"})
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(text)));
+    return widest + 4;
+}
+
 } // namespace
 
 // --- Construction ---------------------------------------------------------------------------
@@ -153,25 +171,31 @@ void TDrawingAreaFrame::buildComponents()
     FPanelProjectSize = new TInfoPanel(FPanelBottomLowerHalf, QStringLiteral("Project Size"));
     FBtnResizeProject = new QPushButton(GetText(QStringLiteral("STRING_CONST.0239")));
     FBtnResizeProject->setFocusPolicy(Qt::NoFocus);
+    FitButtonToCaption(FBtnResizeProject);
     FPanelProjectSize->setTrailingWidget(FBtnResizeProject);
     connect(FBtnResizeProject, &QPushButton::clicked, this, [this] { btnResizeProjectClick(); });
 
     FPanelZooming = new QWidget(FPanelBottomLowerHalf);
     auto* zoomLayout = new QHBoxLayout(FPanelZooming);
     zoomLayout->setContentsMargins(0, 0, 0, 0);
+    zoomLayout->setSpacing(3);
     FCheckBoxAllowBelowOne = new QCheckBox(QStringLiteral("< 1:1"), FPanelZooming);
     FCheckBoxAllowBelowOne->setChecked(true);
     FCheckBoxAllowBelowOne->setFocusPolicy(Qt::NoFocus);
+    FCheckBoxAllowBelowOne->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     FScrollBarZoom = new QScrollBar(Qt::Horizontal, FPanelZooming);
     FScrollBarZoom->setRange(0, ZoomBarMaximum);
     FScrollBarZoom->setPageStep(10);
     FScrollBarZoom->setValue(ZoomBarMiddle);
     FScrollBarZoom->setFocusPolicy(Qt::NoFocus);
-    FScrollBarZoom->setMinimumWidth(fontMetrics().averageCharWidth() * 16);
+    // Narrow views (the preview, any view at a large display scale) keep every
+    // zoom control whole: the bar gives way first, down to a few arrow widths.
+    FScrollBarZoom->setMinimumWidth(fontMetrics().averageCharWidth() * 6);
     FLabelZoomMultiplier = new QLabel(QStringLiteral("1x"), FPanelZooming);
-    FLabelZoomMultiplier->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("100.0%")));
+    FLabelZoomMultiplier->setMinimumWidth(WidestZoomLabel(fontMetrics()));
     FBtnNoZoom = new QPushButton(QStringLiteral("1:1"), FPanelZooming);
     FBtnNoZoom->setFocusPolicy(Qt::NoFocus);
+    FitButtonToCaption(FBtnNoZoom);
     zoomLayout->addWidget(FCheckBoxAllowBelowOne);
     zoomLayout->addWidget(FScrollBarZoom, 1);
     zoomLayout->addWidget(FLabelZoomMultiplier);
@@ -185,9 +209,14 @@ void TDrawingAreaFrame::buildComponents()
     lowerLayout->addWidget(FPanelStereoDrawing);
     lowerLayout->addWidget(FPanelTileInfo);
     lowerLayout->addStretch(1);
-    lowerLayout->addWidget(FPanelZooming);
+    // The zoom controls take most of the row up to their design width of 263
+    // pixels, centred between the two stretches.
+    FPanelZooming->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    FPanelZooming->setMaximumWidth(263);
+    lowerLayout->addWidget(FPanelZooming, 10);
     lowerLayout->addStretch(1);
     lowerLayout->addWidget(FPanelProjectSize);
+    FPanelBottom->installEventFilter(new TResizeWatcher(this, [this] { arrangeBottomRows(); }));
 
     FSelectionUpdateTimer = new QTimer(this);
     FSelectionUpdateTimer->setInterval(100);
@@ -237,6 +266,7 @@ void TDrawingAreaFrame::initialize()
         updateStereoDrawingInfo();
         updateBrushDetails();
         updateProjectSizeInfo();
+        arrangeBottomRows();
     } else {
         FPanelBottomUpperHalf->hide();
     }

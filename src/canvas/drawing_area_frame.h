@@ -200,6 +200,8 @@ public:
     QString stereoDrawingText() const;
     QString fontCharacterText() const;
     QString tileInfoText() const;
+    // The narrowest width that still shows the zoom controls whole.
+    int32_t zoomControlsWidth() const;
 
     // Configuration (set by the owning window before initialize).
     bool panAroundCanvas = false;
@@ -273,6 +275,7 @@ private:
     bool canProcessEvent(const TAppEvent& event) const;
     void processEvent(TAppEvent& event);
     void btnResizeProjectClick();
+    void arrangeBottomRows();
 
     // Components.
     QWidget* FPanelPaintbox = nullptr;
@@ -293,6 +296,7 @@ private:
     TInfoPanel* FPanelTileInfo = nullptr;
     TInfoPanel* FPanelProjectSize = nullptr;
     QPushButton* FBtnResizeProject = nullptr;
+    bool FProjectSizeInUpperRow = false;
     QTimer* FSelectionUpdateTimer = nullptr;
 
     // Fields.

@@ -326,6 +326,8 @@ void TDrawingAreaFrame::processEvent(TAppEvent& event)
         if (elements.contains(ueTileMappingEditOptions) || elements.contains(ueBrushAttributes))
             updateBrushDetails();
     }
+    if (FShowExtraAttributes)
+        arrangeBottomRows();
 }
 
 void TDrawingAreaFrame::btnResizeProjectClick()

@@ -3,6 +3,7 @@
 // The information panels in a work view's lower bottom row: brush, bitmap-font
 // character, stereo shift, tile under the cursor and the project size.
 
+#include <QHBoxLayout>
 #include <QStringList>
 
 #include "canvas/canvas_input.h"
@@ -118,6 +119,33 @@ void TDrawingAreaFrame::updateTileInfo(const TPoint& projectPos)
                 ? TileInfoText(tile->tileIndex, tile->orientation.mirrorX, tile->orientation.mirrorY)
                 : QString());
     }
+}
+
+void TDrawingAreaFrame::arrangeBottomRows()
+{
+    // The lower row holds the information panels, the zoom controls and the
+    // project size; where it cannot hold them whole, the project size moves up
+    // to the right end of the coordinate row, which is mostly empty.
+    auto* lower = static_cast<QHBoxLayout*>(FPanelBottomLowerHalf->layout());
+    int needed = FPanelZooming->minimumSizeHint().width() + FPanelProjectSize->width() + 2 * lower->spacing();
+    for (const TInfoPanel* panel : {FPanelBrushDetails, FPanelFontCharacter, FPanelStereoDrawing, FPanelTileInfo})
+        if (!panel->isHidden())
+            needed += panel->width() + lower->spacing();
+    const bool moveUp = FCoordinateDisplayFrame && !FPanelProjectSize->isHidden() && needed > FPanelBottom->width();
+    if (moveUp == FProjectSizeInUpperRow)
+        return;
+    FProjectSizeInUpperRow = moveUp;
+    auto* upper = static_cast<QHBoxLayout*>(FPanelBottomUpperHalf->layout());
+    const bool shown = !FPanelProjectSize->isHidden();
+    (moveUp ? lower : upper)->removeWidget(FPanelProjectSize);
+    (moveUp ? upper : lower)->addWidget(FPanelProjectSize);
+    FPanelProjectSize->setVisible(shown);
+}
+
+int32_t TDrawingAreaFrame::zoomControlsWidth() const
+{
+    const QMargins margins = FPanelBottomLowerHalf->layout()->contentsMargins();
+    return FPanelZooming->minimumSizeHint().width() + margins.left() + margins.right();
 }
 
 QString TDrawingAreaFrame::brushDetailsText() const

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -95,6 +97,56 @@ TEST_F(CanvasViewTest, ZoomBarSnapsToOneWithoutBelowOneAndLabelsTheFactor)
     EXPECT_EQ(view.zoomFactor(), 64.0f);
     EXPECT_EQ(view.zoomLabelText(), "64x");
     EXPECT_EQ(view.getPreviousZoomOutValue(1), Middle + 47);
+}
+
+// The bottom controls stay whole in the narrow views of a large display scale
+// (at twice the scale a 1600 pixel screen leaves the work view about 250 pixels)
+// and in a preview as narrow as its zoom controls; the project size moves up to
+// the coordinate row when the lower row is full.
+TEST_F(CanvasViewTest, NarrowViewsKeepTheirBottomControlsWhole)
+{
+    makeCurrentProject(64, 48, Stripes);
+    struct TCase
+    {
+        QString id;
+        int32_t width;
+        bool projectSizeUp;
+    };
+    for (const TCase& c : {TCase{WorkWindow, 700, false}, TCase{WorkWindow, 250, true},
+                           TCase{PreviewWindow, 0, false}}) {
+        SCOPED_TRACE(c.id.toStdString() + " " + std::to_string(c.width));
+        TDrawingAreaFrame& view = makeView(c.id, 400, 300);
+        const int32_t width = c.width > 0 ? c.width : view.zoomControlsWidth();
+        view.setMinimumSize(0, 0); // as inside a tool window that the user made narrow
+        view.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        view.resize(width, 300);
+        QApplication::processEvents();
+        ASSERT_EQ(view.width(), width);
+
+        std::vector<QWidget*> controls{view.findChild<QCheckBox*>(), view.zoomScrollBar()};
+        for (QLabel* label : view.findChildren<QLabel*>())
+            if (label->text() == view.zoomLabelText())
+                controls.push_back(label);
+        QPushButton* resize = nullptr;
+        for (QPushButton* button : view.findChildren<QPushButton*>()) {
+            if (button->isVisibleTo(&view))
+                controls.push_back(button);
+            if (button->isVisibleTo(&view) && button->text() != "1:1")
+                resize = button;
+        }
+        ASSERT_EQ(controls.size(), c.id == WorkWindow ? 5u : 4u);
+        for (QWidget* control : controls) {
+            ASSERT_NE(control, nullptr);
+            const QRect inView(control->mapTo(&view, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(view.rect().contains(inView)) << control->metaObject()->className();
+            const int whole = control->minimumWidth() > 0 ? control->minimumWidth() : control->minimumSizeHint().width();
+            EXPECT_GE(control->width(), whole) << control->metaObject()->className();
+        }
+        const auto top = [&view](const QWidget* widget) { return widget->mapTo(&view, QPoint(0, 0)).y(); };
+        if (resize) {
+            EXPECT_EQ(top(resize) + resize->height() <= top(view.zoomScrollBar()), c.projectSizeUp);
+        }
+    }
 }
 
 TEST_F(CanvasViewTest, NarrowProjectIsCentredWithItsHorizontalBarDisabled)

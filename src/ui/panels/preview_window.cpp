@@ -486,6 +486,12 @@ void TAnimationWindow::updateTitle()
     captionLabel()->setPalette(palette);
 }
 
+int32_t TAnimationWindow::minimumWindowWidth() const
+{
+    // The arrangement leaves room for the zoom controls under the view.
+    return std::max(TToolingForm::minimumWindowWidth(), 2 * BorderWidth + FDrawingAreaFrame->zoomControlsWidth());
+}
+
 int32_t TAnimationWindow::getPreferredHeight(int32_t precalculated)
 {
     return std::max(precalculated, MinimumPreferredHeight);

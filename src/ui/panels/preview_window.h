@@ -62,6 +62,7 @@ public:
     void toggle3dDisplayActions(bool enable);
     void updateTitle();
     int32_t getPreferredHeight(int32_t precalculated) override;
+    int32_t minimumWindowWidth() const override;
 
     void fitWindow();
     void fitCanvas();

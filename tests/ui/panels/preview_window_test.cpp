@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 
@@ -203,6 +205,27 @@ TEST_F(PreviewWindowTest, CentredPlaybackViewReturnsTheWindowToItsPlace)
     EXPECT_EQ(after.top, before.top);
     EXPECT_EQ(after.width, before.width);
     EXPECT_EQ(after.height, before.height);
+}
+
+// The arrangement never makes the preview narrower than its zoom controls
+// (at twice the display scale its column would otherwise cut "< 1:1").
+TEST_F(PreviewWindowTest, ArrangedAtItsMinimumWidthTheZoomControlsAreWhole)
+{
+    TAnimationWindow window(nullptr);
+    window.enableForUse(true);
+    window.setMinimumWidth(0);
+    window.setWindowBounds(TRectangle::fromValues(10, 20, window.minimumWindowWidth(), 200));
+    window.show();
+    QApplication::processEvents();
+    const auto* belowOne = window.drawingAreaFrame()->findChild<QCheckBox*>();
+    const QPushButton* noZoom = nullptr;
+    for (const QPushButton* button : window.drawingAreaFrame()->findChildren<QPushButton*>())
+        if (button->text() == "1:1")
+            noZoom = button;
+    ASSERT_TRUE(belowOne && noZoom);
+    EXPECT_GE(belowOne->width(), belowOne->sizeHint().width());
+    const QRect buttonInWindow(noZoom->mapTo(&window, QPoint(0, 0)), noZoom->size());
+    EXPECT_TRUE(window.rect().contains(buttonInWindow));
 }
 
 TEST_F(PreviewWindowTest, PlaybackShowsAHiddenWindowOnlyWhileItRuns)
