@@ -19,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -168,8 +170,10 @@ void BM_ProjectSave16x100ZipBaseline(benchmark::State& state)
 BENCHMARK(BM_ProjectSave16x100ZipBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Loads the fixture's file, checking once that the loaded frames are the
-// saved ones.
-void LoadProject(benchmark::State& state, Fixture& f)
+// saved ones. With fresh memory, the freed frames go back to the system after
+// each load, so that every load takes memory never touched, as a first load
+// after start and every load of a project larger than what was freed before.
+void LoadProject(benchmark::State& state, Fixture& f, bool freshMemory = false)
 {
     if (!QFile::exists(f.projectFile()))
         f.manager->save(*f.project, f.projectFile(), true);
@@ -184,6 +188,8 @@ void LoadProject(benchmark::State& state, Fixture& f)
         const bool same = checked || SameFrames(*f.project, *loaded);
         checked = true;
         f.manager->deleteProject(loaded);
+        if (freshMemory)
+            malloc_trim(0);
         state.ResumeTiming();
         if (!same) {
             state.SkipWithError("the loaded frames differ from the saved ones");
@@ -197,6 +203,14 @@ void BM_ProjectLoad16x100(benchmark::State& state)
     LoadProject(state, Data());
 }
 BENCHMARK(BM_ProjectLoad16x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same load on memory never touched, as the 256-layer load has it.
+void BM_ProjectLoad16x100FreshMemory(benchmark::State& state)
+{
+    malloc_trim(0);
+    LoadProject(state, Data(), true);
+}
+BENCHMARK(BM_ProjectLoad16x100FreshMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_ProjectSave64x100(benchmark::State& state)
 {
