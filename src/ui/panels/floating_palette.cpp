@@ -533,13 +533,16 @@ void TDlgFloatingPalette::createLayout()
 
 int32_t TDlgFloatingPalette::webColorFieldWidth() const
 {
-    // Six digits, the field's frame and its inner margins, and the text cursor.
+    // Six of the widest hex digit (in most fonts "F" is narrower than "0" or
+    // "D"), the field's frame and its inner margins, and the text cursor.
     QStyleOptionFrame frame;
     frame.initFrom(FEditWebColor);
     frame.lineWidth = FEditWebColor->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, FEditWebColor);
     const QFontMetrics metrics = FEditWebColor->fontMetrics();
-    const QSize text(metrics.horizontalAdvance(QStringLiteral("FFFFFF")) + 2 * WebColorTextMargin + 1,
-                     metrics.height());
+    int32_t widestDigit = 0;
+    for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
+        widestDigit = std::max(widestDigit, metrics.horizontalAdvance(digit));
+    const QSize text(6 * widestDigit + 2 * WebColorTextMargin + 1, metrics.height());
     return FEditWebColor->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, FEditWebColor).width();
 }
 

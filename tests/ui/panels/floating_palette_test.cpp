@@ -195,7 +195,13 @@ TEST_F(FloatingPaletteTest, TheRowUnderTheGridAndTheNameStayWholeWhenNarrow)
         bool oneRow;
         QString title;
     } cases[] = {{window->minimumWindowWidth(), false, QStringLiteral("Color Palette")},
-                 {16 * 20 + 4, true, QStringLiteral("Color Palette - Select")}};
+                 {16 * 20 + 4, true, QStringLiteral("Color Palette - Select")},
+                 // Just wide enough for one row: the field at its narrowest.
+                 {window->lowerOptionsWidth(true) + 2 * TToolingForm::BorderWidth, true,
+                  window->widthForCaption(QStringLiteral("Color Palette - Select"))
+                          <= window->lowerOptionsWidth(true) + 2 * TToolingForm::BorderWidth
+                      ? QStringLiteral("Color Palette - Select")
+                      : QStringLiteral("Color Palette")}};
     EXPECT_LT(window->minimumWindowWidth(), window->lowerOptionsWidth(true)) << "the narrow case needs two rows";
     for (const auto& c : cases) {
         window->resize(c.width, 600);
@@ -215,7 +221,9 @@ TEST_F(FloatingPaletteTest, TheRowUnderTheGridAndTheNameStayWholeWhenNarrow)
         frame.initFrom(web);
         frame.lineWidth = web->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, web);
         const QRect text = web->style()->subElementRect(QStyle::SE_LineEditContents, &frame, web);
-        EXPECT_GE(text.width() - 4, web->fontMetrics().horizontalAdvance(web->text())) << context;
+        // "F" is the narrowest hex digit in many fonts: the field holds the widest too.
+        for (const QString& value : {QStringLiteral("FFFFFF"), QStringLiteral("000000"), QStringLiteral("DDDDDD")})
+            EXPECT_GE(text.width() - 4, web->fontMetrics().horizontalAdvance(value)) << value.toStdString() << " " << context;
         for (int tab = 0; tab < tabs->count(); ++tab) {
             EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(tab))) << tab << " " << context;
             EXPECT_GE(tabs->tabRect(tab).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(tab))
