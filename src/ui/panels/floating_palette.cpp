@@ -539,10 +539,10 @@ int32_t TDlgFloatingPalette::webColorFieldWidth() const
     frame.initFrom(FEditWebColor);
     frame.lineWidth = FEditWebColor->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, FEditWebColor);
     const QFontMetrics metrics = FEditWebColor->fontMetrics();
-    int32_t widestDigit = 0;
+    int32_t widest = 0;
     for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
-        widestDigit = std::max(widestDigit, metrics.horizontalAdvance(digit));
-    const QSize text(6 * widestDigit + 2 * WebColorTextMargin + 1, metrics.height());
+        widest = std::max(widest, metrics.horizontalAdvance(QString(6, digit)));
+    const QSize text(widest + 2 * WebColorTextMargin + 1, metrics.height());
     return FEditWebColor->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, FEditWebColor).width();
 }
 
