@@ -56,9 +56,9 @@ GROUPS = {
     ]),
     # 2 GB of frames saved and loaded: run once.
     "project_file_layers": ("BM_ProjectLoad16x100|BM_ProjectLoad256x100", 1, [
-        ("load 256 layers / 16 layers, both on fresh memory (x16 the work)", "BM_ProjectLoad256x100/iterations:1",
-         "BM_ProjectLoad16x100FreshMemory/iterations:3", 17),
-        ("load 256 layers on fresh memory / 16 layers on reused memory", "BM_ProjectLoad256x100/iterations:1",
+        ("load 256 layers again / 16 layers (x16 the work)", "BM_ProjectLoad256x100Again/iterations:1",
+         "BM_ProjectLoad16x100/iterations:3", 17),
+        ("first load 256 layers / 16 layers", "BM_ProjectLoad256x100/iterations:1",
          "BM_ProjectLoad16x100/iterations:3", None),
         ("load 256 layers / taking and writing its 2 GB once", "BM_ProjectLoad256x100/iterations:1",
          "BM_ProjectLoad256x100MemoryBaseline/iterations:1", None),

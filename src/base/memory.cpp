@@ -2,6 +2,7 @@
 
 #include "base/crc32.h"
 
+#include "platform/huge_page_blocks.h"
 #include "platform/memory_status.h"
 
 #include <algorithm>
@@ -43,9 +44,13 @@ TMemory::~TMemory()
 
 void TMemory::release()
 {
-    std::free(FMPointer);
+    if (FFromHugePages)
+        HugePageBlocks::release(FMPointer);
+    else
+        std::free(FMPointer);
     FMPointer = nullptr;
     FSize = 0;
+    FFromHugePages = false;
 }
 
 bool TMemory::Resize(int64_t newSize)
@@ -71,8 +76,13 @@ bool TMemory::allocate(int64_t newSize, bool zeroed)
     release();
     if (!representable || static_cast<uint64_t>(wanted) > std::numeric_limits<size_t>::max())
         return false;
-    auto* memory = static_cast<uint8_t*>(zeroed ? std::calloc(1, static_cast<size_t>(wanted))
-                                                : std::malloc(static_cast<size_t>(wanted)));
+    // Frame-sized blocks come from regions that may be backed by huge pages;
+    // the heap serves the rest and whatever those regions cannot.
+    auto* memory = static_cast<uint8_t*>(HugePageBlocks::allocate(wanted, zeroed));
+    FFromHugePages = memory != nullptr;
+    if (memory == nullptr)
+        memory = static_cast<uint8_t*>(zeroed ? std::calloc(1, static_cast<size_t>(wanted))
+                                              : std::malloc(static_cast<size_t>(wanted)));
     if (memory == nullptr)
         return false;
     FMPointer = memory;

@@ -24,9 +24,10 @@ public:
     // when the memory cannot be had.
     bool Resize(int64_t newSize);
     // The same with every byte 0, also when the size stays. The zeroes come
-    // from the allocator (calloc), which writes none where its memory is
-    // fresh from the system, so the pages are touched first by whoever fills
-    // the block.
+    // from the allocator, which writes none where its memory is fresh from
+    // the system, so the pages are touched first by whoever fills the block.
+    // Frame-sized blocks come from regions the system may back with huge
+    // pages (platform/huge_page_blocks.h).
     bool ResizeZeroed(int64_t newSize);
 
     int64_t getSize() const { return FSize; }
@@ -105,6 +106,7 @@ private:
     uint8_t* FMPointer = nullptr;
     int64_t FSize = 0;
     uint32_t FCrc = 0;
+    bool FFromHugePages = false;
 };
 
 // Bytes the system can still hand out: the larger of the available physical
