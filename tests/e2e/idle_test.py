@@ -14,8 +14,10 @@ MOST_CPU_SECONDS = 0.01 * MEASURED_SECONDS
 
 
 def idle_cpu(program, what):
-    """Waits for the program to settle, then measures it while nothing happens."""
-    time.sleep(3)
+    """Waits for the program to settle (two seconds without processor
+    time), then measures it while nothing happens."""
+    e2e.unchanged_for(lambda: e2e.cpu_seconds(program.process.pid), 2.0, 60, f'{what}, the program did not settle',
+                      program)
     before = e2e.cpu_seconds(program.process.pid)
     time.sleep(MEASURED_SECONDS)
     used = e2e.cpu_seconds(program.process.pid) - before
