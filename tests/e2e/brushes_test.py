@@ -326,7 +326,6 @@ def brushes_run(arguments, display, home, workspace):
         window = program.wait_for_window(TITLE)
         view = WorkView(program, workspace, BLOCK)
         press(program, window, 'shortCutPickBrushRectangleSelection')
-        time.sleep(0.3)
         drag(program, view, BLOCK, (BLOCK[0] + 3, BLOCK[1] + 3))
         store_in_container(program, window, workspace)
         render_animation(program, window, workspace)

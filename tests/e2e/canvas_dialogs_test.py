@@ -10,7 +10,6 @@ commands are reached by keys the user gave them."""
 import configparser
 import os
 import subprocess
-import time
 import zipfile
 
 from PIL import Image
@@ -73,33 +72,36 @@ def settings_value(path, key):
 
 
 def time_line_strip(program, workspace):
-    """Left and top of the active frame's box in the time line."""
+    """Left and top of the active frame's box in the time line, and the screenshot."""
     found = []
 
     def strip():
         image = program.settled_screenshot(os.path.join(workspace, 'strip.png'))
-        found[:] = [box for box in e2e.find_blocks(image, ACTIVE_FRAME)
+        found[:] = [(box, image) for box in e2e.find_blocks(image, ACTIVE_FRAME)
                     if box[2] - box[0] == 36 and box[3] - box[1] == 26]
         return found
 
     e2e.wait_until(strip, 30, 'the time line shows no active frame', program)
-    return found[0][0], found[0][1]
+    (left, top, _, _), image = found[0]
+    return left, top, image
 
 
 def click_start_button(program, window, workspace):
-    """Clicks along the time line's row from the window's left edge until the
-    number entry opens: the start button is the row's first control."""
-    strip_left, strip_top = time_line_strip(program, workspace)
+    """Clicks the start button, the first control of the time line's row: the
+    first stretch of the row, from the window's left edge, that differs from
+    the row's background."""
+    strip_left, strip_top, image = time_line_strip(program, workspace)
     left, _, _, _ = e2e.window_geometry(program, window)
-    for x in range(left + 4, strip_left, 6):
-        program.xdotool('mousemove', str(x), str(strip_top + 13))
-        program.xdotool('click', '1')
-        deadline = time.time() + 1.5
-        while time.time() < deadline:
-            if e2e.visible_windows(program, NUMBER):
-                return
-            time.sleep(0.1)
-    raise e2e.E2eFailure('no click left of the time line opened the number entry')
+    y = strip_top + 13
+    background = image.getpixel((left + 4, y))
+    row = [x for x in range(left + 4, strip_left) if image.getpixel((x, y)) != background]
+    if not row:
+        raise e2e.E2eFailure('the time line\'s row shows no control left of the frames')
+    end = row[0]
+    while end < strip_left and image.getpixel((end, y)) != background:
+        end += 1
+    program.xdotool('mousemove', str((row[0] + end) // 2), str(y))
+    program.xdotool('click', '1')
 
 
 def test(arguments, workspace):

@@ -3,7 +3,6 @@
 the Right arrow key moves the view right by a tenth of what it shows."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -77,7 +76,11 @@ def test(arguments, workspace):
         program.xdotool('mousemove', str((run_left + run_right) // 2), str(work[1] - 100))
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'Right')
-        time.sleep(0.5)
+
+        def moved_block(image):
+            return [box for box in e2e.find_blocks(image, RED) if box[2] - box[0] == 64 and box != work] or None
+        program.wait_for_screen(os.path.join(workspace, 'after.png'), moved_block,
+                                'after Right the work view shows no moved 64 x 64 red block')
         after = program.settled_screenshot(os.path.join(workspace, 'after.png'))
         moved = [box for box in e2e.find_blocks(after, RED) if box[2] - box[0] == 64]
         if len(moved) != 1:

@@ -43,6 +43,9 @@ def test(arguments, workspace):
                        'second.png, the last file of the command line, did not open as "Untitled 2"', program)
         # With a project open the main window carries its name: what is left
         # under the program's name alone is a message box.
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - '), 30,
+                       'the main window does not name the open project', program)
+        # A second box has this long to show: that none comes cannot be awaited.
         time.sleep(2)
         if e2e.boxes_and_main_window(program):
             raise e2e.E2eFailure('a second error box followed the first for the folder (or the first stayed)')

@@ -51,14 +51,12 @@ def test(arguments, workspace):
             program.xdotool('mousemove', *point(10 + 19 * step // 10, 10 + 9 * step // 10))
             time.sleep(0.03)
         program.xdotool('mouseup', '1')
-        time.sleep(0.3)
         program.xdotool('mousemove', str(left - 20), str(top - 20))
+        e2e.wait_for_active(program, e2e.work_window(program), 'the drag did not give the work window the keyboard')
         program.xdotool('key', 'Return')
-        time.sleep(0.5)
         save_and_expect(program, window, arguments, project, '20 10')
 
         program.xdotool('key', 'ctrl+z')
-        time.sleep(0.5)
         save_and_expect(program, window, arguments, project, f'{WIDTH} {HEIGHT}')
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')

@@ -573,6 +573,19 @@ def wait_for_title(program, window, pattern, what, timeout=30):
         time.sleep(0.2)
 
 
+def window_look(program, window, path):
+    """The window's pixels in a settled screenshot."""
+    left, top, width, height = window_geometry(program, window)
+    return program.settled_screenshot(path).crop((left, top, left + width, top + height)).tobytes()
+
+
+def wait_for_new_look(program, window, before, path, what, timeout=30):
+    """Waits until the window, settled, looks other than `before` (its
+    window_look before a step that shows late, such as a button pressed by
+    its Alt key, which clicks a moment after the key)."""
+    wait_until(lambda: window_look(program, window, path) != before, timeout, what, program)
+
+
 def colour_count(image, colour):
     """How many pixels of the screenshot have that RGB colour."""
     return dict((c, n) for n, c in image.getcolors(maxcolors=1 << 24)).get(colour, 0)
@@ -648,6 +661,12 @@ def active_window(program):
     """The id of the window the window manager gave the keyboard, or None."""
     found = property_numbers(window_property(program.env, '_NET_ACTIVE_WINDOW'))
     return str(found[0]) if found and found[0] else None
+
+
+def wait_for_active(program, window, what, timeout=20):
+    """Waits until the window manager has given the window the keyboard (a
+    click or a new dialog takes it a moment later): keys typed next go there."""
+    wait_until(lambda: active_window(program) == str(window), timeout, what, program)
 
 
 def work_area(program):

@@ -10,7 +10,6 @@ its title in the disabled text colour next to the enabled Help title.
 effects, first: Enter would run the first listed.)"""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -73,7 +72,6 @@ def find_and_open_layer_effects(program, window):
     finder = program.wait_for_window('^Find Shortcut$', timeout=20)
     program.xdotool('windowfocus', '--sync', finder)
     program.xdotool('type', '--delay', '50', 'Layer Effects Settings')
-    time.sleep(0.5)
     program.xdotool('key', 'Return')
     return program.wait_for_window('^Layer Effect Settings$', timeout=20)
 
@@ -85,10 +83,8 @@ def add_drop_shadow(program, dialog):
     program.xdotool('windowfocus', '--sync', dialog)
     program.xdotool('key', 'Tab')
     program.xdotool('type', '--delay', '50', 'Drop')
-    time.sleep(0.3)
     program.xdotool('key', 'Tab')
     program.xdotool('key', 'space')
-    time.sleep(0.5)
     program.xdotool('key', 'shift+Tab')
     program.xdotool('key', 'Return')
 

@@ -38,7 +38,6 @@ def drag_by_screen_pixels(program, view, grip, drag, step):
         program.xdotool('mousemove', str(x), str(y))
         time.sleep(0.05)
     program.xdotool('mouseup', '1')
-    time.sleep(0.3)
     # The pixel under the pointer at the end, relative to the pixel pressed.
     return (end_x - view.left) // view.zoom - grip[0], (end_y - view.top) // view.zoom - grip[1]
 
@@ -54,6 +53,13 @@ def saved_layer(project):
             return Image.open(io.BytesIO(archive.read(names[0]))).convert('RGB')
     except (OSError, zipfile.BadZipFile, KeyError):
         return None
+
+
+def readable_layer(project):
+    layer = saved_layer(project)
+    if layer is None:
+        raise e2e.E2eFailure('the saved project has no readable first layer')
+    return layer
 
 
 def test(arguments, workspace):
@@ -80,33 +86,25 @@ def test(arguments, workspace):
             program.xdotool('mousemove', *view.point(left + (width - 1) * step // 6, top + (height - 1) * step // 6))
             time.sleep(0.03)
         program.xdotool('mouseup', '1')
-        time.sleep(0.3)
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+c')
-        time.sleep(0.3)
         program.xdotool('key', 'ctrl+v')
-        time.sleep(0.5)
 
         # Over the pasted pixels the selection tool hands the drag to the mover.
         moved = drag_by_screen_pixels(program, view, GRIP, DRAG, STEP)
         if moved != (-1, 1):
             raise e2e.E2eFailure(f'the drag was meant to end one pixel left of and below the grip, not {moved}')
+        e2e.wait_for_active(program, e2e.work_window(program), 'the drag did not give the work window the keyboard')
         program.xdotool('key', 'Return')
-        time.sleep(0.5)
 
-        stamp = os.path.getmtime(project)
+        stamp = e2e.file_stamp(project)
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+s')
         expected = Image.open(picture).convert('RGB')
         for y in range(top + moved[1], top + moved[1] + height):
             for x in range(left + moved[0], left + moved[0] + width):
                 expected.putpixel((x, y), RED)
-        e2e.wait_until(lambda: os.path.getmtime(project) != stamp and saved_layer(project) is not None, 30,
-                       'Ctrl+S did not save the project', program)
-        time.sleep(0.5)
-        saved = saved_layer(project)
-        if saved is None:
-            raise e2e.E2eFailure('the saved project has no readable first layer')
+        saved = e2e.wait_for_file(program, project, 'Ctrl+S saving the project', readable_layer, before=stamp)
         differing = [(x, y) for y in range(expected.height) for x in range(expected.width)
                      if saved.getpixel((x, y)) != expected.getpixel((x, y))]
         if differing:

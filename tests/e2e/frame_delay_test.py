@@ -41,13 +41,12 @@ def find_delay_field(program, window, workspace, timeout=20):
     return left + (field_left + field_right) // 2, top + height - 120 + (field_top + field_bottom) // 2
 
 
-def type_delay(program, field, text):
+def type_delay(program, window, field, text):
     program.xdotool('mousemove', str(field[0]), str(field[1]))
     program.xdotool('click', '1')
-    time.sleep(0.3)
+    e2e.wait_for_active(program, window, 'a click on the delay field did not give the main window the keyboard')
     program.xdotool('key', 'ctrl+a')
     program.xdotool('type', '--delay', '50', text)
-    time.sleep(0.3)
 
 
 def expect_stored(arguments, project, expected, program):
@@ -73,12 +72,12 @@ def test(arguments, workspace):
         field = find_delay_field(program, window, workspace)
 
         # Typed and saved while the field still has the focus.
-        type_delay(program, field, '120')
+        type_delay(program, window, field, '120')
         program.xdotool('key', 'ctrl+s')
         expect_stored(arguments, project, '120', program)
 
         # Typed, left with Tab (one undo step, the project marked changed), saved.
-        type_delay(program, field, '250')
+        type_delay(program, window, field, '250')
         program.xdotool('key', 'Tab')
         e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - a\.tsr\*'), 10, 'leaving the delay field changed nothing',
                    program)

@@ -95,7 +95,7 @@ def test(arguments, workspace):
         program.xdotool('windowfocus', '--sync', editor)
         program.xdotool('key', 'alt+d')
         picker = wait_window(program, '^Colors$', '"Define Colors..." showed no palette picker')
-        time.sleep(0.5)
+        program.wait_for_settled_windows(time.time() + 30)
         geometry = e2e.window_geometry(program, picker)
         shown = program.settled_screenshot(os.path.join(workspace, 'picker.png'))
         first, last = picker_cell(shown, geometry, RAMP[0]), picker_cell(shown, geometry, RAMP[-1])
@@ -105,7 +105,7 @@ def test(arguments, workspace):
             program.xdotool('mousemove', '--sync', str(first[0] + (last[0] - first[0]) * step // 5), str(last[1]))
             time.sleep(0.05)
         program.xdotool('mouseup', '1')
-        time.sleep(0.3)
+        e2e.wait_for_active(program, picker, 'the palette picker does not have the keyboard')
         program.xdotool('key', 'Return')
         wait_gone(program, '^Colors$', 'the palette picker stayed open')
 

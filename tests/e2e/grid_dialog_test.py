@@ -4,7 +4,6 @@ puts a 1 x 1 silver grid on top and OK (Return) makes the work view draw
 its lines between the pixels of the white project at zoom 8."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -51,8 +50,10 @@ def test(arguments, workspace):
                        'the drawing-grid dialog did not open', program)
         dialog = e2e.visible_windows(program, 'Drawing Grid Settings')[0]
         program.xdotool('windowfocus', '--sync', dialog)
+        shot = os.path.join(workspace, 'dialog.png')
+        before = e2e.window_look(program, dialog, shot)
         program.xdotool('key', 'alt+a')
-        time.sleep(0.5)
+        e2e.wait_for_new_look(program, dialog, before, shot, 'Add (Alt+A) changed nothing in the dialog')
         program.xdotool('key', 'Return')
         e2e.wait_until(lambda: not e2e.visible_windows(program, 'Drawing Grid Settings'), 20,
                        'OK did not close the drawing-grid dialog', program)

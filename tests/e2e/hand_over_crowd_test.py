@@ -150,6 +150,7 @@ def test(arguments, workspace):
         path = os.path.join(program.env['XDG_RUNTIME_DIR'], SOCKET_NAME)
 
         crowd = open_idle_connections(path, 1100)
+        # The crowd sits idle for a while, as stuck clients would, before it goes.
         time.sleep(1)
         for client in crowd:
             client.close()

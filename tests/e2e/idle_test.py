@@ -11,11 +11,20 @@ import e2e_support as e2e
 
 MEASURED_SECONDS = 10
 MOST_CPU_SECONDS = 0.01 * MEASURED_SECONDS
+SETTLED_SECONDS = 2
 
 
 def idle_cpu(program, what):
-    """Waits for the program to settle, then measures it while nothing happens."""
-    time.sleep(3)
+    """Waits for the program to settle (for two seconds it uses no more than
+    it may while idle), then measures it while nothing happens."""
+    readings = []
+
+    def settled():
+        readings.append((time.time(), e2e.cpu_seconds(program.process.pid)))
+        now, used = readings[-1]
+        earlier = [reading for reading in readings if now - reading[0] >= SETTLED_SECONDS]
+        return bool(earlier) and (used - earlier[-1][1]) / (now - earlier[-1][0]) < MOST_CPU_SECONDS / MEASURED_SECONDS
+    e2e.wait_until(settled, 60, f'{what}, the program did not settle', program)
     before = e2e.cpu_seconds(program.process.pid)
     time.sleep(MEASURED_SECONDS)
     used = e2e.cpu_seconds(program.process.pid) - before

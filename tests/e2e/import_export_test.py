@@ -9,7 +9,6 @@ Frame menu and saved back with Shift+S."""
 import os
 import re
 import subprocess
-import time
 import zipfile
 
 import e2e_support as e2e
@@ -68,7 +67,6 @@ class Session:
         self.program.xdotool('windowfocus', '--sync', self.window)
         for key in keys:
             self.program.xdotool('key', key)
-            time.sleep(0.3)
 
     def open_file(self, title, path):
         """Answers the dialog with path and waits for the main window to name the file."""
@@ -170,7 +168,10 @@ def test(arguments, workspace):
         stamp = e2e.file_stamp(picture)
         session.keys('ctrl+alt+1')
         # Frame > Rotate Canvas (third from the end) > 90° CW (second).
-        session.keys('alt+r', 'Up', 'Up', 'Up', 'Right', 'Down', 'Return')
+        e2e.press_for_popup(program, 'alt+r', 'Alt+R (Frame)')
+        program.xdotool('key', 'Up', 'Up', 'Up')
+        e2e.press_for_popup(program, 'Right', 'Right on Frame > Rotate Canvas')
+        program.xdotool('key', 'Down', 'Return')
         session.keys('shift+s')
         e2e.wait_for_file(program, picture, 'Shift+S rewriting the PNG', e2e.read_image, before=stamp)
         check_same(picture, expected, 'the scrolled and rotated PNG')

@@ -14,9 +14,9 @@ from fill_tools_test import NAVY, RED, WHITE, Session
 
 WIDTH, HEIGHT = 64, 48
 
-# The views' first paint after the key comes within the queued refresh
-# (100 ms) and a paint; a screenshot this late shows it.
-PAINT_WAIT = 1.0
+# How long the views may take to show the key's change while the pointer
+# rests (a view that waits for the pointer to move never shows it).
+PAINT_TIMEOUT = 30
 
 
 def layer_colours(image, areas):
@@ -29,21 +29,17 @@ def layer_colours(image, areas):
     return red, navy
 
 
-def shown_after_key(program, window, workspace, name, areas):
+def shown_after_key(program, window, workspace, name, areas, expected):
     """Presses Ctrl+Alt+B in the main window, leaves the pointer resting and
-    counts the red and navy pixels of the views in the screenshots taken
-    until PAINT_WAIT has passed; returns the last counts."""
+    counts the red and navy pixels of the views in screenshots until they
+    are the expected ones or PAINT_TIMEOUT has passed; returns the last counts."""
     program.xdotool('windowfocus', '--sync', window)
     program.xdotool('key', 'ctrl+alt+b')
-    deadline = time.time() + PAINT_WAIT
-    shot = 0
+    deadline = time.time() + PAINT_TIMEOUT
     while True:
-        shot += 1
-        image = program.screenshot(os.path.join(workspace, f'{name}{shot}.png'))
-        counts = layer_colours(image, areas)
-        if time.time() > deadline:
+        counts = layer_colours(program.screenshot(os.path.join(workspace, f'{name}.png')), areas)
+        if counts == expected or time.time() > deadline:
             return counts
-        time.sleep(0.1)
 
 
 def test(arguments, workspace):
@@ -68,14 +64,14 @@ def test(arguments, workspace):
         if shown != (16 * 65, 76 * 65):
             raise e2e.E2eFailure(f'before the key the views show {shown} red and navy pixels')
 
-        hidden = shown_after_key(program, window, workspace, 'hidden', areas)
+        hidden = shown_after_key(program, window, workspace, 'hidden', areas, (0, 0))
         if hidden != (0, 0):
-            raise e2e.E2eFailure(f'{PAINT_WAIT} s after Ctrl+Alt+B the views still show {hidden[0]} red and '
+            raise e2e.E2eFailure(f'{PAINT_TIMEOUT} s after Ctrl+Alt+B the views still show {hidden[0]} red and '
                                  f'{hidden[1]} navy pixels of the hidden layer')
 
-        again = shown_after_key(program, window, workspace, 'shown', areas)
+        again = shown_after_key(program, window, workspace, 'shown', areas, shown)
         if again != shown:
-            raise e2e.E2eFailure(f'{PAINT_WAIT} s after the second Ctrl+Alt+B the views show {again} red and navy '
+            raise e2e.E2eFailure(f'{PAINT_TIMEOUT} s after the second Ctrl+Alt+B the views show {again} red and navy '
                                  f'pixels, not {shown}')
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')

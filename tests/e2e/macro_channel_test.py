@@ -15,7 +15,6 @@ import os
 import shutil
 import stat
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -73,14 +72,19 @@ def plugin_sets_the_frame_count(arguments, workspace, display, project):
         program.xdotool('windowfocus', '--sync', chooser)
         program.xdotool('key', 'shift+Tab', 'Down', 'space', 'Return')
 
-        def saved_frames():
-            program.xdotool('windowfocus', '--sync', window)
-            program.xdotool('key', 'ctrl+s')
-            time.sleep(0.5)
-            return len((e2e.project_reading(arguments, 'read-delays', project) or '').split())
+        client = os.path.join(os.path.dirname(arguments.tessary), 'tessary-macro')
 
-        e2e.wait_until(lambda: saved_frames() == 4, 30, 'the tool of the Plugins menu did not make four frames',
+        def frame_count():
+            try:
+                return macro(program, client, 'GETFRAMECOUNT')
+            except e2e.E2eFailure:  # no answer while the program is busy
+                return None
+        e2e.wait_until(lambda: frame_count() == '4', 30, 'the tool of the Plugins menu did not make four frames',
                        program)
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+s')
+        e2e.wait_until(lambda: len((e2e.project_reading(arguments, 'read-delays', project) or '').split()) == 4, 30,
+                       'Ctrl+S did not save the four frames', program)
     finally:
         program.close()
 
@@ -159,7 +163,6 @@ def test(arguments, workspace):
             raise e2e.E2eFailure('SETCURRENTDELAY(250) was refused')
         # The tool's change is saved like any other.
         program.xdotool('windowfocus', '--sync', window)
-        time.sleep(0.3)
         program.xdotool('key', 'ctrl+s')
         e2e.wait_until(lambda: (e2e.project_reading(arguments, 'read-delays', project) or '').split()[2:] == ['250'],
                        30, 'the saved project lacks the delay the macro set', program)

@@ -4,7 +4,6 @@ shows, a second start hands its file over and ends, Ctrl+W on a changed project
 asks before closing, and the project tabs with the Home tab can be seen."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -52,7 +51,8 @@ def test(arguments, workspace):
         # The Home tab: View > Show Home Screen (the menu's first item).
         e2e.open_view_menu(program, window)
         program.xdotool('key', 'Return')
-        time.sleep(0.5)
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Home$'), 30, 'Show Home Screen did not show the Home tab',
+                       program)
         keep_screenshot(program.settled_screenshot(os.path.join(workspace, 'home.png')),
                         'main-window-two-projects-and-home.png', workspace)
 
@@ -78,7 +78,8 @@ def test(arguments, workspace):
         e2e.wait_until(lambda: e2e.visible_windows(program, '^Tessary$'), 10, 'Ctrl+W on a changed project asked nothing',
                    program)
         program.xdotool('key', 'Escape')
-        time.sleep(0.5)
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Tessary$'), 10, 'Escape did not close the question',
+                       program)
         if not e2e.visible_windows(program, r'^Tessary - a\.tsr\*'):
             raise e2e.E2eFailure('cancelling the question closed a.tsr anyway')
     finally:

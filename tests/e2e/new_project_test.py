@@ -92,19 +92,6 @@ def check_work_view_shows_project(image, centre, workspace_colour):
                 raise e2e.E2eFailure(f'the work view shows the workspace colour at {(x, y)}')
 
 
-def answer_save_dialog(program, path):
-    e2e.wait_until(lambda: e2e.visible_windows(program, '^Save Project'), 20, 'no "Save Project" dialog opened',
-                   program)
-    dialog = e2e.visible_windows(program, '^Save Project')[0]
-    program.xdotool('windowfocus', '--sync', dialog)
-    time.sleep(0.3)
-    program.xdotool('key', 'ctrl+a')
-    program.xdotool('type', '--delay', '10', path)
-    program.xdotool('key', 'Return')
-    e2e.wait_until(lambda: not e2e.visible_windows(program, '^Save Project'), 20, '"Save Project" did not close',
-                   program)
-
-
 def saved_pixels(arguments, path, program, timeout=30):
     """The palette line and the drawn pixels of the saved project, once the file reads."""
     deadline = time.time() + timeout
@@ -141,7 +128,6 @@ def test(arguments, workspace):
                        'Ctrl+N opened no creation dialog', program)
         dialog = e2e.visible_windows(program, '^Create new Project$')[0]
         program.xdotool('windowfocus', '--sync', dialog)
-        time.sleep(0.3)
         program.xdotool('key', 'Return')
         e2e.wait_until(lambda: e2e.visible_windows(program, '^Canvas : ' + TITLE), 30,
                        'Ctrl+N made no project named ' + TITLE, program)
@@ -159,7 +145,6 @@ def test(arguments, workspace):
         red = find_palette_red(shot, e2e.window_geometry(program, window))
         program.xdotool('mousemove', str(red[0]), str(red[1]))
         program.xdotool('click', '1')
-        time.sleep(0.5)
 
         # A stroke of twelve project pixels across the middle of the work view.
         start = centre[0] - STROKE_PIXELS * WORK_ZOOM // 2
@@ -175,7 +160,7 @@ def test(arguments, workspace):
         project = os.path.join(workspace, 'new.tsr')
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+s')
-        answer_save_dialog(program, project)
+        e2e.answer_file_dialog(program, '^Save Project', project)
         palette, pixels = saved_pixels(arguments, project, program)
         if palette != 'palette default':
             raise e2e.E2eFailure(f'the saved project does not have the default palette: {palette}')

@@ -26,7 +26,6 @@ def stroke(session, start, end, steps=12):
 def press(session, key):
     session.program.xdotool('windowfocus', '--sync', session.window)
     session.program.xdotool('key', key)
-    time.sleep(0.3)
 
 
 def test(arguments, workspace):

@@ -12,8 +12,6 @@ import os
 import subprocess
 import time
 
-from PIL import Image
-
 import e2e_support as e2e
 
 TITLE = r'^Tessary - halves\.tsr'
@@ -42,17 +40,19 @@ def drag(program, start, end):
 
 def save_image(program, window, path, first):
     """Shift+S in the main window: the first time the program asks where and how."""
-    before = os.path.getmtime(path) if os.path.exists(path) else None
+    before = e2e.file_stamp(path)
     program.xdotool('windowfocus', '--sync', window)
     program.xdotool('key', 'shift+s')
     if first:
         e2e.answer_file_dialog(program, '^Save Image', path)
         # The first export of the project asks how to export its frames.
         e2e.confirm_export_settings(program)
-    e2e.wait_until(lambda: os.path.exists(path) and os.path.getmtime(path) != before, 20,
-                   f'Shift+S did not write {os.path.basename(path)}', program)
-    time.sleep(0.5)
-    return Image.open(path)
+    return e2e.wait_for_file(program, path, 'Shift+S writing the image', e2e.read_image, before=before)
+
+
+def file_bytes(path):
+    with open(path, 'rb') as handle:
+        return handle.read()
 
 
 def palette_entry(image, index):
@@ -83,13 +83,16 @@ def test(arguments, workspace):
         e2e.wait_until(lambda: found.extend(e2e.visible_windows(program, PALETTE_TITLE)) or found, 20,
                        'the palette window is not shown at the first start', program)
         palette = found[0]
-        time.sleep(1.0)
+        program.wait_for_settled_windows(time.time() + 30)
 
         # A click selects entry 1; a drag of the selection moves it.
         click(program, e2e.palette_entry_centre(program, palette, 1))
+        # Apart from the click, so that the press of the drag is no double click.
         time.sleep(0.3)
         drag(program, e2e.palette_entry_centre(program, palette, 1), e2e.palette_entry_centre(program, palette, 3))
-        time.sleep(0.5)
+        program.wait_for_screen(os.path.join(workspace, 'moving.png'),
+                                lambda image: image.getpixel(e2e.palette_entry_centre(program, palette, 3)) == RED
+                                or None, 'the drag did not move the red entry 1 to entry 3')
         shot = program.settled_screenshot(os.path.join(workspace, 'dragged.png'))
         if e2e.colour_count(shot, RED) < HALF or e2e.colour_count(shot, BLUE) < HALF:
             raise e2e.E2eFailure('moving entry 1 two slots changed the picture')
@@ -103,7 +106,6 @@ def test(arguments, workspace):
 
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+z')
-        time.sleep(0.5)
         image = save_image(program, window, saved, False)
         if palette_entry(image, 1) != RED:
             raise e2e.E2eFailure(f'after Ctrl+Z entry 1 is {palette_entry(image, 1)}, not red')
@@ -111,7 +113,7 @@ def test(arguments, workspace):
         # A range from entry 1 to 2 (entry 5 first, so the press starts a new selection).
         click(program, e2e.palette_entry_centre(program, palette, 5))
         drag(program, e2e.palette_entry_centre(program, palette, 1), e2e.palette_entry_centre(program, palette, 2))
-        time.sleep(0.3)
+        e2e.wait_for_active(program, palette, 'the clicks in the palette window did not give it the keyboard')
         program.xdotool('key', 'ctrl+c')
         expected = 'PALETTE-SELECTION:1=#FF0000;2=#0000FF;'
         copied = []
@@ -129,20 +131,16 @@ def test(arguments, workspace):
         red_half = e2e.find_blocks(program.settled_screenshot(os.path.join(workspace, 'before_stencil.png')), RED)[0]
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+alt+shift+' + STENCIL_TOOL_KEY.lower())
-        time.sleep(0.3)
         click(program, ((red_half[0] + red_half[2]) // 2, (red_half[1] + red_half[3]) // 2))
         e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE + '.*Stencil'), 20,
                        'the stencil tool did not show the stencil page of the palette window', program)
-        time.sleep(0.5)
+        program.wait_for_settled_windows(time.time() + 30)
         # "Save..." is the last button of the tolerance row, at the page's right.
         left, top, width, height = e2e.window_geometry(program, palette)
         click(program, (left + width - 34, top + height - 77))
         e2e.answer_file_dialog(program, '^Save', os.path.join(workspace, 'a.txt'))
         stencil_file = os.path.join(workspace, 'a.stn')
-        e2e.wait_until(lambda: os.path.exists(stencil_file), 20, '"Save..." wrote no a.stn', program)
-        time.sleep(0.3)
-        with open(stencil_file, 'rb') as handle:
-            stencil = handle.read()
+        stencil = e2e.wait_for_file(program, stencil_file, '"Save..." writing a.stn', file_bytes)
         if len(stencil) != 256 or [i for i, byte in enumerate(stencil) if byte] != [1]:
             raise e2e.E2eFailure(f'a.stn holds {len(stencil)} bytes, set at '
                                  f'{[i for i, byte in enumerate(stencil) if byte][:10]}, not 256 with only byte 1')

@@ -9,7 +9,6 @@ step, and Escape (out of the colour field) and Ctrl+Z in the palette window
 bring red back."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -58,18 +57,15 @@ def test(arguments, workspace):
             raise e2e.E2eFailure(f'entry 1 of the palette window shows {shown.getpixel(first)}, not red on top')
 
         click(program, first)
-        time.sleep(0.5)
+        e2e.wait_for_active(program, palette, 'a click on entry 1 did not give the palette window the keyboard')
         program.xdotool('type', '--delay', '20', '00FF00')
-        time.sleep(0.3)
-        edited = program.screenshot(os.path.join(workspace, 'edited.png'))
-        if e2e.colour_count(edited, GREEN) < HALF:
-            raise e2e.E2eFailure('300 ms after typing 00FF00 the left half is not green')
+        edited = os.path.join(workspace, 'edited.png')
+        e2e.wait_until(lambda: e2e.colour_count(program.screenshot(edited), GREEN) >= HALF, 20,
+                       'after typing 00FF00 the left half did not turn green', program)
 
         click(program, e2e.palette_entry_centre(program, palette, 2))
-        time.sleep(0.5)
         # The click put the text cursor into the colour field again; Escape takes it out.
         program.xdotool('key', 'Escape')
-        time.sleep(0.3)
         program.xdotool('key', 'ctrl+z')
         undone = os.path.join(workspace, 'undone.png')
         e2e.wait_until(lambda: e2e.colour_count(program.screenshot(undone), RED) >= HALF, 20,

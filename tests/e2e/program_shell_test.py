@@ -67,19 +67,23 @@ class Home:
 
 
 def wait_for_listening(home, process, timeout=60):
+    """Waits until the instance answers the start of a hand-over: its event
+    loop runs, so its start-up (the desktop registration included) is over."""
     deadline = time.time() + timeout
     while time.time() < deadline:
         if process.poll() is not None:
             raise e2e.E2eFailure(f'the first instance ended with {process.returncode}')
-        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        try:
-            probe.connect(home.socket)
-            probe.close()
-            return
-        except OSError:
-            probe.close()
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            probe.settimeout(1)
+            try:
+                probe.connect(home.socket)
+                probe.sendall(struct.pack('<ii', 0, 0))
+                if probe.recv(4, socket.MSG_WAITALL) == struct.pack('<i', 255):
+                    return
+            except OSError:
+                pass
         time.sleep(0.1)
-    raise e2e.E2eFailure('the first instance never listened for a second start')
+    raise e2e.E2eFailure('the first instance never answered a second start')
 
 
 def expect_handed_over(process, what):
@@ -136,13 +140,14 @@ class RecordingInstance:
                     if len(frame) < 8:
                         break
                     step, value = struct.unpack('<ii', frame)
-                    connection.sendall(struct.pack('<i', 255 if step in (0, 1, 2) else 0))
                     if step == 0:
                         units = []
                     elif step == 1:
                         units.append(value & 0xFFFF)
                     elif step == 2:
                         self.names.append(struct.pack(f'<{len(units)}H', *units).decode('utf-16-le'))
+                    # Answered once recorded: a sender that has its answers has been recorded.
+                    connection.sendall(struct.pack('<i', 255 if step in (0, 1, 2) else 0))
 
     def close(self):
         self.server.close()
@@ -158,7 +163,6 @@ def second_start_sends_the_absolute_name(arguments, workspace):
         raise e2e.E2eFailure('the test name is not ten units long')
     before = home.files('.', skip=(home.runtime,))
     expect_handed_over(home.start(arguments.tessary, ['-l', name], cwd=folder), 'relative name')
-    time.sleep(0.2)
     instance.close()
     if instance.names != [os.path.join(folder, name)]:
         raise e2e.E2eFailure(f'handed over {instance.names!r}, expected the absolute path')
@@ -227,7 +231,6 @@ def registers_with_the_desktop(arguments, workspace):
         process = home.start(arguments.tessary, [])
         try:
             wait_for_listening(home, process)
-            time.sleep(1)
         finally:
             stop(process)
         if run == 'first':

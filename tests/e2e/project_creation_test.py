@@ -9,7 +9,6 @@ next save a plain ZIP file ("PK" first). The commands are reached by keys the
 user gave them."""
 import configparser
 import os
-import time
 import zipfile
 
 import e2e_support as e2e
@@ -161,9 +160,11 @@ def test(arguments, workspace):
 
         # "Store Thumbnail" off: the next save is a plain ZIP file.
         press(program, window, 'miProjectSettings')
-        open_dialog(program, '^Project Settings$', 'Project Settings')
+        settings = open_dialog(program, '^Project Settings$', 'Project Settings')
+        shot = os.path.join(workspace, 'settings.png')
+        before = e2e.window_look(program, settings, shot)
         program.xdotool('key', 'alt+t')
-        time.sleep(0.3)
+        e2e.wait_for_new_look(program, settings, before, shot, 'Alt+T did not untick "Store Thumbnail"')
         program.xdotool('key', 'Return')
         closed(program, '^Project Settings$', 'Project Settings')
         before = e2e.file_stamp(project)

@@ -4,7 +4,6 @@ beside the presets, "Add...", name "Sprites", "Canvas Size" 32 x 32, OK,
 "Select", OK: the project is 32 x 32 and the user's "project.presets.cfg"
 lists "Sprites"."""
 import os
-import time
 
 import e2e_support as e2e
 import project_creation_test as creation
@@ -36,12 +35,10 @@ def test(arguments, workspace):
         creation.closed(program, '^Project Preset$', 'the preset editor')
         manager = e2e.visible_windows(program, '^Project Presets$')[0]
         program.xdotool('windowfocus', '--sync', manager)
-        time.sleep(0.3)
         program.xdotool('key', 'Return')
         creation.closed(program, '^Project Presets$', 'the preset manager')
         dialog = e2e.visible_windows(program, '^Create new Project$')[0]
         program.xdotool('windowfocus', '--sync', dialog)
-        time.sleep(0.3)
         program.xdotool('key', 'Return')
         creation.closed(program, '^Create new Project$', 'the creation dialog')
         e2e.wait_until(lambda: e2e.visible_windows(program, '^Canvas : Untitled'), 30, 'OK made no project',

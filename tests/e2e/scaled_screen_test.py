@@ -66,7 +66,7 @@ def quit_program(program):
 
 
 def expect_inside(program, manager, what):
-    deadline = time.time() + 10
+    deadline = time.time() + 30
     while True:
         found = outside(program)
         if not found:

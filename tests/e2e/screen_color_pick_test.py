@@ -32,6 +32,12 @@ def squares(program, workspace, colour):
             if (box[2] - box[0], box[3] - box[1]) in ((8, 8), (64, 64)) and in_view(box)]
 
 
+def dialog_shows(program, workspace, dialog, colour):
+    left, top, width, height = e2e.window_geometry(program, dialog)
+    image = program.screenshot(os.path.join(workspace, 'dialog.png'))
+    return e2e.colour_count(image.crop((left, top, left + width, top + height)), colour) > 0
+
+
 def maximised(program, window):
     return 'MAXIMIZED' in e2e.window_property(program.env, '_NET_WM_STATE', window)
 
@@ -81,9 +87,10 @@ def test(arguments, workspace):
         program.xdotool('windowfocus', '--sync', dialog)
         # From "Web/Hex" the focus goes to the main colour's radio button, then to "Pick from Screen".
         program.xdotool('key', '--delay', '100', 'Tab', 'Tab', 'space')
-        time.sleep(0.5)
         program.xdotool('mousemove', str(DESKTOP_POINT[0]), str(DESKTOP_POINT[1]))
-        time.sleep(0.3)
+        # While picking, the dialog shows the colour under the pointer.
+        e2e.wait_until(lambda: dialog_shows(program, workspace, dialog, DESKTOP), 20,
+                       'over the desktop, "Pick from Screen" does not show its colour', program)
         program.xdotool('click', '1')
         e2e.wait_until(lambda: squares(program, workspace, DESKTOP), 20,
                        'the picked desktop colour does not show in the views', program)

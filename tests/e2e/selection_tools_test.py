@@ -23,7 +23,6 @@ def drag(session, start, end, steps=12):
         program.xdotool('mousemove', *session.view.point(x, y))
         time.sleep(0.03)
     program.xdotool('mouseup', '1')
-    time.sleep(0.3)
 
 
 def test(arguments, workspace):
@@ -73,7 +72,7 @@ def test(arguments, workspace):
             program.xdotool('mousemove', str(corner_x + 4 * step), str(corner_y + 4 * step))
             time.sleep(0.05)
         program.xdotool('mouseup', '1')
-        time.sleep(0.3)
+        e2e.wait_for_active(program, e2e.work_window(program), 'the drag did not give the work window the keyboard')
         program.xdotool('key', 'Return')
         session.expect('the block scaled by its corner', {(41, 9): RED, (45, 13): RED, (46, 14): RED,
                                                          (50, 18): WHITE, (8, 8): NAVY})

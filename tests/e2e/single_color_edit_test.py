@@ -96,6 +96,7 @@ def test(arguments, workspace):
         e2e.wait_until(lambda: not e2e.visible_windows(program, DIALOG), 20, 'Escape left the dialog open', program)
         e2e.wait_until(lambda: not squares(program, workspace, GREEN) and len(squares(program, workspace, RED)) == 4,
                        20, 'Escape did not take the green back', program)
+        # A wrong mark has this long to show: that none comes cannot be awaited.
         time.sleep(0.5)
         if e2e.visible_windows(program, TITLE + r'\*'):
             raise e2e.E2eFailure('the cancelled editor marked the project changed')

@@ -5,7 +5,6 @@ showing the three frames side by side, red, green and blue, each the size of
 a frame. The command is reached by the key the user gave it."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -46,7 +45,8 @@ def test(arguments, workspace):
         program.xdotool('key', 'ctrl+alt+shift+' + SHEET_KEY.lower())
         e2e.wait_until(lambda: e2e.visible_windows(program, ROWS_DIALOG), 20,
                        'the key opened no row dialog for the sprite sheet', program)
-        time.sleep(0.5)
+        e2e.wait_for_active(program, e2e.visible_windows(program, ROWS_DIALOG)[0],
+                            'the row dialog did not get the keyboard')
         # One row: the spin box has the focus and starts at one.
         program.xdotool('key', 'ctrl+a', '1', 'Return')
         # The confirmation of the new project's size and frame count.

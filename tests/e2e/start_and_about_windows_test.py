@@ -8,7 +8,6 @@ is see-through)."""
 import os
 import re
 import subprocess
-import time
 
 from PIL import Image, ImageChops, ImageStat
 
@@ -46,11 +45,11 @@ def window_image(program, window, path):
 def answer_tips(program, workspace):
     tips = program.wait_for_window('^Useful Tips$', timeout=60)
     program.xdotool('windowfocus', '--sync', tips)
-    time.sleep(0.5)
     first = window_image(program, tips, os.path.join(workspace, 'tips0.png'))
     # The focus starts on Close; before it come "Next >" and the tick box.
     program.xdotool('key', 'shift+Tab', 'space')
-    time.sleep(0.5)
+    e2e.wait_for_new_look(program, tips, first.tobytes(), os.path.join(workspace, 'tips.png'),
+                          '"Next >" changed nothing in the tips window')
     second = window_image(program, tips, os.path.join(workspace, 'tips1.png'))
     if first.tobytes() == second.tobytes():
         raise e2e.E2eFailure('"Next >" did not show another tip')
@@ -77,18 +76,20 @@ def check_about_box(program, window, arguments, workspace):
     program.xdotool('windowfocus', '--sync', window)
     program.xdotool('key', 'ctrl+alt+shift+' + ABOUT_KEY.lower())
     box = program.wait_for_window('^About Tessary$', timeout=20)
-    time.sleep(0.5)
     left, top, width, height = e2e.window_geometry(program, box)
     picture = Image.open(os.path.join(os.path.dirname(arguments.tessary), 'about.background.png')).convert('RGB')
     if (width, height) != picture.size:
         raise e2e.E2eFailure(f'the about box is {width} x {height}, not {picture.size}')
-    shown = program.settled_screenshot(os.path.join(workspace, 'about.png')).crop(
-        (left, top, left + width, top + height))
     # The name and the picture above the credits screen (which scrolls).
     band = (40, 30, 800, 200)
-    difference = ImageStat.Stat(ImageChops.difference(shown.crop(band), picture.crop(band))).mean
-    if max(difference) > 6:
-        raise e2e.E2eFailure(f'the about box differs from its picture by {difference} on average')
+
+    def painted(image):
+        shown = image.crop((left, top, left + width, top + height))
+        difference = ImageStat.Stat(ImageChops.difference(shown.crop(band), picture.crop(band))).mean
+        if max(difference) > 6:
+            raise e2e.E2eFailure(f'the about box differs from its picture by {difference} on average')
+        return shown
+    shown = program.wait_for_screen(os.path.join(workspace, 'about.png'), painted, 'the about box')
     if shown.getpixel((1, 1)) == COLOR_KEY:
         raise e2e.E2eFailure('the grey around the about picture is not see-through')
     # A click on the picture closes it.

@@ -21,7 +21,6 @@ def answer_dialog(program, title, *keys, wait_for_close=True):
     e2e.wait_until(lambda: e2e.visible_windows(program, title), 30, f'no "{title}" dialog opened', program)
     dialog = e2e.visible_windows(program, title)[0]
     program.xdotool('windowfocus', '--sync', dialog)
-    time.sleep(0.3)
     for key in keys:
         if key.startswith('type:'):
             program.xdotool('type', '--delay', '10', key[5:])
@@ -30,7 +29,6 @@ def answer_dialog(program, title, *keys, wait_for_close=True):
         time.sleep(0.2)
     if wait_for_close:
         e2e.wait_until(lambda: not e2e.visible_windows(program, title), 30, f'"{title}" did not close', program)
-        time.sleep(0.5)
 
 
 def test(arguments, workspace):

@@ -61,6 +61,7 @@ def click(program, point, button='1', modifier=None):
     program.xdotool('click', button)
     if modifier:
         program.xdotool('keyup', modifier)
+    # Clicks on one box in a row must not make a double click.
     time.sleep(0.4)
 
 
@@ -192,7 +193,6 @@ def test(arguments, workspace):
         program.xdotool('windowfocus', '--sync', window)
         program.xdotool('key', 'ctrl+alt+shift+' + FROM_IMAGES_KEY.lower())
         wait_for_dialog(program, '^Load Animation as single Images$')
-        time.sleep(0.5)
         program.xdotool('key', 'Tab')
         program.xdotool('type', '--delay', '50', 'f01')
         program.xdotool('key', 'shift+Down')

@@ -59,7 +59,7 @@ def focus_first_control(program, options):
     for x in (left + 70, left + 16):
         program.xdotool('mousemove', '--sync', str(x), str(top + height - 12))
         program.xdotool('click', '1')
-        time.sleep(0.4)
+    e2e.wait_for_active(program, options, 'the clicks on its tabs did not give the tool options the keyboard')
 
 
 def keys(program, *names):

@@ -31,6 +31,7 @@ def expect_refusal(program, name, reason, shown_before, started):
                    f'the box for {name} did not say {expected!r}:\n{e2e.debug_log(program)}', program)
     e2e.close_message_box(program)
     e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 1, 10, 'the error box did not close', program)
+    # A second box has this long to show: that none comes cannot be awaited.
     time.sleep(1)
     if len(e2e.boxes_and_main_window(program)) != 1:
         raise e2e.E2eFailure(f'a second box followed the first for {name}')

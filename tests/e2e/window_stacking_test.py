@@ -63,10 +63,12 @@ class Session:
         return found[0]
 
     def expect_tool_windows_on_top(self, step):
-        """The work window and the preview stacked above the main window."""
+        """The work window and the preview stacked above the main window, once
+        the stacking has settled after the step."""
         main = self.main_window()
         windows = {'work window': e2e.work_window(self.program), 'preview': self.preview()}
-        order = e2e.stacking_order(self.program)
+        order = e2e.unchanged_for(lambda: e2e.stacking_order(self.program), 1.0, 30,
+                                  f'under {self.manager}, after {step}, the stacking', self.program)
         names = [self.program.xdotool('getwindowname', window) for window in order]
         for name, window in windows.items():
             if window not in order or main not in order or order.index(window) < order.index(main):
@@ -110,7 +112,6 @@ class Session:
                            f'under {self.manager}, after {step}, {key} did not zoom the work view', self.program)
 
     def after(self, step):
-        time.sleep(0.5)
         self.expect_tool_windows_on_top(step)
         self.expect_keyboard_in_work_view(step)
 
@@ -119,11 +120,7 @@ def menu_with_mouse(session):
     main = session.main_window()
     left, top, _, _ = e2e.window_geometry(session.program, main)
     for _ in range(2):
-        session.program.xdotool('mousemove', str(left + 16), str(top + 9))
-        session.program.xdotool('click', '1')
-        time.sleep(0.5)
-        session.program.xdotool('key', 'Escape')
-        time.sleep(0.3)
+        open_and_close_popup(session, left + 16, top + 9, False, 'the File menu')
 
 
 def open_and_close_popup(session, x, y, hold, what):
@@ -138,6 +135,8 @@ def open_and_close_popup(session, x, y, hold, what):
     e2e.wait_until(lambda: set(e2e.program_windows(program)) - before, 10, f'{what} did not open', program)
     if hold:
         program.xdotool('mouseup', '1')
+    # Escape a moment after the release, as a hand does (right after it, icewm
+    # leaves the held button without its menu the next time).
     time.sleep(0.3)
     program.xdotool('key', 'Escape')
     e2e.wait_until(lambda: not set(e2e.program_windows(program)) - before, 10, f'{what} stayed open', program)
@@ -185,7 +184,8 @@ def file_dialog(session):
     program.xdotool('key', 'ctrl+l')
     e2e.wait_until(lambda: e2e.visible_windows(program, '^Open Project$'), 20, 'Ctrl+L opened no file dialog',
                    program)
-    time.sleep(0.5)
+    e2e.wait_for_active(program, e2e.visible_windows(program, '^Open Project$')[0],
+                        'the file dialog did not get the keyboard')
     program.xdotool('key', 'Escape')
     e2e.wait_until(lambda: not e2e.visible_windows(program, '^Open Project$'), 20, 'Escape left the file dialog open',
                    program)
