@@ -604,7 +604,7 @@ def answer_file_dialog(program, title, path):
     wait_until(lambda: visible_windows(program, title), 20, f'no "{title}" dialog opened', program)
     dialog = visible_windows(program, title)[0]
     program.xdotool('windowfocus', '--sync', dialog)
-    time.sleep(0.3)
+    wait_for_active(program, dialog, f'the "{title}" dialog did not take the keyboard')
     program.xdotool('key', 'ctrl+a')
     program.xdotool('type', '--delay', '10', path)
     program.xdotool('key', 'Return')
