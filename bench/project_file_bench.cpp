@@ -210,8 +210,9 @@ void BM_ProjectLoad64x100(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectLoad64x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// 2 GB of frames saved (untimed) and loaded once; both are freed when it ends.
-void BM_ProjectLoad256x100(benchmark::State& state)
+// 2 GB of frames saved (untimed) and loaded once, the first time or after an
+// untimed load; both are freed when it ends.
+void LoadManyLayers(benchmark::State& state, bool again)
 {
     EnsureEventBusAndTexts();
     Fixture fixture(ManyLayers);
@@ -219,7 +220,14 @@ void BM_ProjectLoad256x100(benchmark::State& state)
         state.SkipWithError("save failed");
         return;
     }
+    if (TProject* first = again ? fixture.manager->load(fixture.projectFile(), false) : nullptr)
+        fixture.manager->deleteProject(first);
     LoadProject(state, fixture);
+}
+
+void BM_ProjectLoad256x100(benchmark::State& state)
+{
+    LoadManyLayers(state, false);
 }
 BENCHMARK(BM_ProjectLoad256x100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -228,15 +236,7 @@ BENCHMARK(BM_ProjectLoad256x100)->Unit(benchmark::kMillisecond)->UseRealTime()->
 // costs no more per megabyte than in the smaller loads beside it.
 void BM_ProjectLoad256x100Again(benchmark::State& state)
 {
-    EnsureEventBusAndTexts();
-    Fixture fixture(ManyLayers);
-    if (!fixture.manager->save(*fixture.project, fixture.projectFile(), true).isEmpty()) {
-        state.SkipWithError("save failed");
-        return;
-    }
-    if (TProject* first = fixture.manager->load(fixture.projectFile(), false))
-        fixture.manager->deleteProject(first);
-    LoadProject(state, fixture);
+    LoadManyLayers(state, true);
 }
 BENCHMARK(BM_ProjectLoad256x100Again)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
