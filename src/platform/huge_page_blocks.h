@@ -10,8 +10,8 @@
 // Thread-safe.
 namespace HugePageBlocks
 {
-// Whether a block of that many bytes is served here (frames of a few
-// kilobytes up to a few megabytes); others belong to the heap.
+// Whether a block of that many bytes is served here (16 KB to 4 MB: frames
+// and their planes); others belong to the heap.
 bool suits(int64_t size);
 // A block of `size` bytes (zeroed when asked, at least 16-byte aligned), or
 // null when no region can be had: the caller then takes heap memory.
@@ -19,6 +19,6 @@ void* allocate(int64_t size, bool zeroed);
 // Gives back a block of allocate.
 void release(void* block);
 // Bytes of the regions mapped now (each is given back to the system once
-// none of its blocks is in use, except one region per block size).
+// none of its blocks is in use, except the last region to empty).
 int64_t mappedBytes();
 } // namespace HugePageBlocks
