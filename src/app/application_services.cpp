@@ -61,6 +61,7 @@
 #include "platform/gui/audio_player.h"
 #include "platform/gui/audio_player_loader.h"
 #include "platform/fatal_signal_guard.h"
+#include "platform/termination_signal_guard.h"
 #include "platform/private_work_folder.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/math_lib.h"
@@ -143,13 +144,10 @@ const TPaletteFileLoader PaletteFileLoader;
 // How long a crashed program waits for its backups before it goes.
 constexpr int CrashBackupTimeLimitMs = 30000;
 
-// Runs in the copy of a program that a fatal signal ends: the unsaved
-// projects are saved as after an exception, with no window to tell it in and
-// no render workers (the copy has only this thread).
-void WriteEmergencyBackupsAfterCrash()
+// The unsaved projects saved as after an exception, without a word on the
+// screen: the program ends right after.
+void WriteEmergencyBackupsBeforeTheEnd()
 {
-    SetUiServices(nullptr);
-    TMultiThreadingUtils::runOnCallingThreadOnly();
     try {
         TProjectManager* manager = ProjectManager();
         if (manager != nullptr && manager->writeEmergencyBackups())
@@ -158,6 +156,19 @@ void WriteEmergencyBackupsAfterCrash()
     } catch (...) {
     }
 }
+
+// Runs in the copy of a program that a signal ends: no window to tell it in
+// and no render workers (the copy has only this thread).
+void WriteEmergencyBackupsInCopy()
+{
+    SetUiServices(nullptr);
+    TMultiThreadingUtils::runOnCallingThreadOnly();
+    WriteEmergencyBackupsBeforeTheEnd();
+}
+
+// How long the interface thread has to begin the backups when the session
+// ends; a program held by long work saves in a copy after that.
+constexpr int TerminationSaveDeadlineMs = 2000;
 TSpriteSheetDialogService SpriteSheetDialogService;
 TAviCodecDialogService AviCodecDialogService;
 TLayerFlatteningQuestionService LayerFlatteningQuestionService;
@@ -513,9 +524,14 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
     step(QStringLiteral("emergency backup"), [this] {
         FPreviousTerminateHandler = std::set_terminate(EmergencyTerminateHandler);
         // A crash as well: the signals that end the program save first.
-        InstallFatalSignalGuard(WriteEmergencyBackupsAfterCrash, CrashBackupTimeLimitMs);
+        InstallFatalSignalGuard(WriteEmergencyBackupsInCopy, CrashBackupTimeLimitMs);
+        // And the end of the session (log-out, a closed terminal, Ctrl+C):
+        // the interface thread saves, as the process is sound.
+        InstallTerminationSignalGuard({WriteEmergencyBackupsBeforeTheEnd, WriteEmergencyBackupsInCopy,
+                                       TerminationSaveDeadlineMs, CrashBackupTimeLimitMs});
         return true;
     }, [this] {
+        RemoveTerminationSignalGuard();
         RemoveFatalSignalGuard();
         std::set_terminate(FPreviousTerminateHandler);
     });

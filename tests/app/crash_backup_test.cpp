@@ -1,12 +1,15 @@
-// A program that a fatal signal ends keeps its unsaved work: with the
-// program's services, a copy of this test holding a project with an unsaved
-// stroke receives each of the signals; it ends by that signal, and the
-// emergency backup it leaves opens and holds the stroke.
+// A program that a fatal signal or the end of the session ends keeps its
+// unsaved work: with the program's services, a copy of this test holding a
+// project with an unsaved stroke receives each of the signals; it ends by
+// that signal, and the emergency backup it leaves opens and holds the stroke.
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include "model/project/project.h"
 #include "platform/fatal_signal_guard.h"
 #include "platform/known_folders.h"
+#include "platform/termination_signal_guard.h"
 #include "projectio/project_manager.h"
 #include "support/fake_ui_services.h"
 
@@ -31,6 +35,8 @@ class CrashBackup : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Forked children, which share the folders and the services.
+        GTEST_FLAG_SET(death_test_style, "fast");
         ASSERT_TRUE(configRoot.isValid() && documents.isValid());
         TSettingsStore::setRootFolder(configRoot.path());
         SetDocumentsFolderOverride(documents.path());
@@ -46,6 +52,43 @@ protected:
         SetDocumentsFolderOverride(QString());
     }
 
+    // A project saved once, which needs no backup, and one with a stroke not
+    // saved yet, which is the second in the list.
+    TFrame* drawSavedAndUnsavedProjects()
+    {
+        TProjectManager& manager = *ProjectManager();
+        TProject* saved = manager.createNewProject(8, 8, 1, false, false);
+        EXPECT_EQ(manager.save(*saved, CombinePath(documents.path(), QStringLiteral("saved.tsr")), true), QString());
+        TProject* drawn = manager.createNewProject(16, 8, 1, false, false);
+        TFrame* frame = drawn->getFramePlane(1, fctIndexedColor);
+        for (int32_t x = 2; x < 12; ++x)
+            frame->setPixel(x, StrokeRow, StrokeColor);
+        drawn->setUnsavedChanges(true);
+        return frame;
+    }
+
+    // Where and as the exception path writes them: the user data folder, by list position.
+    static QString backupOf(int listPosition)
+    {
+        return CombinePath(GetUserDataFolder(),
+                           QStringLiteral("emergency_backup_%1.tsr").arg(listPosition));
+    }
+
+    void expectBackupHolds(const TFrame& frame)
+    {
+        EXPECT_FALSE(QFile::exists(backupOf(0)));
+        ASSERT_TRUE(QFile::exists(backupOf(1)));
+        TProjectManager& manager = *ProjectManager();
+        TProject* opened = manager.load(backupOf(1), false);
+        ASSERT_NE(opened, nullptr);
+        const TFrame* read = opened->getFramePlane(1, fctIndexedColor);
+        ASSERT_EQ(opened->getWidth(), 16);
+        for (int32_t x = 0; x < 16; ++x)
+            EXPECT_EQ(read->getPixel(x, StrokeRow), frame.getPixel(x, StrokeRow)) << x;
+        EXPECT_EQ(read->getPixel(7, StrokeRow), StrokeColor);
+        manager.deleteProject(opened);
+    }
+
     QTemporaryDir configRoot;
     QTemporaryDir documents;
     std::unique_ptr<TApplicationServices> services;
@@ -54,32 +97,67 @@ protected:
 
 TEST_F(CrashBackup, EachFatalSignalLeavesABackupThatHoldsTheUnsavedStroke)
 {
-    TProjectManager& manager = *ProjectManager();
-    // A saved project first, which needs no backup.
-    TProject* saved = manager.createNewProject(8, 8, 1, false, false);
-    ASSERT_EQ(manager.save(*saved, CombinePath(documents.path(), QStringLiteral("saved.tsr")), true), QString());
-    TProject* drawn = manager.createNewProject(16, 8, 1, false, false);
-    TFrame* frame = drawn->getFramePlane(1, fctIndexedColor);
-    for (int32_t x = 2; x < 12; ++x)
-        frame->setPixel(x, StrokeRow, StrokeColor);
-    drawn->setUnsavedChanges(true);
-
-    // Where and as the exception path writes them: the user data folder, by list position.
-    const QString backup = CombinePath(GetUserDataFolder(), QStringLiteral("emergency_backup_1.tsr"));
+    const TFrame* frame = drawSavedAndUnsavedProjects();
     for (const int signalNumber : FatalSignals()) {
         SCOPED_TRACE(strsignal(signalNumber));
-        QFile::remove(backup);
+        QFile::remove(backupOf(1));
         EXPECT_EXIT(raise(signalNumber), ::testing::KilledBySignal(signalNumber), "");
-        EXPECT_FALSE(QFile::exists(CombinePath(GetUserDataFolder(), QStringLiteral("emergency_backup_0.tsr"))));
-        ASSERT_TRUE(QFile::exists(backup));
-        TProject* opened = manager.load(backup, false);
-        ASSERT_NE(opened, nullptr);
-        const TFrame* read = opened->getFramePlane(1, fctIndexedColor);
-        ASSERT_EQ(opened->getWidth(), 16);
-        for (int32_t x = 0; x < 16; ++x)
-            EXPECT_EQ(read->getPixel(x, StrokeRow), frame->getPixel(x, StrokeRow)) << x;
-        EXPECT_EQ(read->getPixel(7, StrokeRow), StrokeColor);
-        manager.deleteProject(opened);
+        expectBackupHolds(*frame);
+    }
+}
+
+// What the signal finds the program doing: waiting in its event loop, in a
+// modal dialog, or held by long work (then a copy saves after a deadline).
+enum class TBusy { Idle, ModalDialog, LongWork };
+
+[[noreturn]] void EndedBy(int signalNumber, TBusy busy)
+{
+    if (busy == TBusy::LongWork) {
+        raise(signalNumber);
+        for (;;)
+            usleep(1000);
+    }
+    QTimer::singleShot(0, [signalNumber] { raise(signalNumber); });
+    if (busy == TBusy::ModalDialog) {
+        QDialog dialog;
+        dialog.exec();
+    } else {
+        QCoreApplication::exec();
+    }
+    _exit(3);
+}
+
+TEST_F(CrashBackup, EachSignalThatEndsTheSessionLeavesABackupThatHoldsTheUnsavedStroke)
+{
+    const TFrame* frame = drawSavedAndUnsavedProjects();
+    const struct
+    {
+        const char* name;
+        TBusy busy;
+    } moments[] = {{"idle", TBusy::Idle}, {"modal dialog", TBusy::ModalDialog}, {"long work", TBusy::LongWork}};
+    for (const int signalNumber : TerminationSignals()) {
+        for (const auto& moment : moments) {
+            SCOPED_TRACE(std::string(strsignal(signalNumber)) + ", " + moment.name);
+            QFile::remove(backupOf(1));
+            EXPECT_EXIT(EndedBy(signalNumber, moment.busy), ::testing::KilledBySignal(signalNumber), "");
+            expectBackupHolds(*frame);
+        }
+    }
+}
+
+// With nothing unsaved the program ends at once and leaves nothing behind.
+TEST_F(CrashBackup, WithNothingUnsavedASignalThatEndsTheSessionEndsAtOnce)
+{
+    TProjectManager& manager = *ProjectManager();
+    TProject* saved = manager.createNewProject(8, 8, 1, false, false);
+    ASSERT_EQ(manager.save(*saved, CombinePath(documents.path(), QStringLiteral("saved.tsr")), true), QString());
+    for (const TBusy busy : {TBusy::Idle, TBusy::ModalDialog}) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EXIT(EndedBy(SIGTERM, busy), ::testing::KilledBySignal(SIGTERM), "");
+        // Well inside the deadline after which a copy would save.
+        EXPECT_LT(clock.elapsed(), 1500);
+        EXPECT_FALSE(QFile::exists(backupOf(0)));
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""A crash keeps the unsaved work: a stroke painted and not saved, then a
-fatal signal; the program ends by that signal, and the emergency backup it
-leaves in the user data folder holds the stroke."""
+"""A crash or the end of the session keeps the unsaved work: a stroke painted
+and not saved, then a fatal signal or SIGTERM (what log-out and kill send);
+the program ends by that signal, and the emergency backup it leaves in the
+user data folder holds the stroke."""
 import os
 import signal
 import subprocess
@@ -94,7 +95,7 @@ def crash_with(arguments, workspace, display, signal_number):
 def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     try:
-        for signal_number in (signal.SIGSEGV, signal.SIGABRT):
+        for signal_number in (signal.SIGSEGV, signal.SIGABRT, signal.SIGTERM):
             crash_with(arguments, workspace, display, signal_number)
     finally:
         display.close()

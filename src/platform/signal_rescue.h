@@ -1,0 +1,22 @@
+#pragma once
+
+// What the guards of the fatal and of the terminating signals share: one
+// rescue per process, run in a copy of the process, and an end by the signal
+// that asked for it. Everything here may be called from a signal handler.
+
+#include <sys/types.h>
+
+using TSignalRescue = void (*)();
+
+// Claims the process's one rescue for the calling thread. 0 when the caller
+// has it now; otherwise the thread that took it first (maybe the caller).
+pid_t ClaimRescue();
+
+// Runs the rescue in a copy of the process and waits for that copy, at most
+// the time limit. The copy holds only the calling thread; the signals that
+// end a desktop session do not end it early (its own time limit does).
+void RescueInCopy(TSignalRescue rescue, int timeLimitMs);
+
+// Ends the process by the signal's default action: status and core dump as
+// if no handler had been there.
+[[noreturn]] void EndWithSignal(int signalNumber);
