@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "app/app_tool_host.h"
@@ -169,6 +171,20 @@ void WriteEmergencyBackupsInCopy()
 // How long the interface thread has to begin the backups when the session
 // ends; a program held by long work saves in a copy after that.
 constexpr int TerminationSaveDeadlineMs = 2000;
+
+// Set while the program runs. When the X server goes (the usual end of a
+// desktop session), the window system's connection calls exit() from the
+// event loop: the projects are saved then, with every object still alive,
+// but with no window left to show anything in.
+std::atomic<bool> SaveAtExit{false};
+
+void WriteEmergencyBackupsAtExit()
+{
+    if (!SaveAtExit.exchange(false))
+        return;
+    SetUiServices(nullptr);
+    WriteEmergencyBackupsBeforeTheEnd();
+}
 TSpriteSheetDialogService SpriteSheetDialogService;
 TAviCodecDialogService AviCodecDialogService;
 TLayerFlatteningQuestionService LayerFlatteningQuestionService;
@@ -529,8 +545,11 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         // the interface thread saves, as the process is sound.
         InstallTerminationSignalGuard({WriteEmergencyBackupsBeforeTheEnd, WriteEmergencyBackupsInCopy,
                                        TerminationSaveDeadlineMs, CrashBackupTimeLimitMs});
+        static const bool atExitRegistered = std::atexit(WriteEmergencyBackupsAtExit) == 0;
+        SaveAtExit.store(atExitRegistered);
         return true;
     }, [this] {
+        SaveAtExit.store(false);
         RemoveTerminationSignalGuard();
         RemoveFatalSignalGuard();
         std::set_terminate(FPreviousTerminateHandler);

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A crash or the end of the session keeps the unsaved work: a stroke painted
-and not saved, then a fatal signal or SIGTERM (what log-out and kill send);
-the program ends by that signal, and the emergency backup it leaves in the
-user data folder holds the stroke."""
+and not saved, then a fatal signal, SIGTERM (what log-out and kill send) or
+the end of the X server (a log-out that closes the display first); the
+program ends (by the signal it got), and the emergency backup it leaves in
+the user data folder holds the stroke."""
 import os
 import signal
 import subprocess
@@ -54,8 +55,9 @@ def find_backup(home):
     return None
 
 
-def crash_with(arguments, workspace, display, signal_number):
-    name = signal.Signals(signal_number).name
+def end_with(arguments, workspace, display, name, ending, expected_status):
+    """Paints a stroke in a project, ends the program by ending(program) and
+    checks the backup it leaves."""
     project = os.path.join(workspace, f'white-{name}.tsr')
     subprocess.run([arguments.make_fixture, 'white-200', project, os.path.join(workspace, f'white-{name}.png')],
                    check=True)
@@ -69,12 +71,12 @@ def crash_with(arguments, workspace, display, signal_number):
         paint_stroke(program, work)
         e2e.wait_until(lambda: shows_stroke(program, os.path.join(workspace, f'{name}-stroke.png'), work), 20,
                        'the stroke did not show', program)
-        os.kill(program.process.pid, signal_number)
+        ending(program)
         try:
             status = program.process.wait(timeout=60)
         except subprocess.TimeoutExpired:
             raise e2e.E2eFailure(f'{name} did not end the program\n{program.output()}')
-        if status != -signal_number:
+        if expected_status is not None and status != expected_status:
             raise e2e.E2eFailure(f'after {name} the program ended with {status}\n{program.output()}')
         backup = find_backup(home)
         if backup is None:
@@ -96,7 +98,14 @@ def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     try:
         for signal_number in (signal.SIGSEGV, signal.SIGABRT, signal.SIGTERM):
-            crash_with(arguments, workspace, display, signal_number)
+            end_with(arguments, workspace, display, signal.Signals(signal_number).name,
+                     lambda program, number=signal_number: os.kill(program.process.pid, number), -signal_number)
+    finally:
+        display.close()
+    # A display of its own, which the test ends under the program.
+    display = e2e.VirtualDisplay()
+    try:
+        end_with(arguments, workspace, display, 'X-server-end', lambda program: display.server.kill(), None)
     finally:
         display.close()
 
