@@ -293,6 +293,10 @@ private:
     // while it holds something; the keys stay usable while the menu is closed.
     void showEditMenuStates();
     void pasteFromClipboard(bool toNewLayers);
+    // Another program's picture is converted as a paste takes it, for seconds
+    // when it is large: the busy panel shows meanwhile. One the clipboard
+    // cannot give is refused with the reason, as a reader refuses a file.
+    void runPaste(const std::function<void()>& paste);
     void copyBrushToClipboard();
     void pasteClipboardToBrush();
     void activateTransformationTool(TToolIdentifier tool);
