@@ -1,4 +1,5 @@
 #include <QAbstractEventDispatcher>
+#include <QDir>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "app/thumbnail_command.h"
 #include "app/update_checker.h"
 #include "app/visual_style.h"
+#include "core/file_utils.h"
 #include "core/preferences.h"
 #include "platform/hand_over_channel.h"
 #include "platform/open_file_limit.h"
@@ -110,6 +112,7 @@ int main(int argc, char** argv)
         if (Preferences.showSplashScreen)
             (new TDlgIntro())->start([] { return ApplicationInitialized(); });
         auto window = CreateMainWindow(QCoreApplication::arguments());
+        window->refuseUndecodableNames(UndecodableCommandLineFiles(argc, argv, QDir::currentPath()));
         if (handOverServer) {
             TMainForm* shown = window.get();
             handOverServer->setFileHandler([shown](const QString& fileName) { shown->queueFilesToLoad({fileName}); });

@@ -64,6 +64,14 @@ QByteArray TQtUiServices::clipboardDib() const
     return PlatformClipboardDib();
 }
 
+std::optional<TRefusedClipboardPicture> TQtUiServices::refusedClipboardPicture() const
+{
+    const std::optional<TPlatformRefusedPicture> refused = PlatformRefusedClipboardPicture();
+    if (!refused)
+        return std::nullopt;
+    return TRefusedClipboardPicture{refused->size, refused->tooLarge};
+}
+
 void TQtUiServices::setClipboardImage(const QByteArray& dib, const QString& text)
 {
     PlatformSetClipboardImage(dib, text);

@@ -663,6 +663,11 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.general.error.fileTooLarge", u"It is larger than %1 MB, more than such a File ever holds."},
     {u"STRING_CONST.general.error.fileIsNoText", u"It holds Bytes that are no Text: it is damaged or no File of this Program."},
     {u"STRING_CONST.general.error.fileOnDiskUnchanged", u"The File on Disk is unchanged."},
+    {u"STRING_CONST.general.error.fileNameUnreadable", u"Its Name can not be read: it holds Bytes that are no UTF-8 Text."},
+    // Why another program's picture on the Clipboard was not pasted.
+    {u"STRING_CONST.clipboard.error.imageNotPasted", u"The Image on the Clipboard can not be pasted!"},
+    {u"STRING_CONST.clipboard.error.imageTooLarge", u"It is %1 x %2 Pixels, larger than the Program can take."},
+    {u"STRING_CONST.clipboard.error.imageUnreadable", u"It is damaged or of a Type the Program can not read."},
 };
 
 } // namespace

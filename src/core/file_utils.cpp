@@ -112,6 +112,18 @@ QStringList CommandLineFiles(const QStringList& arguments, const QString& workin
     return files;
 }
 
+QStringList UndecodableCommandLineFiles(int argc, const char* const* argv, const QString& workingFolder)
+{
+    QStringList undecodable{QString()};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray name(argv[i]);
+        const QString decoded = QFile::decodeName(name);
+        if (QFile::encodeName(decoded) != name)
+            undecodable.append(decoded);
+    }
+    return CommandLineFiles(undecodable, workingFolder);
+}
+
 int32_t GetPathDepth(const QString& fileName)
 {
     if (fileName.size() <= 1)

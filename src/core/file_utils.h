@@ -23,6 +23,11 @@ QString ReplaceFileExtension(const QString& fileName, const QString& newExtensio
 // The files named on a command line: every argument after the program that
 // does not begin with "-", in order, made absolute against the working folder.
 QStringList CommandLineFiles(const QStringList& arguments, const QString& workingFolder);
+// Of the files named by the raw command line, those whose bytes do not
+// survive the decoding of file names (QFile::decodeName, UTF-8): each as
+// CommandLineFiles gives it from the decoded arguments. The decoded name is
+// another file's, so such a file cannot be opened.
+QStringList UndecodableCommandLineFiles(int argc, const char* const* argv, const QString& workingFolder);
 
 // Number of folder levels of the file's folder ("/a/b/f" gives 2).
 int32_t GetPathDepth(const QString& fileName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -9,6 +10,15 @@
 #include "core/message_dialog_types.h"
 
 class QObject;
+
+// A picture on the clipboard that IUiServices::clipboardDib() leaves out.
+struct TRefusedClipboardPicture
+{
+    // The size its header declares; empty when not even that can be read.
+    QSize size;
+    // Left for its size alone; otherwise it could not be decoded.
+    bool tooLarge = false;
+};
 
 // What model and service code asks of the window system: held keys, pen
 // pressure, the mouse cursor, message boxes, the folder browser, the clipboard
@@ -44,6 +54,10 @@ public:
     // this program's own bitmap exactly as it was put there, else another
     // program's picture; empty when the clipboard holds none.
     virtual QByteArray clipboardDib() const = 0;
+    // Another program's picture that clipboardDib() does not give, too large
+    // to convert or unreadable, so that a paste can say why it takes nothing.
+    // Nothing when clipboardDib() gives the picture or there is none.
+    virtual std::optional<TRefusedClipboardPicture> refusedClipboardPicture() const { return std::nullopt; }
     // Replaces the clipboard's content by the bitmap (offered in the private
     // format and as "image/bmp" and "image/png") and the text; an empty
     // bitmap and text leave the clipboard empty.

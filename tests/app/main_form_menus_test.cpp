@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -508,6 +509,104 @@ TEST_F(MainFormMenusTest, PastesRecordOneClosedStepAndNothingWithAnEmptyClipboar
     EXPECT_FALSE(history->isCombinedOperationOpen());
     trigger("miUndo");
     EXPECT_EQ(project->layerStack()->count(), layers);
+}
+
+namespace {
+
+// Another program's 32-bit picture as the clipboard gives it: the header
+// and, with `rows`, every pixel (an opaque grey).
+QByteArray ForeignDib(int32_t width, int32_t height, bool rows = true)
+{
+    const int64_t pixelBytes = rows ? int64_t{width} * height * 4 : 0;
+    QByteArray dib(static_cast<qsizetype>(40 + pixelBytes), '\x80');
+    auto put = [&dib](int offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            dib[offset + i] = static_cast<char>(value >> (8 * i));
+    };
+    put(0, 40);
+    put(4, static_cast<uint32_t>(width));
+    put(8, static_cast<uint32_t>(height));
+    put(12, 1u | 32u << 16);
+    for (int offset = 16; offset < 40; offset += 4)
+        put(offset, 0);
+    return dib;
+}
+
+} // namespace
+
+// A picture the clipboard cannot give is refused with the reason by every
+// command that takes the clipboard, and changes nothing; the program never
+// tries to make room for it.
+TEST_F(MainFormMenusTest, PastesOfAPictureThatCannotBeTakenSayWhy)
+{
+    TProject* project = openProject(4, 2, 1);
+    TOperationHistory* history = TOperationHistory::of(*project);
+    FrameClipboard()->clear();
+    const QString notPasted = GetText(QStringLiteral("STRING_CONST.clipboard.error.imageNotPasted"));
+    const QString tooLarge = notPasted + QStringLiteral("\r\nIt is 30000 x 30000 Pixels, larger than the Program can take.");
+    const QString unreadable = notPasted + QStringLiteral("\r\nIt is damaged or of a Type the Program can not read.");
+    QByteArray damaged = ForeignDib(2, 2);
+    damaged[12] = 2; // two planes
+    struct Case
+    {
+        const char* what;
+        QByteArray dib;
+        std::optional<TRefusedClipboardPicture> refused;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a PNG declaring 30000 x 30000 pixels", {}, TRefusedClipboardPicture{QSize(30000, 30000), true}, tooLarge},
+        {"a bitmap header declaring 30000 x 30000 pixels", ForeignDib(30000, 30000, false), std::nullopt, tooLarge},
+        {"a picture that cannot be decoded", {}, TRefusedClipboardPicture{QSize(8, 8), false}, unreadable},
+        {"a damaged bitmap", damaged, std::nullopt, unreadable},
+    };
+    const int32_t steps = history->getCount();
+    const int32_t layers = project->layerStack()->count();
+    const int32_t projects = ProjectManager()->getCount();
+    for (const Case& c : cases)
+        for (const char* command : {"miPasteToFloatingSelectionFromClipboard", "miPasteToNewLayersFromClipboard",
+                                    "miGetBrushfromClipboard", "miCreateProjectfromClipboard"}) {
+            ui->setClipboardImage(c.dib, QString());
+            ui->refusedPicture = c.refused;
+            messages.clear();
+            trigger(command);
+            EXPECT_EQ(messages.join(u'|').toStdString(), c.message.toStdString()) << c.what << ", " << command;
+            EXPECT_EQ(history->getCount(), steps) << c.what << ", " << command;
+            EXPECT_FALSE(history->isCombinedOperationOpen()) << c.what << ", " << command;
+        }
+    EXPECT_EQ(project->layerStack()->count(), layers);
+    EXPECT_EQ(ProjectManager()->getCount(), projects);
+    EXPECT_EQ(CurrentProject, project);
+    EXPECT_FALSE(form->isBusyPanelShown());
+}
+
+// Another program's picture is converted while the busy panel shows, as
+// other long work does; the panel goes once the paste is done.
+TEST_F(MainFormMenusTest, APictureOfAnotherProgramIsConvertedUnderTheBusyPanel)
+{
+    TProject* project = openProject(16, 16, 1);
+    FrameClipboard()->clear();
+    for (const char* command : {"miPasteToFloatingSelectionFromClipboard", "miCreateProjectfromClipboard"}) {
+        ui->setClipboardImage(ForeignDib(8, 4), QString());
+        int reads = 0;
+        int readsWhileBusy = 0;
+        ui->onClipboardImageRead = [&] {
+            ++reads;
+            readsWhileBusy += form->isBusyPanelShown() ? 1 : 0;
+        };
+        trigger(command);
+        ui->onClipboardImageRead = {};
+        EXPECT_GT(reads, 0) << command;
+        EXPECT_EQ(readsWhileBusy, reads) << command;
+        EXPECT_FALSE(form->isBusyPanelShown()) << command;
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        if (CurrentProject == project) {
+            ASSERT_NE(project->floatingSelection(), nullptr);
+            EXPECT_TRUE(project->floatingSelection()->isActive());
+        }
+    }
+    ASSERT_NE(CurrentProject, project);
+    EXPECT_EQ(CurrentProject->getWidth(), 8);
 }
 
 TEST_F(MainFormMenusTest, ScrollMovesTheFrameAsOneStepAndLeavesNoCombinedStepOpen)

@@ -89,6 +89,24 @@ TEST(PathNames, ParentReferencesCollapse)
         EXPECT_EQ(CollapseParentReferences(c.input), c.expected) << c.input;
 }
 
+// Qt decodes file names as UTF-8: a name with other bytes decodes to another
+// file's name. Only such names are picked out, as the decoded arguments give them.
+TEST(PathNames, CommandLineNamesThatDoNotSurviveDecodingArePickedOut)
+{
+    const char* argv[] = {"tessary", "walk\xFF.tsr", "caf\xC3\xA9.tsr", "-l", "-x\xFF", "/abs/\xC3(.png", "plain.gif"};
+    const int argc = static_cast<int>(std::size(argv));
+    EXPECT_EQ(UndecodableCommandLineFiles(argc, argv, QStringLiteral("/work/here")),
+              (QStringList{QStringLiteral("/work/here/walk\uFFFD.tsr"), QStringLiteral("/abs/\uFFFD(.png")}));
+    // Each is one of the names the decoded command line gives.
+    QStringList decoded;
+    for (const char* argument : argv)
+        decoded << QString::fromLocal8Bit(argument);
+    const QStringList files = CommandLineFiles(decoded, QStringLiteral("/work/here"));
+    for (const QString& name : UndecodableCommandLineFiles(argc, argv, QStringLiteral("/work/here")))
+        EXPECT_TRUE(files.contains(name)) << name.toStdString();
+    EXPECT_TRUE(UndecodableCommandLineFiles(1, argv, QStringLiteral("/work/here")).isEmpty());
+}
+
 TEST(PathNames, InvalidFileNameCharactersBecomeUnderscores)
 {
     EXPECT_EQ(MakeValidFileName("a:b?c"), "a_b_c");

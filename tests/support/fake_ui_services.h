@@ -52,13 +52,21 @@ public:
     {
         clipboardText = text;
         clipboardImage.clear();
+        refusedPicture.reset();
     }
     QString getClipboardText() const override { return clipboardText; }
-    QByteArray clipboardDib() const override { return clipboardImage; }
+    QByteArray clipboardDib() const override
+    {
+        if (onClipboardImageRead)
+            onClipboardImageRead();
+        return clipboardImage;
+    }
+    std::optional<TRefusedClipboardPicture> refusedClipboardPicture() const override { return refusedPicture; }
     void setClipboardImage(const QByteArray& dib, const QString& text) override
     {
         clipboardImage = dib;
         clipboardText = text;
+        refusedPicture.reset();
     }
 
     int32_t reportProgress(int32_t jobId, int32_t percent) override
@@ -81,6 +89,10 @@ public:
     QString clipboardText;
     // The clipboard's picture as bitmap bytes; set by hand for another program's image.
     QByteArray clipboardImage;
+    // Another program's picture that the clipboard does not give as a bitmap.
+    std::optional<TRefusedClipboardPicture> refusedPicture;
+    // Set: told each time the clipboard's picture is read.
+    std::function<void()> onClipboardImageRead;
     int32_t progressAnswer = 0;
     // Set: answers each progress report in place of progressAnswer.
     std::function<int32_t(int32_t jobId, int32_t percent)> progressHook;

@@ -1,8 +1,13 @@
 #include "model/selection/frame_clipboard.h"
 
+#include <QSize>
+
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
+#include "core/file_utils.h"
 #include "core/shared_drawing_state.h"
 #include "core/ui_services.h"
 #include "model/history/operation_history.h"
@@ -27,6 +32,40 @@ QByteArray SystemDib()
 {
     IUiServices* services = InstalledUiServices();
     return services != nullptr ? services->clipboardDib() : QByteArray();
+}
+
+std::optional<TRefusedClipboardPicture> RefusedSystemPicture()
+{
+    IUiServices* services = InstalledUiServices();
+    return services != nullptr ? services->refusedClipboardPicture() : std::nullopt;
+}
+
+// The size a bitmap's header declares; empty when it is too short to tell.
+QSize DeclaredDibSize(const QByteArray& dib)
+{
+    if (dib.size() < DibHeaderSize)
+        return {};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(dib.constData());
+    auto read = [bytes](int offset) {
+        return static_cast<int32_t>(uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8
+                                    | uint32_t{bytes[offset + 2]} << 16 | uint32_t{bytes[offset + 3]} << 24);
+    };
+    const int32_t width = read(4);
+    const int32_t height = read(8);
+    if (width <= 0 || height == 0 || height == INT32_MIN)
+        return {};
+    return {width, height < 0 ? -height : height};
+}
+
+QString RefusalText(const QSize& size, bool tooLarge)
+{
+    const QString reason =
+        tooLarge ? FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageTooLarge"))
+                       .arg(size.width())
+                       .arg(size.height())
+                 : FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageUnreadable"));
+    return FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageNotPasted")) + QStringLiteral("\r\n")
+           + reason;
 }
 
 } // namespace
@@ -55,13 +94,29 @@ TFrameClipboard::~TFrameClipboard() = default;
 
 bool TFrameClipboard::windowsClipboardHasImage() const
 {
-    return !SystemDib().isEmpty();
+    return !SystemDib().isEmpty() || RefusedSystemPicture().has_value();
 }
 
 bool TFrameClipboard::windowsClipboardHoldsOwnData() const
 {
     IUiServices* services = InstalledUiServices();
     return services != nullptr && services->getClipboardText() == MarkerText;
+}
+
+QString TFrameClipboard::foreignImageRefusal() const
+{
+    if (windowsClipboardHoldsOwnData())
+        return {};
+    const QByteArray dib = SystemDib();
+    if (dib.isEmpty()) {
+        const std::optional<TRefusedClipboardPicture> refused = RefusedSystemPicture();
+        return refused ? RefusalText(refused->size, refused->tooLarge) : QString();
+    }
+    TClipboardDibInfo info;
+    if (ReadClipboardDibInfo(dib, info))
+        return {};
+    const QSize size = DeclaredDibSize(dib);
+    return RefusalText(size, size.isValid() && int64_t{size.width()} * size.height() > MaxClipboardPixels);
 }
 
 void TFrameClipboard::clearWindowsClipboard()

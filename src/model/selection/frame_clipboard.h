@@ -10,6 +10,8 @@
 //
 // The system clipboard is reached through the UI services (core/ui_services.h).
 // Foreign bitmaps are checked against their block before use (clipboard_dib.h).
+// A picture there that cannot be taken still counts as an image, so that a
+// paste is offered and says why it takes nothing.
 
 #include <QString>
 
@@ -80,6 +82,10 @@ public:
     bool windowsClipboardHoldsOwnData() const;
     // An image there that another program put.
     bool hasForeignImage() const { return windowsClipboardHasImage() && !windowsClipboardHoldsOwnData(); }
+    // Why another program's picture there cannot be pasted, as the user is
+    // told: too large (with its size) or unreadable. Empty when there is none
+    // or it can be. Only the header is read, so a huge picture costs nothing.
+    QString foreignImageRefusal() const;
 
 private:
     bool copyFromLayers(TProject& project, bool merge, bool cut);

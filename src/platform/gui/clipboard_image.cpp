@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 
 #include <cstdint>
@@ -141,27 +142,74 @@ void PlatformSetClipboardImage(const QByteArray& dib, const QString& text)
     clipboard->setMimeData(data);
 }
 
-QByteArray PlatformClipboardDib()
+namespace {
+
+struct TClipboardPicture
 {
+    QByteArray dib;
+    std::optional<TPlatformRefusedPicture> refused;
+};
+
+// The size the encoded picture declares, read from its header alone.
+QSize DeclaredSize(const QByteArray& encodedImage)
+{
+    QBuffer buffer;
+    buffer.setData(encodedImage);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
+TClipboardPicture ReadClipboardPicture()
+{
+    TClipboardPicture picture;
     if (!HasGui())
-        return {};
+        return picture;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr)
-        return {};
+        return picture;
     const QString privateType = QString::fromLatin1(ClipboardDibMimeType);
-    if (data->hasFormat(privateType))
-        return data->data(privateType);
+    if (data->hasFormat(privateType)) {
+        picture.dib = data->data(privateType);
+        return picture;
+    }
     for (const QString& type : {QStringLiteral("image/bmp"), QStringLiteral("image/x-bmp")})
         if (data->hasFormat(type)) {
             const QByteArray bmp = data->data(type);
-            if (bmp.size() > FileHeaderSize && bmp.startsWith("BM"))
-                return bmp.mid(FileHeaderSize);
+            if (bmp.size() > FileHeaderSize && bmp.startsWith("BM")) {
+                picture.dib = bmp.mid(FileHeaderSize);
+                return picture;
+            }
         }
-    for (const QString& type : data->formats())
-        if (type.startsWith(QStringLiteral("image/"))) {
-            const QByteArray dib = DibFromImageData(data->data(type));
-            if (!dib.isEmpty())
-                return dib;
+    // The first format that converts wins; else the first refusal says why.
+    for (const QString& type : data->formats()) {
+        if (!type.startsWith(QStringLiteral("image/")))
+            continue;
+        const QByteArray encoded = data->data(type);
+        const QSize size = DeclaredSize(encoded);
+        if (size.isValid() && int64_t{size.width()} * size.height() > MaxConvertedPicturePixels) {
+            if (!picture.refused)
+                picture.refused = TPlatformRefusedPicture{size, true};
+            continue;
         }
-    return {};
+        picture.dib = DibFromImageData(encoded);
+        if (!picture.dib.isEmpty()) {
+            picture.refused.reset();
+            return picture;
+        }
+        if (!picture.refused)
+            picture.refused = TPlatformRefusedPicture{size, false};
+    }
+    return picture;
+}
+
+} // namespace
+
+QByteArray PlatformClipboardDib()
+{
+    return ReadClipboardPicture().dib;
+}
+
+std::optional<TPlatformRefusedPicture> PlatformRefusedClipboardPicture()
+{
+    return ReadClipboardPicture().refused;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
+
+#include <cstdint>
+#include <optional>
 
 // The system clipboard's pictures as device-independent bitmaps (a 40-byte
 // or longer header, optional table or masks, rows). Without a GUI application
@@ -17,6 +21,23 @@ void PlatformSetClipboardImage(const QByteArray& dib, const QString& text);
 // The private format's bytes as they are; else a BMP's bitmap part; else any
 // other picture as a 32-bit bitmap with alpha; empty when there is none.
 QByteArray PlatformClipboardDib();
+
+// Another program's picture is converted only up to this many pixels (256 MB
+// as a 32-bit image, the size Qt's image readers refuse beyond by default);
+// a larger one is never decoded.
+inline constexpr int64_t MaxConvertedPicturePixels = int64_t{64} * 1024 * 1024;
+
+// A picture on the clipboard that PlatformClipboardDib leaves out.
+struct TPlatformRefusedPicture
+{
+    // The size its header declares; empty when not even that can be read.
+    QSize size;
+    // Left for its size alone; otherwise it could not be decoded.
+    bool tooLarge = false;
+};
+// Reads the clipboard as PlatformClipboardDib does; nothing when that gives
+// a bitmap or the clipboard holds no picture.
+std::optional<TPlatformRefusedPicture> PlatformRefusedClipboardPicture();
 
 // The same conversions on their own, for tests and for the clipboard above.
 QByteArray BmpFileFromDib(const QByteArray& dib);

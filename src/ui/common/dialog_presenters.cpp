@@ -1,6 +1,8 @@
 #include "ui/common/dialog_presenters.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,6 +40,15 @@ void RepaintShownWindows()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The name field's completion list is a window of its own that closing the
+// dialog leaves on the screen: it goes before the windows under it draw.
+void HideCompletionLists(const QFileDialog& dialog)
+{
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+        if (QAbstractItemView* list = completer->popup(); list->isVisible())
+            list->hide();
+}
+
 std::optional<QString> ShowPlatformFileDialog(QWidget* parent, const TFileDialogRequest& request)
 {
     QFileDialog dialog(parent, request.title, request.folder);
@@ -55,6 +66,7 @@ std::optional<QString> ShowPlatformFileDialog(QWidget* parent, const TFileDialog
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    HideCompletionLists(dialog);
     RepaintShownWindows();
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -111,6 +112,10 @@ public:
     // Queues files to open at the next idle moment (the hand-over of a second
     // start and drops end here) and wakes the idle processing.
     void queueFilesToLoad(const QStringList& fileNames);
+    // Names whose bytes did not survive decoding (UndecodableCommandLineFiles):
+    // when their turn comes they are refused with that reason, not looked for
+    // under a decoded name that is another file's.
+    void refuseUndecodableNames(const QStringList& fileNames);
     // The local files of a drop join the queue.
     void filesDropped(const QMimeData& data);
     // Opens the waiting files, each by the first reader that recognises it.
@@ -293,6 +298,10 @@ private:
     // while it holds something; the keys stay usable while the menu is closed.
     void showEditMenuStates();
     void pasteFromClipboard(bool toNewLayers);
+    // Another program's picture is converted as a paste takes it, for seconds
+    // when it is large: the busy panel shows meanwhile. One the clipboard
+    // cannot give is refused with the reason, as a reader refuses a file.
+    void runPaste(const std::function<void()>& paste);
     void copyBrushToClipboard();
     void pasteClipboardToBrush();
     void activateTransformationTool(TToolIdentifier tool);
@@ -443,6 +452,7 @@ private:
     QMenu* FProjectTabMenu = nullptr;
 
     QStringList FFilesToLoad;
+    QSet<QString> FUndecodableNames;
     bool FOpeningPendingFiles = false;
     std::function<bool()> FIsBusy;
 

@@ -168,23 +168,46 @@ void TMainForm::showEditMenuStates()
 void TMainForm::pasteFromClipboard(bool toNewLayers)
 {
     TProject* project = CurrentProject;
-    TFrameClipboard* clipboard = FrameClipboard();
-    if (project == nullptr || !ClipboardHoldsData())
+    if (project == nullptr)
         return;
-    TProcessingUtil::finishAnyTooling(project, true);
-    const TCombinedStepGuard closeStep(*project);
-    const TRectangle visibleArea = VisibleProjectArea(*project);
-    std::unique_ptr<TProcessedOperation> step;
-    if (toNewLayers)
-        step = TPasteToNewLayersOperation::execute(*project, *clipboard, visibleArea);
-    else
-        step = TPasteToFloatingSelectionOperation::execute(*project, *clipboard, visibleArea, false);
-    if (step == nullptr)
+    runPaste([project, toNewLayers] {
+        TFrameClipboard* clipboard = FrameClipboard();
+        if (!ClipboardHoldsData())
+            return;
+        TProcessingUtil::finishAnyTooling(project, true);
+        const TCombinedStepGuard closeStep(*project);
+        const TRectangle visibleArea = VisibleProjectArea(*project);
+        std::unique_ptr<TProcessedOperation> step;
+        if (toNewLayers)
+            step = TPasteToNewLayersOperation::execute(*project, *clipboard, visibleArea);
+        else
+            step = TPasteToFloatingSelectionOperation::execute(*project, *clipboard, visibleArea, false);
+        if (step == nullptr)
+            return;
+        if (TAppEventQueue* queue = AppEventQueue())
+            step->applyEvents(*queue, false);
+        if (TOperationHistory* history = TOperationHistory::of(*project))
+            history->append(std::move(step));
+    });
+}
+
+void TMainForm::runPaste(const std::function<void()>& paste)
+{
+    const TFrameClipboard* clipboard = FrameClipboard();
+    if (clipboard == nullptr)
         return;
-    if (TAppEventQueue* queue = AppEventQueue())
-        step->applyEvents(*queue, false);
-    if (TOperationHistory* history = TOperationHistory::of(*project))
-        history->append(std::move(step));
+    if (clipboard->windowsClipboardHoldsOwnData()) {
+        paste();
+        return;
+    }
+    QString refusal;
+    runBusy([&] {
+        refusal = clipboard->foreignImageRefusal();
+        if (refusal.isEmpty())
+            paste();
+    });
+    if (!refusal.isEmpty())
+        showError(refusal);
 }
 
 void TMainForm::copyBrushToClipboard()
@@ -200,7 +223,11 @@ void TMainForm::pasteClipboardToBrush()
 {
     TProject* project = CurrentProject;
     TBitmapBrush* brush = CurrentBitmapBrush;
-    if (project == nullptr || brush == nullptr || !ClipboardHoldsData() || !FrameClipboard()->pasteTo(*brush))
+    if (project == nullptr || brush == nullptr)
+        return;
+    bool pasted = false;
+    runPaste([brush, &pasted] { pasted = ClipboardHoldsData() && FrameClipboard()->pasteTo(*brush); });
+    if (!pasted)
         return;
     const TFrame* brushFrame = brush->getCurrentFrame(fctIndexedColor);
     const TFrame* editedFrame = project->getSelectedFramePlane(fctIndexedColor);

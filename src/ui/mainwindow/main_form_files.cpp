@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "core/current_project.h"
+#include "core/file_utils.h"
 #include "core/text_table.h"
 #include "core/ui_services.h"
 #include "fileformats/file_accessor_manager.h"
@@ -66,6 +67,12 @@ bool OpenRecognisedFile(TMainForm& form, TReaderKind kind, const QString& fileNa
     return false;
 }
 
+QString UndecodableNameText(const QString& fileName)
+{
+    return FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fileName,
+                         FileProblemText(QStringLiteral("STRING_CONST.general.error.fileNameUnreadable")));
+}
+
 QString TypeErrorText(const char* key, const QString& fileName)
 {
     return GetText(QString::fromLatin1(key)) + QStringLiteral(" (") + fileName + u')';
@@ -77,6 +84,12 @@ void TMainForm::queueFilesToLoad(const QStringList& fileNames)
 {
     FFilesToLoad.append(fileNames);
     FIdleMoments->request();
+}
+
+void TMainForm::refuseUndecodableNames(const QStringList& fileNames)
+{
+    for (const QString& fileName : fileNames)
+        FUndecodableNames.insert(fileName);
 }
 
 void TMainForm::openPendingFiles()
@@ -91,7 +104,9 @@ void TMainForm::openPendingFiles()
     while (!FFilesToLoad.isEmpty() && !IsEscapeKeyDown()) {
         const QString fileName = FFilesToLoad.constFirst();
         QString error;
-        if (!fileName.isEmpty()) {
+        if (FUndecodableNames.contains(fileName)) {
+            error = UndecodableNameText(fileName);
+        } else if (!fileName.isEmpty()) {
             const TReaderKind kind = ChooseReader(fileName, error);
             // One message per file: a reader's own error (a folder, an
             // unreadable file) says more than the unknown type.

@@ -108,6 +108,35 @@ private:
     bool FWasIgnoring;
 };
 
+// A new project of the clipboard's size holding its content; null when the
+// clipboard holds nothing or nothing of it could be taken.
+TProject* CreateProjectFromClipboard()
+{
+    TProjectManager* manager = ProjectManager();
+    TFrameClipboard* clipboard = FrameClipboard();
+    TFrameClipboard::TDetails details;
+    if (manager == nullptr || clipboard == nullptr || clipboard->isEmpty() || !clipboard->getDetails(details))
+        return nullptr;
+    const bool alpha = details.planes.contains(fctAlpha);
+    TProject* project = manager->createNewProject(details.width, details.height, std::max(details.frameCount, 1),
+                                                   alpha, false);
+    if (project == nullptr)
+        return nullptr;
+    if (const TColorTable* colors = GetActiveColorTable())
+        project->setColorPalette(TProjectLayerStack::AllLayersId, 1, colors->rgbTable(), fpsOverrideBackup);
+    project->setTransparentColorIndex(alpha ? 0 : details.transparentColorIndex);
+    if (!clipboard->pasteDataToNewProject(*project)) {
+        // Nothing of the clipboard could be taken: the empty project goes again.
+        manager->deleteProject(project);
+        return nullptr;
+    }
+    project->layerStack()->autoConfigureBackgroundAndTransparency();
+    project->setUnsavedChanges(true);
+    project->setFileName(project->untitledName());
+    project->backupActiveFrameData();
+    return project;
+}
+
 } // namespace
 
 // --- Switching and tabs ----------------------------------------------------------------------------
@@ -520,29 +549,10 @@ void TMainForm::createProjectFromBrushCommand()
 
 void TMainForm::createProjectFromClipboardCommand()
 {
-    TProjectManager* manager = ProjectManager();
-    TFrameClipboard* clipboard = FrameClipboard();
-    TFrameClipboard::TDetails details;
-    if (manager == nullptr || clipboard == nullptr || clipboard->isEmpty() || !clipboard->getDetails(details))
-        return;
-    const bool alpha = details.planes.contains(fctAlpha);
-    TProject* project = manager->createNewProject(details.width, details.height, std::max(details.frameCount, 1),
-                                                   alpha, false);
-    if (project == nullptr)
-        return;
-    if (const TColorTable* colors = GetActiveColorTable())
-        project->setColorPalette(TProjectLayerStack::AllLayersId, 1, colors->rgbTable(), fpsOverrideBackup);
-    project->setTransparentColorIndex(alpha ? 0 : details.transparentColorIndex);
-    if (!clipboard->pasteDataToNewProject(*project)) {
-        // Nothing of the clipboard could be taken: the empty project goes again.
-        manager->deleteProject(project);
-        return;
-    }
-    project->layerStack()->autoConfigureBackgroundAndTransparency();
-    project->setUnsavedChanges(true);
-    project->setFileName(project->untitledName());
-    project->backupActiveFrameData();
-    switchProject(project, false);
+    TProject* created = nullptr;
+    runPaste([&created] { created = CreateProjectFromClipboard(); });
+    if (created != nullptr)
+        switchProject(created, false);
 }
 
 void TMainForm::openNewProjectDialog()

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "core/file_utils.h"
 #include "model/selection/clipboard_dib.h"
 #include "model/selection/floating_selection_operations.h"
 #include "model/selection/floating_selection_utils.h"
@@ -286,4 +287,49 @@ TEST_F(FrameClipboardTest, PasteToNewLayersAddsOneLayerPerClipboardLayerAndUndoe
     EXPECT_NE(project.layerStack()->getLayerById(added[0]), nullptr);
     EXPECT_NE(project.layerStack()->getLayerById(added[1]), nullptr);
     EXPECT_TRUE(floating(project).isActive());
+}
+
+// A picture that cannot be taken still counts as one, so that a paste is
+// offered and can say why it takes nothing; the reason comes from the header
+// alone, however large the picture says it is.
+TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
+{
+    const QString notPasted = FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageNotPasted"));
+    const QString unreadable =
+        notPasted + QStringLiteral("\r\n") + FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageUnreadable"));
+    auto tooLarge = [&](int32_t width, int32_t height) {
+        return notPasted + QStringLiteral("\r\n")
+               + FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageTooLarge")).arg(width).arg(height);
+    };
+    QByteArray hugeHeader = Dib32(1, 1, [](int32_t, int32_t) { return 0u; }).left(DibHeaderSize);
+    Put32(hugeHeader, 4, 30000);
+    Put32(hugeHeader, 8, static_cast<uint32_t>(-30000));
+    const QByteArray good = Dib8TopDown(5, 3, 8, -1);
+    struct Case
+    {
+        const char* what;
+        QByteArray dib;
+        std::optional<TRefusedClipboardPicture> refused;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a bitmap that decodes", good, std::nullopt, QString()},
+        {"a header declaring 30000 x 30000 pixels", hugeHeader, std::nullopt, tooLarge(30000, 30000)},
+        {"a cut-short bitmap", good.left(good.size() - 1), std::nullopt, unreadable},
+        {"a header too short to tell", good.left(20), std::nullopt, unreadable},
+        {"a picture too large to convert", {}, TRefusedClipboardPicture{QSize(20000, 9000), true}, tooLarge(20000, 9000)},
+        {"a picture that cannot be decoded", {}, TRefusedClipboardPicture{QSize(), false}, unreadable},
+    };
+    for (const Case& c : cases) {
+        ui.setClipboardImage(c.dib, QString());
+        ui.refusedPicture = c.refused;
+        EXPECT_FALSE(clipboard.isEmpty()) << c.what;
+        EXPECT_EQ(clipboard.foreignImageRefusal().toStdString(), c.reason.toStdString()) << c.what;
+    }
+    // The program's own data is never refused, and an empty clipboard has nothing to refuse.
+    ui.setClipboardImage(hugeHeader, TFrameClipboard::MarkerText);
+    EXPECT_TRUE(clipboard.foreignImageRefusal().isEmpty());
+    ui.setClipboardImage(QByteArray(), QString());
+    EXPECT_TRUE(clipboard.foreignImageRefusal().isEmpty());
+    EXPECT_TRUE(clipboard.isEmpty());
 }

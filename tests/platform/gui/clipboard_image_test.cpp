@@ -76,3 +76,82 @@ TEST(ClipboardImage, PictureOfAnotherProgramBecomesA32BitBitmap)
     std::memcpy(&pixel, dib.constData() + 40 + 2 * 4, 4);
     EXPECT_EQ(pixel, 0xFF28323Cu);
 }
+
+namespace {
+
+uint32_t PngCrc(const QByteArray& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(QByteArray& bytes, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(static_cast<char>(value >> shift));
+}
+
+void AppendChunk(QByteArray& png, const QByteArray& typeAndData)
+{
+    PutBigEndian(png, static_cast<uint32_t>(typeAndData.size() - 4));
+    png.append(typeAndData);
+    PutBigEndian(png, PngCrc(typeAndData));
+}
+
+// A PNG that declares its size but whose pixel data is an empty stream.
+QByteArray PngDeclaring(uint32_t width, uint32_t height)
+{
+    QByteArray header("IHDR");
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
+    header.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    AppendChunk(png, header);
+    AppendChunk(png, QByteArray("IDAT\x78\x9c\x03\x00\x00\x00\x00\x01", 12));
+    AppendChunk(png, QByteArray("IEND"));
+    return png;
+}
+
+void OfferPicture(const QByteArray& png)
+{
+    auto* data = new QMimeData();
+    data->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+} // namespace
+
+// A picture is refused by its header before any pixel is decoded: too large
+// with its size, or unreadable; one that converts is not refused.
+TEST(ClipboardImage, APictureTooLargeOrDamagedIsRefusedWithItsDeclaredSize)
+{
+    OfferPicture(PngDeclaring(30000, 30000));
+    EXPECT_TRUE(PlatformClipboardDib().isEmpty());
+    std::optional<TPlatformRefusedPicture> refused = PlatformRefusedClipboardPicture();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->size, QSize(30000, 30000));
+    EXPECT_TRUE(refused->tooLarge);
+
+    // Small enough, but its pixels are missing.
+    OfferPicture(PngDeclaring(64, 64));
+    EXPECT_TRUE(PlatformClipboardDib().isEmpty());
+    refused = PlatformRefusedClipboardPicture();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->size, QSize(64, 64));
+    EXPECT_FALSE(refused->tooLarge);
+
+    OfferPicture(QByteArray("no picture at all"));
+    refused = PlatformRefusedClipboardPicture();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->size.isValid());
+
+    PlatformSetClipboardImage(SmallDib(), QString());
+    EXPECT_FALSE(PlatformRefusedClipboardPicture().has_value());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(PlatformRefusedClipboardPicture().has_value());
+}

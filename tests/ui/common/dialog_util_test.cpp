@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -155,4 +158,60 @@ TEST(DialogUtil, WindowsUnderAClosedFileDialogAreDrawnBeforeTheFileIsHandedBack)
     EXPECT_EQ(ExecuteFileDialog(&window, request), QFileInfo(file).absoluteFilePath());
     ASSERT_GE(paintsAtClose, 0);
     EXPECT_GT(window.paints, paintsAtClose);
+}
+
+namespace {
+
+// Records whether the completion list was on the screen when the window drew.
+class TPaintWitness : public QWidget
+{
+public:
+    QPointer<QWidget> completionList;
+    bool drawnWhileListShown = false;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        drawnWhileListShown = completionList != nullptr && completionList->isVisible();
+    }
+};
+
+} // namespace
+
+// The name field's completion list is a window of its own: when the dialog
+// closes while it shows, it goes too, before the windows under it draw.
+TEST(DialogUtil, TheNameCompletionListIsGoneBeforeTheWindowsUnderTheDialogDraw)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("walk.gif"));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    TPaintWitness window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    int paintsAtClose = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameField, nullptr);
+        ASSERT_NE(nameField->completer(), nullptr);
+        QWidget* list = nameField->completer()->popup();
+        list->show();
+        ASSERT_TRUE(list->isVisible());
+        window.completionList = list;
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+        paintsAtClose = window.paints;
+    });
+    TFileDialogRequest request;
+    request.folder = folder.path();
+    EXPECT_EQ(ExecuteFileDialog(&window, request), QFileInfo(file).absoluteFilePath());
+    ASSERT_GE(paintsAtClose, 0);
+    EXPECT_GT(window.paints, paintsAtClose);
+    EXPECT_FALSE(window.drawnWhileListShown);
 }
