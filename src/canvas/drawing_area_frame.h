@@ -141,6 +141,9 @@ public:
 
     // --- Rendering ----------------------------------------------------------------------
     // pixelAreasToRender may be null; frameIndex -1 is the frame the view shows.
+    // Asked while view updates are paused, the render is put off, not lost:
+    // the view is drawn whole once they run again (on the next turn of the
+    // event loop, or by the next render asked for, whichever comes first).
     void renderCanvas(const TRectangleList* pixelAreasToRender, const TRectangleList& overlayAreasToRender,
                       int32_t frameIndex);
     // The whole view.
@@ -240,6 +243,7 @@ private:
     void saveVisibleAreaBeforeScaleOrMove();
 
     // Rendering.
+    void putOffRender();
     TRectangle renderProjectAreaToViewPort(TRectangle area, int32_t frameIndex);
     void renderViewPortToScreen(TRectangle area);
     void applyBackground(TRectangle canvasArea);
@@ -309,6 +313,10 @@ private:
     TRectangle FViewPortCanvas;
     TFloatPoint FViewCenterInProject = TFloatPoint::asEmpty();
     bool FViewPortDataRendered = false;
+    // A render was asked for while view updates were paused; and the call
+    // that draws it is already queued.
+    bool FRenderPutOff = false;
+    bool FPutOffRenderPosted = false;
     int32_t FUsableCanvasWidth = 0;
     int32_t FUsableCanvasHeight = 0;
     int32_t FMaxProjectWidthOnCanvas = 0;

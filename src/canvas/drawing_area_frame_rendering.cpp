@@ -78,8 +78,19 @@ void TDrawingAreaFrame::followFrame()
 void TDrawingAreaFrame::renderCanvas(const TRectangleList* pixelAreasToRender,
                                      const TRectangleList& overlayAreasToRender, int32_t frameIndex)
 {
-    if (!project() || !FProjectViewPortBitmap || ViewUpdatesIgnored())
+    if (!project() || !FProjectViewPortBitmap)
         return;
+    if (ViewUpdatesIgnored()) {
+        putOffRender();
+        return;
+    }
+    if (FRenderPutOff) {
+        // What was put off may be anywhere (a resize clears the whole screen
+        // bitmap): the view is drawn whole, whatever this call asked for.
+        FRenderPutOff = false;
+        renderCanvas(frameIndex);
+        return;
+    }
     followFrame();
     // A selection appears with a redraw: the outline moves from then on.
     if (!FSelectionUpdateTimer->isActive())
@@ -126,6 +137,22 @@ void TDrawingAreaFrame::renderCanvas(const TRectangleList* pixelAreasToRender,
         applyBackground(canvasArea);
         copyToScreen(canvasArea);
     }
+}
+
+void TDrawingAreaFrame::putOffRender()
+{
+    FRenderPutOff = true;
+    if (FPutOffRenderPosted)
+        return;
+    FPutOffRenderPosted = true;
+    // Updates pause only inside the call that switches projects, and a resize
+    // may reach the view there (its bottom panel takes the new project's
+    // texts): by the next turn of the event loop they run again.
+    QTimer::singleShot(0, this, [this] {
+        FPutOffRenderPosted = false;
+        if (FRenderPutOff && !ViewUpdatesIgnored())
+            renderCanvas(-1);
+    });
 }
 
 void TDrawingAreaFrame::renderCanvas(int32_t frameIndex)

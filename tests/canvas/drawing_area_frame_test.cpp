@@ -298,6 +298,41 @@ TEST_F(CanvasViewTest, NothingRendersWhileViewUpdatesAreIgnored)
     EXPECT_EQ(shownAt(view, 0, 0), DistinctPixel(9));
 }
 
+// A project switch pauses the views, and the new project's texts may resize
+// the view meanwhile: the resize clears the screen bitmap and its render is
+// put off. Once the pause is over the view shows its project at the new size,
+// whether the event loop or a small render comes first.
+TEST_F(CanvasViewTest, ResizeWhileUpdatesArePausedIsDrawnWholeOnceTheyRun)
+{
+    makeCurrentProject(64, 64, Stripes);
+    for (const bool smallRenderFirst : {false, true}) {
+        SCOPED_TRACE(smallRenderFirst ? "a small render first" : "the event loop first");
+        TDrawingAreaFrame& view = makeView(WorkWindow, 260, 220);
+        view.setZoomFactor(8);
+        input.ignoreUpdates = true;
+        view.resize(260, 216);
+        view.layout()->activate();
+        ASSERT_EQ(view.screenBitmap().getHeight(), view.paintBox()->height());
+        input.ignoreUpdates = false;
+        if (smallRenderFirst) {
+            TRectangleList corner;
+            corner.add(TRectangle::fromValues(0, 0, 1, 1));
+            view.renderCanvas(&corner, corner, -1);
+        } else {
+            QApplication::processEvents();
+        }
+
+        // The scroll bars follow the last size, and the visible canvas shows
+        // the project's pixels there.
+        const TRectangle visible = view.getVisibleProjectArea();
+        EXPECT_EQ(view.verticalScrollBar()->pageStep(), view.paintBox()->height() / 8);
+        for (const TPoint& at : {visible.getTopLeft(), TPoint{visible.left + visible.width / 2,
+                                                              visible.top + visible.height / 2},
+                                 TPoint{visible.left + visible.width - 1, visible.top + visible.height - 1}})
+            EXPECT_EQ(shownAt(view, at.x, at.y), DistinctPixel(Stripes(at.x, at.y))) << at.x << "," << at.y;
+    }
+}
+
 TEST_F(CanvasViewTest, IndicatorFrameIsLaidOverThePixelsWhenShown)
 {
     TProject& project = makeCurrentProject(16, 16, [](int32_t, int32_t) { return 3; });

@@ -242,6 +242,8 @@ void TFrameTimeLine::updateShortcuts()
 
 void TFrameTimeLine::updateFromProject(TProject* project)
 {
+    if (project != FProject)
+        FBoxesLaidOut = -1;
     FProject = project;
     if (project == nullptr)
         hideScrollbar();
@@ -263,6 +265,9 @@ void TFrameTimeLine::calculateLayout()
     FFrameNumberBaseline = FFrameNumberTextTop + metrics.ascent();
     FBackgroundColor = palette().color(QPalette::Window);
     FBorderColor = palette().color(QPalette::Dark);
+    if (FBoxesLaidOut >= 0 && FLayout.maxFrameCount != FBoxesLaidOut)
+        fitShownFramesToWidth();
+    FBoxesLaidOut = FLayout.maxFrameCount;
     keepActiveFrameVisible();
     FLayout.calculate(FImage.width(), FImage.height(), frameCount, timeLine.displayStartPosition());
     if (FScrollbar != nullptr) {
@@ -270,6 +275,19 @@ void TFrameTimeLine::calculateLayout()
         const QSignalBlocker blocker(FScrollbar);
         FScrollbar->setValue(timeLine.displayStartPosition());
     }
+}
+
+void TFrameTimeLine::fitShownFramesToWidth()
+{
+    // The window's first arrangement may give the strip a passing width: what
+    // it shows follows the width it ends up with. No room stays empty after
+    // the last frame while earlier ones are hidden, and the active frame is
+    // brought into view again, also where it was the last one followed.
+    TTimeLine& timeLine = *FProject->timeLine();
+    const int32_t startShowingTheLast = std::max(1, FProject->getFrameCount() - FLayout.maxFrameCount + 1);
+    if (timeLine.displayStartPosition() > startShowingTheLast)
+        timeLine.setDisplayStartPosition(startShowingTheLast);
+    timeLine.setLastAutoRangeResetFrame(-1);
 }
 
 void TFrameTimeLine::keepActiveFrameVisible()

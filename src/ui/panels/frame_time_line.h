@@ -12,6 +12,8 @@
 // them with Ctrl or the right button, as one undo step. The right button
 // opens the frame menu. While the mouse is over the strip and the project
 // has more frames than fit, a scroll bar shows at the strip's lower edge.
+// The strip follows the active frame when it changes, and when a new width
+// changes the number of boxes that fit.
 
 #include <QColor>
 #include <QFont>
@@ -85,6 +87,8 @@ private:
     void createActions();
     void installEventHandler();
     void calculateLayout();
+    // After the strip's width changed the number of boxes that fit.
+    void fitShownFramesToWidth();
     void keepActiveFrameVisible();
     // The box's fill and number; the border is drawn after every number.
     void drawFrameBox(QPainter& painter, int32_t frame);
@@ -115,6 +119,8 @@ private:
     TProject* FProject = nullptr;
     QImage FImage;
     TTimeLineLayout FLayout;
+    // The boxes that fitted at the last layout of this project; -1 before it.
+    int32_t FBoxesLaidOut = -1;
     QFont FFont;
     std::unique_ptr<TFrameNumberGlyphs> FNumberGlyphs;
     int32_t FFrameNumberTextTop = 0;

@@ -264,6 +264,37 @@ TEST_F(FrameTimeLineTest, FourDigitNumbersStayInsideTheirBoxesBorders)
     }
 }
 
+// A window's first arrangement passes the strip through other widths before
+// its last one: the frames shown follow each width, so that the active frame
+// stays in view and no room is left empty while frames before it are hidden.
+TEST_F(FrameTimeLineTest, ShownFramesFollowANewWidthThatChangesTheBoxesThatFit)
+{
+    TProject& project = makeFrames(4);
+    project.setActiveFrameIndex(4);
+    show(project);
+    ASSERT_EQ(strip.layout().firstShownFrame, 1);
+    struct TCase
+    {
+        int32_t boxes;
+        int32_t firstShown;
+    };
+    // Narrowed, widened again, then wide enough for all.
+    for (const TCase& step : {TCase{3, 2}, TCase{2, 3}, TCase{3, 2}, TCase{13, 1}}) {
+        SCOPED_TRACE(step.boxes);
+        strip.resize(2 * TTimeLineLayout::LeftPadding + step.boxes * 30, 28);
+        QApplication::processEvents();
+        ASSERT_EQ(strip.layout().maxFrameCount, step.boxes);
+        EXPECT_EQ(strip.layout().firstShownFrame, step.firstShown);
+        EXPECT_EQ(strip.layout().lastShownFrame(), 4);
+    }
+
+    // A width that fits as many boxes keeps the frames the user scrolled to.
+    project.timeLine()->setDisplayStartPosition(2);
+    strip.resize(strip.width() + 10, 28);
+    QApplication::processEvents();
+    EXPECT_EQ(strip.layout().firstShownFrame, 2);
+}
+
 TEST_F(FrameTimeLineTest, ClicksNavigateAndOnlyAClickOnTheActiveFrameTogglesItsSelection)
 {
     TProject& project = makeFrames(6);
