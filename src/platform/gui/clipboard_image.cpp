@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
+#include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <cstring>
@@ -159,12 +161,10 @@ QSize DeclaredSize(const QByteArray& encodedImage)
     return QImageReader(&buffer).size();
 }
 
-TClipboardPicture ReadClipboardPicture()
+TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard)
 {
     TClipboardPicture picture;
-    if (!HasGui())
-        return picture;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QMimeData* data = clipboard.mimeData();
     if (data == nullptr)
         return picture;
     const QString privateType = QString::fromLatin1(ClipboardDibMimeType);
@@ -200,6 +200,49 @@ TClipboardPicture ReadClipboardPicture()
             picture.refused = TPlatformRefusedPicture{size, false};
     }
     return picture;
+}
+
+// Another program's picture comes through the window system and is decoded,
+// for seconds when it is large, and one paste asks for it several times: a
+// reading serves until the clipboard changes, and a few seconds at most, so
+// that a large picture is not held for long.
+constexpr int ReadingKeptMs = 3000;
+
+struct TKeptReading
+{
+    QPointer<QClipboard> clipboard;
+    // The clipboard's child, so that it goes with the application.
+    QPointer<QTimer> expiry;
+    std::optional<TClipboardPicture> picture;
+};
+
+TKeptReading& KeptReading()
+{
+    static TKeptReading kept;
+    return kept;
+}
+
+const TClipboardPicture& ReadClipboardPicture()
+{
+    static const TClipboardPicture none;
+    if (!HasGui())
+        return none;
+    TKeptReading& kept = KeptReading();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (kept.clipboard != clipboard) {
+        kept.clipboard = clipboard;
+        kept.picture.reset();
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { KeptReading().picture.reset(); });
+        kept.expiry = new QTimer(clipboard);
+        kept.expiry->setSingleShot(true);
+        kept.expiry->setInterval(ReadingKeptMs);
+        QObject::connect(kept.expiry, &QTimer::timeout, clipboard, [] { KeptReading().picture.reset(); });
+    }
+    if (!kept.picture) {
+        kept.picture = ReadClipboardPictureNow(*clipboard);
+        kept.expiry->start();
+    }
+    return *kept.picture;
 }
 
 } // namespace

@@ -155,3 +155,66 @@ TEST(ClipboardImage, APictureTooLargeOrDamagedIsRefusedWithItsDeclaredSize)
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(PlatformRefusedClipboardPicture().has_value());
 }
+
+namespace {
+
+// Another program's offer: each fetch of the picture is a transfer through
+// the window system, counted here.
+class TCountingOffer : public QMimeData
+{
+public:
+    TCountingOffer(QByteArray png, int& fetches) : FPng(std::move(png)), FFetches(fetches) {}
+    QStringList formats() const override { return {QStringLiteral("image/png")}; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (type != QStringLiteral("image/png"))
+            return {};
+        ++FFetches;
+        return FPng;
+    }
+
+private:
+    QByteArray FPng;
+    int& FFetches;
+};
+
+QByteArray Png(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+// A paste asks for the picture several times; it is fetched and decoded once,
+// and what another program puts there next is read anew.
+TEST(ClipboardImage, APictureIsFetchedOnceUntilTheClipboardChanges)
+{
+    QImage red(8, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    int fetches = 0;
+    QGuiApplication::clipboard()->setMimeData(new TCountingOffer(Png(red), fetches));
+    const QByteArray first = PlatformClipboardDib();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_FALSE(PlatformRefusedClipboardPicture().has_value());
+    EXPECT_EQ(PlatformClipboardDib(), first);
+    EXPECT_EQ(fetches, 1);
+
+    QImage blue(3, 5, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    int nextFetches = 0;
+    QGuiApplication::clipboard()->setMimeData(new TCountingOffer(Png(blue), nextFetches));
+    const QByteArray next = PlatformClipboardDib();
+    ASSERT_GE(next.size(), 12);
+    // Its header: 3 x 5.
+    EXPECT_EQ(next.mid(4, 8), QByteArray("\x03\0\0\0\x05\0\0\0", 8));
+    EXPECT_EQ(nextFetches, 1);
+
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(PlatformClipboardDib().isEmpty());
+}
