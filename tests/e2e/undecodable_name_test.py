@@ -3,7 +3,7 @@
 UTF-8 text cannot be opened: the name Qt decodes from it is another file's.
 One error box names the file and says that its name cannot be read, not
 that there is no such file; nothing opens. The same project under a plain
-name opens."""
+name opens. Handed over by a second start, the name gets the same box."""
 import os
 import shutil
 import subprocess
@@ -47,6 +47,20 @@ def test(arguments, workspace):
                 raise e2e.E2eFailure('a second box followed the first')
             if e2e.visible_windows(program, '^Canvas'):
                 raise e2e.E2eFailure('something opened for the undecodable name')
+
+            # A second start hands the name over to the running program.
+            second = subprocess.run([arguments.tessary, undecodable], env=program.env, timeout=60,
+                                    capture_output=True)
+            if second.returncode != 0:
+                raise e2e.E2eFailure(f'the second start ended with {second.returncode}: {second.stderr[-400:]}')
+            e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 2, 30,
+                           'no error box for the handed-over name', program)
+            e2e.wait_until(lambda: e2e.debug_log(program).replace('\r', '').count(expected) == 2, 10,
+                           f'the handed-over name did not get {expected!r}:\n{e2e.debug_log(program)}', program)
+            if 'No such file' in e2e.debug_log(program):
+                raise e2e.E2eFailure(f'the box says there is no such file:\n{e2e.debug_log(program)}')
+            e2e.close_message_box(program)
+            e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 1, 10, 'the box did not close', program)
         finally:
             program.close()
 

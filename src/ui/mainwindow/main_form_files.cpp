@@ -73,6 +73,14 @@ QString UndecodableNameText(const QString& fileName)
                          FileProblemText(QStringLiteral("STRING_CONST.general.error.fileNameUnreadable")));
 }
 
+// A name a second start handed over went through the same decoding: where
+// it put the replacement character and no such file is there, the bytes it
+// stood for were not UTF-8.
+bool LostInDecoding(const QString& fileName)
+{
+    return fileName.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(fileName);
+}
+
 QString TypeErrorText(const char* key, const QString& fileName)
 {
     return GetText(QString::fromLatin1(key)) + QStringLiteral(" (") + fileName + u')';
@@ -104,7 +112,7 @@ void TMainForm::openPendingFiles()
     while (!FFilesToLoad.isEmpty() && !IsEscapeKeyDown()) {
         const QString fileName = FFilesToLoad.constFirst();
         QString error;
-        if (FUndecodableNames.contains(fileName)) {
+        if (FUndecodableNames.contains(fileName) || LostInDecoding(fileName)) {
             error = UndecodableNameText(fileName);
         } else if (!fileName.isEmpty()) {
             const TReaderKind kind = ChooseReader(fileName, error);
