@@ -48,14 +48,18 @@ def test(arguments, workspace):
             if e2e.visible_windows(program, '^Canvas'):
                 raise e2e.E2eFailure('something opened for the undecodable name')
 
-            # A second start hands the name over to the running program.
-            second = subprocess.run([arguments.tessary, undecodable], env=program.env, timeout=60,
+            # A second start hands another such name over to the running program
+            # (the decoding makes one name of walk\xff and walk\xfe).
+            handed_over = os.path.join(workspace, 'run\udcff.tsr')
+            shutil.copyfile(plain, handed_over)
+            second = subprocess.run([arguments.tessary, handed_over], env=program.env, timeout=60,
                                     capture_output=True)
             if second.returncode != 0:
                 raise e2e.E2eFailure(f'the second start ended with {second.returncode}: {second.stderr[-400:]}')
             e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 2, 30,
                            'no error box for the handed-over name', program)
-            e2e.wait_until(lambda: e2e.debug_log(program).replace('\r', '').count(expected) == 2, 10,
+            expected = f"Message: Error opening File! [{os.path.join(workspace, 'run?.tsr')}]\n{REASON}"
+            e2e.wait_until(lambda: expected in e2e.debug_log(program).replace('\r', ''), 10,
                            f'the handed-over name did not get {expected!r}:\n{e2e.debug_log(program)}', program)
             if 'No such file' in e2e.debug_log(program):
                 raise e2e.E2eFailure(f'the box says there is no such file:\n{e2e.debug_log(program)}')
