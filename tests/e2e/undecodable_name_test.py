@@ -14,6 +14,19 @@ import e2e_support as e2e
 REASON = 'Its Name can not be read: it holds Bytes that are no UTF-8 Text.'
 
 
+def expect_refused(program, shown):
+    """One error box names the file (the debug log writes every character
+    beyond ASCII as "?") and says its name cannot be read; it is closed."""
+    e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 2, 30, f'no error box for {shown}', program)
+    expected = f'Message: Error opening File! [{shown}]\n{REASON}'
+    e2e.wait_until(lambda: expected in e2e.debug_log(program).replace('\r', ''), 10,
+                   f'the box did not say {expected!r}:\n{e2e.debug_log(program)}', program)
+    if 'No such file' in e2e.debug_log(program):
+        raise e2e.E2eFailure(f'the box says there is no such file:\n{e2e.debug_log(program)}')
+    e2e.close_message_box(program)
+    e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 1, 10, 'the box did not close', program)
+
+
 def test(arguments, workspace):
     plain = os.path.join(workspace, 'walk.tsr')
     subprocess.run([arguments.make_fixture, 'red-square', plain, os.path.join(workspace, 'walk.png')],
@@ -31,16 +44,7 @@ def test(arguments, workspace):
         program = e2e.Program(display, arguments.tessary, [undecodable, '-l'], home)
         try:
             program.wait_for_window()
-            e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 2, 30, 'no error box', program)
-            # The debug log writes every character beyond ASCII as "?".
-            shown = os.path.join(workspace, 'walk?.tsr')
-            expected = f'Message: Error opening File! [{shown}]\n{REASON}'
-            e2e.wait_until(lambda: expected in e2e.debug_log(program).replace('\r', ''), 10,
-                           f'the box did not say {expected!r}:\n{e2e.debug_log(program)}', program)
-            if 'No such file' in e2e.debug_log(program):
-                raise e2e.E2eFailure(f'the box says there is no such file:\n{e2e.debug_log(program)}')
-            e2e.close_message_box(program)
-            e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 1, 10, 'the box did not close', program)
+            expect_refused(program, os.path.join(workspace, 'walk?.tsr'))
             # A second box has this long to show: that none comes cannot be awaited.
             time.sleep(1)
             if len(e2e.boxes_and_main_window(program)) != 1:
@@ -56,15 +60,7 @@ def test(arguments, workspace):
                                     capture_output=True)
             if second.returncode != 0:
                 raise e2e.E2eFailure(f'the second start ended with {second.returncode}: {second.stderr[-400:]}')
-            e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 2, 30,
-                           'no error box for the handed-over name', program)
-            expected = f"Message: Error opening File! [{os.path.join(workspace, 'run?.tsr')}]\n{REASON}"
-            e2e.wait_until(lambda: expected in e2e.debug_log(program).replace('\r', ''), 10,
-                           f'the handed-over name did not get {expected!r}:\n{e2e.debug_log(program)}', program)
-            if 'No such file' in e2e.debug_log(program):
-                raise e2e.E2eFailure(f'the box says there is no such file:\n{e2e.debug_log(program)}')
-            e2e.close_message_box(program)
-            e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 1, 10, 'the box did not close', program)
+            expect_refused(program, os.path.join(workspace, 'run?.tsr'))
         finally:
             program.close()
 
