@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -319,11 +320,27 @@ void TDlgToolOptions::fitSettingsElement()
 {
     if (FCurrentSettingsElement == nullptr)
         return;
-    // Never smaller than the content: a smaller window scrolls.
-    const QSize viewport = scrollBox->viewport()->size();
-    const QSize minimum = FCurrentSettingsElement->minimumSizeHint();
-    FCurrentSettingsElement->resize(std::max(viewport.width(), minimum.width()),
-                                    std::max(viewport.height(), minimum.height()));
+    // Never smaller than the content: a smaller window scrolls. The room is
+    // the scroll box without its bars; a panel taller than that brings the
+    // vertical bar, which takes its width from the room, so the panel is
+    // fitted to what is left (else it would need the horizontal bar too).
+    const QSize room = scrollBox->maximumViewportSize();
+    QSize size = fittedPanelSize(room.width(), room.height());
+    if (size.height() > room.height())
+        size = fittedPanelSize(room.width() - scrollBox->verticalScrollBar()->sizeHint().width(), room.height());
+    FCurrentSettingsElement->resize(size);
+}
+
+QSize TDlgToolOptions::fittedPanelSize(int width, int height) const
+{
+    QWidget* panel = FCurrentSettingsElement;
+    const QSize minimum = panel->minimumSizeHint();
+    const int fittedWidth = std::max(width, minimum.width());
+    // The groups wrap: at a narrower width the panel may need more rows.
+    const int contentHeight = panel->hasHeightForWidth()
+                                  ? std::max(minimum.height(), panel->heightForWidth(fittedWidth))
+                                  : minimum.height();
+    return {fittedWidth, std::max(height, contentHeight)};
 }
 
 void TDlgToolOptions::selectTab(int32_t tabIndex)

@@ -88,6 +88,8 @@ private:
     void showSettingsElement(int32_t tabIndex);
     void detachSettingsElement();
     void fitSettingsElement();
+    // The current panel's size for that room: at least its content.
+    QSize fittedPanelSize(int width, int height) const;
 
     QList<TToolSettingsPanel*> FPanels;
     QWidget* FCurrentSettingsElement = nullptr;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QToolButton>
@@ -290,6 +291,43 @@ TEST_F(ToolOptionsTest, ToolChosenOnAnotherTabShowsOnceToolTabIsBack)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.tabControlOverallEditSwitch->currentIndex(), TDlgToolOptions::tabSnapGrid);
     EXPECT_EQ(dialog.currentSettingsElement(), dialog.panel<TFrameLockGridSettings>());
+}
+
+TEST_F(ToolOptionsTest, PanelTallerThanTheWindowScrollsOnlyVertically)
+{
+    // A window too low for the continuous-paint panel's rows, sized before it
+    // shows (a stored layout) and after (an arrangement); one too narrow for
+    // its widest group must scroll sideways as well.
+    struct TCase
+    {
+        const char* what;
+        int width;
+        bool sizedBeforeShow;
+        bool horizontalBar;
+    };
+    const TCase cases[] = {
+        {"stored size", 200, true, false},
+        {"arranged size", 200, false, false},
+        {"narrower than a group", 60, true, true},
+    };
+    startTools({tlPaintContinuous});
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        window = std::make_unique<TDlgToolOptions>(nullptr);
+        const QSize size(test.width, TToolingForm::TitleBarHeight + 40);
+        if (test.sizedBeforeShow)
+            window->resize(size);
+        window->show();
+        if (!test.sizedBeforeShow)
+            window->resize(size);
+        QApplication::processEvents();
+        const QScrollArea& box = *window->scrollBox;
+        ASSERT_TRUE(box.verticalScrollBar()->isVisible());
+        EXPECT_EQ(box.horizontalScrollBar()->isVisible(), test.horizontalBar);
+        if (!test.horizontalBar) {
+            EXPECT_LE(window->currentSettingsElement()->width(), box.viewport()->width());
+        }
+    }
 }
 
 TEST_F(ToolOptionsTest, FloatingStripFinishesOrStopsTheTransformationTool)
