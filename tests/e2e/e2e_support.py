@@ -459,6 +459,18 @@ def boxes_and_main_window(program):
     return visible_windows(program, '^Tessary$')
 
 
+def new_project_by_keys(program, window):
+    """Ctrl+N in the main window, then Return in the creation dialog: a
+    project with the dialog's defaults."""
+    program.xdotool('windowfocus', '--sync', window)
+    program.xdotool('key', 'ctrl+n')
+    wait_until(lambda: visible_windows(program, '^Create new Project$'), 30,
+               'Ctrl+N opened no creation dialog', program)
+    dialog = visible_windows(program, '^Create new Project$')[0]
+    program.xdotool('windowfocus', '--sync', dialog)
+    program.xdotool('key', 'Return')
+
+
 def close_message_box(program):
     """Answers the box (the smaller of the two windows) with Return."""
     def area(window):

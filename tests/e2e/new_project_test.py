@@ -122,13 +122,7 @@ def test(arguments, workspace):
         preview = e2e.window_geometry(program, preview_window)
         workspace_colour = shot.getpixel((preview[0] + 10, preview[1] + 40))
 
-        program.xdotool('windowfocus', '--sync', window)
-        program.xdotool('key', 'ctrl+n')
-        e2e.wait_until(lambda: e2e.visible_windows(program, '^Create new Project$'), 30,
-                       'Ctrl+N opened no creation dialog', program)
-        dialog = e2e.visible_windows(program, '^Create new Project$')[0]
-        program.xdotool('windowfocus', '--sync', dialog)
-        program.xdotool('key', 'Return')
+        e2e.new_project_by_keys(program, window)
         e2e.wait_until(lambda: e2e.visible_windows(program, '^Canvas : ' + TITLE), 30,
                        'Ctrl+N made no project named ' + TITLE, program)
         canvas = e2e.visible_windows(program, '^Canvas : ' + TITLE)[0]

@@ -58,13 +58,7 @@ def make_first_project(arguments, program, workspace, saved):
     fourth current, saved with Ctrl+S."""
     window = program.wait_for_window()
     e2e.wait_until(lambda: e2e.visible_windows(program, '^Home$'), 30, 'the home screen did not show', program)
-    program.xdotool('windowfocus', '--sync', window)
-    program.xdotool('key', 'ctrl+n')
-    e2e.wait_until(lambda: e2e.visible_windows(program, '^Create new Project$'), 30,
-                   'Ctrl+N opened no creation dialog', program)
-    dialog = e2e.visible_windows(program, '^Create new Project$')[0]
-    program.xdotool('windowfocus', '--sync', dialog)
-    program.xdotool('key', 'Return')
+    e2e.new_project_by_keys(program, window)
     e2e.wait_until(lambda: e2e.visible_windows(program, '^Canvas : '), 30, 'Return made no project', program)
     canvas = e2e.visible_windows(program, '^Canvas : ')[0]
 
