@@ -449,26 +449,43 @@ QString TProjectManager::emergencyBackupFolder() const
     return FEmergencyBackupFolder.isEmpty() ? GetUserDataFolder() : FEmergencyBackupFolder;
 }
 
-bool TProjectManager::writeEmergencyBackups()
+TEmergencyBackupResult TProjectManager::writeEmergencyBackups()
 {
-    const QString folder = emergencyBackupFolder();
-    bool saved = false;
+    TEmergencyBackupResult result;
+    result.folder = emergencyBackupFolder();
     for (int32_t i = 0; i < getCount(); ++i) {
         TProject* project = getProject(i);
         if (!project->unsavedChanges())
             continue;
-        save(*project, CombinePath(folder, QStringLiteral("emergency_backup_") + QString::number(i) + ".tsr"), false);
-        saved = true;
+        const QString fileName = FreeEmergencyBackupName(result.folder, i);
+        const QString error = save(*project, fileName, false);
+        if (error.isEmpty()) {
+            result.written.append(fileName);
+        } else {
+            const QString name = QFileInfo(project->fileName()).fileName();
+            result.failed.push_back({name.isEmpty() ? project->untitledName() : name, error});
+        }
     }
-    return saved;
+    RecordEmergencyBackups(result.folder, result.written);
+    return result;
 }
 
 void TProjectManager::emergencyBackup()
 {
-    if (writeEmergencyBackups())
-        ShowMessage(GetTextFormatted(QStringLiteral("STRING_CONST.general.error.emergencyBackupCreated"),
-                                     {emergencyBackupFolder()}),
-                    mtError, {mbOK});
+    const TEmergencyBackupResult result = writeEmergencyBackups();
+    // The box speaks of backups only when there are some.
+    if (!result.written.isEmpty())
+        ShowMessage(EmergencyBackupMessage(result.folder, result.written, result.failed), mtError, {mbOK});
+    else if (!result.failed.empty())
+        ShowMessage(EmergencyBackupFailureMessage(result.failed), mtError, {mbOK});
+}
+
+void TProjectManager::tellOfRecordedEmergencyBackups()
+{
+    const QString folder = emergencyBackupFolder();
+    const QStringList fileNames = TakeRecordedEmergencyBackups(folder);
+    if (!fileNames.isEmpty())
+        ShowMessage(EmergencyBackupMessage(folder, fileNames), mtError, {mbOK});
 }
 
 // --- Global instance -------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 
 #include "model/render/render_services.h"
 #include "model/tilemap/tile_map_project_manager.h"
+#include "projectio/emergency_backups.h"
 
 class TColorTable;
 class TProject;
@@ -105,10 +106,15 @@ public:
     void loadAdditionalLayerProjects(TProject& project);
 
     // Saves every unsaved project as "emergency_backup_" + list position +
-    // ".tsr" into the emergency folder and tells the user once.
+    // ".tsr" (or a free name beside it) into the emergency folder and tells
+    // the user once what was written and which projects could not be saved.
     void emergencyBackup();
-    // The saving part alone, without a word to the user; true when it saved any.
-    bool writeEmergencyBackups();
+    // The saving part alone, without a word to the user. What it wrote is
+    // added to the record that the next start tells of.
+    TEmergencyBackupResult writeEmergencyBackups();
+    // Tells of the backups the record lists (written since the last time
+    // this ran), once: the record is gone afterwards.
+    void tellOfRecordedEmergencyBackups();
     // The program's data folder unless set (tests redirect it).
     QString emergencyBackupFolder() const;
     void setEmergencyBackupFolder(const QString& folder) { FEmergencyBackupFolder = folder; }
