@@ -112,6 +112,7 @@ int main(int argc, char** argv)
         if (Preferences.showSplashScreen)
             (new TDlgIntro())->start([] { return ApplicationInitialized(); });
         auto window = CreateMainWindow(QCoreApplication::arguments());
+        window->setUnattended(quitAtIdle);
         window->refuseUndecodableNames(UndecodableCommandLineFiles(argc, argv, QDir::currentPath()));
         if (handOverServer) {
             TMainForm* shown = window.get();

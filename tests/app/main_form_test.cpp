@@ -243,6 +243,32 @@ TEST_F(MainFormTest, NewOnStartupCreatesOneProjectButNotWhenAFileIsGiven)
     EXPECT_EQ(ProjectManager()->getProject(0)->fileName(), given);
 }
 
+// The backups an earlier run left are told of once, at the deferred start-up
+// of the next start; a start-up probe leaves them for the user's next start.
+TEST_F(MainFormTest, EarlierEmergencyBackupsAreToldOnceButNotByAStartUpProbe)
+{
+    ProjectManager()->createNewProject(8, 8, 1, false, false)->setUnsavedChanges(true);
+    ASSERT_EQ(ProjectManager()->writeEmergencyBackups().written.size(), 1);
+    ProjectManager()->clear();
+    const auto toldOfBackups = [this] {
+        int told = 0;
+        for (const auto& message : ui->shownMessages)
+            if (message.text.contains(QStringLiteral("emergency_backup_0.tsr"))
+                && message.text.contains(documents.path()))
+                ++told;
+        return told;
+    };
+
+    createForm().setUnattended(true);
+    runDeferredStartUp();
+    EXPECT_EQ(toldOfBackups(), 0);
+    for (int start = 0; start < 2; ++start) {
+        createForm();
+        runDeferredStartUp();
+        EXPECT_EQ(toldOfBackups(), 1) << start;
+    }
+}
+
 // --- Saving, closing and the session --------------------------------------------------------------------
 
 TEST_F(MainFormTest, SessionFileListsSavedProjectsByPosition)

@@ -352,6 +352,15 @@ void TMainForm::executeStartupStep()
         FStartupTimer.start();
         return;
     }
+    // Emergency backups that earlier runs left (a crash, a log-out): the
+    // user hears of them once, before the tips and the new project.
+    if (!FEmergencyBackupsTold) {
+        FEmergencyBackupsTold = true;
+        if (TProjectManager* manager = ProjectManager(); manager != nullptr && !FUnattended)
+            manager->tellOfRecordedEmergencyBackups();
+        FStartupTimer.start();
+        return;
+    }
     if (!FTipsProcessedOnStartUp) {
         FTipsProcessedOnStartUp = true;
         TDlgStartupTips::showOnStartup(this);

@@ -99,6 +99,9 @@ public:
     void endExternalToolSession();
     bool externalToolRunning() const;
     bool postStartUpActionsDone() const { return FPostStartUpActionsDone; }
+    // A start-up probe (--quit-at-idle) runs unattended: it leaves the notice
+    // of earlier emergency backups for the user's next real start.
+    void setUnattended(bool unattended) { FUnattended = unattended; }
 
     // What the idle moment does; runs once each time the event loop is
     // about to wait after other work. Answers whether it wants to run again.
@@ -467,6 +470,8 @@ private:
     bool FNewProjectDialogOnStartupShown = false;
     bool FUserShortcutsApplied = false;
     bool FTipsProcessedOnStartUp = false;
+    bool FEmergencyBackupsTold = false;
+    bool FUnattended = false;
     bool FClosing = false;
     bool FProjectSpecificMenuEntriesLocked = false;
     std::vector<QAction*> FProjectItemActions;
