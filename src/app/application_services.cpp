@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include <unistd.h>
+
 #include "app/app_tool_host.h"
 #include "app/brush_preview_overlays.h"
 #include "app/documents_folder_setup.h"
@@ -147,14 +149,13 @@ const TPaletteFileLoader PaletteFileLoader;
 constexpr int CrashBackupTimeLimitMs = 30000;
 
 // The unsaved projects saved as after an exception, without a word on the
-// screen: the program ends right after.
+// screen: the program ends right after. Standard error tells which backups
+// were written and which projects have none.
 void WriteEmergencyBackupsBeforeTheEnd()
 {
     try {
-        TProjectManager* manager = ProjectManager();
-        if (manager != nullptr && manager->writeEmergencyBackups())
-            std::fprintf(stderr, "Emergency backups of the unsaved projects are in %s\n",
-                         qPrintable(manager->emergencyBackupFolder()));
+        if (TProjectManager* manager = ProjectManager())
+            std::fputs(EmergencyBackupReport(manager->writeEmergencyBackups()).toLocal8Bit().constData(), stderr);
     } catch (...) {
     }
 }
@@ -178,12 +179,20 @@ constexpr int TerminationSaveDeadlineMs = 2000;
 // but with no window left to show anything in.
 std::atomic<bool> SaveAtExit{false};
 
+// The status of a program that exit() ended while it ran.
+constexpr int EndedWhileRunningStatus = 1;
+
 void WriteEmergencyBackupsAtExit()
 {
     if (!SaveAtExit.exchange(false))
         return;
     SetUiServices(nullptr);
     WriteEmergencyBackupsBeforeTheEnd();
+    // The tear-down of the running program is not for exit(): the static
+    // objects would free the projects after the windows and views their
+    // canvas elements point to. The program ends here instead.
+    std::fflush(stdout);
+    _exit(EndedWhileRunningStatus);
 }
 TSpriteSheetDialogService SpriteSheetDialogService;
 TAviCodecDialogService AviCodecDialogService;
