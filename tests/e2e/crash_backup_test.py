@@ -218,6 +218,11 @@ def x_server_end(arguments, workspace, unsaved):
                 raise e2e.E2eFailure(f'{name}: the program took {took:.1f} s to end\n{program.output()}')
             if status <= 0:
                 raise e2e.E2eFailure(f'{name}: the program ended with {status}\n{program.output()}')
+            # A sanitizer that caught a fault of the tear-down ends the program with 1 as well.
+            with open(os.path.join(home, 'tessary.log'), errors='replace') as log:
+                output = log.read()
+            if 'Sanitizer' in output or 'runtime error:' in output:
+                raise e2e.E2eFailure(f'{name}: the program ended by a fault\n{program.output()}')
             backup = find_in_home(home, FIRST_BACKUP)
             if unsaved:
                 if backup is None:
