@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/ui_events.h"
@@ -266,6 +267,12 @@ private:
     void saveProjectAsCommand();
     void saveProjectCopyCommand();
     void saveModifiedProjectsCommand();
+    // The project save dialog, then the overwrite question: the file to save
+    // the project to, always ending in ".tsr"; nothing when the user cancels.
+    std::optional<QString> askForProjectFileName(const TProject& project);
+    // The image or animation file a modified project names, written on
+    // closing; false when it names none.
+    bool saveToNamedImageOrAnimation(TProject& project);
     void closeProjectCommand();
     void showHomeCommand();
     void quitCommand();

@@ -58,12 +58,20 @@ int32_t LayersWithPixels(const TProject& project, TFrameLayerSelection selection
                                                {});
 }
 
-// Whether a file written with the export settings holds the whole project:
-// one layer without effects, the alpha plane in the same file, no tile maps.
-bool ExportHoldsAllLayers(const TProject& project, bool alphaInSideFile)
+// Whether the file an export wrote holds the whole project, so that the
+// project may count as saved and closing it loses nothing: every frame, its
+// only layer as drawn (full opacity, no effects, no tile maps, not merged
+// onto the background colour), at the project's own size, with the alpha
+// plane in the file itself.
+bool ExportHoldsWholeProject(const TProject& project, int32_t framesWritten, bool alphaInSideFile)
 {
     const TProjectLayerStack& stack = *project.layerStack();
-    return stack.count() == 1 && LayersWithPixels(project, flsAll) == 1 && !stack.hasEffectsToBeRendered()
+    const TFrameExportSettings& settings = project.frameExportSettings;
+    const bool ownSize = settings.zoomValue <= 1
+                         && (!settings.scalePixelSize || project.projectSettings()->pixelSize() == TPoint(1, 1));
+    return framesWritten == project.getFrameCount() && stack.count() == 1
+           && LayersWithPixels(project, settings.layerSelection) == 1 && stack.layer(0)->opacity == 100
+           && !stack.hasEffectsToBeRendered() && !settings.flattenToBackgroundColor && ownSize
            && !(project.isAlphaEnabled() && alphaInSideFile) && !project.isTileMappingEnabled();
 }
 
@@ -199,7 +207,7 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
     frame->imageFileName = file;
     frame->imageFileType = writer->getFileTypeId();
     PostFileNamingChanged(project);
-    if (project.getFrameCount() == 1 && !project.hasProjectFile() && ExportHoldsAllLayers(project, alphaInSideFile))
+    if (!project.hasProjectFile() && ExportHoldsWholeProject(project, 1, alphaInSideFile))
         project.setUnsavedChanges(false);
     return true;
 }
@@ -275,8 +283,8 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
     if (settings.flattenLayers || LayersWithPixels(project, settings.layerSelection) == 1)
         AddRecentFile(file);
     rebuildRecentFilesMenu();
-    const bool wholeRange = range.framesToProcess == 0 || range.framesToProcess == frameCount;
-    if (!HasFolder(project.fileName()) && wholeRange && ExportHoldsAllLayers(project, alphaInSideFile))
+    const int32_t framesWritten = range.framesToProcess == 0 ? frameCount : range.framesToProcess;
+    if (!HasFolder(project.fileName()) && ExportHoldsWholeProject(project, framesWritten, alphaInSideFile))
         project.setUnsavedChanges(false);
     return true;
 }

@@ -80,6 +80,28 @@ bool HasProjectFileWithFolder(const TProject& project)
     return project.hasProjectFile() && QFileInfo(project.fileName()).isAbsolute();
 }
 
+// The name the save dialog proposes: the file the tab names, without its
+// folder, its ending, the image beside an animation and the unsaved mark.
+QString ProposedProjectName(const TProject& project)
+{
+    const TFrameSettings* frame = project.getActiveFrameSettings();
+    QString named = project.fileName();
+    if (!HasProjectFileWithFolder(project) && !project.animationFileName.isEmpty())
+        named = project.animationFileName;
+    else if (!HasProjectFileWithFolder(project) && frame != nullptr && frame->hasImageFile())
+        named = frame->imageFileName;
+    const QString name = QFileInfo(named).completeBaseName();
+    return name.isEmpty() ? project.untitledName() : name;
+}
+
+// The program opens a file as a project by its ending: a project is never
+// written under another one, such as the name of the picture it came from.
+QString WithProjectFileEnding(const QString& fileName)
+{
+    const QString ending = QStringLiteral(".tsr");
+    return fileName.endsWith(ending, Qt::CaseInsensitive) ? fileName : fileName + ending;
+}
+
 QString FileExisting(const QString& fileName)
 {
     return !fileName.isEmpty() && QFileInfo::exists(fileName) ? fileName : QString();
@@ -603,10 +625,8 @@ bool TMainForm::saveProject(const QString& fileName, TProject& project, bool ass
     return true;
 }
 
-bool TMainForm::saveProjectWithDialog(TProject& project, bool askForName, bool assignFileName)
+std::optional<QString> TMainForm::askForProjectFileName(const TProject& project)
 {
-    if (!askForName && HasProjectFileWithFolder(project))
-        return saveProject(project.fileName(), project, assignFileName);
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;
     request.title = QStringLiteral("Save Project");
@@ -615,13 +635,25 @@ bool TMainForm::saveProjectWithDialog(TProject& project, bool askForName, bool a
     request.folder = AppPresets.userProjectFolder;
     if (HasProjectFileWithFolder(project))
         request.folder = QFileInfo(project.fileName()).absolutePath();
-    if (!project.fileName().isEmpty())
-        request.fileName = QFileInfo(project.fileName()).completeBaseName();
+    request.fileName = ProposedProjectName(project);
     const std::optional<QString> chosen = ExecuteFileDialog(this, request);
-    if (!chosen || !ConfirmOverwrite(*chosen))
-        return false;
-    AppPresets.userProjectFolder = QFileInfo(*chosen).absolutePath();
-    return saveProject(*chosen, project, assignFileName);
+    if (!chosen)
+        return std::nullopt;
+    const QString fileName = WithProjectFileEnding(*chosen);
+    if (!ConfirmOverwrite(fileName))
+        return std::nullopt;
+    // The next dialog starts here; a typed folder that is none is not kept.
+    if (const QFileInfo folder(QFileInfo(fileName).absolutePath()); folder.isDir())
+        AppPresets.userProjectFolder = folder.absoluteFilePath();
+    return fileName;
+}
+
+bool TMainForm::saveProjectWithDialog(TProject& project, bool askForName, bool assignFileName)
+{
+    if (!askForName && HasProjectFileWithFolder(project))
+        return saveProject(project.fileName(), project, assignFileName);
+    const std::optional<QString> fileName = askForProjectFileName(project);
+    return fileName && saveProject(*fileName, project, assignFileName);
 }
 
 void TMainForm::saveProjectCommand()
@@ -701,23 +733,22 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
             return false;
         option = *chosen;
     }
+    // A save that fails is reported and the others still run, but the
+    // operation that asked stops: its work stays open.
+    bool allSaved = true;
     for (TProject* project : std::as_const(modified)) {
         if (HasProjectFileWithFolder(*project)) {
-            saveProject(project->fileName(), *project, true);
+            allSaved = saveProject(project->fileName(), *project, true) && allSaved;
             continue;
         }
-        if (option != spCreateProject) {
-            const TFrameSettings* frame = project->getActiveFrameSettings();
-            if (!project->animationFileName.isEmpty()) {
-                saveAnimationFile(*project, false);
+        if (option != spCreateProject && saveToNamedImageOrAnimation(*project)) {
+            // The file holds the project whole: saved. Otherwise the project
+            // is saved as a project too, or, without projects, stays open.
+            if (!project->unsavedChanges())
                 continue;
-            }
-            if (frame != nullptr && frame->hasImageFile()) {
-                saveFrameImage(*project, false);
-                continue;
-            }
-        }
-        if (option == spNoProjects) {
+            if (option == spNoProjects)
+                return false;
+        } else if (option == spNoProjects) {
             if (project->getFrameCount() == 1)
                 saveFrameImage(*project, true);
             else
@@ -726,18 +757,23 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
                 return false;
             continue;
         }
-        TFileDialogRequest request;
-        request.kind = TFileDialogRequest::fdSave;
-        request.title = QStringLiteral("Save Project");
-        request.defaultSuffix = QStringLiteral("tsr");
-        request.filter = ProjectFilter;
-        request.folder = AppPresets.userProjectFolder;
-        request.fileName = project->getFilenameShortLabel(fnlmImageAnimIfNoProject);
-        const std::optional<QString> chosen = ExecuteFileDialog(this, request);
-        if (!chosen)
+        const std::optional<QString> fileName = askForProjectFileName(*project);
+        if (!fileName)
             return false;
-        saveProject(*chosen, *project, true);
+        allSaved = saveProject(*fileName, *project, true) && allSaved;
     }
+    return allSaved;
+}
+
+bool TMainForm::saveToNamedImageOrAnimation(TProject& project)
+{
+    const TFrameSettings* frame = project.getActiveFrameSettings();
+    if (!project.animationFileName.isEmpty())
+        saveAnimationFile(project, false);
+    else if (frame != nullptr && frame->hasImageFile())
+        saveFrameImage(project, false);
+    else
+        return false;
     return true;
 }
 

@@ -70,7 +70,7 @@ void TMainFormAppEventHandler::process(TAppEvent& event)
         if (elements.contains(peActiveFrameChanged) || elements.contains(peUnsavedChangesStateChanged)
             || elements.contains(peProjectFileNamingChanged))
             FForm.updateProjectTabCaption(projectEvent->project());
-        if (elements.contains(peUnsavedChangesStateChanged))
+        if (elements.contains(peUnsavedChangesStateChanged) || elements.contains(peProjectFileNamingChanged))
             FForm.updateApplicationTitle();
     } else if (dynamic_cast<const TShortCutDefinitionUpdateEvent*>(&event) != nullptr) {
         FForm.shortcutsChanged();

@@ -1,0 +1,379 @@
+// Saving projects on the program's real services and formats: the name the
+// project save dialog proposes, the ".tsr" ending every project file gets,
+// the overwrite question, saves at the close that fail, and projects that
+// their image or animation file cannot hold whole.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "core/app_event_queue.h"
+#include "core/current_project.h"
+#include "base/enumerations.h"
+#include "base/geometry_types.h"
+#include "core/safe_file_writer.h"
+#include "model/image/frame.h"
+#include "model/image/frame_planes.h"
+#include "model/project/project.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "model/project/project_settings.h"
+#include "projectio/project_manager.h"
+#include "ui/mainwindow/main_form.h"
+
+#include "main_form_test_support.h"
+
+namespace {
+
+class MainFormProjectSavingTest : public MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(files.isValid());
+        MainFormFixture::SetUp();
+        TMainFormDialogSlots dialogs = form->dialogSlots();
+        dialogs.saveAllOptions = [this] { return option; };
+        form->setDialogSlots(dialogs);
+    }
+    void beforeFormCreated() override
+    {
+        ui->messageAnswer = mrYes;
+        messageAnswer = mrYes;
+    }
+    void TearDown() override
+    {
+        SetInjectedWriteErrorForTesting(0);
+        MainFormFixture::TearDown();
+    }
+
+    QString path(const QString& name) const { return files.filePath(name); }
+    void trigger(const char* name) const
+    {
+        form->menuAction(QString::fromLatin1(name))->trigger();
+        AppEventQueue()->processQueuedEvents();
+    }
+    void triggerWithFile(const char* name, const QString& file)
+    {
+        chosenFiles = {file};
+        trigger(name);
+    }
+
+    // A pixel of the active frame changed, as a stroke leaves it.
+    static TProject* stroke(TProject& project)
+    {
+        TFrame* color = project.layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor,
+                                                                                     project.getActiveFrameIndex());
+        color->setPixel(1, 1, 7);
+        project.setUnsavedChanges(true);
+        return &project;
+    }
+    // An indexed 8 x 4 picture, opened as a new project.
+    TProject* openPicture(const QString& name)
+    {
+        QImage image(8, 4, QImage::Format_Indexed8);
+        image.setColorTable({qRgb(255, 255, 255), qRgb(255, 0, 0)});
+        image.fill(0);
+        EXPECT_TRUE(image.save(path(name)));
+        EXPECT_TRUE(form->LoadImage(false, true, path(name)));
+        return CurrentProject;
+    }
+    // A new project named as the program names new ones.
+    TProject* openNewProject(int32_t frames = 1)
+    {
+        TProject* project = ProjectManager()->createNewProject(8, 4, frames, false, false);
+        project->setFileName(project->untitledName());
+        form->switchProject(project, false);
+        return project;
+    }
+    QByteArray bytesOf(const QString& file) const
+    {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    }
+    // The project file opened again, beside the projects already open.
+    TProject* reopened(const QString& file) const { return ProjectManager()->load(file, false); }
+    static uint8_t strokePixel(const TProject& project)
+    {
+        return project.layerStack()->layer(0)->framePlanes()->getFrame(fctIndexedColor, 1)->getPixel(1, 1);
+    }
+    QStringList proposedNames() const
+    {
+        QStringList names;
+        for (const TFileDialogRequest& request : requests)
+            names << request.title + u':' + request.fileName;
+        return names;
+    }
+
+    QTemporaryDir files;
+    std::optional<TSaveProjectOption> option = spCreateProject;
+};
+
+} // namespace
+
+// The close's save dialog and Save Project propose the name the tab shows,
+// without the unsaved mark, the image beside an animation and the other
+// file's ending; what they write opens again as a project.
+TEST_F(MainFormProjectSavingTest, TheSaveDialogsProposeTheProjectsNameAndWriteProjectsThatOpenAgain)
+{
+    struct TProposal
+    {
+        TProject* project;
+        QString expected;
+    };
+    TProject* picture = stroke(*openPicture(QStringLiteral("red-square.png")));
+    TProject* gifExported = openNewProject(3);
+    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("anim.gif")));
+    stroke(*gifExported);
+    TProject* layered = openPicture(QStringLiteral("red-square.png"));
+    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("ml.gif")));
+    stroke(*layered);
+    ASSERT_NE(layered->layerStack()->appendLayer(TProjectLayer::ltMultiFrame), nullptr);
+    TProject* fresh = stroke(*openNewProject());
+    ASSERT_EQ(layered->getFilenameShortLabel(fnlmImageAnimIfNoProject), QStringLiteral("ml.gif|red-square.png*"));
+    const TProposal proposals[] = {{picture, QStringLiteral("red-square")},
+                                   {gifExported, QStringLiteral("anim")},
+                                   {layered, QStringLiteral("ml")},
+                                   {fresh, fresh->untitledName()}};
+
+    // Save Project, cancelled.
+    for (const TProposal& proposal : proposals) {
+        requests.clear();
+        form->switchProject(proposal.project, false);
+        trigger("miSaveProject");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests.front().fileName.toStdString(), proposal.expected.toStdString());
+    }
+
+    // The close's question, each proposal taken as it is.
+    requests.clear();
+    for (const TProposal& proposal : proposals)
+        chosenFiles << path(proposal.expected);
+    EXPECT_TRUE(form->askToSaveModifiedProjects(false, true)) << messages.join(u'\n').toStdString();
+    QStringList expected;
+    for (const TProposal& proposal : proposals)
+        expected << QStringLiteral("Save Project:") + proposal.expected;
+    EXPECT_EQ(proposedNames().join(u' ').toStdString(), expected.join(u' ').toStdString());
+    for (const TProposal& proposal : proposals) {
+        SCOPED_TRACE(proposal.expected.toStdString());
+        const QString written = path(proposal.expected + QStringLiteral(".tsr"));
+        EXPECT_EQ(proposal.project->fileName(), written);
+        EXPECT_FALSE(proposal.project->unsavedChanges());
+        const TProject* again = reopened(written);
+        ASSERT_NE(again, nullptr) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(strokePixel(*again), 7);
+    }
+    EXPECT_EQ(reopened(path(QStringLiteral("ml.tsr")))->layerStack()->count(), 2);
+}
+
+// Whatever name is typed, a project file ends in ".tsr" and the program opens
+// it as a project; the picture the project came from stays as it was.
+TEST_F(MainFormProjectSavingTest, EveryProjectSaveGivesTheTypedNameTheProjectEnding)
+{
+    struct TTypedName
+    {
+        const char* typed;
+        const char* written;
+    };
+    const TTypedName names[] = {{"x.png", "x.png.tsr"},
+                                {"plain", "plain.tsr"},
+                                {"UPPER.TSR", "UPPER.TSR"},
+                                {"red-square.png", "red-square.png.tsr"}};
+    struct TCommand
+    {
+        const char* item; // none: the close's dialog
+        bool takesTheName;
+    };
+    const TCommand commands[] = {
+        {"miSaveProject", true}, {"miSaveProjectas", true}, {"miSaveProjectCopy", false}, {nullptr, true}};
+    for (const TCommand& command : commands) {
+        for (const TTypedName& name : names) {
+            const std::string trace = std::string(command.item != nullptr ? command.item : "close") + " " + name.typed;
+            SCOPED_TRACE(trace);
+            TProject* project = stroke(*openPicture(QStringLiteral("red-square.png")));
+            const QByteArray picture = bytesOf(path(QStringLiteral("red-square.png")));
+            const QString written = path(QString::fromLatin1(name.written));
+            QFile::remove(written);
+            chosenFiles = {path(QString::fromLatin1(name.typed))};
+            if (command.item != nullptr)
+                trigger(command.item);
+            else
+                EXPECT_TRUE(form->askToSaveModifiedProjects(false, true));
+
+            EXPECT_EQ(bytesOf(path(QStringLiteral("red-square.png"))), picture);
+            const QString typed = QString::fromLatin1(name.typed);
+            if (typed != QString::fromLatin1(name.written) && typed != QStringLiteral("red-square.png")) {
+                EXPECT_FALSE(QFile::exists(path(typed)));
+            }
+            const TProject* again = reopened(written);
+            ASSERT_NE(again, nullptr) << messages.join(u'\n').toStdString();
+            EXPECT_EQ(strokePixel(*again), 7);
+            EXPECT_EQ(project->fileName() == written, command.takesTheName);
+            EXPECT_EQ(project->unsavedChanges(), !command.takesTheName);
+            project->setUnsavedChanges(false);
+            form->closeAllProjects();
+            ASSERT_EQ(ProjectManager()->getCount(), 0);
+        }
+    }
+}
+
+// An existing file is replaced only after Yes to the question that names it;
+// No keeps it and stops the close.
+TEST_F(MainFormProjectSavingTest, TheClosesSaveAsksBeforeOverwritingAndNoKeepsTheFile)
+{
+    const QString kept = path(QStringLiteral("keep.tsr"));
+    QFile existing(kept);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("someone else's file");
+    existing.close();
+    TProject* project = stroke(*openNewProject());
+
+    ui->shownMessages.clear();
+    ui->messageAnswer = mrNo; // the overwrite question
+    chosenFiles = {path(QStringLiteral("keep"))};
+    EXPECT_FALSE(form->askToSaveModifiedProjects(false, true));
+    ASSERT_EQ(ui->shownMessages.size(), 1u);
+    EXPECT_TRUE(ui->shownMessages.front().text.startsWith(kept + QStringLiteral(" exists!")))
+        << ui->shownMessages.front().text.toStdString();
+    EXPECT_EQ(bytesOf(kept), QByteArray("someone else's file"));
+    EXPECT_TRUE(project->unsavedChanges());
+
+    ui->messageAnswer = mrYes;
+    chosenFiles = {path(QStringLiteral("keep"))};
+    EXPECT_TRUE(form->askToSaveModifiedProjects(false, true));
+    EXPECT_FALSE(project->unsavedChanges());
+    ASSERT_NE(reopened(kept), nullptr);
+}
+
+// A save at the close that fails is reported and the other projects are
+// still saved, but the program stays open with the unsaved work.
+TEST_F(MainFormProjectSavingTest, ASaveThatFailsAtTheCloseKeepsTheProgramOpen)
+{
+    form->show();
+    TProject* fresh = stroke(*openNewProject());
+    TProject* saved = openNewProject();
+    ASSERT_TRUE(form->saveProject(path(QStringLiteral("saved.tsr")), *saved, true));
+    stroke(*saved);
+    // A regular file where the folder should be: nothing is written below it,
+    // whoever runs the test.
+    QFile blocker(path(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    messages.clear();
+    chosenFiles = {path(QStringLiteral("blocker/fresh"))};
+    EXPECT_FALSE(form->close());
+    EXPECT_FALSE(form->isClosing());
+    ASSERT_EQ(messages.filter(QStringLiteral("Error writing File!")).size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(fresh->unsavedChanges());
+    EXPECT_FALSE(saved->unsavedChanges());
+    EXPECT_EQ(ProjectManager()->getCount(), 2);
+
+    // A project file that cannot be written again, through Save all modified too.
+    stroke(*saved);
+    fresh->setUnsavedChanges(false);
+    SetInjectedWriteErrorForTesting(ENOSPC);
+    EXPECT_FALSE(form->askToSaveModifiedProjects(true, false));
+    EXPECT_FALSE(form->close());
+    SetInjectedWriteErrorForTesting(0);
+    EXPECT_FALSE(form->isClosing());
+    EXPECT_TRUE(saved->unsavedChanges());
+
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(form->isClosing());
+}
+
+// "Save Image and Animation Files where specified": a project its file cannot
+// hold whole keeps its unsaved mark after that file is written and is then
+// saved as a project; without projects the close stops instead.
+TEST_F(MainFormProjectSavingTest, ProjectsTheirImageOrAnimationFileCannotHoldAreSavedAsProjectsToo)
+{
+    TProject* whole = stroke(*openPicture(QStringLiteral("whole.png")));
+    TProject* frames = openPicture(QStringLiteral("frames.png"));
+    ASSERT_TRUE(frames->setFrameCount(4));
+    stroke(*frames);
+    TProject* layers = openNewProject(2);
+    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("layers.gif")));
+    ASSERT_NE(layers->layerStack()->appendLayer(TProjectLayer::ltMultiFrame), nullptr);
+    stroke(*layers);
+    const QByteArray wholeBefore = bytesOf(path(QStringLiteral("whole.png")));
+    const QByteArray framesBefore = bytesOf(path(QStringLiteral("frames.png")));
+    const QByteArray layersBefore = bytesOf(path(QStringLiteral("layers.gif")));
+
+    // Without projects: the first file is written, the second stops the close.
+    option = spNoProjects;
+    requests.clear();
+    EXPECT_FALSE(form->askToSaveModifiedProjects(false, true));
+    EXPECT_TRUE(requests.empty());
+    EXPECT_FALSE(whole->unsavedChanges());
+    EXPECT_NE(bytesOf(path(QStringLiteral("whole.png"))), wholeBefore);
+    EXPECT_TRUE(frames->unsavedChanges());
+    EXPECT_NE(bytesOf(path(QStringLiteral("frames.png"))), framesBefore);
+    EXPECT_TRUE(layers->unsavedChanges());
+
+    option = spCreateProjectIfNeeded;
+    chosenFiles = {path(QStringLiteral("frames")), path(QStringLiteral("layers"))};
+    EXPECT_TRUE(form->askToSaveModifiedProjects(false, true)) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(proposedNames().join(u' ').toStdString(), "Save Project:frames Save Project:layers");
+    EXPECT_NE(bytesOf(path(QStringLiteral("layers.gif"))), layersBefore);
+    EXPECT_FALSE(frames->unsavedChanges());
+    EXPECT_FALSE(layers->unsavedChanges());
+    const TProject* framesAgain = reopened(path(QStringLiteral("frames.tsr")));
+    ASSERT_NE(framesAgain, nullptr);
+    EXPECT_EQ(framesAgain->getFrameCount(), 4);
+    const TProject* layersAgain = reopened(path(QStringLiteral("layers.tsr")));
+    ASSERT_NE(layersAgain, nullptr);
+    EXPECT_EQ(layersAgain->layerStack()->count(), 2);
+}
+
+// An export clears the unsaved mark only when its file holds the project as
+// it is: not scaled, not merged onto the background, the layer at full
+// opacity, every frame.
+TEST_F(MainFormProjectSavingTest, AnExportThatChangesThePictureLeavesTheProjectUnsaved)
+{
+    struct TExportCase
+    {
+        const char* what;
+        const char* command;
+        int32_t frames;
+        void (*change)(TProject&);
+        bool holdsWhole;
+    };
+    const TExportCase cases[] = {
+        {"as it is", "miSaveImageAs", 1, [](TProject&) {}, true},
+        {"as it is, animated", "miSaveAnimationAs", 3, [](TProject&) {}, true},
+        {"zoomed", "miSaveImageAs", 1, [](TProject& p) { p.frameExportSettings.zoomValue = 2; }, false},
+        {"in pixels of 2 x 2", "miSaveAnimationAs", 3,
+         [](TProject& p) { p.projectSettings()->setPixelSize(TPoint(2, 2)); }, false},
+        {"merged onto the background", "miSaveImageAs", 1,
+         [](TProject& p) {
+             p.layerStack()->backGroundMode = lbmColor;
+             p.frameExportSettings.flattenToBackgroundColor = true;
+         },
+         false},
+        {"at half opacity", "miSaveAnimationAs", 3, [](TProject& p) { p.layerStack()->layer(0)->opacity = 50; },
+         false},
+        {"frame 1 of 3", "miSaveImageAs", 3, [](TProject&) {}, false},
+    };
+    for (const TExportCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        TProject* project = stroke(*openNewProject(test.frames));
+        test.change(*project);
+        const QString file = path(QString::fromLatin1(test.what) + QString::fromLatin1(
+                                                                       test.command == std::string("miSaveImageAs")
+                                                                           ? ".png"
+                                                                           : ".gif"));
+        triggerWithFile(test.command, file);
+        ASSERT_TRUE(QFile::exists(file)) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(project->unsavedChanges(), !test.holdsWhole);
+    }
+}
