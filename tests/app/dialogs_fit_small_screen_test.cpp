@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "app/initial_app_behavior_dialog.h"
 #include "core/app_event_queue.h"

@@ -59,8 +59,12 @@ def outside_area(program, window):
 
 def wait_inside(program, window, what):
     problems = []
-    e2e.wait_until(lambda: problems.append(outside_area(program, window)) or problems[-1] is None, 60,
-                   f'{what}: {problems[-1] if problems else ""}', program)
+    try:
+        e2e.wait_until(lambda: problems.append(outside_area(program, window)) or problems[-1] is None, 60, what,
+                       program)
+    except e2e.E2eFailure:
+        # Says where the window lies, which is known only after the wait.
+        raise e2e.E2eFailure(f'{what}: {problems[-1] if problems else ""}')
 
 
 def active_row_in(program, window, scale, screen):
