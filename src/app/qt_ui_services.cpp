@@ -64,6 +64,11 @@ QByteArray TQtUiServices::clipboardDib() const
     return PlatformClipboardDib();
 }
 
+bool TQtUiServices::clipboardOffersImage() const
+{
+    return PlatformClipboardOffersPicture();
+}
+
 std::optional<TRefusedClipboardPicture> TQtUiServices::refusedClipboardPicture() const
 {
     const std::optional<TPlatformRefusedPicture> refused = PlatformRefusedClipboardPicture();

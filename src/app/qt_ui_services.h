@@ -27,6 +27,7 @@ public:
     void setClipboardText(const QString& text) override;
     QString getClipboardText() const override;
     QByteArray clipboardDib() const override;
+    bool clipboardOffersImage() const override;
     std::optional<TRefusedClipboardPicture> refusedClipboardPicture() const override;
     void setClipboardImage(const QByteArray& dib, const QString& text) override;
     int32_t reportProgress(int32_t jobId, int32_t percent) override;

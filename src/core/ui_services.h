@@ -54,6 +54,10 @@ public:
     // this program's own bitmap exactly as it was put there, else another
     // program's picture; empty when the clipboard holds none.
     virtual QByteArray clipboardDib() const = 0;
+    // Whether the clipboard offers a picture, told without fetching it (a
+    // large picture of another program takes seconds to come): what menu
+    // states ask. clipboardDib() or refusedClipboardPicture() then has it.
+    virtual bool clipboardOffersImage() const = 0;
     // Another program's picture that clipboardDib() does not give, too large
     // to convert or unreadable, so that a paste can say why it takes nothing.
     // Nothing when clipboardDib() gives the picture or there is none.

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <type_traits>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -47,6 +48,7 @@
 #include "tools/framework/tool_manager.h"
 #include "ui/common/dialog_presenters.h"
 #include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/menu_shortcut_dispatcher.h"
 
 #include "main_form_test_support.h"
 
@@ -607,6 +609,43 @@ TEST_F(MainFormMenusTest, APictureOfAnotherProgramIsConvertedUnderTheBusyPanel)
     }
     ASSERT_NE(CurrentProject, project);
     EXPECT_EQ(CurrentProject->getWidth(), 8);
+}
+
+// Another program's picture can take seconds to come through the window
+// system: the menus' states, also the check a key makes before it runs its
+// item, only ask whether a picture is offered, so that nothing is fetched
+// before the busy panel shows.
+TEST_F(MainFormMenusTest, TheMenuStatesAndThePasteKeyFetchNoPictureBeforeTheBusyPanel)
+{
+    TProject* project = openProject(16, 16, 1);
+    FrameClipboard()->clear();
+    ui->setClipboardImage(ForeignDib(8, 4), QString());
+    int reads = 0;
+    int readsWithoutPanel = 0;
+    ui->onClipboardImageRead = [&] {
+        ++reads;
+        readsWithoutPanel += form->isBusyPanelShown() ? 0 : 1;
+    };
+    for (const auto& [menuName, itemName] : {std::pair{"miEdit", "miPasteToFloatingSelectionFromClipboard"},
+                                             std::pair{"miNewProject", "miCreateProjectfromClipboard"}}) {
+        openMenu(menuName);
+        EXPECT_TRUE(item(itemName)->isEnabled()) << itemName;
+        closeMenu(menuName);
+    }
+    EXPECT_EQ(reads, 0);
+
+    // Ctrl+V as the running program takes it.
+    TMenuShortcutDispatcher* dispatcher = TMenuShortcutDispatcher::of(form.get());
+    ASSERT_NE(dispatcher, nullptr);
+    SetApplicationInitialized(true);
+    EXPECT_TRUE(dispatcher->isShortCut('V', Qt::ControlModifier, false, nullptr));
+    SetApplicationInitialized(false);
+    AppEventQueue()->processQueuedEvents();
+    ui->onClipboardImageRead = {};
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(readsWithoutPanel, 0);
+    ASSERT_NE(project->floatingSelection(), nullptr);
+    EXPECT_TRUE(project->floatingSelection()->isActive());
 }
 
 TEST_F(MainFormMenusTest, ScrollMovesTheFrameAsOneStepAndLeavesNoCombinedStepOpen)

@@ -6,6 +6,8 @@ active row found by its colour (55, 132, 168), a full row high),
 Ctrl+Shift+P opens "Find Shortcut" inside that area, its list shown, and the
 "Color Palette" window lies inside it too with its title and the row under
 its grid ("Remap", the colour field, the "Select" and "Edit" tabs) whole.
+"Preferences" opens inside that area too, so that its OK and Cancel at its
+foot are on the screen (its pages scroll where the screen is short).
 
 "Whole" is read from the screen: the light text and marks of the window's
 title bar and of the part below its grid, cut into words at gaps of three
@@ -24,6 +26,7 @@ ACTIVE_ROW = (55, 132, 168)
 ROW_HEIGHT = 28
 SHOW_KEY = 'L'
 PALETTE_KEY = 'K'
+PREFERENCES_KEY = 'J'
 PALETTE_TITLE = r'^Color Palette'
 # The grid of the fixture's palette is green; the window's controls lie below it.
 GRID_GREEN = (0, 255, 0)
@@ -39,7 +42,8 @@ def store_show_key(home):
     settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
     with open(settings, 'a') as handle:
         handle.write(f'\n[ShortCuts]\nmiShowLayerWindow={e2e.SHIFT_CTRL_ALT | ord(SHOW_KEY)}\n'
-                     f'miShowPaletteWindow={e2e.SHIFT_CTRL_ALT | ord(PALETTE_KEY)}\n')
+                     f'miShowPaletteWindow={e2e.SHIFT_CTRL_ALT | ord(PALETTE_KEY)}\n'
+                     f'miPreferences={e2e.SHIFT_CTRL_ALT | ord(PREFERENCES_KEY)}\n')
 
 
 def outside_area(program, window):
@@ -55,8 +59,12 @@ def outside_area(program, window):
 
 def wait_inside(program, window, what):
     problems = []
-    e2e.wait_until(lambda: problems.append(outside_area(program, window)) or problems[-1] is None, 60,
-                   f'{what}: {problems[-1] if problems else ""}', program)
+    try:
+        e2e.wait_until(lambda: problems.append(outside_area(program, window)) or problems[-1] is None, 60, what,
+                       program)
+    except e2e.E2eFailure:
+        # Says where the window lies, which is known only after the wait.
+        raise e2e.E2eFailure(f'{what}: {problems[-1] if problems else ""}')
 
 
 def active_row_in(program, window, scale, screen):
@@ -195,6 +203,15 @@ def check_at_scale(arguments, workspace, display, project, scale):
         program.xdotool('key', 'Escape')
         e2e.wait_until(lambda: not e2e.visible_windows(program, '^Find Shortcut$'), 30,
                        'Escape left "Find Shortcut" open', program)
+
+        program.xdotool('windowfocus', '--sync', main)
+        program.xdotool('key', 'ctrl+alt+shift+' + PREFERENCES_KEY.lower())
+        preferences = program.wait_for_window('^Preferences$', timeout=30)
+        wait_inside(program, preferences, f'at scale {scale} "Preferences" (OK and Cancel at its foot)')
+        program.xdotool('windowfocus', '--sync', preferences)
+        program.xdotool('key', 'Escape')
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Preferences$'), 30,
+                       'Escape left "Preferences" open', program)
 
         check_palette(program, main, workspace, scale)
     except e2e.E2eFailure as failure:

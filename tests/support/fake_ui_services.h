@@ -61,6 +61,8 @@ public:
             onClipboardImageRead();
         return clipboardImage;
     }
+    // From what was put there, as the window system tells the offered formats: no read.
+    bool clipboardOffersImage() const override { return !clipboardImage.isEmpty() || refusedPicture.has_value(); }
     std::optional<TRefusedClipboardPicture> refusedClipboardPicture() const override { return refusedPicture; }
     void setClipboardImage(const QByteArray& dib, const QString& text) override
     {

@@ -94,7 +94,9 @@ TFrameClipboard::~TFrameClipboard() = default;
 
 bool TFrameClipboard::windowsClipboardHasImage() const
 {
-    return !SystemDib().isEmpty() || RefusedSystemPicture().has_value();
+    // Asked for every menu state: the offer alone, never the picture itself.
+    IUiServices* services = InstalledUiServices();
+    return services != nullptr && services->clipboardOffersImage();
 }
 
 bool TFrameClipboard::windowsClipboardHoldsOwnData() const

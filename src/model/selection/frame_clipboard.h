@@ -78,6 +78,7 @@ public:
                                           int32_t colorImportMode, int32_t targetTransparentColor) const;
 
     // --- The system clipboard ------------------------------------------------------------------
+    // Whether a picture is offered there; quick, the picture is not fetched.
     bool windowsClipboardHasImage() const;
     bool windowsClipboardHoldsOwnData() const;
     // An image there that another program put.

@@ -8,8 +8,10 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -246,6 +248,19 @@ const TClipboardPicture& ReadClipboardPicture()
 }
 
 } // namespace
+
+bool PlatformClipboardOffersPicture()
+{
+    if (!HasGui())
+        return false;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr)
+        return false;
+    const QStringList types = data->formats();
+    return std::any_of(types.begin(), types.end(), [](const QString& type) {
+        return type == QLatin1String(ClipboardDibMimeType) || type.startsWith(QStringLiteral("image/"));
+    });
+}
 
 QByteArray PlatformClipboardDib()
 {

@@ -21,6 +21,11 @@ void PlatformSetClipboardImage(const QByteArray& dib, const QString& text);
 // The private format's bytes as they are; else a BMP's bitmap part; else any
 // other picture as a 32-bit bitmap with alpha; empty when there is none.
 QByteArray PlatformClipboardDib();
+// Whether the clipboard offers a picture (the private format or any image
+// type), told by the names of its formats alone: no picture is fetched, so
+// the answer is quick however large the picture is. A picture offered there
+// may still be refused when it is read.
+bool PlatformClipboardOffersPicture();
 
 // Another program's picture is converted only up to this many pixels (256 MB
 // as a 32-bit image, the size Qt's image readers refuse beyond by default);

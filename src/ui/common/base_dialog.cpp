@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "core/message_dialog_types.h"
+#include "ui/common/screen_fitting.h"
 
 TBaseDialog::TBaseDialog(QWidget* parent) : QDialog(parent), TBaseForm(static_cast<QWidget&>(*this)) {}
 
@@ -17,6 +18,13 @@ void TBaseDialog::done(int result)
     // Every way of closing a dialog ends here.
     FormClose();
     QDialog::done(result);
+}
+
+void TBaseDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible() && isWindow())
+        FitWindowIntoScreen(*this);
+    QDialog::setVisible(visible);
 }
 
 bool TBaseDialog::event(QEvent* event)

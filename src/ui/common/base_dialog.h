@@ -6,7 +6,8 @@
 
 // The base of the dialogs: a QDialog with the behaviour of TBaseForm. Every
 // way of closing it (accept, reject, close, Escape) sends the close
-// notification; Escape in a modal dialog ends it with Cancel.
+// notification; Escape in a modal dialog ends it with Cancel. It opens no
+// larger than its screen's available area.
 class TBaseDialog : public QDialog, public TBaseForm
 {
     Q_OBJECT
@@ -16,6 +17,9 @@ public:
     ~TBaseDialog() override;
 
     void done(int result) override;
+    // Opening, the dialog is sized to fit the available area of its screen
+    // (FitWindowIntoScreen); its tall parts scroll where the screen is short.
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent* event) override;

@@ -32,3 +32,17 @@ QRect AvailableScreenArea(const QWidget& window);
 // Gives the window the wanted minimum size as far as the available area of
 // its screen allows.
 void SetFittingMinimumSize(QWidget& window, const QSize& wanted);
+
+// The size a window opens at: the wanted size made no larger than the
+// available size leaves beside the frame, and no smaller than the minimum
+// (a window that cannot be made small enough keeps its minimum).
+QSize FittingWindowSize(const QSize& wanted, const QSize& minimum, const QSize& available, const QMargins& frame);
+
+// Sizes a window that is about to open so that it fits the available area of
+// its screen: the size it was given, else the size its content asks for
+// (where Qt would cap that at two thirds of the screen, the whole available
+// area may be used), made smaller where the area is smaller. A window whose
+// content cannot shrink keeps its minimum size.
+void FitWindowIntoScreen(QWidget& window);
+// The same for an available area of that size.
+void FitWindowIntoArea(QWidget& window, const QSize& available);

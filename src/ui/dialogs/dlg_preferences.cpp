@@ -35,6 +35,7 @@
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/dialog_presenters.h"
 #include "ui/common/form_translation.h"
+#include "ui/common/scrolling_page.h"
 #include "ui/controls/hotkey.h"
 #include "ui/dialogs/project_settings_page.h"
 #include "ui/dialogs/sheet_dialog_parts.h"
@@ -115,15 +116,16 @@ TDlgPreferences::TDlgPreferences(QWidget* parent) : TBaseDialog(parent)
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     layout->addWidget(PageControl);
-    PageControl->addTab(createMiscellaneousPage(), QStringLiteral("Miscellaneous"));
-    PageControl->addTab(createImageExportPage(), QStringLiteral("Image Export"));
-    PageControl->addTab(createProjectDefaultsPage(), QStringLiteral("Project Defaults"));
-    PageControl->addTab(createFileTypesPage(), QStringLiteral("File Types"));
-    PageControl->addTab(createMouseButtonsPage(), QStringLiteral("Mouse Buttons"));
-    PageControl->addTab(createTabletPage(), QStringLiteral("Tablet/Pen"));
-    PageControl->addTab(createCompatibilityPage(), QStringLiteral("Compatibility"));
+    // On a short screen the pages scroll; the buttons below stay in view.
+    PageControl->addTab(ScrollWhenShort(createMiscellaneousPage()), QStringLiteral("Miscellaneous"));
+    PageControl->addTab(ScrollWhenShort(createImageExportPage()), QStringLiteral("Image Export"));
+    PageControl->addTab(ScrollWhenShort(createProjectDefaultsPage()), QStringLiteral("Project Defaults"));
+    PageControl->addTab(ScrollWhenShort(createFileTypesPage()), QStringLiteral("File Types"));
+    PageControl->addTab(ScrollWhenShort(createMouseButtonsPage()), QStringLiteral("Mouse Buttons"));
+    PageControl->addTab(ScrollWhenShort(createTabletPage()), QStringLiteral("Tablet/Pen"));
+    PageControl->addTab(ScrollWhenShort(createCompatibilityPage()), QStringLiteral("Compatibility"));
     connect(PageControl, &QTabWidget::currentChanged, this, [this] {
-        if (PageControl->currentWidget() == TabSheetFileTypes)
+        if (currentPage() == TabSheetFileTypes)
             TabSheetFileTypesShow();
     });
 
@@ -392,6 +394,20 @@ QWidget* TDlgPreferences::createCompatibilityPage()
     return tabSheetWineCompatibility;
 }
 
+QWidget* TDlgPreferences::currentPage() const
+{
+    const auto* scroller = qobject_cast<const QScrollArea*>(PageControl->currentWidget());
+    return scroller != nullptr ? scroller->widget() : nullptr;
+}
+
+void TDlgPreferences::showPage(QWidget* page)
+{
+    for (int index = 0; index < PageControl->count(); ++index)
+        if (const auto* scroller = qobject_cast<const QScrollArea*>(PageControl->widget(index));
+            scroller != nullptr && scroller->widget() == page)
+            PageControl->setCurrentIndex(index);
+}
+
 void TDlgPreferences::showEvent(QShowEvent* event)
 {
     TBaseDialog::showEvent(event);
@@ -431,7 +447,7 @@ void TDlgPreferences::FormShow()
     drawTransparencyPattern();
     comboBoxMouseButtons->setCurrentIndex(0);
     comboBoxMouseButtonsChange();
-    PageControl->setCurrentWidget(Miscellaneous);
+    showPage(Miscellaneous);
     // The keyboard starts at the first setting.
     DefaultZoomSpin->setFocus();
 }

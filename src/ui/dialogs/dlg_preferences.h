@@ -71,6 +71,9 @@ public:
     void comboBoxTransparencyPatternSizeChange();
     void TabSheetFileTypesShow();
     void comboBoxMouseButtonsChange();
+    // The page of the chosen tab (each tab holds its page in a scroller), and the other way round.
+    QWidget* currentPage() const;
+    void showPage(QWidget* page);
 
     TFrameProjectSettings* frameProjectSettings;
     QTabWidget* PageControl;

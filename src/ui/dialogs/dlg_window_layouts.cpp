@@ -199,7 +199,10 @@ TDlgWindowLayoutSettings::TDlgWindowLayoutSettings(TWindowLayoutManager& global,
     btnOK = Button(this, "btnOK", QStringLiteral("Ok"));
     btnCancel = Button(this, "btnCancel", QStringLiteral("Cancel"));
     layout->addLayout(OkCancelRow(btnOK, btnCancel), row, 0, 1, 2);
-    setFixedSize(sizeHint().expandedTo(QSize(360, 420)));
+    // The list gives up rows where the screen is short.
+    const QSize wanted = sizeHint().expandedTo(QSize(360, 420));
+    setFixedWidth(wanted.width());
+    resize(wanted);
 
     labelCurrentProject->setEnabled(FProject != nullptr);
     comboBoxLayoutOfCurrentProject->setEnabled(FProject != nullptr);

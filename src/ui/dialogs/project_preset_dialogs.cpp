@@ -37,6 +37,7 @@
 #include "projectio/project_preset.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/common/scrolling_page.h"
 #include "ui/controls/color_slot_renderer.h"
 #include "ui/dialogs/color_conversion_dialogs.h"
 #include "ui/dialogs/dlg_color_constraint_settings.h"
@@ -132,7 +133,11 @@ TDlgProjectPresetEdit::TDlgProjectPresetEdit(QWidget* parent)
     FSelectedPreset->channelBitDepthDefined = true;
     FSelectedPreset->channelBitDepthSettings = TChannelBitDepthSettings{8, 8, 8, 8};
 
-    auto* layout = new QGridLayout(this);
+    // The settings scroll where the screen is short; OK and Cancel stay below them.
+    auto* settings = new QWidget(this);
+    settings->setObjectName(QStringLiteral("panelPresetSettings"));
+    auto* layout = new QGridLayout(settings);
+    layout->setContentsMargins(0, 0, 0, 0);
     int row = 0;
     labelBuiltInPresetWarning = new QLabel(
         QStringLiteral("This is a built in Preset. If you modify the Settings then they might be reverted with a "
@@ -146,11 +151,12 @@ TDlgProjectPresetEdit::TDlgProjectPresetEdit(QWidget* parent)
     warning.setColor(QPalette::WindowText, Qt::black);
     labelBuiltInPresetWarning->setPalette(warning);
     layout->addWidget(labelBuiltInPresetWarning, row++, 0, 1, 5);
-    layout->addWidget(new QLabel(QStringLiteral("Only activate Options you would like to define as Preset Values. "
-                                                "Deactivate Options that should not be touched when selecting this "
-                                                "Preset."),
-                                 this),
-                      row++, 0, 1, 5);
+    auto* explanation = new QLabel(QStringLiteral("Only activate Options you would like to define as Preset Values. "
+                                                  "Deactivate Options that should not be touched when selecting this "
+                                                  "Preset."),
+                                   this);
+    explanation->setWordWrap(true);
+    layout->addWidget(explanation, row++, 0, 1, 5);
     editPresetName = new QLineEdit(this);
     editPresetName->setObjectName(QStringLiteral("editPresetName"));
     editPresetName->setPlaceholderText(QStringLiteral("Preset Name"));
@@ -256,7 +262,9 @@ TDlgProjectPresetEdit::TDlgProjectPresetEdit(QWidget* parent)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons, row, 0, 1, 5);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(ScrollWhenShort(settings), 1);
+    outer->addLayout(buttons);
 
     FInitialPaletteComboboxFileLabel = comboboxColorPalette->itemText(1);
     if (TFileAccessorManager* formats = FileAccessorManager()) {

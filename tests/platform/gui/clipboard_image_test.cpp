@@ -191,6 +191,25 @@ QByteArray Png(const QImage& image)
 
 } // namespace
 
+// Whether a picture is offered is told by the formats alone: nothing is
+// fetched, however large the picture; text alone offers none.
+TEST(ClipboardImage, AnOfferedPictureIsToldWithoutFetchingIt)
+{
+    QImage red(8, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    int fetches = 0;
+    QGuiApplication::clipboard()->setMimeData(new TCountingOffer(Png(red), fetches));
+    EXPECT_TRUE(PlatformClipboardOffersPicture());
+    EXPECT_EQ(fetches, 0);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("no picture"));
+    EXPECT_FALSE(PlatformClipboardOffersPicture());
+    PlatformSetClipboardImage(SmallDib(), QString());
+    EXPECT_TRUE(PlatformClipboardOffersPicture());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(PlatformClipboardOffersPicture());
+}
+
 // A paste asks for the picture several times; it is fetched and decoded once,
 // and what another program puts there next is read anew.
 TEST(ClipboardImage, APictureIsFetchedOnceUntilTheClipboardChanges)

@@ -151,7 +151,7 @@ TEST_F(PreferencesDialogTest, OkStoresTheControlsAndWarnsOfARestartOnlyForChange
         // Plain settings: stored, no warning.
         TDlgPreferences dialog;
         showModal(dialog);
-        EXPECT_EQ(dialog.PageControl->currentWidget(), dialog.Miscellaneous);
+        EXPECT_EQ(dialog.currentPage(), dialog.Miscellaneous);
         dialog.DefaultZoomSpin->setValue(4);
         dialog.JPEGQualitySpin->setValue(95);
         dialog.checkBoxUseWebSiteHelp->setChecked(true);
@@ -309,7 +309,7 @@ TEST_F(PreferencesDialogTest, TheFileTypeListShowsAndStoresTheAssociations)
     TDlgPreferences dialog;
     showModal(dialog);
     QListWidget& list = *dialog.CheckListBoxFileTypes;
-    dialog.PageControl->setCurrentWidget(dialog.TabSheetFileTypes);
+    dialog.showPage(dialog.TabSheetFileTypes);
     ASSERT_EQ(list.count(), 12);
     for (int i = 0; i < list.count(); ++i)
         EXPECT_EQ(list.item(i)->checkState() == Qt::Checked, i == 2) << i;

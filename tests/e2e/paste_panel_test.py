@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Ctrl+V of another program's picture shows "Processing. Please wait..."
+before the picture is fetched: the Edit menu's states, which the key checks
+before it runs Paste, ask only which formats the clipboard offers.
+
+The test itself owns the clipboard (libX11 through ctypes) and offers a
+64 x 64 red BMP as "image/bmp" (red is in the project's palette). When the
+program asks for the picture, the test looks at the main window's status
+bar before it answers: the program
+waits for the answer, so the screen shows what it had drawn by then, and the
+busy panel's navy must be there. The order of the two events is the
+program's, whatever the machine's pace; a large picture only makes the wait
+longer. Then the pasted picture shows in the work view (far more red than
+the project's own 8 x 8 square) and the panel is gone."""
+import ctypes
+import ctypes.util
+import os
+import select
+import struct
+import subprocess
+import threading
+
+from PIL import Image
+
+import e2e_support as e2e
+
+TITLE = r'^Tessary - red\.tsr'
+PANEL_NAVY = (0, 0, 128)
+PICTURE_SIDE = 64
+# The status bar lies in the main window's lowest rows.
+STATUS_BAND_HEIGHT = 40
+# The panel's label holds a few thousand navy pixels; the rest of the status bar none.
+PANEL_PIXELS = 200
+
+SELECTION_CLEAR = 29
+SELECTION_REQUEST = 30
+SELECTION_NOTIFY = 31
+XA_ATOM = 4
+Z_PIXMAP = 2
+
+
+class SelectionRequest(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('owner', ctypes.c_ulong), ('requestor', ctypes.c_ulong),
+                ('selection', ctypes.c_ulong), ('target', ctypes.c_ulong), ('property', ctypes.c_ulong),
+                ('time', ctypes.c_ulong)]
+
+
+class SelectionNotify(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('requestor', ctypes.c_ulong), ('selection', ctypes.c_ulong),
+                ('target', ctypes.c_ulong), ('property', ctypes.c_ulong), ('time', ctypes.c_ulong)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [('type', ctypes.c_int), ('request', SelectionRequest), ('notify', SelectionNotify),
+                ('pad', ctypes.c_long * 24)]
+
+
+class XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage."""
+    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int),
+                ('format', ctypes.c_int), ('data', ctypes.c_void_p), ('byte_order', ctypes.c_int),
+                ('bitmap_unit', ctypes.c_int), ('bitmap_bit_order', ctypes.c_int), ('bitmap_pad', ctypes.c_int),
+                ('depth', ctypes.c_int), ('bytes_per_line', ctypes.c_int), ('bits_per_pixel', ctypes.c_int)]
+
+
+def load_x11():
+    x11 = ctypes.CDLL(ctypes.util.find_library('X11'))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+    x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                    ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XGetImage.restype = ctypes.POINTER(XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+    return x11
+
+
+def open_display(x11, program):
+    connection = x11.XOpenDisplay(program.env['DISPLAY'].encode())
+    if not connection:
+        raise e2e.E2eFailure(f'cannot open the display {program.env["DISPLAY"]}')
+    return connection
+
+
+def screen_box(x11, connection, box):
+    """The screen's box (left, top, width, height) as an RGB image, read
+    straight from the X server (a 24-bit screen): quick, where a screenshot
+    takes most of a second."""
+    left, top, width, height = box
+    root = x11.XDefaultRootWindow(connection)
+    image = x11.XGetImage(connection, root, left, top, width, height, ctypes.c_ulong(-1).value, Z_PIXMAP)
+    if not image:
+        raise e2e.E2eFailure(f'cannot read the screen at {box}')
+    try:
+        info = image.contents
+        if info.bits_per_pixel != 32:
+            raise e2e.E2eFailure(f'the screen has {info.bits_per_pixel} bits per pixel, not 32')
+        data = ctypes.string_at(info.data, info.bytes_per_line * info.height)
+        return Image.frombuffer('RGB', (info.width, info.height), data, 'raw', 'BGRX', info.bytes_per_line, 1)
+    finally:
+        x11.XDestroyImage(image)
+
+
+def panel_pixels(x11, connection, band):
+    return e2e.colour_count(screen_box(x11, connection, band), PANEL_NAVY)
+
+
+def red_pixels(x11, connection, box):
+    colours = screen_box(x11, connection, box).getcolors(maxcolors=1 << 24)
+    return sum(n for n, (r, g, b) in colours if r > 200 and g < 80 and b < 80)
+
+
+def red_bmp():
+    """A BMP file of PICTURE_SIDE x PICTURE_SIDE opaque red 32-bit pixels."""
+    pixels = bytes((0, 0, 255, 255)) * (PICTURE_SIDE * PICTURE_SIDE)
+    info = struct.pack('<IiiHHIIiiII', 40, PICTURE_SIDE, PICTURE_SIDE, 1, 32, 0, len(pixels), 2835, 2835, 0, 0)
+    header = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+    return header + info + pixels
+
+
+class ClipboardOwner:
+    """Another program holding a BMP on the clipboard. At the first request
+    for the picture it reads the band of the screen before answering:
+    `panel_pixels_at_fetch` is the navy pixels there, None while unasked."""
+
+    def __init__(self, program, band):
+        self.x11 = load_x11()
+        self.connection = open_display(self.x11, program)
+        x11 = self.x11
+        self.window = x11.XCreateSimpleWindow(self.connection, x11.XDefaultRootWindow(self.connection), 0, 0, 1, 1,
+                                              0, 0, 0)
+        self.clipboard = x11.XInternAtom(self.connection, b'CLIPBOARD', 0)
+        self.targets = x11.XInternAtom(self.connection, b'TARGETS', 0)
+        self.bmp_type = x11.XInternAtom(self.connection, b'image/bmp', 0)
+        self.bmp = red_bmp()
+        self.band = band
+        self.panel_pixels_at_fetch = None
+        self.problem = None
+        x11.XSetSelectionOwner(self.connection, self.clipboard, self.window, 0)
+        x11.XSync(self.connection, 0)
+        if x11.XGetSelectionOwner(self.connection, self.clipboard) != self.window:
+            raise e2e.E2eFailure('the test could not take the clipboard')
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        x11 = self.x11
+        event = XEvent()
+        number = x11.XConnectionNumber(self.connection)
+        try:
+            while not self.stop.is_set():
+                if not x11.XPending(self.connection):
+                    select.select([number], [], [], 0.1)
+                    continue
+                x11.XNextEvent(self.connection, ctypes.byref(event))
+                if event.type == SELECTION_REQUEST:
+                    self.answer(event.request)
+                elif event.type == SELECTION_CLEAR:
+                    self.problem = 'another program took the clipboard'
+        except e2e.E2eFailure as failure:
+            self.problem = str(failure)
+
+    def answer(self, request):
+        x11 = self.x11
+        target_property = request.property or request.target
+        if request.target == self.targets:
+            atoms = (ctypes.c_ulong * 2)(self.targets, self.bmp_type)
+            x11.XChangeProperty(self.connection, request.requestor, target_property, XA_ATOM, 32, 0, atoms, 2)
+        elif request.target == self.bmp_type:
+            if self.panel_pixels_at_fetch is None:
+                self.panel_pixels_at_fetch = panel_pixels(x11, self.connection, self.band)
+            x11.XChangeProperty(self.connection, request.requestor, target_property, self.bmp_type, 8, 0, self.bmp,
+                                len(self.bmp))
+        else:
+            target_property = 0
+        reply = XEvent()
+        reply.notify.type = SELECTION_NOTIFY
+        reply.notify.requestor = request.requestor
+        reply.notify.selection = request.selection
+        reply.notify.target = request.target
+        reply.notify.property = target_property
+        reply.notify.time = request.time
+        x11.XSendEvent(self.connection, request.requestor, 0, 0, ctypes.byref(reply))
+        x11.XFlush(self.connection)
+
+    def close(self):
+        self.stop.set()
+        self.thread.join(timeout=10)
+        self.x11.XCloseDisplay(self.connection)
+
+
+def test(arguments, workspace):
+    project = os.path.join(workspace, 'red.tsr')
+    subprocess.run([arguments.make_fixture, 'red-square', project, os.path.join(workspace, 'red.png')], check=True)
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    program = e2e.Program(display, arguments.tessary, [project], home)
+    owner = None
+    try:
+        window = program.wait_for_window(TITLE)
+        work = e2e.work_window(program)
+        left, top, width, height = e2e.window_geometry(program, window)
+        band = (left, top + height - STATUS_BAND_HEIGHT, width, STATUS_BAND_HEIGHT)
+        x11 = load_x11()
+        reader = open_display(x11, program)
+        try:
+            before = panel_pixels(x11, reader, band)
+            if before >= PANEL_PIXELS:
+                raise e2e.E2eFailure(f'the status bar shows {before} navy pixels before any paste')
+            owner = ClipboardOwner(program, band)
+            program.xdotool('windowfocus', '--sync', window)
+            program.xdotool('key', 'ctrl+v')
+            e2e.wait_until(lambda: owner.panel_pixels_at_fetch is not None or owner.problem, 60,
+                           f'Ctrl+V never asked for the picture ({owner.problem or "no request"})', program)
+            if owner.problem:
+                raise e2e.E2eFailure(owner.problem)
+            if owner.panel_pixels_at_fetch < PANEL_PIXELS:
+                raise e2e.E2eFailure(f'the picture was fetched before "Processing. Please wait..." showed: '
+                                     f'{owner.panel_pixels_at_fetch} navy pixels in the status bar')
+            # The paste ends: the picture shows, 8 times enlarged, and the panel goes.
+            work_box = e2e.window_geometry(program, work)
+            seen = []
+
+            def pasted():
+                seen[:] = [red_pixels(x11, reader, work_box), panel_pixels(x11, reader, band)]
+                return seen[0] >= (PICTURE_SIDE * 4) ** 2 and seen[1] < PANEL_PIXELS
+            try:
+                e2e.wait_until(pasted, 60, 'the paste did not end', program)
+            except e2e.E2eFailure:
+                program.screenshot(os.path.join(workspace, 'after-paste.png'))
+                raise e2e.E2eFailure(f'after the paste the work view shows {seen[0]} red pixels and the status '
+                                     f'bar {seen[1]} navy ones: the picture did not show or the panel stayed\n'
+                                     f'{program.output()}')
+        finally:
+            x11.XCloseDisplay(reader)
+    finally:
+        if owner is not None:
+            owner.close()
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)
