@@ -244,7 +244,7 @@ TEST_F(MainWindowSetupTest, AFirstStartPlacesTheToolWindowsOnTheWorkSpaceNotOver
 TEST_F(MainWindowSetupTest, TheFirstArrangementFollowsTheMaximisedWindowUntilAToolWindowIsPlacedOtherwise)
 {
     // The start-up steps arrange once more at the first idle moments.
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->postStartUpActionsDone(); }, 10000));
     ASSERT_TRUE(window->isMaximized());
     QWidget* area = window->findChild<QWidget*>(QStringLiteral("panelAppWorkSpace"));
     ASSERT_NE(area, nullptr);

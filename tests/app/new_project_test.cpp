@@ -287,7 +287,7 @@ TEST_F(NewProjectTest, ResetToTheDefaultPaletteShowsInTheViewWhileTheLoopRuns)
             loop.quit();
     });
     ticker.start(5);
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // only a view that never follows waits this out
     loop.exec();
     EXPECT_EQ(shown(), dark);
     EXPECT_TRUE(GetActiveColorTable()->rgbTable() == DefaultPalette);

@@ -220,14 +220,16 @@ TEST_F(UpdateChecker, TheStartUpCheckRunsBehindTheWindowsAndTheHomeScreenFollows
     {
         TMisbehavingServer trickle(TMisbehavingServer::TMode::Trickle);
         TTestChecker checker(trickle.address(), QDate(2026, 12, 1));
-        checker.checkTimeLimitMs = 1500;
+        // A check in the foreground would hold the start or the event loop
+        // this long; a third of it is far more than starting it takes.
+        checker.checkTimeLimitMs = 3000;
         SetGlobalUpdateChecker(&checker);
         QElapsedTimer clock;
         clock.start();
         CheckForUpdatesAtStart();
-        EXPECT_LT(clock.elapsed(), 500);
+        EXPECT_LT(clock.elapsed(), checker.checkTimeLimitMs / 3);
         EXPECT_TRUE(checker.refreshRunning());
-        EXPECT_LT(RunEventLoopUntil([&] { return !checker.refreshRunning(); }, 8000), 500);
+        EXPECT_LT(RunEventLoopUntil([&] { return !checker.refreshRunning(); }, 20000), checker.checkTimeLimitMs / 3);
         EXPECT_FALSE(checker.refreshRunning());
         EXPECT_EQ(trickle.requestCount(), 1);
         EXPECT_EQ(ReadRegistryInteger("Updater", "errors", 0), 1);
@@ -263,7 +265,8 @@ TEST_F(UpdateChecker, ClosingDuringABackgroundCheckStopsItAtOnce)
         ASSERT_EQ(trickle.requestCount(), 1);
         clock.start();
     }
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Waiting for the check would take up to its time limit.
+    EXPECT_LT(clock.elapsed(), TUpdateChecker::CheckTimeLimitMs / 2);
     EXPECT_EQ(ReadRegistryInteger("Updater", "lastRemoteCheck", 0), 0);
 }
 

@@ -845,10 +845,12 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
 
 
-def ping_hand_over(program, timeout=1.0):
+def ping_hand_over(program, timeout=10.0):
     """Asks the running program through its hand-over socket whether it is
     alive (the start of a transfer, answered with 255 by the event loop);
-    returns the seconds the answer took, or fails after `timeout`."""
+    returns the seconds the answer took, or fails after `timeout`. An event
+    loop that is held never answers: the limit is far above a loaded
+    machine's answer, so that only such a hold fails."""
     name = os.path.join(program.env['XDG_RUNTIME_DIR'], 'tessary-8.socket')
     started = time.time()
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as channel:

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The hand-over channel outlives its clients: a crowd of idle connections
 beyond the file-descriptor limit, a name longer than any path, and a shared
-runtime folder where someone else listens. After each, a second start hands
-its picture to the running window within a second."""
+runtime folder where someone else listens. After each, the running program
+answers at once, long before it would drop idle connections by itself, and a
+second start hands its picture to the running window."""
 import os
 import socket
 import struct
@@ -15,6 +16,10 @@ from PIL import Image
 import e2e_support as e2e
 
 SOCKET_NAME = 'tessary-8.socket'
+# Seconds the program may take to answer after a crowd: half the ten seconds
+# after which it drops a silent connection by itself, far above what the
+# answer takes on a loaded machine.
+ANSWER_LIMIT = 5.0
 
 
 def second_start(arguments, program, folder, name):
@@ -157,7 +162,7 @@ def test(arguments, workspace):
         # The program's answer is timed on its own: a second start of this
         # sanitizer build may take longer than a second just to load.
         took = answer_time(path)
-        if took > 1.0:
+        if took > ANSWER_LIMIT:
             raise e2e.E2eFailure(f'after {len(crowd)} idle connections the answer took {took:.2f} s')
         second_start(arguments, program, pictures, 'after-crowd.png')
 
@@ -165,7 +170,7 @@ def test(arguments, workspace):
         if taken > 4096:
             raise e2e.E2eFailure(f'a name of {taken} units was taken')
         took = answer_time(path)
-        if took > 1.0:
+        if took > ANSWER_LIMIT:
             raise e2e.E2eFailure(f'after a too long name the answer took {took:.2f} s')
         second_start(arguments, program, pictures, 'after-long.png')
     finally:

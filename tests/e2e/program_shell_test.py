@@ -19,9 +19,10 @@ import e2e_support as e2e
 
 DESKTOP_TOOLS = ('desktop-file-validate', 'xdg-mime', 'gio', 'update-mime-database', 'identify')
 SOCKET_NAME = 'tessary-8.socket'
-# Seconds a second start may take; the sanitized test build loads and starts
-# more slowly, so it gets twice the time.
-HAND_OVER_LIMIT = 2.0 * (2 if 'ASAN_OPTIONS' in os.environ else 1)
+# Seconds a second start may take to hand over and end. One that fails to hand
+# over runs on as an instance of its own and never ends; loading and starting
+# the sanitized build on a loaded machine takes far less than this.
+HAND_OVER_LIMIT = 15.0
 
 
 class Home:

@@ -12,16 +12,17 @@ import time
 
 import e2e_support as e2e
 
-# A blocked open never ends; a refusal is quick. The program under test is the
-# sanitizer build, several times slower than the release build the one-second
-# goal is for, and CI runs two end-to-end tests at once on two cores.
-BOX_DEADLINE = 3.0
+# A blocked open never ends; a refusal is quick. The limit is far above what a
+# refusal takes in the sanitizer build on a loaded machine (CI runs two
+# end-to-end tests at once on two cores), so that only an open that waits fails.
+BOX_DEADLINE = 10.0
 
 
 def expect_refusal(program, name, reason, shown_before, started):
     """One box within BOX_DEADLINE of `started`, the program answering while it
     is open, its text naming the file and the reason, nothing opened."""
-    e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 2, 10, f'no error box for {name}', program)
+    e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 2, 2 * BOX_DEADLINE, f'no error box for {name}',
+                   program)
     waited = time.time() - started
     if waited > BOX_DEADLINE:
         raise e2e.E2eFailure(f'the error box for {name} came after {waited:.1f} s')

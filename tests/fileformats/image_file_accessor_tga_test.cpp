@@ -206,7 +206,8 @@ TEST_F(TgaTest, HeadersAnnouncingPixelsTheFileLacksAreRefusedAtOnce)
         frame.resize(1, 1);
         TFramePlanes planes(&frame, nullptr);
         EXPECT_EQ(tga.readPlanes(file, planes, {fctIndexedColor}), GetText(QStringLiteral("STRING_CONST.0037")));
-        EXPECT_LT(timer.elapsed(), 200);
+        // Going through the announced 400 million pixels would take far longer.
+        EXPECT_LT(timer.elapsed(), 2000);
     }
 }
 

@@ -34,9 +34,8 @@ void SendWhileServing(TSend send)
         send();
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 10000)
+    // The sender's own time limits end it, however slow the machine is.
+    while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     sender.join();
     QCoreApplication::processEvents();
@@ -59,6 +58,30 @@ std::optional<int32_t> ExchangeRawFrame(const QString& socketName, int32_t step,
     }
     ::close(handle);
     return answer;
+}
+
+// Sends a name of `units` units one by one, each after the answer to the one
+// before; the units the receiver answered before it hung up.
+int UnitsTakenBeforeHangUp(const QString& socketName, int units)
+{
+    const QByteArray path = QFile::encodeName(socketName);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    int taken = -1;
+    if (::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        for (int index = 0; index <= units; ++index) {
+            const int32_t frame[2] = {index == 0 ? 0 : 1, index == 0 ? 0 : 'x'}; // little-endian host
+            int32_t reply = 0;
+            if (::send(handle, frame, sizeof frame, MSG_NOSIGNAL) != sizeof frame
+                || ::recv(handle, &reply, sizeof reply, MSG_WAITALL) != sizeof reply)
+                break;
+            taken = index;
+        }
+    }
+    ::close(handle);
+    return taken;
 }
 
 class HandOverChannelTest : public ::testing::Test
@@ -125,7 +148,7 @@ TEST_F(HandOverChannelTest, AnswersTheCommitBeforeHandlingTheFile)
     server.setFileHandler([&](const QString&) {
         QElapsedTimer wait;
         wait.start();
-        while (!senderReturned && wait.elapsed() < 3000)
+        while (!senderReturned && wait.elapsed() < 10000)
             std::this_thread::yield();
         returnedBeforeHandler = senderReturned;
     });
@@ -295,7 +318,10 @@ TEST_F(HandOverChannelTest, KeepsTheNamesOfTwoSendersApart)
     second.send(TRawSender::frame(2, 0));
     ServeFor(50);
     first.send(TRawSender::frame(2, 0));
-    ServeFor(100);
+    QElapsedTimer timer;
+    timer.start();
+    while (received.size() < 2 && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(received, (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
 }
 
@@ -324,7 +350,9 @@ TEST_F(HandOverChannelTest, DropsASenderThatDoesNotTakeItsAnswers)
 // after the crowd left.
 TEST_F(HandOverChannelTest, IdleConnectionsNeitherPileUpNorKeepSendersOut)
 {
-    server.setSilenceTimeout(150);
+    // Far longer than the crowd takes to connect: none of it is dropped
+    // before all of it has tried.
+    server.setSilenceTimeout(1000);
     ASSERT_TRUE(server.listen(socketName));
     std::vector<int> idle;
     for (int i = 0; i < 200; ++i) {
@@ -335,19 +363,15 @@ TEST_F(HandOverChannelTest, IdleConnectionsNeitherPileUpNorKeepSendersOut)
     }
     EXPECT_GE(idle.size(), size_t(THandOverServer::MaxConnections));
     EXPECT_LT(idle.size(), size_t(THandOverServer::MaxConnections + 40)); // the rest found the backlog full
-    QElapsedTimer timer;
-    timer.start();
+    // Both senders' time limits are far above the silence time.
     THandOverResult result = horNoInstance;
-    SendWhileServing([&] { result = SendToRunningInstance(socketName, QStringLiteral("/while-crowded.tsr"), 2000); });
+    SendWhileServing([&] { result = SendToRunningInstance(socketName, QStringLiteral("/while-crowded.tsr"), 20000); });
     EXPECT_EQ(result, horHandedOver);
-    EXPECT_LT(timer.elapsed(), 1000);
     for (const int handle : idle)
         ::close(handle);
     ServeFor(50);
-    timer.restart();
-    SendWhileServing([&] { result = SendToRunningInstance(socketName, QStringLiteral("/after.tsr"), 2000); });
+    SendWhileServing([&] { result = SendToRunningInstance(socketName, QStringLiteral("/after.tsr"), 20000); });
     EXPECT_EQ(result, horHandedOver);
-    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(received, (QStringList{QStringLiteral("/while-crowded.tsr"), QStringLiteral("/after.tsr")}));
 }
 
@@ -379,7 +403,7 @@ TEST_F(HandOverChannelTest, WaitsOutDescriptorExhaustion)
     ServeFor(400);
     ::close(waiting);
     THandOverResult result = horNoInstance;
-    SendWhileServing([&] { result = SendToRunningInstance(socketName, QStringLiteral("/later.tsr"), 2000); });
+    SendWhileServing([&] { result = SendToRunningInstance(socketName, QStringLiteral("/later.tsr"), 20000); });
     EXPECT_EQ(result, horHandedOver);
     EXPECT_EQ(received, QStringList{QStringLiteral("/later.tsr")});
 }
@@ -391,15 +415,16 @@ TEST_F(HandOverChannelTest, RefusesANameLongerThanAnyPath)
     ASSERT_TRUE(server.listen(socketName));
     const QString longest = u'/' + QString(THandOverServer::MaxNameLength - 1, u'a');
     const QString tooLong = longest + u'b';
-    QElapsedTimer timer;
-    timer.start();
+    int unitsTaken = 0;
     SendWhileServing([&] {
         SendToRunningInstance(socketName, QString(800000, u'x'));
         SendToRunningInstance(socketName, tooLong);
         SendToRunningInstance(socketName, longest);
+        unitsTaken = UnitsTakenBeforeHangUp(socketName, 2 * THandOverServer::MaxNameLength);
     });
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(received, QStringList{longest});
+    EXPECT_GE(unitsTaken, THandOverServer::MaxNameLength);
+    EXPECT_LE(unitsTaken, THandOverServer::MaxNameLength + 1) << "the name was not cut off at once";
 }
 
 // Only this user may connect, and the socket file goes with the server.

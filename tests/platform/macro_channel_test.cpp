@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -31,9 +32,8 @@ void RunWhileServing(TClient client)
         client();
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 10000)
+    // The client's own time limits end it, however slow the machine is.
+    while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     thread.join();
     QCoreApplication::processEvents();
@@ -112,11 +112,13 @@ private:
     bool FConnected = false;
 };
 
-void ServeFor(int milliseconds)
+// Serves until `done` holds; the limit only keeps a fault from hanging the test.
+template <typename TDone>
+void ServeUntil(TDone done)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds)
+    while (!done() && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
@@ -210,7 +212,8 @@ TEST_F(MacroChannelTest, TheSocketIsPrivateAndGoesWithTheServer)
 // A conversation that has been answered stays open while it waits.
 TEST_F(MacroChannelTest, SilentClientsNeitherKeepToolsOutNorStay)
 {
-    server.setSilenceTimeout(1000);
+    constexpr int SilenceTimeoutMs = 2000;
+    server.setSilenceTimeout(SilenceTimeoutMs);
     TRawClient working(socketName);
     ASSERT_TRUE(working.connected());
     RunWhileServing([&] { EXPECT_TRUE(working.exchange(TRawClient::request(QByteArray()), 9)); });
@@ -223,15 +226,16 @@ TEST_F(MacroChannelTest, SilentClientsNeitherKeepToolsOutNorStay)
     QElapsedTimer timer;
     timer.start();
     std::optional<QString> answer;
-    RunWhileServing([&] { answer = SendMacro(socketName, QStringLiteral("GETFRAMECOUNT"), 5000); });
+    RunWhileServing([&] { answer = SendMacro(socketName, QStringLiteral("GETFRAMECOUNT")); });
     EXPECT_EQ(answer, QStringLiteral("1:GETFRAMECOUNT"));
-    EXPECT_LT(timer.elapsed(), 700) << "silent clients delayed a request";
+    // Waiting for silent clients to be dropped would take the silence time.
+    EXPECT_LT(timer.elapsed(), SilenceTimeoutMs) << "silent clients delayed a request";
 
-    ServeFor(1600);
-    int dropped = 0;
-    for (const auto& client : silent)
-        dropped += client->closedByServer() ? 1 : 0;
-    EXPECT_EQ(dropped, int(silent.size()));
+    const auto dropped = [&silent] {
+        return std::count_if(silent.begin(), silent.end(), [](const auto& client) { return client->closedByServer(); });
+    };
+    ServeUntil([&] { return dropped() == qsizetype(silent.size()); });
+    EXPECT_EQ(dropped(), qsizetype(silent.size()));
     // Silent for longer than that, but after an answer: still served.
     QByteArray again;
     RunWhileServing([&] { EXPECT_TRUE(working.exchange(TRawClient::request("GOTOFRAME(2)"), 18, &again)); });
@@ -246,7 +250,7 @@ TEST_F(MacroChannelTest, ARequestThatNeverArrivesWholeEndsTheConversation)
     TRawClient client(socketName);
     RunWhileServing([&] { EXPECT_TRUE(client.exchange(TRawClient::request(QByteArray()), 9)); });
     client.send(TRawClient::request("GOTOFRAME(2)").left(8));
-    ServeFor(600);
+    ServeUntil([&client] { return client.closedByServer(); });
     EXPECT_TRUE(client.closedByServer());
     EXPECT_TRUE(received.isEmpty());
 }
@@ -276,25 +280,29 @@ TEST_F(MacroChannelTest, LargeAndManyAnswersArriveWholeToAReadingClient)
 }
 
 // A client that stops reading its answer is dropped after the write time;
-// meanwhile the event loop runs on and other tools are served.
+// meanwhile the event loop runs on and other tools are served. The served
+// answer is short, so that it is done far within the write time however slow
+// the machine is; the stalled one is far more than the socket takes at once.
 TEST_F(MacroChannelTest, AClientThatStopsReadingIsDroppedWithoutHoldingUpOthers)
 {
-    server.setWriteTimeout(2000);
-    // Far more than the socket takes at once.
-    constexpr int AnswerSize = 4 * 1024 * 1024;
-    server.setMacroHandler([](const QStringList& lines) { return QString(AnswerSize, lines.first()[0]); });
+    constexpr int WriteTimeoutMs = 2000;
+    server.setWriteTimeout(WriteTimeoutMs);
+    constexpr int StalledAnswerSize = 4 * 1024 * 1024;
+    server.setMacroHandler([](const QStringList& lines) {
+        return lines.first() == u"STALL" ? QString(StalledAnswerSize, u'X') : lines.first();
+    });
+    QElapsedTimer sinceStall;
+    sinceStall.start();
     TRawClient stalled(socketName);
-    stalled.send(TRawClient::request("X"));
-    QElapsedTimer timer;
-    timer.start();
+    stalled.send(TRawClient::request("STALL"));
     std::optional<QString> answer;
-    RunWhileServing([&] { answer = SendMacro(socketName, QStringLiteral("Y"), 3000); });
-    EXPECT_EQ(answer.value_or(QString()).size(), AnswerSize);
-    EXPECT_LT(timer.elapsed(), 2000);
+    RunWhileServing([&] { answer = SendMacro(socketName, QStringLiteral("GETFRAMECOUNT")); });
+    EXPECT_EQ(answer, QStringLiteral("GETFRAMECOUNT"));
     EXPECT_EQ(closed, 1) << "only the served conversation ended yet";
-    ServeFor(2500);
+    ServeUntil([&] { return closed == 2; });
     EXPECT_TRUE(stalled.closedByServer());
     EXPECT_EQ(closed, 2);
+    EXPECT_GE(sinceStall.elapsed(), WriteTimeoutMs) << "dropped before the write time";
 }
 
 TEST(MacroLinesTest, SplitsAtLineFeedsWithOrWithoutCarriageReturns)

@@ -41,7 +41,7 @@ TEST(ProcessLauncher, StartsInItsOwnFolderAndReportsWhileRunning)
 {
     QTemporaryDir folder;
     const QString before = QDir::currentPath();
-    const TStartedProcess started = StartDetachedProcess("sh", {"-c", "pwd > where.txt; sleep 0.3"}, folder.path());
+    const TStartedProcess started = StartDetachedProcess("sh", {"-c", "pwd > where.txt; sleep 1"}, folder.path());
     ASSERT_EQ(started.result, psrStarted);
     EXPECT_GT(started.processId, 0);
     EXPECT_EQ(QDir::currentPath(), before);

@@ -73,7 +73,11 @@ protected:
     }
     void TearDown() override { RemoveTerminationSignalGuard(); }
 
-    void install(std::function<void()> onInterfaceThread, int deadlineMs = 300, int timeLimitMs = 5000)
+    // Far above the time an idle event loop takes to come to the save, so that
+    // only a held interface thread misses it.
+    static constexpr int InterfaceDeadlineMs = 3000;
+
+    void install(std::function<void()> onInterfaceThread, int deadlineMs = InterfaceDeadlineMs, int timeLimitMs = 5000)
     {
         InstallTerminationSignalGuard({std::move(onInterfaceThread), SaveInCopy, deadlineMs, timeLimitMs});
     }
@@ -88,7 +92,6 @@ protected:
 // ends by the signal it got.
 TEST_F(TerminationSignalGuard, EachSignalSavesOnceAndEndsTheProcessByIt)
 {
-    install([] { LeaveMark(InterfaceMarkPath); });
     const struct
     {
         const char* name;
@@ -102,6 +105,8 @@ TEST_F(TerminationSignalGuard, EachSignalSavesOnceAndEndsTheProcessByIt)
     for (const int signalNumber : TerminationSignals()) {
         for (const auto& hold : holds) {
             SCOPED_TRACE(std::string(strsignal(signalNumber)) + ", " + hold.name);
+            // Long work never comes to the save: a short deadline keeps its wait short.
+            install([] { LeaveMark(InterfaceMarkPath); }, hold.onInterfaceThread ? InterfaceDeadlineMs : 300);
             QFile::remove(interfaceMark);
             QFile::remove(copyMark);
             QElapsedTimer clock;
@@ -121,7 +126,7 @@ TEST_F(TerminationSignalGuard, ASaveThatHangsEndsAtTheTimeLimit)
     install([] {
         for (;;)
             pause();
-    }, 300, 500);
+    }, InterfaceDeadlineMs, 500);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EXIT(ReceiveWhile(SIGTERM, THold::EventLoop), ::testing::KilledBySignal(SIGTERM), "");

@@ -173,16 +173,18 @@ TEST_F(SpinEditTrackBar, ThePopupStaysWhileThePointerComesBackAndGoesSoonAfterIt
     QCoreApplication::sendEvent(box, &focusOut);
     SendPointer(slider, QEvent::Enter);
 
+    // Events between leaving and coming back, but no wait: a slow machine
+    // cannot let the hide delay pass meanwhile.
     SendPointer(slider, QEvent::Leave);
-    QTest::qWait(200);
+    QCoreApplication::processEvents();
     SendPointer(slider, QEvent::Enter);
-    QTest::qWait(600);
+    QTest::qWait(600); // longer than the hide delay
     EXPECT_TRUE(IsTrackBarShown(box));
 
     SendPointer(slider, QEvent::Leave);
-    QTest::qWait(200);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(IsTrackBarShown(box));
-    QTRY_VERIFY_WITH_TIMEOUT(!IsTrackBarShown(box), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!IsTrackBarShown(box), 5000);
 }
 
 TEST_F(SpinEditTrackBar, ResizingTheWindowHidesThePopup)
@@ -191,7 +193,7 @@ TEST_F(SpinEditTrackBar, ResizingTheWindowHidesThePopup)
     clickInto(box);
     ASSERT_TRUE(IsTrackBarShown(box));
     window->resize(420, 320);
-    QTRY_VERIFY_WITH_TIMEOUT(!IsTrackBarShown(box), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!IsTrackBarShown(box), 5000);
 }
 
 TEST_F(SpinEditTrackBar, ThePopupOpensWhereThereIsRoom)

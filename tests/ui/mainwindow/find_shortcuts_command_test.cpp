@@ -64,7 +64,7 @@ protected:
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         canvas->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return canvas->hasFocus(); }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return canvas->hasFocus(); }, 5000));
     }
     void TearDown() override
     {
@@ -133,8 +133,8 @@ TEST_F(FindShortcutsCommandTest, AKeylessKeyboardCommandRunsOnceAndIsKeylessASec
     clock.start();
     runFind({record("shortCutKeyless"), false});
     EXPECT_EQ(record("shortCutKeyless").shortCut, TMenuShortcutDispatcher::TemporaryShortCut);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return runs.value("shortCutKeyless") == 1; }, 500));
-    ASSERT_TRUE(QTest::qWaitFor([] { return record("shortCutKeyless").shortCut == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return runs.value("shortCutKeyless") == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return record("shortCutKeyless").shortCut == 0; }, 10000));
     EXPECT_GE(clock.elapsed(), 950);
     EXPECT_TRUE(action("shortCutKeyless")->shortcut().isEmpty());
     EXPECT_EQ(runs.value("shortCutKeyless"), 1);

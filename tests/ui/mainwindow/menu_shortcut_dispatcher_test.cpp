@@ -130,7 +130,7 @@ protected:
     void focus(QWidget* control)
     {
         control->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([control] { return control->hasFocus(); }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([control] { return control->hasFocus(); }, 5000));
     }
 
     QTemporaryDir folder;
@@ -332,9 +332,9 @@ TEST_F(MenuShortcutDispatchTest, TheTemporaryKeyRunsTheCommandAndIsGoneASecondLa
     clock.start();
     dispatcher->runWithTemporaryShortCut(index);
     EXPECT_EQ(current("shortCutFindMe"), TMenuShortcutDispatcher::TemporaryShortCut);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return runs.value("shortCutFindMe") == 1; }, 500));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return runs.value("shortCutFindMe") == 1; }, 10000));
     EXPECT_EQ(current("shortCutFindMe"), TMenuShortcutDispatcher::TemporaryShortCut);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return current("shortCutFindMe") == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return current("shortCutFindMe") == 0; }, 10000));
     // A timer may fire a little early, never much.
     EXPECT_GE(clock.elapsed(), 950);
     EXPECT_TRUE(action("shortCutFindMe")->shortcut().isEmpty());

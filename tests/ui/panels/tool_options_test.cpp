@@ -422,17 +422,22 @@ TEST_F(ToolOptionsTest, HalftoneSlotClickAndLevelChange)
     SetHalftonePatternManager(&patterns);
     const QString settingsFile = folder.filePath(QStringLiteral(".ts_patterns"));
     updates.clear();
+    QTimer& save = panel.timerPatternSettingsUpdate;
+    EXPECT_EQ(save.interval(), 1000);
+    // A long delay, so that no wait of a slow machine runs into the save.
+    save.setInterval(60000);
     panel.spinEditHalftoneScale->setValue(77);
-    QTest::qWait(500);
+    QTest::qWait(1000);
     panel.spinEditHalftoneScale->setValue(78);
+    EXPECT_GT(save.remainingTime(), 59000) << "the second change starts the delay afresh";
     EXPECT_EQ(PaintModeSettings()->getActiveHalfToneLevel256(), 78);
     EXPECT_EQ(updatesWith(ueBeforePaintModeSettingUpdate), 2);
     EXPECT_EQ(updatesWith(uePaintModeSettingUpdate), 2);
-    QTest::qWait(700);
     EXPECT_FALSE(QFileInfo::exists(settingsFile));
-    QTest::qWait(600);
-    EXPECT_TRUE(QFileInfo::exists(settingsFile));
-    EXPECT_FALSE(panel.timerPatternSettingsUpdate.isActive());
+    save.setInterval(10);
+    save.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(settingsFile); }, 5000));
+    EXPECT_FALSE(save.isActive());
     SetHalftonePatternManager(nullptr);
 }
 
@@ -470,12 +475,12 @@ TEST_F(ToolOptionsTest, HalftoneZoomWindowFollowsThePointerToAnotherLevel)
     QEnterEvent enter(QPointF(100, 10), QPointF(100, 10), strip->mapToGlobal(QPointF(100, 10)));
     QApplication::sendEvent(strip, &enter);
     EXPECT_FALSE(zoom.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&zoom] { return zoom.isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&zoom] { return zoom.isVisible(); }, 5000));
     EXPECT_TRUE(zoom.windowFlags().testFlag(Qt::ToolTip));
     EXPECT_NE(QApplication::activeWindow(), &zoom);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(strip, &leave);
-    EXPECT_TRUE(QTest::qWaitFor([&zoom] { return !zoom.isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&zoom] { return !zoom.isVisible(); }, 5000));
     // Once hidden it forgets what it showed: the same slot is drawn afresh.
     hover(100);
     EXPECT_EQ(zoom.drawCount(), 3);
@@ -683,7 +688,7 @@ TEST_F(ToolOptionsTest, SnapGridStoresAtLeastOneAndAnnouncesOnceAfterFromBrush)
     EXPECT_EQ(project->lockGrid()->width(), 24);
     EXPECT_EQ(project->lockGrid()->height(), 12);
     EXPECT_EQ(updatesWith(ueSnapGridSettings), 0);
-    QTest::qWait(120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updatesWith(ueSnapGridSettings) > 0; }, 5000));
     ASSERT_EQ(updatesWith(ueSnapGridSettings), 1);
     EXPECT_EQ(updates.back().sender, &panel);
 

@@ -220,7 +220,7 @@ TEST_F(ToolboxTest, HoldingTheLineButtonClicksItThenOpensItsMenuAtTheTopRight)
     QTest::mouseClick(button("btnFreehandPaintTools"), Qt::LeftButton);
 
     QTest::mousePress(line, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(openings, 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(openings, 1, 5000);
     QTest::mouseRelease(line, Qt::LeftButton);
     EXPECT_EQ(toolWhileShown, tlline); // the remembered tool came first
     EXPECT_EQ(shownAt, line->mapToGlobal(QPoint(line->width(), 0)));
