@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 
@@ -110,14 +110,30 @@ TEST_F(CrashBackup, EachFatalSignalLeavesABackupThatHoldsTheUnsavedStroke)
 // modal dialog, or held by long work (then a copy saves after a deadline).
 enum class TBusy { Idle, ModalDialog, LongWork };
 
+// Where the copy notes the moment it raised the signal: the parent measures
+// the end from there, not from its fork of this large program.
+QString SignalStampFile;
+
+void RaiseWithStamp(int signalNumber)
+{
+    if (!SignalStampFile.isEmpty()) {
+        QFile stamp(SignalStampFile);
+        if (stamp.open(QIODevice::WriteOnly))
+            stamp.write(QByteArray::number(static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count())));
+    }
+    raise(signalNumber);
+}
+
 [[noreturn]] void EndedBy(int signalNumber, TBusy busy)
 {
     if (busy == TBusy::LongWork) {
-        raise(signalNumber);
+        RaiseWithStamp(signalNumber);
         for (;;)
             usleep(1000);
     }
-    QTimer::singleShot(0, [signalNumber] { raise(signalNumber); });
+    QTimer::singleShot(0, [signalNumber] { RaiseWithStamp(signalNumber); });
     if (busy == TBusy::ModalDialog) {
         QDialog dialog;
         dialog.exec();
@@ -151,14 +167,21 @@ TEST_F(CrashBackup, WithNothingUnsavedASignalThatEndsTheSessionEndsAtOnce)
     TProjectManager& manager = *ProjectManager();
     TProject* saved = manager.createNewProject(8, 8, 1, false, false);
     ASSERT_EQ(manager.save(*saved, CombinePath(documents.path(), QStringLiteral("saved.tsr")), true), QString());
+    SignalStampFile = CombinePath(documents.path(), QStringLiteral("signal-raised"));
     for (const TBusy busy : {TBusy::Idle, TBusy::ModalDialog}) {
-        QElapsedTimer clock;
-        clock.start();
+        QFile::remove(SignalStampFile);
         EXPECT_EXIT(EndedBy(SIGTERM, busy), ::testing::KilledBySignal(SIGTERM), "");
-        // Well inside the deadline after which a copy would save.
-        EXPECT_LT(clock.elapsed(), 1500);
+        const auto ended = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        QFile stamp(SignalStampFile);
+        ASSERT_TRUE(stamp.open(QIODevice::ReadOnly));
+        // Well inside the deadline after which a copy would save: the program
+        // did not wait for it.
+        EXPECT_LT(ended - stamp.readAll().toLongLong(), 1500);
         EXPECT_FALSE(QFile::exists(backupOf(0)));
     }
+    SignalStampFile.clear();
 }
 
 } // namespace

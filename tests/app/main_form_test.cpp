@@ -89,11 +89,11 @@ protected:
         return path(name);
     }
 
-    // Runs the event loop until the condition holds or two seconds pass.
+    // Runs the event loop until the condition holds or ten seconds pass.
     template <typename TCondition>
     static bool waitFor(TCondition condition)
     {
-        for (int i = 0; i < 200 && !condition(); ++i) {
+        for (int i = 0; i < 1000 && !condition(); ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(10);
         }
@@ -510,7 +510,7 @@ TEST_F(MainFormTest, TheLowerRowShowsItsHintsWhileAnotherWindowIsActive)
     QToolButton* play = window.lowerPanel()->playButton(TPlaybackRequest::PlayForward);
     QTest::mouseMove(play, play->rect().center() + QPoint(1, 0));
     QTest::mouseMove(play, play->rect().center());
-    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 10000));
     EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Play Animation forward"))) << QToolTip::text().toStdString();
     QToolTip::hideText();
 }

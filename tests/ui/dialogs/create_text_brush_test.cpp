@@ -111,12 +111,18 @@ TEST_F(CreateTextBrushTest, TypingRedrawsTheBitmapPreviewOnceAfterTheLastKey)
     QTest::qWait(50);
     QApplication::processEvents();
     const int before = dialog.previewRenderCount();
+    // A delay far longer than the typing, however slow the machine; each key
+    // starts it again.
+    dialog.previewTimer.setInterval(60000);
     for (int i = 0; i < 10; ++i) {
         QTest::keyClick(dialog.memoInputText, Qt::Key_A);
         QTest::qWait(10);
     }
+    EXPECT_TRUE(dialog.previewTimer.isActive());
     EXPECT_EQ(dialog.previewRenderCount(), before) << "nothing while typing";
-    QTest::qWait(350);
+    dialog.previewTimer.setInterval(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.previewRenderCount() > before; }, 10000));
+    QTest::qWait(50);
     EXPECT_EQ(dialog.previewRenderCount(), before + 1);
     dialog.accept();
     EXPECT_EQ(dialog.selectedBitmapFont, FontManager()->fonts().front().get());

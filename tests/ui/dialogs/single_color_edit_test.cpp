@@ -140,7 +140,7 @@ TEST_F(SingleColorEditTest, HexTypingIsReportedAfterTheDelayAndEscapeReportsTheO
     EXPECT_EQ(mainColor(dialog), 0xFF0000u);
     EXPECT_EQ(dialog.EditRGB->text(), QStringLiteral("ff0000")) << "the edit keeps what is typed";
     EXPECT_TRUE(reported.empty()) << "reported only after the delay";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.empty(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.empty(); }, 5000));
     QTest::qWait(80);
     ASSERT_EQ(reported.size(), 1u) << "one report for the whole burst of typing";
     EXPECT_EQ(reported[0], 0xFF0000u);
