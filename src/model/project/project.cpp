@@ -226,6 +226,19 @@ bool TProject::hasProjectFile() const
 
 QString TProject::getFilenameShortLabel(TFileNameLabelMode filenameLabelMode) const
 {
+    QString label = filenameLabel(filenameLabelMode);
+    if (unsavedChanges())
+        label += QLatin1Char('*');
+    return label;
+}
+
+QString TProject::tabName() const
+{
+    return filenameLabel(fnlmImageAnimIfNoProject);
+}
+
+QString TProject::filenameLabel(TFileNameLabelMode filenameLabelMode) const
+{
     const QString projectName = QFileInfo(FFilename).fileName();
     const QString animationName = QFileInfo(animationFileName).fileName();
     const TFrameSettings* settings = getActiveFrameSettings();
@@ -253,8 +266,6 @@ QString TProject::getFilenameShortLabel(TFileNameLabelMode filenameLabelMode) co
     }
     if (label.isEmpty())
         label = projectName;
-    if (unsavedChanges())
-        label += QLatin1Char('*');
     return label;
 }
 

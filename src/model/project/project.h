@@ -120,6 +120,9 @@ public:
     void setFileName(const QString& fileName);
     bool hasProjectFile() const;
     QString getFilenameShortLabel(TFileNameLabelMode filenameLabelMode) const;
+    // The name the project's tab shows, without the unsaved-changes mark: what
+    // questions, notices and reports call the project.
+    QString tabName() const;
     // The flag, or unsaved brushes in the project's brush container.
     bool unsavedChanges() const;
     // Always announces peUnsavedChangesStateChanged; false marks the history saved.
@@ -334,6 +337,8 @@ private:
     class TProjectEventHandler;
 
     void sendProjectEvent(TProjectEventElements element);
+    // The short label without the unsaved-changes mark.
+    QString filenameLabel(TFileNameLabelMode filenameLabelMode) const;
     // Brings the backup frames to the project size (and the engine's backup map).
     void prepareBackupPlanes();
     bool isBackupFrameSized(const TFrame* frame) const;
