@@ -1,8 +1,58 @@
 #include "app/message_dialog_presenter.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <algorithm>
+
 #include "core/file_utils.h"
 #include "ui/common/base_form.h"
 #include "ui/common/message_dialog.h"
+
+namespace {
+
+// The lines of the text that name files: a path on a line of its own and the
+// lines after it up to an empty one (the files in that folder).
+QStringList FileNameLines(const QString& text)
+{
+    QStringList lines;
+    bool inList = false;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r?\n")))) {
+        if (line.startsWith(u'/'))
+            inList = true;
+        else if (line.isEmpty())
+            inList = false;
+        if (inList)
+            lines.append(line);
+    }
+    return lines;
+}
+
+// The box wraps its text at spaces, which breaks a name apart where the user
+// would look for it; the text is made as wide as its widest name (within the
+// screen) instead.
+void KeepFileNamesWhole(TMessageDialog& box, const QString& text)
+{
+    const QStringList names = FileNameLines(text);
+    if (names.isEmpty())
+        return;
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text() != text)
+            continue;
+        const QFontMetrics metrics(label->font());
+        int widest = 0;
+        for (const QString& name : names)
+            widest = std::max(widest, metrics.horizontalAdvance(name) + metrics.averageCharWidth());
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            widest = std::min(widest, screen->availableGeometry().width() * 3 / 4);
+        label->setMinimumWidth(std::max(label->minimumWidth(), widest));
+    }
+}
+
+} // namespace
 
 int32_t ShowMessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
@@ -10,5 +60,6 @@ int32_t ShowMessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons 
     // boxes the windows show themselves.
     WriteLog(QStringLiteral("Message: ") + text, false);
     TMessageDialog box(type, QStringLiteral("Tessary"), text, buttons, TBaseForm::mainForm());
+    KeepFileNamesWhole(box, text);
     return box.execute();
 }

@@ -434,6 +434,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.general.error.compressionTypeMismatch", u"Decompressing Data Type Mismatch."},
     {u"STRING_CONST.general.error.emergencyBackupCreated", u"An internal Software Error occured!\r\n\r\nEmergency backups have been created for all Projects in the Application directory:\r\n%1\r\n\r\nIf possible then please save your work normally and restart the Software."},
     {u"STRING_CONST.general.error.emergencyBackupFailed", u"No emergency backup could be written of these Projects:"},
+    {u"STRING_CONST.general.emergencyBackupsLeft", u"The Program ended before these Projects were saved. Emergency backups of them were written into the Folder\r\n%1\r\n\r\n%2\r\n\r\nOpen the backups now? They stay in the Folder either way."},
     {u"STRING_CONST.general.error.notPossible", u"Not possible."},
     {u"STRING_CONST.general.confirm.resetWindowLayout", u"If you continue then all the Windows will be repositioned to the App Standard Layout. Go ahead?"},
     {u"STRING_CONST.general.warning.globalColorLayerPaletteDeactivated", u"Global Palette for Color Layer was deactivated. Please activate it manually again to select the new global Palette."},

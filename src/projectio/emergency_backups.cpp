@@ -2,72 +2,203 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "core/file_utils.h"
+#include "core/safe_file_writer.h"
 #include "core/text_table.h"
+#include "platform/regular_file.h"
 
 namespace {
 
 const QString RecordName = QStringLiteral("emergency_backups.txt");
+
+// More copies of one list position than any user keeps: past them the
+// folder is taken to be unusable rather than full of backups.
+constexpr int32_t CopyLimit = 100000;
 
 QString RecordPath(const QString& folder)
 {
     return CombinePath(folder, RecordName);
 }
 
-} // namespace
-
-QString FreeEmergencyBackupName(const QString& folder, int32_t listPosition)
+QString CandidateName(const QString& folder, int32_t listPosition, int32_t copy)
 {
     const QString stem = QStringLiteral("emergency_backup_") + QString::number(listPosition);
-    QString name = CombinePath(folder, stem + QStringLiteral(".tsr"));
-    // A name that is taken in any way (a file, a folder, a dangling link)
-    // is never written over.
-    for (int32_t copy = 2; QFileInfo(name).exists() || QFileInfo(name).isSymLink(); ++copy)
-        name = CombinePath(folder, stem + QStringLiteral(" (%1).tsr").arg(copy));
-    return name;
+    return CombinePath(folder, copy < 2 ? stem + QStringLiteral(".tsr") : stem + QStringLiteral(" (%1).tsr").arg(copy));
 }
 
-void RecordEmergencyBackups(const QString& folder, const QStringList& fileNames)
+// A name that is taken in any way: a file, a folder, a dangling link.
+bool NameTaken(const QString& name)
 {
-    if (fileNames.isEmpty())
-        return;
+    const QFileInfo info(name);
+    return info.exists() || info.isSymLink();
+}
+
+// The record's line of a backup: the file name, a tab and the project's name.
+// The project's name is the user's own text: its line breaks and tabs
+// would break the line apart.
+QByteArray RecordLine(const TEmergencyBackup& backup)
+{
+    QString project = backup.project;
+    for (QChar& c : project)
+        if (c == u'\n' || c == u'\r' || c == u'\t')
+            c = u' ';
+    QByteArray line = QFileInfo(backup.fileName).fileName().toUtf8();
+    if (!project.isEmpty())
+        line += '\t' + project.toUtf8();
+    return line + '\n';
+}
+
+// The file name a record line lists, and the project's name after it.
+TEmergencyBackup ParseRecordLine(QByteArray line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    const qsizetype tab = line.indexOf('\t');
+    if (tab < 0)
+        return {QString::fromUtf8(line), QString()};
+    return {QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1))};
+}
+
+// The record's bytes; false with problem set when it cannot be read. A
+// missing record is an empty one.
+bool ReadRecordBytes(const QString& folder, QByteArray& content, QString& problem)
+{
+    const QString path = RecordPath(folder);
+    if (!NameTaken(path))
+        return true;
+    QFile record(path);
+    const auto unreadable = [&](const QString& reason) {
+        problem = QStringLiteral("The list of emergency backups ") + path + QStringLiteral(" could not be read: ") + reason;
+        return false;
+    };
+    // Never waits: a pipe or a device in its place is refused, not opened.
+    if (const QString refusal = OpenUserFileForReading(record); !refusal.isEmpty())
+        return unreadable(refusal);
+    content = record.read(EmergencyBackupRecordSizeLimit + 1);
+    if (content.size() > EmergencyBackupRecordSizeLimit) {
+        record.close();
+        // Put aside, so that the backups of later runs are listed anew.
+        const QString kept = KeepDamagedFile(path);
+        return unreadable(FileTooLargeText(EmergencyBackupRecordSizeLimit)
+                          + (kept.isEmpty() ? QString() : QStringLiteral(" It is kept as ") + kept));
+    }
+    return true;
+}
+
+QString BackupLine(const TEmergencyBackup& backup)
+{
+    const QString name = QFileInfo(backup.fileName).fileName();
+    return backup.project.isEmpty() ? name : name + QStringLiteral(" (") + backup.project + u')';
+}
+
+} // namespace
+
+QString TakeEmergencyBackupName(const QString& folder, int32_t listPosition, QString& error)
+{
+    for (int32_t copy = 1; copy < CopyLimit; ++copy) {
+        const QString name = CandidateName(folder, listPosition, copy);
+        if (NameTaken(name))
+            continue;
+        // Made only when no file has the name, by the system in one step:
+        // another program that tries the same name at the same moment fails
+        // and takes the next one.
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        // Taken between the look and the making; any other failure is the folder's.
+        if (!NameTaken(name)) {
+            error = FileErrorText(GetText(QStringLiteral("STRING_CONST.001F")), name, file.errorString());
+            return QString();
+        }
+    }
+    error = FileErrorText(GetText(QStringLiteral("STRING_CONST.001F")), CandidateName(folder, listPosition, CopyLimit),
+                          QStringLiteral("Too many emergency backups"));
+    return QString();
+}
+
+bool IsEmergencyBackupFileName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^emergency_backup_\\d{1,9}( \\(\\d{1,9}\\))?\\.tsr$"));
+    return pattern.match(name).hasMatch();
+}
+
+QString RecordEmergencyBackups(const QString& folder, const std::vector<TEmergencyBackup>& backups)
+{
+    if (backups.empty())
+        return QString();
     QByteArray lines;
-    for (const QString& fileName : fileNames)
-        lines += QFileInfo(fileName).fileName().toUtf8() + '\n';
-    // One write, appended: a backup round that dies halfway through the
-    // record leaves the lines before it.
-    QFile record(RecordPath(folder));
-    if (record.open(QIODevice::WriteOnly | QIODevice::Append))
-        record.write(lines);
+    for (const TEmergencyBackup& backup : backups)
+        lines += RecordLine(backup);
+    const QString path = RecordPath(folder);
+    // Appended in one write: a backup round that dies halfway through the
+    // record leaves the lines before it, and two programs that record at
+    // once keep each other's lines. A pipe in the record's place would
+    // hold a program that is ending for good.
+    QFile record(path);
+    const TFileOpening opening = OpenRegularFileForAppending(record);
+    QString reason;
+    if (opening.isOpen()) {
+        if (record.write(lines) != lines.size())
+            reason = record.errorString();
+    } else {
+        reason = opening.refusal == TFileRefusal::system ? opening.systemReason
+                                                         : FileProblemText(QStringLiteral("STRING_CONST.general.error.fileIsNoRegularFile"));
+    }
+    return reason.isEmpty() ? QString()
+                            : QStringLiteral("The list of emergency backups ") + path
+                                  + QStringLiteral(" could not be written, so the next start will not name them: ")
+                                  + reason;
 }
 
-QStringList TakeRecordedEmergencyBackups(const QString& folder)
+TEmergencyBackupRecord ReadEmergencyBackupRecord(const QString& folder)
 {
-    QFile record(RecordPath(folder));
-    if (!record.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray content = record.readAll();
-    record.close();
-    record.remove();
+    TEmergencyBackupRecord result;
+    QByteArray content;
+    if (!ReadRecordBytes(folder, content, result.problem))
+        return result;
     QStringList names;
     for (const QByteArray& line : content.split('\n')) {
-        const QString name = QString::fromUtf8(line);
-        // Only names in the folder itself: the record is a plain file anyone could edit.
-        if (name.isEmpty() || name.contains(u'/') || names.contains(name))
+        const TEmergencyBackup backup = ParseRecordLine(line);
+        // Only backups in the folder itself: the record is a plain file anyone could edit.
+        if (!IsEmergencyBackupFileName(backup.fileName) || names.contains(backup.fileName))
             continue;
-        if (QFileInfo::exists(CombinePath(folder, name)))
-            names.append(name);
+        const QFileInfo file(CombinePath(folder, backup.fileName));
+        if (!file.isFile() || file.isSymLink())
+            continue;
+        names.append(backup.fileName);
+        result.backups.push_back(backup);
     }
-    return names;
+    return result;
 }
 
-QString EmergencyBackupMessage(const QString& folder, const QStringList& fileNames,
+void ForgetRecordedEmergencyBackups(const QString& folder, const QStringList& fileNames)
+{
+    QByteArray content;
+    QString problem;
+    if (!ReadRecordBytes(folder, content, problem) || content.isEmpty())
+        return;
+    // Read anew: another program may have added its backups since.
+    QByteArray rest;
+    for (const QByteArray& line : content.split('\n')) {
+        const QString name = ParseRecordLine(line).fileName;
+        if (IsEmergencyBackupFileName(name) && !fileNames.contains(name))
+            rest += line + '\n';
+    }
+    const QString path = RecordPath(folder);
+    if (rest.isEmpty())
+        QFile::remove(path);
+    else
+        (void)WriteFileReplacing(path, rest);
+}
+
+QString EmergencyBackupMessage(const QString& folder, const std::vector<TEmergencyBackup>& backups,
                                const std::vector<TEmergencyBackupFailure>& failed)
 {
     QString where = folder;
-    for (const QString& fileName : fileNames)
-        where += QStringLiteral("\r\n") + QFileInfo(fileName).fileName();
+    for (const TEmergencyBackup& backup : backups)
+        where += QStringLiteral("\r\n") + BackupLine(backup);
     QString text = GetTextFormatted(QStringLiteral("STRING_CONST.general.error.emergencyBackupCreated"), {where});
     if (!failed.empty())
         text += QStringLiteral("\r\n\r\n") + EmergencyBackupFailureMessage(failed);
@@ -82,13 +213,22 @@ QString EmergencyBackupFailureMessage(const std::vector<TEmergencyBackupFailure>
     return text;
 }
 
+QString EmergencyBackupNotice(const QString& folder, const std::vector<TEmergencyBackup>& backups)
+{
+    QStringList lines;
+    for (const TEmergencyBackup& backup : backups)
+        lines.append(BackupLine(backup));
+    return GetTextFormatted(QStringLiteral("STRING_CONST.general.emergencyBackupsLeft"),
+                            {folder, lines.join(QStringLiteral("\r\n"))});
+}
+
 QString EmergencyBackupReport(const TEmergencyBackupResult& result)
 {
     QString report;
-    if (!result.written.isEmpty()) {
+    if (!result.written.empty()) {
         QStringList names;
-        for (const QString& fileName : result.written)
-            names.append(QFileInfo(fileName).fileName());
+        for (const TEmergencyBackup& backup : result.written)
+            names.append(BackupLine(backup));
         report += QStringLiteral("Emergency backups of the unsaved projects are in ") + result.folder
                   + QStringLiteral(": ") + names.join(QStringLiteral(", ")) + u'\n';
     }
@@ -96,5 +236,7 @@ QString EmergencyBackupReport(const TEmergencyBackupResult& result)
     for (const TEmergencyBackupFailure& failure : result.failed)
         report += QStringLiteral("No emergency backup of ") + failure.project + QStringLiteral(" could be written to ")
                   + result.folder + QStringLiteral(": ") + failure.error.simplified() + u'\n';
+    if (!result.recordError.isEmpty())
+        report += result.recordError.simplified() + u'\n';
     return report;
 }

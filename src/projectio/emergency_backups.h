@@ -1,11 +1,13 @@
 #pragma once
 
 // The files of the emergency backups. A backup never takes the name of an
-// existing file, so an earlier backup the user has not seen yet stays whole.
-// What was written is listed in a record beside the backups until the next
-// start has told the user of it: the backups are written by the interface
-// thread, by a copy of a crashed process and from exit(), and each of them
-// can add a line to a plain file.
+// existing file, so an earlier backup the user has not seen yet stays whole,
+// and it takes its name by creating it: two programs that write backups into
+// one folder at the same moment never share a name. What was written is
+// listed in a record beside the backups until the next start has told the
+// user of it: the backups are written by the interface thread, by a copy of
+// a crashed process and from exit(), and each of them can add a line to a
+// plain file.
 
 #include <QString>
 #include <QStringList>
@@ -15,37 +17,77 @@
 
 struct TEmergencyBackupFailure
 {
-    // The project's name as the closing question gives it.
+    // The project's name as its tab shows it.
     QString project;
     // The save's error text.
     QString error;
+};
+
+// One backup and the project it holds.
+struct TEmergencyBackup
+{
+    // The full path when written; the name alone when read from the record.
+    QString fileName;
+    // The project's name as its tab showed it; empty in a record of an
+    // earlier version, which listed only the files.
+    QString project;
+
+    friend bool operator==(const TEmergencyBackup&, const TEmergencyBackup&) = default;
 };
 
 // What one round of emergency backups wrote and what it could not.
 struct TEmergencyBackupResult
 {
     QString folder;
-    // The full paths of the backups written, in list order.
-    QStringList written;
+    // The backups written, in list order.
+    std::vector<TEmergencyBackup> written;
     std::vector<TEmergencyBackupFailure> failed;
+    // Why the record does not list the backups written; empty when it does.
+    QString recordError;
 };
 
+// Takes the name of a new backup by creating it as an empty file:
 // "emergency_backup_<n>.tsr" in folder when no file has that name, otherwise
-// the first of "emergency_backup_<n> (2).tsr", "(3)", ... that is free.
-QString FreeEmergencyBackupName(const QString& folder, int32_t listPosition);
+// the first of "emergency_backup_<n> (2).tsr", "(3)", ... that is free. The
+// path; empty with error set when no file can be made in the folder.
+QString TakeEmergencyBackupName(const QString& folder, int32_t listPosition, QString& error);
+// Whether the name (without folder) is one a backup takes.
+bool IsEmergencyBackupFileName(const QString& name);
 
-// Adds the names (paths in folder) to the record there.
-void RecordEmergencyBackups(const QString& folder, const QStringList& fileNames);
-// The file names the record in folder lists that still exist, each once, in
-// the order written; the record is removed, so a second call finds none.
-QStringList TakeRecordedEmergencyBackups(const QString& folder);
+// Adds the backups to the record in folder. Never waits: the record is
+// written only when it is (or becomes) a regular file. Empty on success,
+// otherwise why the record does not list them.
+QString RecordEmergencyBackups(const QString& folder, const std::vector<TEmergencyBackup>& backups);
 
-// The box's text: the folder and the backups' file names, then the projects
-// that have none, with the save's reason.
-QString EmergencyBackupMessage(const QString& folder, const QStringList& fileNames,
+// The record is read whole; one larger than this is not read.
+inline constexpr qint64 EmergencyBackupRecordSizeLimit = 1 << 20;
+
+struct TEmergencyBackupRecord
+{
+    // The backups the record lists that are still in the folder, each once,
+    // in the order written; file names without folder.
+    std::vector<TEmergencyBackup> backups;
+    // Why the record could not be read; empty when it was, or when there is none.
+    QString problem;
+};
+
+// Reads the record in folder without changing it. Never waits: anything but
+// a regular file in its place is refused, as is a record over the size limit.
+TEmergencyBackupRecord ReadEmergencyBackupRecord(const QString& folder);
+// Takes the backups the user has been told of off the record; the record
+// goes when it lists no others.
+void ForgetRecordedEmergencyBackups(const QString& folder, const QStringList& fileNames);
+
+// The box's text after an internal error: the folder and the backups, then
+// the projects that have none, with the save's reason.
+QString EmergencyBackupMessage(const QString& folder, const std::vector<TEmergencyBackup>& backups,
                                const std::vector<TEmergencyBackupFailure>& failed = {});
 // The projects that have no backup, each with the save's reason.
 QString EmergencyBackupFailureMessage(const std::vector<TEmergencyBackupFailure>& failed);
+// The start's notice of the backups an earlier run left: what happened, the
+// folder whole on a line of its own, each backup with its project, and the
+// question whether to open them.
+QString EmergencyBackupNotice(const QString& folder, const std::vector<TEmergencyBackup>& backups);
 // The lines for standard error, the same facts on one line each; empty when
 // there was nothing to save.
 QString EmergencyBackupReport(const TEmergencyBackupResult& result);

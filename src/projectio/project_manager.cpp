@@ -457,16 +457,23 @@ TEmergencyBackupResult TProjectManager::writeEmergencyBackups()
         TProject* project = getProject(i);
         if (!project->unsavedChanges())
             continue;
-        const QString fileName = FreeEmergencyBackupName(result.folder, i);
-        const QString error = save(*project, fileName, false);
-        if (error.isEmpty()) {
-            result.written.append(fileName);
-        } else {
-            const QString name = QFileInfo(project->fileName()).fileName();
-            result.failed.push_back({name.isEmpty() ? project->untitledName() : name, error});
+        QString error;
+        const QString fileName = TakeEmergencyBackupName(result.folder, i, error);
+        if (!fileName.isEmpty()) {
+            error = save(*project, fileName, false);
+            // The empty file that held the name goes with a failed save; a
+            // save that failed only after its file took the place stays.
+            if (!error.isEmpty() && QFileInfo(fileName).size() == 0)
+                QFile::remove(fileName);
         }
+        // A project never saved has no file name; its tab shows the untitled name.
+        const QString name = project->tabName().isEmpty() ? project->untitledName() : project->tabName();
+        if (error.isEmpty())
+            result.written.push_back({fileName, name});
+        else
+            result.failed.push_back({name, error});
     }
-    RecordEmergencyBackups(result.folder, result.written);
+    result.recordError = RecordEmergencyBackups(result.folder, result.written);
     return result;
 }
 
@@ -474,18 +481,10 @@ void TProjectManager::emergencyBackup()
 {
     const TEmergencyBackupResult result = writeEmergencyBackups();
     // The box speaks of backups only when there are some.
-    if (!result.written.isEmpty())
+    if (!result.written.empty())
         ShowMessage(EmergencyBackupMessage(result.folder, result.written, result.failed), mtError, {mbOK});
     else if (!result.failed.empty())
         ShowMessage(EmergencyBackupFailureMessage(result.failed), mtError, {mbOK});
-}
-
-void TProjectManager::tellOfRecordedEmergencyBackups()
-{
-    const QString folder = emergencyBackupFolder();
-    const QStringList fileNames = TakeRecordedEmergencyBackups(folder);
-    if (!fileNames.isEmpty())
-        ShowMessage(EmergencyBackupMessage(folder, fileNames), mtError, {mbOK});
 }
 
 // --- Global instance -------------------------------------------------------------------------

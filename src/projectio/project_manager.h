@@ -112,9 +112,6 @@ public:
     // The saving part alone, without a word to the user. What it wrote is
     // added to the record that the next start tells of.
     TEmergencyBackupResult writeEmergencyBackups();
-    // Tells of the backups the record lists (written since the last time
-    // this ran), once: the record is gone afterwards.
-    void tellOfRecordedEmergencyBackups();
     // The program's data folder unless set (tests redirect it).
     QString emergencyBackupFolder() const;
     void setEmergencyBackupFolder(const QString& folder) { FEmergencyBackupFolder = folder; }

@@ -244,17 +244,19 @@ TEST_F(MainFormTest, NewOnStartupCreatesOneProjectButNotWhenAFileIsGiven)
 }
 
 // The backups an earlier run left are told of once, at the deferred start-up
-// of the next start; a start-up probe leaves them for the user's next start.
-TEST_F(MainFormTest, EarlierEmergencyBackupsAreToldOnceButNotByAStartUpProbe)
+// of the next start, with the question whether to open them; a start-up
+// probe leaves them for the user's next start. Opening them loads each
+// backup as a project.
+TEST_F(MainFormTest, EarlierEmergencyBackupsAreToldOnceAndOpenedWhenTheUserSaysSo)
 {
     ProjectManager()->createNewProject(8, 8, 1, false, false)->setUnsavedChanges(true);
-    ASSERT_EQ(ProjectManager()->writeEmergencyBackups().written.size(), 1);
+    ASSERT_EQ(ProjectManager()->writeEmergencyBackups().written.size(), 1u);
     ProjectManager()->clear();
     const auto toldOfBackups = [this] {
         int told = 0;
         for (const auto& message : ui->shownMessages)
-            if (message.text.contains(QStringLiteral("emergency_backup_0.tsr"))
-                && message.text.contains(documents.path()))
+            if (message.text.contains(QStringLiteral("emergency_backup_0")) && message.text.contains(documents.path())
+                && message.buttons == TMsgDlgButtons{mbYes, mbNo})
                 ++told;
         return told;
     };
@@ -267,6 +269,19 @@ TEST_F(MainFormTest, EarlierEmergencyBackupsAreToldOnceButNotByAStartUpProbe)
         runDeferredStartUp();
         EXPECT_EQ(toldOfBackups(), 1) << start;
     }
+
+    ProjectManager()->clear();
+    ProjectManager()->createNewProject(8, 8, 1, false, false)->setUnsavedChanges(true);
+    ASSERT_EQ(ProjectManager()->writeEmergencyBackups().written.size(), 1u);
+    ProjectManager()->clear();
+    ui->messageAnswer = mrYes;
+    createForm();
+    runDeferredStartUp();
+    form->appOnIdle();
+    ASSERT_EQ(toldOfBackups(), 2);
+    ASSERT_GE(ProjectManager()->getCount(), 1);
+    EXPECT_EQ(ProjectManager()->getProject(0)->fileName(),
+              CombinePath(documents.path(), QStringLiteral("emergency_backup_0 (2).tsr")));
 }
 
 // --- Saving, closing and the session --------------------------------------------------------------------

@@ -1,17 +1,65 @@
 // Emergency backups never write over a file: a backup beside an earlier one
-// takes the next free name. What was written is recorded until the next
-// start has told of it, once. A backup that cannot be written (a blocked
-// folder, a full disk) is named with the save's reason and never claimed.
+// takes the next free name, and it takes the name by creating it, so two
+// programs writing at once never share one. What was written is recorded,
+// with the project each backup holds, until the next start has told of it.
+// The record is read and written without ever waiting, whatever is in its
+// place. A backup that cannot be written (a blocked folder, a full disk) is
+// named with the save's reason and never claimed.
 
 #include "project_file_test_support.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <set>
+#include <thread>
+
 #include "core/preferences.h"
+#include "model/project/project_parts.h"
 #include "support/file_size_limit.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// Runs work on a thread of its own; when it is still waiting after a minute
+// (a pipe that open() or write() waits on), unblock() lets it go on, and the
+// test fails.
+template <typename TResult>
+TResult WithoutWaiting(const std::function<TResult()>& work, const std::function<void()>& unblock)
+{
+    std::future<TResult> done = std::async(std::launch::async, work);
+    if (done.wait_for(60s) != std::future_status::ready) {
+        ADD_FAILURE() << "waited on a file that is not a regular one";
+        unblock();
+    }
+    return done.get();
+}
+
+// Opens the other end of the pipe at path for a moment, which ends a wait in open().
+void OpenOtherEnd(const QString& path)
+{
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+    if (handle >= 0) {
+        std::this_thread::sleep_for(1s);
+        ::close(handle);
+    }
+}
+
+QStringList FileNames(const std::vector<TEmergencyBackup>& backups)
+{
+    QStringList names;
+    for (const TEmergencyBackup& backup : backups)
+        names.append(QFileInfo(backup.fileName).fileName());
+    return names;
+}
 
 class EmergencyBackupTest : public ProjectFileTestBase
 {
@@ -29,6 +77,8 @@ protected:
     {
         return text.split(QRegularExpression(QStringLiteral("\r?\n"))).contains(line);
     }
+
+    QString recordPath() const { return path(QStringLiteral("emergency_backups.txt")); }
 };
 
 TEST(EmergencyBackupNames, AnExistingNameIsNeverTaken)
@@ -48,6 +98,8 @@ TEST(EmergencyBackupNames, AnExistingNameIsNeverTaken)
          {QStringLiteral("emergency_backup_0.tsr"), QStringLiteral("emergency_backup_0 (2).tsr")},
          QStringLiteral("emergency_backup_0 (3).tsr")},
         {"a folder of that name", {QStringLiteral("emergency_backup_0.tsr/")}, QStringLiteral("emergency_backup_0 (2).tsr")},
+        {"a dangling link of that name", {QStringLiteral("emergency_backup_0.tsr>")},
+         QStringLiteral("emergency_backup_0 (2).tsr")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,48 +107,175 @@ TEST(EmergencyBackupNames, AnExistingNameIsNeverTaken)
         for (const QString& name : c.existing) {
             if (name.endsWith(u'/')) {
                 ASSERT_TRUE(QDir(cleanFolder.path()).mkdir(name.chopped(1)));
-                continue;
+            } else if (name.endsWith(u'>')) {
+                ASSERT_TRUE(QFile::link(cleanFolder.filePath(QStringLiteral("gone")), cleanFolder.filePath(name.chopped(1))));
+            } else {
+                QFile file(cleanFolder.filePath(name));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             }
-            QFile file(cleanFolder.filePath(name));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        EXPECT_EQ(FreeEmergencyBackupName(cleanFolder.path(), 0), cleanFolder.filePath(c.expected));
+        QString error;
+        const QString taken = TakeEmergencyBackupName(cleanFolder.path(), 0, error);
+        EXPECT_EQ(taken, cleanFolder.filePath(c.expected)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(taken).isFile() && !QFileInfo(taken).isSymLink());
     }
 }
 
-TEST_F(EmergencyBackupTest, ABackupLeavesAnEarlierOneWholeAndTheNextStartTellsOfItOnce)
+// Two programs in one home write their backups at the same moment: each
+// name is taken once, however the takes interleave.
+TEST(EmergencyBackupNames, TakesAtTheSameMomentNeverShareAName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    constexpr int Takers = 8;
+    std::vector<std::future<QString>> takes;
+    std::promise<void> start;
+    const std::shared_future<void> started = start.get_future().share();
+    for (int i = 0; i < Takers; ++i)
+        takes.push_back(std::async(std::launch::async, [&folder, started] {
+            started.wait();
+            QString error;
+            return TakeEmergencyBackupName(folder.path(), 0, error);
+        }));
+    start.set_value();
+    std::set<QString> names;
+    for (auto& take : takes)
+        names.insert(take.get());
+    EXPECT_EQ(names.size(), size_t{Takers});
+    EXPECT_FALSE(names.contains(QString()));
+}
+
+TEST(EmergencyBackupNames, AFolderThatCannotBeWrittenGivesNoNameButTheReason)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString error;
+    EXPECT_EQ(TakeEmergencyBackupName(folder.filePath(QStringLiteral("missing")), 0, error), QString());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(EmergencyBackupTest, ABackupLeavesAnEarlierOneWholeAndTheRecordNamesEachWithItsProject)
 {
     const QString earlier = path(QStringLiteral("emergency_backup_0.tsr"));
     writeAll(earlier, "the first session's work");
-    unsavedProject();
+    TProject& picture = unsavedProject();
+    picture.getActiveFrameSettings()->imageFileName = path(QStringLiteral("red-square.png"));
+    ASSERT_EQ(picture.tabName(), QStringLiteral("red-square.png"));
     manager->emergencyBackup();
     manager->emergencyBackup();
     EXPECT_EQ(readAll(earlier), QByteArray("the first session's work"));
     QString error;
     for (const QString& name : {QStringLiteral("emergency_backup_0 (2).tsr"), QStringLiteral("emergency_backup_0 (3).tsr")})
         EXPECT_FALSE(TProjectManager::scanType(path(name), error).isEmpty()) << name.toStdString();
-    // The box of an internal error names the folder and the file it wrote.
+    // The box of an internal error names the folder and the file it wrote, with its project.
     ASSERT_EQ(popups.size(), 2u);
     EXPECT_TRUE(namesLine(popups[1], folder.path())) << popups[1].toStdString();
-    EXPECT_TRUE(namesLine(popups[1], QStringLiteral("emergency_backup_0 (3).tsr"))) << popups[1].toStdString();
+    EXPECT_TRUE(namesLine(popups[1], QStringLiteral("emergency_backup_0 (3).tsr (red-square.png)")))
+        << popups[1].toStdString();
 
-    // The next start tells of both, not of the file it found there, and only once.
-    popups.clear();
-    manager->tellOfRecordedEmergencyBackups();
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_TRUE(popups[0].startsWith(QStringLiteral("An internal Software Error occured!"))) << popups[0].toStdString();
-    EXPECT_TRUE(namesLine(popups[0], folder.path())) << popups[0].toStdString();
-    EXPECT_TRUE(namesLine(popups[0], QStringLiteral("emergency_backup_0 (2).tsr"))) << popups[0].toStdString();
-    EXPECT_TRUE(namesLine(popups[0], QStringLiteral("emergency_backup_0 (3).tsr"))) << popups[0].toStdString();
-    EXPECT_FALSE(namesLine(popups[0], QStringLiteral("emergency_backup_0.tsr"))) << popups[0].toStdString();
-    manager->tellOfRecordedEmergencyBackups();
-    EXPECT_EQ(popups.size(), 1u);
+    // The record lists both, with the project, not the file it found there;
+    // it stays until the backups told of are taken off it.
+    const std::vector<TEmergencyBackup> expected{{QStringLiteral("emergency_backup_0 (2).tsr"), QStringLiteral("red-square.png")},
+                                                 {QStringLiteral("emergency_backup_0 (3).tsr"), QStringLiteral("red-square.png")}};
+    TEmergencyBackupRecord record = ReadEmergencyBackupRecord(folder.path());
+    EXPECT_EQ(record.backups, expected);
+    EXPECT_EQ(record.problem, QString());
+    EXPECT_EQ(ReadEmergencyBackupRecord(folder.path()).backups, expected);
 
+    const QString notice = EmergencyBackupNotice(folder.path(), record.backups);
+    EXPECT_FALSE(notice.contains(QStringLiteral("internal"))) << notice.toStdString();
+    EXPECT_TRUE(namesLine(notice, folder.path())) << notice.toStdString();
+    EXPECT_TRUE(namesLine(notice, QStringLiteral("emergency_backup_0 (2).tsr (red-square.png)"))) << notice.toStdString();
+
+    // Another program adds its backup after the box showed: it stays listed.
+    ASSERT_EQ(manager->writeEmergencyBackups().written.size(), 1u);
+    ForgetRecordedEmergencyBackups(folder.path(), FileNames(record.backups));
+    EXPECT_EQ(FileNames(ReadEmergencyBackupRecord(folder.path()).backups),
+              QStringList{QStringLiteral("emergency_backup_0 (4).tsr")});
     // A backup the user removed before the next start is not spoken of.
-    ASSERT_TRUE(manager->writeEmergencyBackups().written.size() == 1);
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("emergency_backup_0 (4).tsr"))));
-    manager->tellOfRecordedEmergencyBackups();
-    EXPECT_EQ(popups.size(), 1u);
+    EXPECT_TRUE(ReadEmergencyBackupRecord(folder.path()).backups.empty());
+    ForgetRecordedEmergencyBackups(folder.path(), {QStringLiteral("emergency_backup_0 (4).tsr")});
+    EXPECT_FALSE(QFileInfo::exists(recordPath()));
+}
+
+// A record of an earlier version lists only the files; a hand-edited one may
+// list anything. Only backup files in the folder itself are named.
+TEST_F(EmergencyBackupTest, TheRecordNamesOnlyBackupFilesOfTheFolder)
+{
+    for (const char* name : {"emergency_backup_0.tsr", "emergency_backup_1 (2).tsr", ".settings", "notes.tsr"})
+        writeAll(path(QString::fromLatin1(name)), "a file");
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("emergency_backup_2.tsr")));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    writeAll(path(QStringLiteral("sub/emergency_backup_3.tsr")), "a file");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("notes.tsr")), path(QStringLiteral("emergency_backup_4.tsr"))));
+    writeAll(recordPath(), "emergency_backup_0.tsr\r\n..\n.\n.settings\nnotes.tsr\nemergency_backup_2.tsr\n"
+                           "sub/emergency_backup_3.tsr\nemergency_backup_4.tsr\nemergency_backup_5.tsr\n"
+                           "/etc/passwd\n\nemergency_backup_1 (2).tsr\tUntitled 2\nemergency_backup_0.tsr\tagain\n");
+    const TEmergencyBackupRecord record = ReadEmergencyBackupRecord(folder.path());
+    const std::vector<TEmergencyBackup> expected{{QStringLiteral("emergency_backup_0.tsr"), QString()},
+                                                 {QStringLiteral("emergency_backup_1 (2).tsr"), QStringLiteral("Untitled 2")}};
+    EXPECT_EQ(record.backups, expected);
+    EXPECT_EQ(record.problem, QString());
+}
+
+// Whatever took the record's place, the start reads it at once and the end
+// writes it at once, and says why it could not.
+TEST_F(EmergencyBackupTest, ARecordThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    writeAll(path(QStringLiteral("emergency_backup_0.tsr")), "a backup");
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"a named pipe", [](const QString& record) { ASSERT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0600), 0); }},
+        {"a folder", [](const QString& record) { ASSERT_TRUE(QDir().mkdir(record)); }},
+        {"a link loop", [](const QString& record) { ASSERT_TRUE(QFile::link(record, record)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(recordPath());
+        const TEmergencyBackupRecord record = WithoutWaiting<TEmergencyBackupRecord>(
+            [this] { return ReadEmergencyBackupRecord(folder.path()); }, [this] { OpenOtherEnd(recordPath()); });
+        EXPECT_TRUE(record.backups.empty());
+        EXPECT_TRUE(record.problem.contains(recordPath())) << record.problem.toStdString();
+        const QString written = WithoutWaiting<QString>(
+            [this] {
+                return RecordEmergencyBackups(folder.path(), {{path(QStringLiteral("emergency_backup_0.tsr")), QStringLiteral("p")}});
+            },
+            [this] { OpenOtherEnd(recordPath()); });
+        EXPECT_TRUE(written.contains(recordPath())) << written.toStdString();
+        ForgetRecordedEmergencyBackups(folder.path(), {QStringLiteral("emergency_backup_0.tsr")});
+        EXPECT_TRUE(QFileInfo(recordPath()).isSymLink() || QFileInfo(recordPath()).exists());
+        QDir().rmdir(recordPath());
+        QFile::remove(recordPath());
+    }
+
+    // Standard error says so beside the backups written.
+    unsavedProject();
+    ASSERT_TRUE(QDir().mkdir(recordPath()));
+    const TEmergencyBackupResult result = manager->writeEmergencyBackups();
+    EXPECT_EQ(result.written.size(), 1u);
+    EXPECT_TRUE(EmergencyBackupReport(result).contains(recordPath())) << EmergencyBackupReport(result).toStdString();
+}
+
+// A record far larger than any run writes is not read, and put aside, so
+// that the backups of later runs are told again.
+TEST_F(EmergencyBackupTest, AnOversizedRecordIsNotReadAndPutAside)
+{
+    writeAll(path(QStringLiteral("emergency_backup_0.tsr")), "a backup");
+    QByteArray lines;
+    while (lines.size() <= EmergencyBackupRecordSizeLimit)
+        lines += "emergency_backup_0.tsr\tUntitled 1\n";
+    writeAll(recordPath(), lines);
+    const TEmergencyBackupRecord record = ReadEmergencyBackupRecord(folder.path());
+    EXPECT_TRUE(record.backups.empty());
+    EXPECT_FALSE(record.problem.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(recordPath()));
+    EXPECT_EQ(QFileInfo(recordPath() + QStringLiteral(".damaged")).size(), lines.size());
+    EXPECT_EQ(RecordEmergencyBackups(folder.path(), {{path(QStringLiteral("emergency_backup_0.tsr")), QString()}}), QString());
+    EXPECT_EQ(ReadEmergencyBackupRecord(folder.path()).backups.size(), 1u);
 }
 
 TEST_F(EmergencyBackupTest, AFolderThatCannotBeWrittenGetsNoBackupAndTheProjectIsNamedWithTheReason)
@@ -110,7 +289,7 @@ TEST_F(EmergencyBackupTest, AFolderThatCannotBeWrittenGetsNoBackupAndTheProjectI
 
     const TEmergencyBackupResult result = manager->writeEmergencyBackups();
     EXPECT_EQ(result.folder, blocked);
-    EXPECT_TRUE(result.written.isEmpty());
+    EXPECT_TRUE(result.written.empty());
     ASSERT_EQ(result.failed.size(), 1u);
     EXPECT_EQ(result.failed[0].project, unsaved.untitledName());
     EXPECT_FALSE(result.failed[0].error.isEmpty());
@@ -153,10 +332,10 @@ TEST_F(EmergencyBackupTest, AFullDiskListsTheBackupsWrittenAndTheProjectsThatHav
         const TEmergencyBackupResult result = manager->writeEmergencyBackups();
         const QString report = EmergencyBackupReport(result);
         const bool expected
-            = result.written == QStringList{path(QStringLiteral("emergency_backup_0.tsr"))} && result.failed.size() == 1
+            = FileNames(result.written) == QStringList{QStringLiteral("emergency_backup_0.tsr")} && result.failed.size() == 1
               && result.failed[0].project == large.untitledName() && !result.failed[0].error.isEmpty()
               && report.startsWith(QStringLiteral("Emergency backups of the unsaved projects are in ") + folder.path()
-                                   + QStringLiteral(": emergency_backup_0.tsr\n"))
+                                   + QStringLiteral(": emergency_backup_0.tsr (small.tsr)\n"))
               && report.contains(QStringLiteral("\nNo emergency backup of ") + large.untitledName());
         return expected ? ReportedSuccess : ReportedError;
     });
@@ -164,7 +343,7 @@ TEST_F(EmergencyBackupTest, AFullDiskListsTheBackupsWrittenAndTheProjectsThatHav
     EXPECT_EQ(status, ReportedSuccess);
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("emergency_backup_0.tsr"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("emergency_backup_1.tsr"))));
-    EXPECT_EQ(TakeRecordedEmergencyBackups(folder.path()), QStringList{QStringLiteral("emergency_backup_0.tsr")});
+    EXPECT_EQ(FileNames(ReadEmergencyBackupRecord(folder.path()).backups), QStringList{QStringLiteral("emergency_backup_0.tsr")});
 }
 
 } // namespace

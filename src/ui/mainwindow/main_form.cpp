@@ -39,6 +39,7 @@
 #include "ui/common/visual_resources.h"
 #include "ui/controls/spin_edit_track_bar.h"
 #include "ui/dialogs/dlg_shortcut_changed_info.h"
+#include "ui/mainwindow/emergency_backup_notice.h"
 #include "ui/mainwindow/external_tools.h"
 #include "ui/mainwindow/idle_moments.h"
 #include "ui/mainwindow/lower_control_panel.h"
@@ -357,7 +358,7 @@ void TMainForm::executeStartupStep()
     if (!FEmergencyBackupsTold) {
         FEmergencyBackupsTold = true;
         if (TProjectManager* manager = ProjectManager(); manager != nullptr && !FUnattended)
-            manager->tellOfRecordedEmergencyBackups();
+            queueFilesToLoad(AskAboutEmergencyBackups(manager->emergencyBackupFolder()));
         FStartupTimer.start();
         return;
     }
