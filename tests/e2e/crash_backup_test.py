@@ -8,7 +8,7 @@ folder holds the stroke.
 
 A backup never replaces an earlier one: the next start in the same home
 tells of the backup the first left (a box that names the folder and the
-file), and a second backup goes beside the first. A data folder that cannot
+file with its project), and a second backup goes beside the first. A data folder that cannot
 be written gets no backup, and standard error says so, naming the project
 and the reason, instead of claiming backups."""
 import os
@@ -144,20 +144,21 @@ def signal_ending(number):
     return lambda program: os.kill(program.process.pid, number)
 
 
-def told_of_earlier_backup(backup):
-    """The second start's box names the data folder and the first backup;
-    it is answered, and the stroke is painted after it."""
+def told_of_earlier_backup(backup, project):
+    """The second start's box names the data folder and the first backup
+    with its project; it is answered No (the backup is not opened), and the
+    stroke is painted after it."""
     folder, name = os.path.split(backup)
 
     def answer(program):
-        expected = f'\n{folder}\n{name}\n'
+        expected = f'\n{folder}\n{name} ({project})\n'
         e2e.wait_until(lambda: expected in e2e.debug_log(program).replace('\r', ''), 30,
                        f'the second start did not tell of {name} in {folder}:\n{e2e.debug_log(program)}', program)
         e2e.wait_until(lambda: e2e.boxes_and_main_window(program), 30, 'the box did not show', program)
         box = min(e2e.boxes_and_main_window(program), key=lambda window: e2e.window_geometry(program, window)[2] *
                   e2e.window_geometry(program, window)[3])
         program.xdotool('windowfocus', '--sync', box)
-        program.xdotool('key', 'Return')
+        program.xdotool('key', 'Escape')
         e2e.wait_until(lambda: box not in e2e.program_windows(program), 10, 'the box did not close', program)
     return answer
 
@@ -248,7 +249,7 @@ def test(arguments, workspace):
                          -signal.SIGABRT)
         first_content = read_bytes(first)
         end_with(arguments, workspace, display, 'SIGTERM', home, signal_ending(signal.SIGTERM), -signal.SIGTERM,
-                 backup_name='emergency_backup_0 (2).tsr', before_painting=told_of_earlier_backup(first))
+                 backup_name='emergency_backup_0 (2).tsr', before_painting=told_of_earlier_backup(first, 'white-SIGABRT.tsr'))
         if read_bytes(first) != first_content:
             raise e2e.E2eFailure('the second backup changed the first')
         blocked_data_folder(arguments, workspace, display)

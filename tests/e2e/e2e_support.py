@@ -303,12 +303,17 @@ class Program:
         env['HOME'] = home
         env['XDG_CONFIG_HOME'] = os.path.join(home, '.config')
         env['XDG_DATA_HOME'] = os.path.join(home, '.local', 'share')
-        env['XDG_RUNTIME_DIR'] = os.path.join(home, 'runtime')
+        # Two programs in one home on two displays have a runtime folder each.
+        env['XDG_RUNTIME_DIR'] = (environment or {}).get('XDG_RUNTIME_DIR') or os.path.join(home, 'runtime')
         os.makedirs(env['XDG_RUNTIME_DIR'], mode=0o700, exist_ok=True)
         answer_first_run_questions(home)
         self.env = env
         self.display = display
-        self.log = open(os.path.join(home, 'tessary.log'), 'w')
+        # Their outputs go to their runtime folders.
+        own_runtime = environment is not None and 'XDG_RUNTIME_DIR' in environment
+        self.log = open(os.path.join(env['XDG_RUNTIME_DIR'], 'output.log') if own_runtime
+                        else os.path.join(home, 'tessary.log'), 'w')
+        self.log_name = self.log.name
         self.process = subprocess.Popen([executable] + arguments, env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.home = home
 
@@ -390,7 +395,7 @@ class Program:
     def output(self):
         """The end of the program's output, and whether its X server is gone."""
         self.log.flush()
-        with open(os.path.join(self.home, 'tessary.log')) as log:
+        with open(self.log_name) as log:
             text = log.read()[-4000:]
         ended = self.display.server_ended()
         return f'{text}\n({ended})' if ended else text
