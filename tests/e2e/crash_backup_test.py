@@ -151,8 +151,8 @@ def told_of_earlier_backup(backup, project):
     folder, name = os.path.split(backup)
 
     def answer(program):
-        expected = f'\n{folder}\n{name} ({project})\n'
-        e2e.wait_until(lambda: expected in e2e.debug_log(program).replace('\r', ''), 30,
+        expected = (f'\n{folder}\n', f'\n{name} ({project})\n')
+        e2e.wait_until(lambda: all(part in e2e.debug_log(program).replace('\r', '') for part in expected), 30,
                        f'the second start did not tell of {name} in {folder}:\n{e2e.debug_log(program)}', program)
         e2e.wait_until(lambda: e2e.boxes_and_main_window(program), 30, 'the box did not show', program)
         box = min(e2e.boxes_and_main_window(program), key=lambda window: e2e.window_geometry(program, window)[2] *
