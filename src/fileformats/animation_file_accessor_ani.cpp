@@ -1,7 +1,9 @@
 #include "fileformats/animation_file_accessor_ani.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 
 #include "core/progress.h"
 #include "core/safe_file_writer.h"
@@ -47,6 +49,24 @@ void Walk(const uint8_t* data, int64_t begin, int64_t end, TVisit visit)
 void PutId(QByteArray& out, const char* id)
 {
     out.append(id, 4);
+}
+
+// The highest index that no frame after firstFrame shows opaque (a pixel not
+// of that frame's mask index), or -1.
+int32_t SharedMaskColor(const TFramePlanes& planes, int32_t firstFrame, const std::vector<int32_t>& masks)
+{
+    std::array<bool, 256> opaque{};
+    for (int32_t k = 1; k <= int32_t(masks.size()); ++k) {
+        const TFrame* color = planes.getFrame(fctIndexedColor, firstFrame + k);
+        for (int32_t y = 0; y < color->height(); ++y)
+            for (int32_t x = 0; x < color->width(); ++x)
+                if (const uint8_t index = color->getPixel(x, y); index != masks[size_t(k - 1)])
+                    opaque[index] = true;
+    }
+    for (int32_t index = 255; index >= 0; --index)
+        if (!opaque[size_t(index)])
+            return index;
+    return -1;
 }
 
 } // namespace
@@ -155,18 +175,13 @@ QString TAnimationFileAccessorAni::loadAnimation(TFramePlanes& framePlanes)
         }
     }
     TProgressScope progress(AniProgressId());
+    // The transparent index each icon chose for its mask.
+    std::vector<int32_t> masks;
     for (int32_t k = 1; k <= steps; ++k) {
-        TFrame* color = framePlanes.getFrame(fctIndexedColor, FFirstFrame + k);
-        if (color == nullptr)
-            break;
-        TFramePlanes one(color, framePlanes.getFrame(fctAlpha, FFirstFrame + k));
-        const auto [offset, size] = FIcons[FSeq[size_t(k - 1)]];
         TImageFileAccessorIco icon;
-        icon.setQuantizeColorCount(256);
-        icon.setQuantizeDither(true);
-        icon.setQuantizeUseColorTable(false);
-        icon.setProject(FProject);
-        if (!icon.decode(bytes.mid(qsizetype(offset), qsizetype(size)), one, FFilename).isEmpty())
+        if (framePlanes.getFrame(fctIndexedColor, FFirstFrame + k) == nullptr)
+            break;
+        if (!decodeStep(bytes, framePlanes, k, -1, icon))
             return Text("STRING_CONST.0037");
         if (k == 1) {
             if (FProject != nullptr) {
@@ -175,9 +190,37 @@ QString TAnimationFileAccessorAni::loadAnimation(TFramePlanes& framePlanes)
             }
             FTransparentColor = icon.transparentColor();
         }
+        masks.push_back(icon.transparentColor());
         progress.row(k, steps);
     }
+    // Each icon frees its own index for its mask, but the frames share one
+    // transparent colour: icons that chose another index are read again with
+    // one that no frame shows opaque.
+    if (std::adjacent_find(masks.begin(), masks.end(), std::not_equal_to<>()) == masks.end())
+        return QString();
+    const int32_t shared = SharedMaskColor(framePlanes, FFirstFrame, masks);
+    if (shared < 0)
+        return QString();
+    for (int32_t k = 1; k <= int32_t(masks.size()); ++k) {
+        TImageFileAccessorIco icon;
+        if (masks[size_t(k - 1)] != shared && !decodeStep(bytes, framePlanes, k, shared, icon))
+            return Text("STRING_CONST.0037");
+    }
+    FTransparentColor = shared;
     return QString();
+}
+
+bool TAnimationFileAccessorAni::decodeStep(const QByteArray& bytes, TFramePlanes& framePlanes, int32_t k,
+                                           int32_t maskColor, TImageFileAccessorIco& icon)
+{
+    TFramePlanes one(framePlanes.getFrame(fctIndexedColor, FFirstFrame + k),
+                     framePlanes.getFrame(fctAlpha, FFirstFrame + k));
+    const auto [offset, size] = FIcons[FSeq[size_t(k - 1)]];
+    icon.setQuantizeColorCount(256);
+    icon.setQuantizeDither(true);
+    icon.setQuantizeUseColorTable(false);
+    icon.setProject(FProject);
+    return icon.decode(bytes.mid(qsizetype(offset), qsizetype(size)), one, FFilename, maskColor).isEmpty();
 }
 
 QString TAnimationFileAccessorAni::writePlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet)

@@ -13,6 +13,8 @@
 
 #include "fileformats/animation_file_accessor.h"
 
+class TImageFileAccessorIco;
+
 struct TAniHeader
 {
     uint32_t cbSizeOf = 0;
@@ -54,6 +56,9 @@ public:
 
 private:
     QString parse(const QByteArray& bytes, const QString& fileName);
+    // Decodes the icon of step k into frame FFirstFrame + k.
+    bool decodeStep(const QByteArray& bytes, TFramePlanes& framePlanes, int32_t k, int32_t maskColor,
+                    TImageFileAccessorIco& icon);
 
     TAniHeader Fanih;
     std::vector<uint32_t> FSeq;

@@ -100,7 +100,8 @@ QString TImageFileAccessorIco::readPlanes(const QString& fileName, TFramePlanes&
     return decode(bytes, framePlanes, fileName);
 }
 
-QString TImageFileAccessorIco::decode(const QByteArray& bytes, TFramePlanes& framePlanes, const QString& fileName)
+QString TImageFileAccessorIco::decode(const QByteArray& bytes, TFramePlanes& framePlanes, const QString& fileName,
+                                      int32_t maskColor)
 {
     TProgressScope progress(IcoProgressId());
     QString error = parseInfo(bytes, fileName);
@@ -180,7 +181,7 @@ QString TImageFileAccessorIco::decode(const QByteArray& bytes, TFramePlanes& fra
     }
 
     // The mask: a free index becomes the transparent colour.
-    int32_t transparent = color->findUnusedColorDownwards(255);
+    int32_t transparent = maskColor >= 0 ? std::min(maskColor, 255) : color->findUnusedColorDownwards(255);
     if (transparent >= 0) {
         TRGBTable8 table = *color->getRgbTablePtr();
         const uint8_t level = alpha != nullptr ? 255 : 128;

@@ -58,8 +58,12 @@ public:
     // The file information of icon bytes; fileName only names the file in
     // error texts.
     QString parseInfo(const QByteArray& bytes, const QString& fileName);
-    // Decodes the first image of the bytes into frame 1 of the planes.
-    QString decode(const QByteArray& bytes, TFramePlanes& framePlanes, const QString& fileName);
+    // Decodes the first image of the bytes into frame 1 of the planes. The
+    // pixels the mask marks take maskColor when it is 0 or more (an index
+    // the caller knows no unmasked pixel holds), else the highest index the
+    // image leaves free.
+    QString decode(const QByteArray& bytes, TFramePlanes& framePlanes, const QString& fileName,
+                   int32_t maskColor = -1);
     // One icon (or cursor) of frame 1 of the planes.
     QString encode(TFramePlanes& framePlanes, QByteArray& out);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "image_format_test_support.h"
 #include "model/project/project.h"
 
@@ -237,6 +239,98 @@ print(a.get_width(), a.get_height())
 )"), file}, &loaded))
         << loaded.toStdString();
     EXPECT_EQ(loaded.trimmed(), "32 32");
+}
+
+// The number of masked pixels of each icon of a cursor of 8-bit 32 x 32 icons.
+std::vector<int32_t> MaskedPixels(const QByteArray& cursor)
+{
+    constexpr qsizetype maskAt = 22 + 40 + 1024 + 32 * 32;
+    std::vector<int32_t> counts;
+    qsizetype at = cursor.indexOf("fram") + 4;
+    while (cursor.mid(at, 4) == "icon") {
+        const auto* size = reinterpret_cast<const uint8_t*>(cursor.constData() + at + 4);
+        const qsizetype length = size[0] | (size[1] << 8);
+        int32_t count = 0;
+        for (char byte : cursor.mid(at + 8 + maskAt, 128))
+            count += std::popcount(uint8_t(byte));
+        counts.push_back(count);
+        at += 8 + length + (length & 1);
+    }
+    return counts;
+}
+
+int32_t PixelsOf(const TFrame& frame, int32_t index)
+{
+    int32_t count = 0;
+    for (int32_t y = 0; y < frame.height(); ++y)
+        for (int32_t x = 0; x < frame.width(); ++x)
+            count += frame.getPixel(x, y) == index ? 1 : 0;
+    return count;
+}
+
+// Two cursors whose third icon masks other indexes than the first two and
+// shows black at index 255, which the first two leave free.
+TEST_F(AniTest, IconsMaskingDifferentIndexesShareOneTransparentColourAndWriteBackUnchanged)
+{
+    for (const char* name : {"mask_index_per_frame_1.ani", "mask_index_per_frame_2.ani"}) {
+        SCOPED_TRACE(name);
+        const QString fixture = QStringLiteral(TESSARY_TEST_DATA_DIR "/animated_cursors/") + QString::fromLatin1(name);
+        const std::vector<int32_t> masked = MaskedPixels(ReadAll(fixture));
+        ASSERT_EQ(masked.size(), 3u);
+        std::unique_ptr<TFramePlanes> first;
+        ASSERT_EQ(read(fixture, first, nullptr), QString());
+        const int32_t transparent = accessor.transparentColor();
+        for (int32_t f = 1; f <= 3; ++f)
+            EXPECT_EQ(PixelsOf(*first->getFrame(fctIndexedColor, f), transparent), masked[size_t(f - 1)]) << f;
+
+        const QString copy = path(QStringLiteral("copy.ani"));
+        TAnimationFileAccessorAni writer;
+        writer.setFilename(copy);
+        writer.setTransparentColor(transparent);
+        ASSERT_EQ(writer.writeAnimation(*first, QString()), QString());
+        EXPECT_EQ(MaskedPixels(ReadAll(copy)), masked);
+        std::unique_ptr<TFramePlanes> second;
+        ASSERT_EQ(read(copy, second, nullptr), QString());
+        for (int32_t f = 1; f <= 3; ++f) {
+            const TFrame& before = *first->getFrame(fctIndexedColor, f);
+            const TFrame& after = *second->getFrame(fctIndexedColor, f);
+            EXPECT_TRUE(SameColors(before, after)) << f;
+            for (int32_t y = 0; y < 32; ++y)
+                for (int32_t x = 0; x < 32; ++x)
+                    ASSERT_EQ(before.getPixel(x, y) == transparent, after.getPixel(x, y) == accessor.transparentColor())
+                        << f << ": " << x << "," << y;
+        }
+
+        // Pillow sees the written icons as the first read shows them.
+        const QString python = PythonWithPillow();
+        REQUIRE_TOOL(python);
+        QByteArray rgba;
+        ASSERT_TRUE(RunProgram(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import io, struct, sys
+from PIL import Image
+d = open(sys.argv[1], 'rb').read()
+p = d.index(b'fram') + 4
+while p + 8 <= len(d) and d[p:p + 4] == b'icon':
+    size, = struct.unpack_from('<I', d, p + 4)
+    sys.stdout.buffer.write(Image.open(io.BytesIO(d[p + 8:p + 8 + size])).convert('RGBA').tobytes())
+    p += 8 + size + (size & 1)
+)"), copy}, &rgba));
+        ASSERT_EQ(rgba.size(), 3 * 32 * 32 * 4);
+        for (int32_t f = 1; f <= 3; ++f) {
+            const TFrame& frame = *first->getFrame(fctIndexedColor, f);
+            for (int32_t y = 0; y < 32; ++y)
+                for (int32_t x = 0; x < 32; ++x) {
+                    const qsizetype at = ((qsizetype(f - 1) * 32 + y) * 32 + x) * 4;
+                    const bool clear = frame.getPixel(x, y) == transparent;
+                    ASSERT_EQ(uint8_t(rgba[at + 3]) == 0, clear) << f << ": " << x << "," << y;
+                    const TRGBTableEntry e = frame.getRgbTableEntry(frame.getPixel(x, y));
+                    const char shown[] = {char(e.red), char(e.green), char(e.blue)};
+                    if (!clear) {
+                        ASSERT_EQ(rgba.mid(at, 3), QByteArray(shown, 3)) << f << ": " << x << "," << y;
+                    }
+                }
+        }
+    }
 }
 
 TEST_F(AniTest, DamagedFilesEndInAnErrorOrARead)
