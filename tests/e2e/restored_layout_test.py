@@ -2,8 +2,11 @@
 """On a 1,024 x 768 screen at scale 1, the layout a first start (with a
 project of two layers) arranged is put back by the second start in the same
 home without covering the work window: no tool window reaches over the home
-screen ("Home"), nor, once Ctrl+N and Return made a project, over the work
-view ("Canvas : ...")."""
+screen ("Home"). Nor on a start when the stored layout gives the left column
+less room than the Layers window needs (249 pixels, as a layout stored while
+the window's content was narrower has it): the window, as wide as it must
+be, reaches neither over the home screen nor, once Ctrl+N and Return made a
+project, over the work view ("Canvas : ...")."""
 import os
 import subprocess
 
@@ -67,6 +70,49 @@ def expect_uncovered(program, what):
                              f'{program.output()}')
 
 
+# The stored left column's width, narrower than the Layers window can be.
+NARROW_COLUMN = 249
+LEFT_COLUMN = ('layers', 'toolOptions', 'brushContainer')
+
+
+def narrow_left_column(home):
+    """Rewrites the stored default layout: the left column NARROW_COLUMN wide,
+    the work window widened to start where the column ends."""
+    settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
+    with open(settings) as handle:
+        lines = handle.read().split('\n')
+    values = {}
+    for line in lines:
+        key, _, value = line.partition('=')
+        values[key] = value
+    prefix = 'layout_0.window.'
+    column_left = int(values[prefix + 'layers.left'])
+    column_width = int(values[prefix + 'layers.width'])
+    if column_width <= NARROW_COLUMN:
+        raise e2e.E2eFailure(f'the first start stored a left column of {column_width} pixels')
+    changed = {prefix + 'magnify.left': column_left + NARROW_COLUMN,
+               prefix + 'magnify.width': int(values[prefix + 'magnify.width']) + column_width - NARROW_COLUMN}
+    for window in LEFT_COLUMN:
+        changed[prefix + window + '.width'] = NARROW_COLUMN
+    with open(settings, 'w') as handle:
+        handle.write('\n'.join(f'{line.partition("=")[0]}={changed[line.partition("=")[0]]}'
+                                if line.partition('=')[0] in changed else line for line in lines))
+
+
+def start_again(display, arguments, home, what):
+    program = e2e.Program(display, arguments.tessary, [], home)
+    window = program.wait_for_window('^Tessary$')
+    settle(program, f'the windows of {what}')
+    expect_uncovered(program, f'on {what}, on the home screen')
+    return program, window
+
+
+def quit_program(program, window):
+    program.xdotool('windowfocus', '--sync', window)
+    program.xdotool('key', 'alt+F4')
+    e2e.wait_until(lambda: program.process.poll() is not None, 30, 'Alt+F4 left the program running', program)
+
+
 def test(arguments, workspace):
     project = os.path.join(workspace, 'layers.tsr')
     subprocess.run([arguments.make_fixture, 'layers-2', project, os.path.join(workspace, 'layers.png')], check=True)
@@ -79,20 +125,19 @@ def test(arguments, workspace):
         window = programs[-1].wait_for_window(r'^Tessary - layers\.tsr')
         settle(programs[-1], 'the windows of the first start')
         expect_uncovered(programs[-1], 'on the first start')
-        programs[-1].xdotool('windowfocus', '--sync', window)
-        programs[-1].xdotool('key', 'alt+F4')
-        e2e.wait_until(lambda: programs[-1].process.poll() is not None, 30, 'Alt+F4 left the program running',
-                       programs[-1])
+        quit_program(programs[-1], window)
 
-        programs.append(e2e.Program(display, arguments.tessary, [], home))
-        window = programs[-1].wait_for_window('^Tessary$')
-        settle(programs[-1], 'the windows of the second start')
-        expect_uncovered(programs[-1], 'on the second start, on the home screen')
-        e2e.new_project_by_keys(programs[-1], window)
-        e2e.wait_until(lambda: e2e.visible_windows(programs[-1], '^Canvas : '), 30, 'Return made no project',
-                       programs[-1])
-        settle(programs[-1], 'the windows with the new project')
-        expect_uncovered(programs[-1], 'on the second start, with a project')
+        program, window = start_again(display, arguments, home, 'the second start')
+        programs.append(program)
+        quit_program(program, window)
+
+        narrow_left_column(home)
+        program, window = start_again(display, arguments, home, 'a start with a narrower stored left column')
+        programs.append(program)
+        e2e.new_project_by_keys(program, window)
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Canvas : '), 30, 'Return made no project', program)
+        settle(program, 'the windows with the new project')
+        expect_uncovered(program, 'with a project after a start with a narrower stored left column')
     finally:
         for program in programs:
             program.close()
