@@ -1,6 +1,7 @@
 #include "platform/gui/window_manager_hints.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 #include <QWindow>
 
@@ -69,6 +70,19 @@ std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t 
                     static_cast<int>(values[3]));
 }
 
+// The window manager counts the screen's pixels; the program's own are
+// larger by the display scale, and Qt rounds its frame geometry the same way.
+// The screen's ratio: a window that was never exposed reports 1.
+QMargins InWindowPixels(const QMargins& native, const QWindow& window)
+{
+    const QScreen* screen = window.screen();
+    const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : window.devicePixelRatio();
+    if (ratio <= 0 || qFuzzyCompare(ratio, 1.0))
+        return native;
+    const auto scaled = [ratio](int value) { return qRound(value / ratio); };
+    return {scaled(native.left()), scaled(native.top()), scaled(native.right()), scaled(native.bottom())};
+}
+
 #endif
 
 } // namespace
@@ -102,7 +116,7 @@ QMargins ExpectedFrameMargins(const QWindow& window)
     const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
     if (const std::optional<QMargins> known = FrameExtents(connection, id, extents))
-        return *known;
+        return InWindowPixels(*known, window);
     const xcb_window_t root = RootWindow(connection);
     const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     const std::vector<uint32_t> supported =
@@ -120,7 +134,7 @@ QMargins ExpectedFrameMargins(const QWindow& window)
     // The window manager answers by setting the property, usually at once.
     for (int attempt = 0; attempt < 20; ++attempt) {
         if (const std::optional<QMargins> answered = FrameExtents(connection, id, extents))
-            return *answered;
+            return InWindowPixels(*answered, window);
         QThread::msleep(5);
     }
     return {};

@@ -19,7 +19,8 @@ class QWindow;
 bool RenewTransientParentHint(const QWindow& window);
 
 // The frame the window manager draws (or, for a window not shown yet, will
-// draw) around the window: left, top, right and bottom. Before the first
+// draw) around the window: left, top, right and bottom, in the program's own
+// pixels (the screen's divided by the display scale). Before the first
 // showing Qt knows no frame, so a size given then as the outer size would
 // grow by the frame once the window is shown; window managers answer the
 // freedesktop request for an estimate. Empty without a window manager that

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -80,6 +81,45 @@ void ConnectWorkspaceCommand(QAction* action, QObject* receiver, const std::func
     action->setEnabled(true);
     action->setProperty(HasCommandProperty, true);
     QObject::connect(action, &QAction::triggered, receiver, command);
+}
+
+TRectangle EntryArea(const TWindowPositionSettings& entry)
+{
+    return TRectangle::fromValues(entry.left, entry.top, entry.width, entry.height);
+}
+
+// Windows placed edge to edge may share the pixels of their borders.
+bool Covers(const TRectangle& a, const TRectangle& b)
+{
+    constexpr int64_t SharedEdge = 1;
+    const int64_t width = std::min<int64_t>(int64_t{a.left} + a.width, int64_t{b.left} + b.width)
+                          - std::max<int64_t>(a.left, b.left);
+    const int64_t height = std::min<int64_t>(int64_t{a.top} + a.height, int64_t{b.top} + b.height)
+                           - std::max<int64_t>(a.top, b.top);
+    return width > SharedEdge && height > SharedEdge;
+}
+
+// A tool window whose content needs more room than its place in the layout
+// (a layout stored before its minimum grew) comes out larger than its entry;
+// true when one of them now lies over the work window its entry kept clear of.
+bool GrownOverWorkWindow(const TLayoutWindows& windows, const TAppWindowPositions& positions)
+{
+    const TBaseForm* work = windows[TAppWindowPositions::magnify];
+    if (work == nullptr || !work->formWidget().isVisible())
+        return false;
+    const TRectangle workShown = work->getPosition();
+    const TRectangle workEntry = EntryArea(positions[TAppWindowPositions::magnify]);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const TBaseForm* form = windows[i];
+        if (form == nullptr || form == work || i == TAppWindowPositions::main || !form->formWidget().isVisible())
+            continue;
+        const TWindowPositionSettings& entry = positions.windows[i];
+        const TRectangle shown = form->getPosition();
+        const bool grown = shown.width > entry.width || shown.height > entry.height;
+        if (grown && Covers(shown, workShown) && !Covers(EntryArea(entry), workEntry))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -246,6 +286,8 @@ void TWorkspaceController::applyWindowPositions(const TAppWindowPositions& posit
         else
             form->formWidget().setVisible(entry.visible);
     }
+    if (GrownOverWorkWindow(current, positions))
+        resetToolWindowArrangement(true, false);
     if (TBaseForm* work = current[TAppWindowPositions::magnify]; work != nullptr && work->formWidget().isVisible())
         work->formWidget().raise();
     // The default arrangement put again where it stands (a project that

@@ -76,6 +76,7 @@
 #include "tools/framework/tool_manager.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/key_sequence_shortcut.h"
+#include "ui/common/screen_fitting.h"
 #include "ui/controls/cached_frame_style.h"
 #include "ui/controls/cached_groove_style.h"
 #include "ui/controls/color_range_bar.h"
@@ -96,6 +97,7 @@ constexpr int32_t UpdateIntervalMs = 100;
 constexpr int32_t StencilUpdateIntervalMs = 300;
 constexpr int32_t GridSize = 16;
 constexpr int32_t MinimumClientWidth = 48;
+constexpr int32_t MinimumWindowSide = 50;
 constexpr int32_t ColorBarHeight = 6;
 // Left and right of the info line.
 constexpr int32_t InfoLineMargin = 2;
@@ -209,7 +211,7 @@ TDlgFloatingPalette::TDlgFloatingPalette(QWidget* parent)
       FStatistics(std::make_unique<TBitmapStatistics>())
 {
     setObjectName(QStringLiteral("DlgFloatingPalette"));
-    setMinimumSize(50, 50);
+    setMinimumSize(MinimumWindowSide, MinimumWindowSide);
     FUpdateTimer.setSingleShot(true);
     FUpdateTimer.setInterval(UpdateIntervalMs);
     connect(&FUpdateTimer, &QTimer::timeout, this, &TDlgFloatingPalette::updateTimerFired);
@@ -1280,8 +1282,36 @@ void TDlgFloatingPalette::showArea(bool editArea)
         FPages->setVisible(editArea);
     applyRenderOptions();
     pageChanged();
+    keepContentHeight();
     layoutGrid();
     redraw();
+}
+
+void TDlgFloatingPalette::keepContentHeight()
+{
+    // The edit area's rows would be drawn over each other in a lower window.
+    int32_t least = MinimumWindowSide;
+    if (editAreaShown() && layout() != nullptr)
+        least = std::max(least, layout()->totalMinimumSize().height());
+    const TRectangle before = getPosition();
+    SetFittingMinimumSize(*this, QSize(MinimumWindowSide, least));
+    const int32_t grown = height() - before.height;
+    if (grown <= 0 || !isVisible())
+        return;
+    // It grows upwards: the arrangement puts it at the foot of its column.
+    move(x(), y() - grown);
+    fitIntoAvailableArea();
+}
+
+void TDlgFloatingPalette::setWindowBounds(const TRectangle& bounds)
+{
+    // A place lower than the window may be keeps its foot.
+    TRectangle area = bounds;
+    if (area.height < minimumHeight()) {
+        area.top -= minimumHeight() - area.height;
+        area.height = minimumHeight();
+    }
+    TToolingForm::setWindowBounds(area);
 }
 
 void TDlgFloatingPalette::setPage(int32_t page)
@@ -2350,8 +2380,10 @@ bool TDlgFloatingPalette::eventFilter(QObject* watched, QEvent* event)
         default: break;
         }
     } else if (watched == FPanelLowerOptions) {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize) {
             arrangeLowerOptions();
+            keepContentHeight();
+        }
     } else if (watched == FPanelColorInfo) {
         if (event->type() == QEvent::Resize) {
             FLblColorDetails->move(InfoLineMargin, 0);

@@ -67,6 +67,7 @@ public:
     void restoreActiveArea();
     int32_t getPreferredHeight(int32_t precalculated) override;
     int32_t minimumWindowWidth() const override;
+    void setWindowBounds(const TRectangle& bounds) override;
 
     void cancelPendingOperations();
     void finishPendingOperations();
@@ -160,6 +161,9 @@ private:
     void updatePointer(bool leftButtonHeld);
     void pageChanged();
     void showArea(bool editArea);
+    // While the edit area shows, the window is at least as high as its
+    // content needs, as far as the screen allows.
+    void keepContentHeight();
     void setPage(int32_t page);
     int32_t activePage() const;
     // The edit area's page, kept here until the pages are built.

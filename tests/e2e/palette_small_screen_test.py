@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""At QT_SCALE_FACTOR=2 on a 1600 x 1000 screen (800 x 500 of the program's
+own pixels) the "Color Palette" window as a first start arranges it shows
+its edit area (the key of "Toggle Color Select/Edit Area") usable: the
+colour bars under the R, G and B sliders lie one below the other, each its
+full height and wide enough to pick a value on, inside the work area
+(_NET_WORKAREA), with the R, G and B sliders above them as wide.
+
+A colour bar is found on the screen as rows where one channel runs through
+the shades while the other two stay as the colour has them."""
+import os
+import subprocess
+
+import e2e_support as e2e
+
+SCREEN = (1600, 1000)
+SCALE = 2
+TITLE = r'^Tessary - layers\.tsr'
+PALETTE_TITLE = r'^Color Palette'
+PALETTE_KEY = 'K'
+TOGGLE_KEY = 'T'
+# The bars' height and the least width a value can be picked on, in the program's pixels.
+BAR_HEIGHT = 6
+USABLE_WIDTH = 100
+# A bar's row runs through at least this many shades of its channel.
+SHADES = 60
+CHANNELS = ('red', 'green', 'blue')
+
+
+def store_keys(home):
+    e2e.answer_first_run_questions(home)
+    settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
+    with open(settings, 'a') as handle:
+        handle.write(f'\n[ShortCuts]\nmiShowPaletteWindow={e2e.SHIFT_CTRL_ALT | ord(PALETTE_KEY)}\n'
+                     f'shortCutToggleSelectEditColorArea={e2e.SHIFT_CTRL_ALT | ord(TOGGLE_KEY)}\n')
+
+
+def channel_run(row, channel):
+    """The longest run of pixels in the row where only the channel changes,
+    as (start, length, shades), or None."""
+    others = [c for c in range(3) if c != channel]
+    best = None
+    start = 0
+    for x in range(1, len(row) + 1):
+        if x == len(row) or any(row[x][c] != row[start][c] for c in others):
+            shades = len({row[i][channel] for i in range(start, x)})
+            if shades >= SHADES and (best is None or x - start > best[1]):
+                best = (start, x - start, shades)
+            start = x
+    return best
+
+
+def colour_bars(image, box):
+    """Each channel's bar in the box: (top, bottom, left, width) of its
+    rows, or a failure naming what is missing."""
+    left, top, right, bottom = box
+    pixels = image.load()
+    bars = []
+    for channel, name in enumerate(CHANNELS):
+        rows = []
+        for y in range(top, bottom):
+            row = [pixels[x, y] for x in range(left, right)]
+            found = channel_run(row, channel)
+            if found:
+                rows.append((y, found[0] + left, found[1]))
+        if not rows:
+            raise e2e.E2eFailure(f'the palette window shows no {name} bar')
+        first = rows[0][0]
+        last = first
+        while last + 1 - first < len(rows) and rows[last + 1 - first][0] == last + 1:
+            last += 1
+        bars.append((first, last + 1, min(r[1] for r in rows[:last + 1 - first]),
+                     min(r[2] for r in rows[:last + 1 - first])))
+    return bars
+
+
+def problems_of(bars, area):
+    found = []
+    for name, (top, bottom, left, width) in zip(CHANNELS, bars):
+        if bottom - top < (BAR_HEIGHT - 1) * SCALE:
+            found.append(f'the {name} bar is {bottom - top} rows high')
+        if width < USABLE_WIDTH * SCALE:
+            found.append(f'the {name} bar is {width} pixels wide')
+        if top < area[1] or bottom > area[1] + area[3]:
+            found.append(f'the {name} bar at rows {top} to {bottom} lies outside the work area')
+    tops = [bar[0] for bar in bars]
+    # A slider's row lies between each two bars.
+    for above, below, name in zip(bars, bars[1:], CHANNELS[1:]):
+        if below[0] - above[1] < 8 * SCALE:
+            found.append(f'the {name} bar starts {below[0] - above[1]} rows below the one above it')
+    if tops != sorted(tops):
+        found.append(f'the bars lie in the order of their tops {tops}')
+    return found
+
+
+def test(arguments, workspace):
+    project = os.path.join(workspace, 'layers.tsr')
+    subprocess.run([arguments.make_fixture, 'layers-3', project, os.path.join(workspace, 'layers.png')], check=True)
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    store_keys(home)
+    display = e2e.VirtualDisplay(*SCREEN)
+    program = e2e.Program(display, arguments.tessary, [project], home, {'QT_SCALE_FACTOR': str(SCALE)})
+    try:
+        main = program.wait_for_window(TITLE)
+        e2e.work_window(program)
+        if not e2e.visible_windows(program, PALETTE_TITLE):
+            program.xdotool('windowfocus', '--sync', main)
+            program.xdotool('key', 'ctrl+alt+shift+' + PALETTE_KEY.lower())
+        e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE), 30, 'no palette window showed', program)
+        program.xdotool('windowfocus', '--sync', main)
+        program.xdotool('key', 'ctrl+alt+shift+' + TOGGLE_KEY.lower())
+        e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE + ' - Edit Color as RGB'), 30,
+                       'the key showed no edit area in the palette window', program)
+        palette = e2e.visible_windows(program, PALETTE_TITLE)[0]
+        area = e2e.work_area(program)
+
+        def reading(image):
+            left, top, width, height = e2e.window_geometry(program, palette)
+            bars = colour_bars(image, (left, top, left + width, top + height))
+            found = problems_of(bars, area)
+            if found:
+                raise e2e.E2eFailure(f'the palette window at {left}, {top} {width} x {height}: ' + '; '.join(found))
+            return bars
+        program.wait_for_screen(os.path.join(workspace, 'palette-edit.png'), reading,
+                                'the palette window\'s edit area at 800 x 500', timeout=60)
+    except e2e.E2eFailure as failure:
+        raise e2e.E2eFailure(f'{failure}\n{program.output()}')
+    finally:
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)
