@@ -1,6 +1,7 @@
 // The layers window as the program builds it: a tool window of the main
 // window that the View menu shows, bound to the project made current, with
-// "Edit Properties..." opening the layer settings dialog.
+// "Edit Properties..." opening the layer settings dialog and the effect
+// settings, closed without OK, leaving the project and its mark alone.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 #include "app/main_window_setup.h"
 #include "core/app_event_queue.h"
@@ -20,6 +24,8 @@
 #include "projectio/project_manager.h"
 #include "support/modal_dialog_answer.h"
 #include "ui/common/tooling_form.h"
+#include "model/render/layer_effect_stack.h"
+#include "ui/dialogs/dlg_layer_render_options.h"
 #include "ui/dialogs/dlg_layer_settings.h"
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/mainwindow/main_form.h"
@@ -104,6 +110,54 @@ TEST_F(LayersWindowSetupTest, TheViewMenuShowsTheWindowBoundToTheCurrentProject)
     form->switchProject(nullptr, false);
     AppEventQueue()->processQueuedEvents();
     EXPECT_EQ(window->project(), nullptr);
+}
+
+TEST_F(LayersWindowSetupTest, EffectSettingsClosedWithoutOkLeaveTheProjectAndItsMarkAsTheyWere)
+{
+    TDlgLayers* window = layersWindow();
+    ASSERT_NE(window, nullptr);
+    TProject* project = ProjectManager()->createNewProject(8, 8, 1, false, false);
+    form->switchProject(project, false);
+    AppEventQueue()->processQueuedEvents();
+    ASSERT_EQ(window->project(), project);
+    TProjectLayer* layer = project->layerStack()->activeLayer();
+    ASSERT_TRUE(layer->supportsEffects());
+    auto* openFromWindow = window->findChild<QAction*>(QStringLiteral("actionEditEffectSettings"));
+    ASSERT_NE(openFromWindow, nullptr);
+    QAction* openFromMenu = form->menuAction(QStringLiteral("shortCutOpenLayerEffectsSettings"));
+    ASSERT_NE(openFromMenu, nullptr);
+    const int32_t steps = TOperationHistory::of(*project)->getCount();
+
+    using TClose = std::function<void(TDlgLayerRenderOptions&)>;
+    const std::pair<const char*, TClose> closings[] = {
+        {"Cancel", [](TDlgLayerRenderOptions& dialog) {
+             for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                 if (button->text() == QStringLiteral("Cancel"))
+                     button->click();
+         }},
+        {"Escape", [](TDlgLayerRenderOptions& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+        {"close button", [](TDlgLayerRenderOptions& dialog) { dialog.close(); }},
+    };
+    for (QAction* open : {openFromWindow, openFromMenu})
+        for (const auto& [name, close] : closings) {
+            SCOPED_TRACE((open->objectName() + QStringLiteral(", ") + QString::fromLatin1(name)).toStdString());
+            project->setUnsavedChanges(false);
+            bool added = false;
+            WhenModalOpen<TDlgLayerRenderOptions>([&added, close = close](TDlgLayerRenderOptions& dialog) {
+                dialog.addEffect();
+                added = dialog.effectList()->count() == 1;
+                close(dialog);
+            });
+            open->trigger();
+            AppEventQueue()->processQueuedEvents();
+            QApplication::processEvents();
+            EXPECT_TRUE(added);
+            EXPECT_TRUE(TLayerEffectStack::of(*layer)->getEffectRenderers().empty());
+            EXPECT_FALSE(project->unsavedChanges());
+            EXPECT_EQ(TOperationHistory::of(*project)->getCount(), steps);
+        }
+    form->switchProject(nullptr, false);
+    AppEventQueue()->processQueuedEvents();
 }
 
 } // namespace

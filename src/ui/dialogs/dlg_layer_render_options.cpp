@@ -246,7 +246,22 @@ void TDlgLayerRenderOptions::done(int result)
 {
     if (isVisible())
         savePosition();
+    // Cancel, Escape and the window's close button all end here.
+    if (result != QDialog::Accepted)
+        restoreStartupSettings();
     TBaseDialog::done(result);
+}
+
+void TDlgLayerRenderOptions::restoreStartupSettings()
+{
+    delete FCurrentSettingsFrame;
+    FCurrentSettingsFrame = nullptr;
+    FSelectedRenderer = nullptr;
+    if (FLayerEntry == nullptr || !FLayerCopyFromStartup)
+        return;
+    FLayerEntry->assignSettings(*FLayerCopyFromStartup, true);
+    FLayerCopyFromStartup.reset();
+    updateAllViews();
 }
 
 void TDlgLayerRenderOptions::updateAllViews()
@@ -269,17 +284,9 @@ void TDlgLayerRenderOptions::accept()
         if (stored)
             history->append(std::move(step));
     }
+    // The edited settings stay.
+    FLayerCopyFromStartup.reset();
     delete FCurrentSettingsFrame;
     FCurrentSettingsFrame = nullptr;
     TBaseDialog::accept();
-}
-
-void TDlgLayerRenderOptions::reject()
-{
-    if (FLayerEntry != nullptr && FLayerCopyFromStartup)
-        FLayerEntry->assignSettings(*FLayerCopyFromStartup, true);
-    delete FCurrentSettingsFrame;
-    FCurrentSettingsFrame = nullptr;
-    FSelectedRenderer = nullptr;
-    TBaseDialog::reject();
 }

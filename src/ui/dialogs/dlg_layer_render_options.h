@@ -5,7 +5,8 @@
 // appends one of the chosen type (at most ten), "Remove" drops the selected
 // one, dragging reorders them, and the selected effect's panel sits below.
 // OK records everything changed while the dialog was open as one layer
-// settings step; Cancel puts the layer back exactly as it was. The window
+// settings step; Cancel, Escape or closing the window put the layer back
+// exactly as it was. The window
 // opens where it was left.
 
 #include <QPoint>
@@ -44,8 +45,7 @@ public:
     void moveEffect(int fromIndex, int toIndex);
     void selectEntry(int index);
     void accept() override;
-    void reject() override;
-    // Keeps the placement for the next time.
+    // Keeps the placement for the next time; any end but OK puts the layer back.
     void done(int result) override;
 
     QListWidget* effectList() const { return FList; }
@@ -61,6 +61,7 @@ protected:
 
 private:
     void fillList();
+    void restoreStartupSettings();
     void checkStateChanged();
     void updateAllViews();
 

@@ -1141,8 +1141,9 @@ void TDlgLayers::editEffectSettings(TProject& project)
     TProjectLayer* active = project.layerStack()->activeLayer();
     if (active == nullptr || !active->supportsEffects() || !FDialogs.editLayerEffects)
         return;
-    FDialogs.editLayerEffects(project, *active);
-    layerSettingsChanged(nullptr);
+    // Cancelled, the dialog has put everything back: nothing to mark.
+    if (FDialogs.editLayerEffects(project, *active))
+        layerSettingsChanged(nullptr);
 }
 
 void TDlgLayers::flattenEffects(TProject& project)

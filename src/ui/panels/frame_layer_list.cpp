@@ -379,8 +379,12 @@ void TFrameLayerListEntry::effectsClicked()
     if (project == nullptr || effects == nullptr)
         return;
     const bool pressed = btnEffects->isChecked();
-    if (pressed && effects->getEnabledEffectRenderers().empty() && FList->editLayerEffects)
-        FList->editLayerEffects(*project, *FLayer);
+    if (pressed && effects->getEnabledEffectRenderers().empty() && FList->editLayerEffects
+        && !FList->editLayerEffects(*project, *FLayer)) {
+        // Cancelled: the layer stays as it was, and so does its button.
+        updateVisualization();
+        return;
+    }
     effects = TLayerEffectStack::of(*FLayer);
     if (effects != nullptr)
         effects->setEnableEffects(pressed && !effects->getEnabledEffectRenderers().empty());

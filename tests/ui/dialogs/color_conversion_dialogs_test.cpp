@@ -151,4 +151,34 @@ TEST_F(ColorConversionDialogsTest, ModifyChannelsCancelRestoresAndOkKeepsTheAlph
     EXPECT_EQ((*first->getRgbTablePtr())[100].red, 0);
 }
 
+TEST_F(ColorConversionDialogsTest, ModifyChannelsCancelEscapeAndCloseTakeThePreviewBackAndLeaveTheMark)
+{
+    enum class TClose { CancelButton, Escape, CloseButton };
+    TProject& shown = project(false);
+    const TFrame* first = shown.layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, 1);
+    const TRGBTable8 before = *first->getRgbTablePtr();
+    const TChannelBitDepthSettings depths = shown.projectSettings()->channels();
+    shown.setUnsavedChanges(false);
+    const int32_t steps = TOperationHistory::of(shown)->getCount();
+    for (TClose how : {TClose::CancelButton, TClose::Escape, TClose::CloseButton}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        TDlgModifyColorChannel dialog(shown);
+        dialog.setModal(true);
+        dialog.show();
+        dialog.CheckBoxAutoUpdate->setChecked(true);
+        dialog.RedBitSpin->setValue(2);
+        ASSERT_NE(std::memcmp(first->getRgbTablePtr()->data(), before.data(), sizeof(before)), 0);
+        switch (how) {
+        case TClose::CancelButton: dialog.BtnCancel->click(); break;
+        case TClose::Escape: QTest::keyClick(&dialog, Qt::Key_Escape); break;
+        case TClose::CloseButton: dialog.close(); break;
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(std::memcmp(first->getRgbTablePtr()->data(), before.data(), sizeof(before)), 0);
+        EXPECT_EQ(shown.projectSettings()->channels(), depths);
+        EXPECT_FALSE(shown.unsavedChanges());
+        EXPECT_EQ(TOperationHistory::of(shown)->getCount(), steps);
+    }
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,44 @@ TEST_F(LayerRenderOptionsTest, CancelRestoresTheLayerExactly)
 
     dialog.reject();
     EXPECT_EQ(EffectsOf(*layer), before);
+}
+
+TEST_F(LayerRenderOptionsTest, CancelEscapeAndTheCloseButtonPutTheLayerBackAndLeaveTheMark)
+{
+    enum class TClose { CancelButton, Escape, CloseButton };
+    stack->addEffectRenderer(TLayerEffectStack::DropShadowEffectId, project.get(), layer)->setEnabled(true);
+    const auto before = EffectsOf(*layer);
+    project->setUnsavedChanges(false);
+    const int32_t steps = TOperationHistory::of(*project)->getCount();
+    for (TClose how : {TClose::CancelButton, TClose::Escape, TClose::CloseButton}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        TDlgLayerRenderOptions dialog;
+        dialog.initialize(project.get(), layer);
+        dialog.setModal(true);
+        dialog.show();
+        chooseType(dialog, TLayerEffectStack::StrokeEffectId);
+        dialog.addButton()->click();
+        auto* panel = dynamic_cast<TFrameStrokeEffectOptions*>(dialog.currentSettingsFrame());
+        ASSERT_NE(panel, nullptr);
+        panel->sizeSpinEdit()->setValue(12);
+        dialog.effectList()->item(0)->setCheckState(Qt::Unchecked);
+        ASSERT_NE(EffectsOf(*layer), before);
+        switch (how) {
+        case TClose::CancelButton:
+            for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Cancel"))
+                    button->click();
+            break;
+        case TClose::Escape: QTest::keyClick(&dialog, Qt::Key_Escape); break;
+        case TClose::CloseButton: dialog.close(); break;
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(EffectsOf(*layer), before);
+        EXPECT_EQ(dialog.currentSettingsFrame(), nullptr);
+        EXPECT_FALSE(project->unsavedChanges());
+        EXPECT_EQ(TOperationHistory::of(*project)->getCount(), steps);
+    }
 }
 
 TEST_F(LayerRenderOptionsTest, OkRecordsOneStepThatUndoesAllChanges)

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStringList>
@@ -105,6 +106,7 @@ TEST_F(LayerSettingsDialogsTest, OkAfterNameOpacityAndColourIsOneStepRestoringAl
 TEST_F(LayerSettingsDialogsTest, EveryOtherWayOfClosingRestoresTheLayerWithoutAStep)
 {
     TProject& project = makeTree();
+    project.setUnsavedChanges(false);
     for (TClose how : {TClose::CancelButton, TClose::Escape, TClose::CloseButton}) {
         const int32_t steps = historyOf(project).getCount();
         TDlgLayerSettings dialog;
@@ -120,6 +122,7 @@ TEST_F(LayerSettingsDialogsTest, EveryOtherWayOfClosingRestoresTheLayerWithoutAS
         EXPECT_EQ(b->opacity, 100) << int(how);
         EXPECT_EQ(b->transparentColor(), 0) << int(how);
         EXPECT_EQ(historyOf(project).getCount(), steps) << int(how);
+        EXPECT_FALSE(project.unsavedChanges()) << int(how);
     }
 }
 
@@ -192,6 +195,7 @@ TEST_F(LayerSettingsDialogsTest, LightTableCancelEscapeAndCloseRestoreEveryField
     settings.backwardLayerColor = 0x0000FF;
     settings.backwardLayerColorEnabled = false;
     const TLightTableSettings before = settings;
+    project.setUnsavedChanges(false);
     // A new colour from the editor (0x00RRGGBB: green), stored as 0x00BBGGRR.
     SetColorEditor([](QWidget*, uint32_t, const QString&) { return std::optional<uint32_t>(0x00FF00); });
     const auto sameAs = [](const TLightTableSettings& x, const TLightTableSettings& y) {
@@ -227,6 +231,7 @@ TEST_F(LayerSettingsDialogsTest, LightTableCancelEscapeAndCloseRestoreEveryField
         EXPECT_EQ(settings.forwardFrames[10].opacity, 11);
         CloseWithout(dialog, how);
         EXPECT_TRUE(sameAs(settings, before)) << int(how);
+        EXPECT_FALSE(project.unsavedChanges()) << int(how);
     }
 
     // The same colour again changes nothing and leaves the tint colour off.
