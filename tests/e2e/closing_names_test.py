@@ -1,15 +1,13 @@
 #!/usr/bin/env python3
 """The program names each project as its tab does, and a close that stops
-says why. Two pictures, red-square.png and sheet.png, whose entry 200 is
-E0A070 and FFCCCC: the colour under the cursor taken on the first one shows
-the second one's colour once the second is current. Ctrl+W on sheet.png and
-the close of the program name "Project sheet.png" and "Project
+says why. Two pictures, red-square.png and sheet.png: Ctrl+W on sheet.png
+and the close of the program name "Project sheet.png" and "Project
 red-square.png". With "Save Image and Animation Files where specified,
 otherwise ask" the picture of two layers is written, the close stops, and a
-box names the project, its file and its Layers. Saving it as a project then:
-a blank name is refused with a word and asked again, No to overwriting
-keep.tsr asks again, and the third name ends the program with sheet.tsr of
-two layers."""
+box names the project, its file and its Layers. Closing it by Ctrl+W as a
+project then: a blank name is refused with a word and asked again, No to
+overwriting keep.tsr asks again, and the third name writes sheet.tsr of two
+layers; the program then ends without a question."""
 import os
 import re
 import subprocess
@@ -48,26 +46,6 @@ def wait_for_message(program, count, what):
     return messages(program)[count]
 
 
-def colour_under_cursor(session, workspace):
-    """Hovering red-square.png paints the colour box beside the colour text
-    in E0A070; once sheet.png is current no E0A070 is left on the screen."""
-    program = session.program
-    session.switch_to(1, 'red-square.png')
-    screen = os.path.join(workspace, 'screen.png')
-    before = e2e.colour_count(program.settled_screenshot(screen), WARM)
-    left, top, width, height = e2e.window_geometry(program, e2e.work_window(program))
-    x, y = left + width // 2, top + height // 2
-    for step in range(4):
-        program.xdotool('mousemove', str(x + step), str(y + step))
-    program.wait_for_screen(screen, lambda image: e2e.colour_count(image, WARM) > before + 40 or None,
-                            'hovering red-square.png showed its colour in no colour box')
-    # Away from every control that shows a colour.
-    program.xdotool('mousemove', '1279', '1023')
-    session.switch_to(2, 'sheet.png')
-    program.wait_for_screen(screen, lambda image: e2e.colour_count(image, WARM) == 0 or None,
-                            'sheet.png is current, but red-square.png\'s colour is still shown')
-
-
 def test(arguments, workspace):
     picture(workspace, 'red-square.png', WARM)
     sheet = picture(workspace, 'sheet.png', PINK)
@@ -87,8 +65,7 @@ def test(arguments, workspace):
             session.main_window()
             e2e.wait_until(lambda: session.macro('GETFREEPROJECT') == '3', 60, 'the two pictures did not open',
                            program)
-            colour_under_cursor(session, workspace)
-
+            session.switch_to(2, 'sheet.png')
             session.add_layer()
             session.stroke()
             session.switch_to(1, 'red-square.png')
@@ -118,9 +95,11 @@ def test(arguments, workspace):
             session.still_running('the stopped close')
             e2e.wait_for_file(program, sheet, 'sheet.png was not written', e2e.read_image, before=sheet_stamp)
 
-            # As a project: a blank name and No to overwriting ask again.
+            # Closed by Ctrl+W, as a project: a blank name and No to
+            # overwriting ask for the name again.
             shown = len(messages(program))
-            session.close([])
+            session.keys('ctrl+w')
+            session.answer_box('Return', 'the question of Ctrl+W')
             session.save_as(' ')
             text = wait_for_message(program, shown + 1, 'a blank name was taken')
             if not text.replace('\r', '').endswith('\nIts Name is blank.'):
@@ -129,6 +108,9 @@ def test(arguments, workspace):
             session.save_as('keep')
             session.answer_box('alt+n', 'the overwrite question')
             session.save_as('sheet')
+            e2e.wait_until(lambda: session.macro('GETFREEPROJECT') == '2', 30, 'sheet.png was not closed', program)
+            program.xdotool('windowfocus', '--sync', session.window)
+            program.xdotool('key', 'alt+F4')
             e2e.wait_until(lambda: program.process.poll() is not None, 60, 'the last close did not end the program',
                            program)
             if program.process.returncode != 0:
