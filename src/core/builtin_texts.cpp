@@ -316,6 +316,15 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.mathlib.formula.exclusive", u"Exclusive"},
     {u"STRING_CONST.loading.error.animStripColorDepth", u"Only Sprite Sheet bitmaps with 256 Colors can be loaded!"},
     {u"STRING_CONST.saving.error.animStripColorDepth", u"Only animations using a single Color palette can be saved with this sprite sheet file type."},
+    // Why a project stays unsaved after its image or animation file was written.
+    {u"STRING_CONST.saving.error.fileCannotHoldProject", u"Project %1 stays open with its unsaved Changes: its File %2 can not hold its %3.\r\nSave it as a Project to keep it whole."},
+    {u"STRING_CONST.saving.lost.layers", u"Layers"},
+    {u"STRING_CONST.saving.lost.layerOpacityAndEffects", u"Layer Opacity and Effects"},
+    {u"STRING_CONST.saving.lost.frames", u"Frames"},
+    {u"STRING_CONST.saving.lost.tileMap", u"Tile Map"},
+    {u"STRING_CONST.saving.lost.alphaChannel", u"Alpha Channel"},
+    {u"STRING_CONST.saving.lost.size", u"Size"},
+    {u"STRING_CONST.saving.lost.transparency", u"Transparency"},
     {u"STRING_CONST.saving.error.gbaTileIndexTooLarge", u"The Tile Map uses Tile Indexes above 1023, which the GBA Tile Map format can not store."},
     {u"STRING_CONST.gradient.maxReached", u"Maximum number of Gradients reached."},
     {u"STRING_CONST.gradient.atLeastOneGradientRequired", u"At least one Gradient must be available."},
@@ -666,6 +675,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.general.error.fileIsNoText", u"It holds Bytes that are no Text: it is damaged or no File of this Program."},
     {u"STRING_CONST.general.error.fileOnDiskUnchanged", u"The File on Disk is unchanged."},
     {u"STRING_CONST.general.error.fileNameUnreadable", u"Its Name can not be read: it holds Bytes that are no UTF-8 Text."},
+    {u"STRING_CONST.general.error.fileNameBlank", u"Its Name is blank."},
     // Why another program's picture on the Clipboard was not pasted.
     {u"STRING_CONST.clipboard.error.imageNotPasted", u"The Image on the Clipboard can not be pasted!"},
     {u"STRING_CONST.clipboard.error.imageTooLarge", u"It is %1 x %2 Pixels, larger than the Program can take."},

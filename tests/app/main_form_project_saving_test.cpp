@@ -1,18 +1,21 @@
 // Saving projects on the program's real services and formats: the name the
 // project save dialog proposes, the ".tsr" ending every project file gets,
-// the overwrite question, saves at the close that fail, and projects that
-// their image or animation file cannot hold whole.
+// names it refuses, the overwrite question, the names the questions give
+// projects, saves at the close that fail, and projects that their image or
+// animation file cannot hold whole.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -227,8 +230,9 @@ TEST_F(MainFormProjectSavingTest, EveryProjectSaveGivesTheTypedNameTheProjectEnd
 }
 
 // An existing file is replaced only after Yes to the question that names it;
-// No keeps it and stops the close.
-TEST_F(MainFormProjectSavingTest, TheClosesSaveAsksBeforeOverwritingAndNoKeepsTheFile)
+// No keeps it and brings the name dialog back, in the folder and with the
+// name chosen: Cancel there stops the close, another name is saved.
+TEST_F(MainFormProjectSavingTest, NoToOverwritingAtTheCloseAsksForTheNameAgain)
 {
     const QString kept = path(QStringLiteral("keep.tsr"));
     QFile existing(kept);
@@ -244,14 +248,187 @@ TEST_F(MainFormProjectSavingTest, TheClosesSaveAsksBeforeOverwritingAndNoKeepsTh
     ASSERT_EQ(ui->shownMessages.size(), 1u);
     EXPECT_TRUE(ui->shownMessages.front().text.startsWith(kept + QStringLiteral(" exists!")))
         << ui->shownMessages.front().text.toStdString();
+    EXPECT_EQ(proposedNames().join(u' ').toStdString(),
+              "Save Project:" + project->untitledName().toStdString() + " Save Project:keep.tsr");
+    EXPECT_EQ(requests.back().folder, files.path());
     EXPECT_EQ(bytesOf(kept), QByteArray("someone else's file"));
     EXPECT_TRUE(project->unsavedChanges());
 
+    chosenFiles = {path(QStringLiteral("keep")), path(QStringLiteral("other"))};
+    EXPECT_TRUE(form->askToSaveModifiedProjects(false, true));
+    EXPECT_EQ(bytesOf(kept), QByteArray("someone else's file"));
+    EXPECT_EQ(project->fileName(), path(QStringLiteral("other.tsr")));
+    EXPECT_FALSE(project->unsavedChanges());
+
+    stroke(*project);
+    project->setFileName(project->untitledName());
     ui->messageAnswer = mrYes;
     chosenFiles = {path(QStringLiteral("keep"))};
     EXPECT_TRUE(form->askToSaveModifiedProjects(false, true));
     EXPECT_FALSE(project->unsavedChanges());
     ASSERT_NE(reopened(kept), nullptr);
+}
+
+// A blank name or the name of a folder is refused with its reason and the
+// dialog asks again; nothing is written, nothing offered for overwriting.
+TEST_F(MainFormProjectSavingTest, TheProjectSaveDialogRefusesBlankNamesAndFolders)
+{
+    ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("pics.tsr")));
+    ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("pics")));
+    struct TRefusal
+    {
+        const char* typed;
+        const char* reason;
+    };
+    const TRefusal refusals[] = {{" ", "Its Name is blank."},
+                                 {".tsr", "Its Name is blank."},
+                                 {"pics.tsr", "It is a Folder, not a File."},
+                                 {"pics", "It is a Folder, not a File."}};
+    // Save Project as, and the close's dialog.
+    for (const char* item : {"miSaveProjectas", static_cast<const char*>(nullptr)}) {
+        for (const TRefusal& refusal : refusals) {
+            SCOPED_TRACE(std::string(item != nullptr ? item : "close") + " \"" + refusal.typed + '"');
+            TProject* project = stroke(*openNewProject());
+            messages.clear();
+            ui->shownMessages.clear();
+            requests.clear();
+            const QStringList before = QDir(files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            chosenFiles = {files.path() + u'/' + QString::fromLatin1(refusal.typed), path(QStringLiteral("good"))};
+            if (item != nullptr)
+                trigger(item);
+            else
+                EXPECT_TRUE(form->askToSaveModifiedProjects(false, true));
+
+            EXPECT_EQ(requests.size(), 2u);
+            const QStringList refused = messages.filter(QStringLiteral("The Project File could not be saved."));
+            ASSERT_EQ(refused.size(), 1) << messages.join(u'\n').toStdString();
+            EXPECT_TRUE(refused.front().endsWith(QString::fromLatin1(refusal.reason))) << refused.front().toStdString();
+            EXPECT_TRUE(ui->shownMessages.empty()); // no overwrite question
+            EXPECT_EQ(project->fileName(), path(QStringLiteral("good.tsr")));
+            QStringList after = QDir(files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            after.removeOne(QStringLiteral("good.tsr"));
+            EXPECT_EQ(after, before);
+            QFile::remove(path(QStringLiteral("good.tsr")));
+            project->setUnsavedChanges(false);
+            form->closeAllProjects();
+        }
+    }
+}
+
+// Every question and report names a project as its tab does, without the
+// unsaved mark: a picture by its file, a new project by its title.
+TEST_F(MainFormProjectSavingTest, TheQuestionsNameEachProjectAsItsTabDoes)
+{
+    TProject* square = stroke(*openPicture(QStringLiteral("red-square.png")));
+    TProject* sheet = stroke(*openPicture(QStringLiteral("sheet.png")));
+    TProject* fresh = stroke(*openNewProject());
+    ASSERT_EQ(sheet->getFilenameShortLabel(fnlmImageAnimIfNoProject), QStringLiteral("sheet.png*"));
+    const QString all = QStringLiteral("\nProject red-square.png\nProject sheet.png\nProject ") + fresh->untitledName();
+    struct TPath
+    {
+        const char* what;
+        std::function<void()> run;
+        QString named;
+    };
+    const TPath paths[] = {
+        {"closing the program", [this] { form->close(); }, all},
+        {"Close all", [this] { trigger("miCloseAllProjects"); }, all},
+        {"Close other", [this] { trigger("miCloseOtherProjects"); }, all},
+        {"Close (Ctrl+W)",
+         [this, sheet] {
+             form->switchProject(sheet, false);
+             trigger("miCloseProject");
+         },
+         QStringLiteral("Project sheet.png contains")},
+        {"the tab's close button",
+         [this, square] {
+             form->switchProject(square, false);
+             form->closeProject(square);
+         },
+         QStringLiteral("Project red-square.png contains")},
+    };
+    messageAnswer = mrCancel;
+    for (const TPath& run : paths) {
+        SCOPED_TRACE(run.what);
+        messages.clear();
+        run.run();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.front().contains(run.named)) << messages.front().toStdString();
+        EXPECT_FALSE(messages.front().contains(QStringLiteral("*")));
+        EXPECT_EQ(ProjectManager()->getCount(), 3);
+    }
+}
+
+// "Save Image and Animation Files where specified, otherwise ask": a file
+// that cannot hold its project whole is written, the close stops and a box
+// tells which project, which file and what it could not hold; the next try
+// tells it again.
+TEST_F(MainFormProjectSavingTest, AStopWithoutProjectsSaysWhatTheFileCannotHold)
+{
+    struct TCase
+    {
+        const char* what;
+        std::function<TProject*()> make;
+        const char* file;
+        const char* lost;
+    };
+    const TCase cases[] = {
+        {"a picture of two layers",
+         [this] {
+             TProject* project = openPicture(QStringLiteral("layers.png"));
+             EXPECT_NE(project->layerStack()->appendLayer(TProjectLayer::ltMultiFrame), nullptr);
+             return stroke(*project);
+         },
+         "layers.png", "Layers"},
+        {"a picture with added frames",
+         [this] {
+             TProject* project = openPicture(QStringLiteral("frames.png"));
+             EXPECT_TRUE(project->setFrameCount(3));
+             return stroke(*project);
+         },
+         "frames.png", "Frames"},
+        {"a tile map from a picture",
+         [this] {
+             TProject* project = openPicture(QStringLiteral("map.png"));
+             project->projectType = ptTileMap;
+             EXPECT_TRUE(project->initTileMappingEnine(4, 4));
+             return stroke(*project);
+         },
+         "map.png", "Tile Map"},
+        {"a new project of two layers, named in the dialog",
+         [this] {
+             TProject* project = openNewProject();
+             EXPECT_NE(project->layerStack()->appendLayer(TProjectLayer::ltMultiFrame), nullptr);
+             chosenFiles = {path(QStringLiteral("named.png"))};
+             return stroke(*project);
+         },
+         "named.png", "Layers"},
+    };
+    option = spNoProjects;
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        TProject* project = test.make();
+        const QString file = path(QString::fromLatin1(test.file));
+        const QString expected = QStringLiteral("Project %1 stays open with its unsaved Changes: its File %2 can not "
+                                                "hold its %3.\r\nSave it as a Project to keep it whole.")
+                                     .arg(QString::fromLatin1(test.file), QString::fromLatin1(test.file),
+                                          QString::fromLatin1(test.lost));
+        for (const bool saveAll : {false, true}) {
+            SCOPED_TRACE(saveAll ? "Save all modified" : "closing the program");
+            messages.clear();
+            QFile::remove(file);
+            if (saveAll)
+                trigger("miSaveModifiedProjects");
+            else
+                EXPECT_FALSE(form->close());
+            EXPECT_TRUE(QFile::exists(file));
+            EXPECT_EQ(messages.filter(QStringLiteral("stays open")), QStringList{expected});
+            EXPECT_TRUE(project->unsavedChanges());
+            EXPECT_EQ(ProjectManager()->getCount(), 1);
+        }
+        project->setUnsavedChanges(false);
+        form->closeAllProjects();
+    }
 }
 
 // A save at the close that fails is reported and the other projects are

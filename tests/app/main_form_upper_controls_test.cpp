@@ -278,6 +278,29 @@ TEST_F(MainFormUpperControlsTest, ColorUnderCursorShowsIndexAndValues)
     EXPECT_EQ(shownColor(panel->colorUnderCursorBox()), color);
 }
 
+// The entry shown last stands for the colour of the project current now:
+// switching projects shows that project's colour, in the text and the box.
+TEST_F(MainFormUpperControlsTest, TheColorUnderCursorFollowsTheCurrentProject)
+{
+    TProject* warm = openProject();
+    TRGBTable8 palette = *warm->getSelectedFramePlane(fctIndexedColor)->getRgbTablePtr();
+    palette[16] = TRGBTableEntry{224, 160, 112, 0};
+    warm->setColorPalette(TProjectLayerStack::AllLayersId, 1, palette, fpsOverrideBackup);
+    TProject* pink = openProject();
+    palette[16] = TRGBTableEntry{255, 204, 204, 0};
+    pink->setColorPalette(TProjectLayerStack::AllLayersId, 1, palette, fpsOverrideBackup);
+
+    form->switchProject(warm, false);
+    send(TColorUnderCursorChangedEvent(16, -1));
+    ASSERT_TRUE(panel->colorInfoLabel()->text().startsWith(QStringLiteral("16/224,160,112 #E0A070")))
+        << panel->colorInfoLabel()->text().toStdString();
+    form->switchProject(pink, false);
+    AppEventQueue()->processQueuedEvents();
+    EXPECT_TRUE(panel->colorInfoLabel()->text().startsWith(QStringLiteral("16/255,204,204 #FFCCCC")))
+        << panel->colorInfoLabel()->text().toStdString();
+    EXPECT_EQ(shownColor(panel->colorUnderCursorBox()), QColor(255, 204, 204));
+}
+
 TEST_F(MainFormUpperControlsTest, OpacitySwitchAndValueReachTheDrawingState)
 {
     openProject();

@@ -6,11 +6,12 @@ Save Copy as to names ending in ".png" write project files that end in
 ".tsr". Closing asks to save: Return on each proposed name writes
 red-square.tsr, anim.tsr, ml.tsr and "Untitled n.tsr"; a save into a folder
 that is a file fails and the program stays open; the name of an existing
-project asks before overwriting and No keeps it and the program; with "Save
-Image and Animation Files where specified" the pictures that cannot hold
-their frames or layers are rewritten and saved as projects too. A second
-start in the same home brings every project back by "Load previous Session",
-and every file holds its stroke."""
+project asks before overwriting, No asks for the name again and Escape there
+keeps the file and the program; with "Save Image and Animation Files where
+specified" the pictures that cannot hold their frames or layers are
+rewritten and saved as projects too. A second start in the same home brings
+every project back by "Load previous Session", and every file holds its
+stroke."""
 import os
 import re
 import subprocess
@@ -226,11 +227,16 @@ def first_start(session, files):
     session.take_proposal()
     session.still_running('a failed save at the close')
 
-    # The overwrite question: No keeps the file and the program.
+    # The overwrite question: No asks for the name again, Escape there keeps
+    # the file and the program.
     session.close([])
     session.save_as('keep')
     e2e.wait_until(session.boxes, 30, 'saving over keep.tsr asked nothing', program)
     session.answer_box('alt+n', 'the overwrite question')
+    session.wait_for_dialog('^Save Project$')
+    program.xdotool('key', 'Escape')
+    e2e.wait_until(lambda: not e2e.visible_windows(program, '^Save Project$'), 30,
+                   '"Save Project" did not close on Escape', program)
     session.still_running('No to overwriting')
     if open(session.path('keep.tsr'), 'rb').read() != files['keep']:
         raise e2e.E2eFailure('keep.tsr was overwritten after No')

@@ -12,6 +12,7 @@
 
 #include "core/ui_events.h"
 #include "ui/common/base_main_window.h"
+#include "ui/mainwindow/export_losses.h"
 #include "ui/mainwindow/main_form_dialogs.h"
 #include "ui/mainwindow/paint_mode_choice.h"
 
@@ -270,9 +271,12 @@ private:
     // The project save dialog, then the overwrite question: the file to save
     // the project to, always ending in ".tsr"; nothing when the user cancels.
     std::optional<QString> askForProjectFileName(const TProject& project);
-    // The image or animation file a modified project names, written on
-    // closing; false when it names none.
-    bool saveToNamedImageOrAnimation(TProject& project);
+    // Saves a project by its image or animation alone: the file it names, or
+    // one the user names. True when that file holds the project whole; a
+    // file written that cannot is told to the user.
+    bool saveImageOrAnimationOnly(TProject& project);
+    // Why a project stays unsaved after its image or animation file was written.
+    void tellFileCannotHoldProject(const TProject& project, const QString& fileName);
     void closeProjectCommand();
     void showHomeCommand();
     void quitCommand();
@@ -485,6 +489,8 @@ private:
     bool FHomeShown = false;
     bool FRebuildingTabs = false;
     bool FSavingConnectedProjects = false;
+    // What the image or animation file written last left out of its project.
+    TExportLosses FLastExportLosses;
     TPaintModeChoice FPaintModeChoice;
     TUpperPanelControls* FUpperPanelControls = nullptr;
 };

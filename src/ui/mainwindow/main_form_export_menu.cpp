@@ -27,6 +27,7 @@
 #include "tools/framework/processing_util.h"
 #include "ui/mainwindow/busy_cursor.h"
 #include "ui/mainwindow/export_frame_range.h"
+#include "ui/mainwindow/export_losses.h"
 #include "ui/mainwindow/file_type_positions.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/menu_command_support.h"
@@ -56,23 +57,6 @@ int32_t LayersWithPixels(const TProject& project, TFrameLayerSelection selection
 {
     return project.layerStack()->getLayerCount(selection, {TProjectLayer::ltMultiFrame, TProjectLayer::ltSingleFrame},
                                                {});
-}
-
-// Whether the file an export wrote holds the whole project, so that the
-// project may count as saved and closing it loses nothing: every frame, its
-// only layer as drawn (full opacity, no effects, no tile maps, not merged
-// onto the background colour), at the project's own size, with the alpha
-// plane in the file itself.
-bool ExportHoldsWholeProject(const TProject& project, int32_t framesWritten, bool alphaInSideFile)
-{
-    const TProjectLayerStack& stack = *project.layerStack();
-    const TFrameExportSettings& settings = project.frameExportSettings;
-    const bool ownSize = settings.zoomValue <= 1
-                         && (!settings.scalePixelSize || project.projectSettings()->pixelSize() == TPoint(1, 1));
-    return framesWritten == project.getFrameCount() && stack.count() == 1
-           && LayersWithPixels(project, settings.layerSelection) == 1 && stack.layer(0)->opacity == 100
-           && !stack.hasEffectsToBeRendered() && !settings.flattenToBackgroundColor && ownSize
-           && !(project.isAlphaEnabled() && alphaInSideFile) && !project.isTileMappingEnabled();
 }
 
 // Switches pattern drawing off while the writer runs.
@@ -207,7 +191,8 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
     frame->imageFileName = file;
     frame->imageFileType = writer->getFileTypeId();
     PostFileNamingChanged(project);
-    if (!project.hasProjectFile() && ExportHoldsWholeProject(project, 1, alphaInSideFile))
+    FLastExportLosses = ExportLosses(project, 1, alphaInSideFile);
+    if (!project.hasProjectFile() && FLastExportLosses.none())
         project.setUnsavedChanges(false);
     return true;
 }
@@ -284,7 +269,8 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
         AddRecentFile(file);
     rebuildRecentFilesMenu();
     const int32_t framesWritten = range.framesToProcess == 0 ? frameCount : range.framesToProcess;
-    if (!HasFolder(project.fileName()) && ExportHoldsWholeProject(project, framesWritten, alphaInSideFile))
+    FLastExportLosses = ExportLosses(project, framesWritten, alphaInSideFile);
+    if (!HasFolder(project.fileName()) && FLastExportLosses.none())
         project.setUnsavedChanges(false);
     return true;
 }

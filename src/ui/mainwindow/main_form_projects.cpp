@@ -102,6 +102,40 @@ QString WithProjectFileEnding(const QString& fileName)
     return fileName.endsWith(ending, Qt::CaseInsensitive) ? fileName : fileName + ending;
 }
 
+// What questions and reports call a project: the name its tab shows,
+// without the unsaved mark.
+QString ProjectName(const TProject& project)
+{
+    const QString name = project.tabName();
+    return name.isEmpty() ? project.untitledName() : name;
+}
+
+// Why the name chosen in the project save dialog, and the project file it
+// gives, cannot be written; empty when they can.
+QString ProjectFileNameRefusal(const QString& chosen, const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (QFileInfo(chosen).isDir() || info.isDir())
+        return GetText(QStringLiteral("STRING_CONST.general.error.fileIsFolder"));
+    if (info.completeBaseName().trimmed().isEmpty())
+        return GetText(QStringLiteral("STRING_CONST.general.error.fileNameBlank"));
+    return QString();
+}
+
+// The image or animation file a project was opened from or written to
+// last, which saving it "where specified" writes again.
+enum class TNamedFile { none, image, animation };
+
+TNamedFile NamedImageOrAnimation(const TProject& project)
+{
+    const TFrameSettings* frame = project.getActiveFrameSettings();
+    if (!project.animationFileName.isEmpty())
+        return TNamedFile::animation;
+    if (frame != nullptr && frame->hasImageFile())
+        return TNamedFile::image;
+    return TNamedFile::none;
+}
+
 QString FileExisting(const QString& fileName)
 {
     return !fileName.isEmpty() && QFileInfo::exists(fileName) ? fileName : QString();
@@ -403,8 +437,7 @@ bool TMainForm::closeProject(TProject* project)
         if (IsPlaying(project))
             return false;
         if (project->unsavedChanges()) {
-            const QString text = GetText(QStringLiteral("STRING_CONST.1001"))
-                                 + QFileInfo(project->fileName()).fileName()
+            const QString text = GetText(QStringLiteral("STRING_CONST.1001")) + ProjectName(*project)
                                  + GetText(QStringLiteral("STRING_CONST.1002"));
             const int32_t answer = ExecuteMessage(text, mtWarning, {mbYes, mbNo, mbCancel});
             if (answer == mrCancel || (answer != mrYes && answer != mrNo))
@@ -636,16 +669,29 @@ std::optional<QString> TMainForm::askForProjectFileName(const TProject& project)
     if (HasProjectFileWithFolder(project))
         request.folder = QFileInfo(project.fileName()).absolutePath();
     request.fileName = ProposedProjectName(project);
-    const std::optional<QString> chosen = ExecuteFileDialog(this, request);
-    if (!chosen)
-        return std::nullopt;
-    const QString fileName = WithProjectFileEnding(*chosen);
-    if (!ConfirmOverwrite(fileName))
-        return std::nullopt;
-    // The next dialog starts here; a typed folder that is none is not kept.
-    if (const QFileInfo folder(QFileInfo(fileName).absolutePath()); folder.isDir())
-        AppPresets.userProjectFolder = folder.absoluteFilePath();
-    return fileName;
+    // A name that cannot be written, or No to overwriting a file, brings the
+    // dialog back: only Cancel ends the question.
+    for (;;) {
+        const std::optional<QString> chosen = ExecuteFileDialog(this, request);
+        if (!chosen)
+            return std::nullopt;
+        const QString fileName = WithProjectFileEnding(*chosen);
+        if (const QString refusal = ProjectFileNameRefusal(*chosen, fileName); !refusal.isEmpty()) {
+            showError(FileErrorText(GetText(QStringLiteral("STRING_CONST.1032")), fileName, refusal));
+            continue;
+        }
+        const QFileInfo folder(QFileInfo(fileName).absolutePath());
+        if (!ConfirmOverwrite(fileName)) {
+            if (folder.isDir())
+                request.folder = folder.absoluteFilePath();
+            request.fileName = QFileInfo(fileName).fileName();
+            continue;
+        }
+        // The next dialog starts here; a typed folder that is none is not kept.
+        if (folder.isDir())
+            AppPresets.userProjectFolder = folder.absoluteFilePath();
+        return fileName;
+    }
 }
 
 bool TMainForm::saveProjectWithDialog(TProject& project, bool askForName, bool assignFileName)
@@ -708,11 +754,8 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
     if (askFirst) {
         // The question names the projects it means, as closing one does.
         QString question = GetText(QStringLiteral("STRING_CONST.102e")) + u'\n';
-        for (const TProject* project : std::as_const(modified)) {
-            const QString name = QFileInfo(project->fileName()).fileName();
-            question += u'\n' + GetText(QStringLiteral("STRING_CONST.1001"))
-                        + (name.isEmpty() ? project->untitledName() : name);
-        }
+        for (const TProject* project : std::as_const(modified))
+            question += u'\n' + GetText(QStringLiteral("STRING_CONST.1001")) + ProjectName(*project);
         const int32_t answer = ExecuteMessage(question, mtConfirmation, {mbYes, mbNo, mbCancel});
         if (answer == mrNo)
             return true;
@@ -741,21 +784,21 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
             allSaved = saveProject(project->fileName(), *project, true) && allSaved;
             continue;
         }
-        if (option != spCreateProject && saveToNamedImageOrAnimation(*project)) {
-            // The file holds the project whole: saved. Otherwise the project
-            // is saved as a project too, or, without projects, stays open.
-            if (!project->unsavedChanges())
-                continue;
-            if (option == spNoProjects)
-                return false;
-        } else if (option == spNoProjects) {
-            if (project->getFrameCount() == 1)
-                saveFrameImage(*project, true);
-            else
-                saveAnimationFile(*project, true);
-            if (project->unsavedChanges())
+        if (option == spNoProjects) {
+            if (!saveImageOrAnimationOnly(*project))
                 return false;
             continue;
+        }
+        // The file it names is written; when that cannot hold the project
+        // whole, the project is saved as a project too.
+        if (option == spCreateProjectIfNeeded) {
+            const TNamedFile named = NamedImageOrAnimation(*project);
+            if (named == TNamedFile::animation)
+                saveAnimationFile(*project, false);
+            else if (named == TNamedFile::image)
+                saveFrameImage(*project, false);
+            if (!project->unsavedChanges())
+                continue;
         }
         const std::optional<QString> fileName = askForProjectFileName(*project);
         if (!fileName)
@@ -765,16 +808,32 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
     return allSaved;
 }
 
-bool TMainForm::saveToNamedImageOrAnimation(TProject& project)
+bool TMainForm::saveImageOrAnimationOnly(TProject& project)
 {
-    const TFrameSettings* frame = project.getActiveFrameSettings();
-    if (!project.animationFileName.isEmpty())
-        saveAnimationFile(project, false);
-    else if (frame != nullptr && frame->hasImageFile())
-        saveFrameImage(project, false);
-    else
-        return false;
-    return true;
+    // Without a file of its own, a single frame is asked for as an image and
+    // more frames as an animation.
+    const TNamedFile named = NamedImageOrAnimation(project);
+    const bool animation =
+        named == TNamedFile::animation || (named == TNamedFile::none && project.getFrameCount() != 1);
+    const bool askForName = named == TNamedFile::none;
+    const bool written = animation ? saveAnimationFile(project, askForName) : saveFrameImage(project, askForName);
+    if (!project.unsavedChanges())
+        return true;
+    // Cancelled, or failed and shown: nothing more to say.
+    if (written) {
+        const TFrameSettings* frame = project.getActiveFrameSettings();
+        tellFileCannotHoldProject(project, animation ? project.animationFileName
+                                                     : (frame != nullptr ? frame->imageFileName : QString()));
+    }
+    return false;
+}
+
+void TMainForm::tellFileCannotHoldProject(const TProject& project, const QString& fileName)
+{
+    const QString text = GetText(QStringLiteral("STRING_CONST.saving.error.fileCannotHoldProject"))
+                             .arg(ProjectName(project), QFileInfo(fileName).fileName(),
+                                  ExportLossesText(FLastExportLosses));
+    ExecuteMessage(text, mtWarning, {mbOK});
 }
 
 // --- Recent files and the session -------------------------------------------------------------------

@@ -519,6 +519,8 @@ void TUpperControlPanel::printCurrentColor(int32_t colorIndex, int32_t alphaInde
     const TProject* project = CurrentProject;
     if (project == nullptr || colorIndex < 0 || colorIndex > 255)
         return;
+    FShownColorIndex = colorIndex;
+    FShownAlphaIndex = alphaIndex;
     const QColor color = UpperPaletteColor(colorIndex);
     FColorUnderCursor->setPixmap(QPixmap::fromImage(
         PaintColorBox(FColorUnderCursor->width(), FColorUnderCursor->height(), color, false, color, color)));
@@ -528,6 +530,12 @@ void TUpperControlPanel::printCurrentColor(int32_t colorIndex, int32_t alphaInde
             alpha = (*alphaFrame->getRgbTablePtr())[static_cast<size_t>(alphaIndex)].red;
     FColorInfo->setText(
         FormatColorInfo(colorIndex, color.red(), color.green(), color.blue(), IsCurrentProjectEditingAlpha(), alpha));
+}
+
+void TUpperControlPanel::reprintCurrentColor()
+{
+    if (FShownColorIndex >= 0)
+        printCurrentColor(FShownColorIndex, FShownAlphaIndex);
 }
 
 // --- Gradient -----------------------------------------------------------------------------------
@@ -843,6 +851,9 @@ void TUpperControlPanel::processUiUpdate(TUiUpdateElementsSet elements)
     const bool palettes = elements.contains(ueColorPalettes);
     const bool first = elements.contains(ueForegroundColorSelector) || palettes;
     const bool second = elements.contains(ueBackgroundColorSelector) || palettes;
+    // Another project or palette: the same entry may hold another colour.
+    if (palettes || elements.contains(uePlaneEditModeChanged) || elements.contains(ueAllProjectElements))
+        reprintCurrentColor();
     if (elements.contains(ueAllProjectElements) || elements.contains(ueProjectAttributes)) {
         updateColorDisplays(true, true);
         updateGradientDisplay();

@@ -83,6 +83,8 @@ public:
     // The colour under the mouse: its box and "index/r,g,b #RRGGBB" (with the
     // alpha value when alphaIndex is not -1 and the project has alpha).
     void printCurrentColor(int32_t colorIndex, int32_t alphaIndex);
+    // The colour shown last, in the palette of the project current now.
+    void reprintCurrentColor();
 
     // --- Gradient -------------------------------------------------------------------------------
 
@@ -189,6 +191,9 @@ private:
     TPanelImage* FTransparency = nullptr;
     TPanelImage* FColorUnderCursor = nullptr;
     QLabel* FColorInfo = nullptr;
+    // The entries printCurrentColor showed last; -1: none.
+    int32_t FShownColorIndex = -1;
+    int32_t FShownAlphaIndex = -1;
     TPanelImage* FGradientImage = nullptr;
     // The gradient bar, and what the widget shows: the bar with the drawing colours' triangles.
     QImage FGradientBitmap;
