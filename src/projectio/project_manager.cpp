@@ -466,8 +466,7 @@ TEmergencyBackupResult TProjectManager::writeEmergencyBackups()
             if (!error.isEmpty() && QFileInfo(fileName).size() == 0)
                 QFile::remove(fileName);
         }
-        // A project never saved has no file name; its tab shows the untitled name.
-        const QString name = project->tabName().isEmpty() ? project->untitledName() : project->tabName();
+        const QString name = project->tabName();
         if (error.isEmpty())
             result.written.push_back({fileName, name});
         else

@@ -234,7 +234,8 @@ QString TProject::getFilenameShortLabel(TFileNameLabelMode filenameLabelMode) co
 
 QString TProject::tabName() const
 {
-    return filenameLabel(fnlmImageAnimIfNoProject);
+    const QString label = filenameLabel(fnlmImageAnimIfNoProject);
+    return label.isEmpty() ? untitledName() : label;
 }
 
 QString TProject::filenameLabel(TFileNameLabelMode filenameLabelMode) const

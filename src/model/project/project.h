@@ -121,7 +121,7 @@ public:
     bool hasProjectFile() const;
     QString getFilenameShortLabel(TFileNameLabelMode filenameLabelMode) const;
     // The name the project's tab shows, without the unsaved-changes mark: what
-    // questions, notices and reports call the project.
+    // questions, notices and reports call the project ("Untitled n" before it has a name).
     QString tabName() const;
     // The flag, or unsaved brushes in the project's brush container.
     bool unsavedChanges() const;

@@ -102,14 +102,6 @@ QString WithProjectFileEnding(const QString& fileName)
     return fileName.endsWith(ending, Qt::CaseInsensitive) ? fileName : fileName + ending;
 }
 
-// What questions and reports call a project: the name its tab shows,
-// without the unsaved mark.
-QString ProjectName(const TProject& project)
-{
-    const QString name = project.tabName();
-    return name.isEmpty() ? project.untitledName() : name;
-}
-
 // Why the name chosen in the project save dialog, and the project file it
 // gives, cannot be written; empty when they can.
 QString ProjectFileNameRefusal(const QString& chosen, const QString& fileName)
@@ -437,7 +429,7 @@ bool TMainForm::closeProject(TProject* project)
         if (IsPlaying(project))
             return false;
         if (project->unsavedChanges()) {
-            const QString text = GetText(QStringLiteral("STRING_CONST.1001")) + ProjectName(*project)
+            const QString text = GetText(QStringLiteral("STRING_CONST.1001")) + project->tabName()
                                  + GetText(QStringLiteral("STRING_CONST.1002"));
             const int32_t answer = ExecuteMessage(text, mtWarning, {mbYes, mbNo, mbCancel});
             if (answer == mrCancel || (answer != mrYes && answer != mrNo))
@@ -755,7 +747,7 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
         // The question names the projects it means, as closing one does.
         QString question = GetText(QStringLiteral("STRING_CONST.102e")) + u'\n';
         for (const TProject* project : std::as_const(modified))
-            question += u'\n' + GetText(QStringLiteral("STRING_CONST.1001")) + ProjectName(*project);
+            question += u'\n' + GetText(QStringLiteral("STRING_CONST.1001")) + project->tabName();
         const int32_t answer = ExecuteMessage(question, mtConfirmation, {mbYes, mbNo, mbCancel});
         if (answer == mrNo)
             return true;
@@ -831,7 +823,7 @@ bool TMainForm::saveImageOrAnimationOnly(TProject& project)
 void TMainForm::tellFileCannotHoldProject(const TProject& project, const QString& fileName)
 {
     const QString text = GetText(QStringLiteral("STRING_CONST.saving.error.fileCannotHoldProject"))
-                             .arg(ProjectName(project), QFileInfo(fileName).fileName(),
+                             .arg(project.tabName(), QFileInfo(fileName).fileName(),
                                   ExportLossesText(FLastExportLosses));
     ExecuteMessage(text, mtWarning, {mbOK});
 }
