@@ -325,6 +325,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.saving.lost.alphaChannel", u"Alpha Channel"},
     {u"STRING_CONST.saving.lost.size", u"Size"},
     {u"STRING_CONST.saving.lost.transparency", u"Transparency"},
+    {u"STRING_CONST.saving.lost.brushes", u"Brushes"},
     {u"STRING_CONST.saving.error.gbaTileIndexTooLarge", u"The Tile Map uses Tile Indexes above 1023, which the GBA Tile Map format can not store."},
     {u"STRING_CONST.gradient.maxReached", u"Maximum number of Gradients reached."},
     {u"STRING_CONST.gradient.atLeastOneGradientRequired", u"At least one Gradient must be available."},

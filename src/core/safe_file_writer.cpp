@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -97,6 +98,13 @@ int WriteAllAt(int handle, const char* data, qint64 length, qint64 offset)
         offset += written;
     }
     return 0;
+}
+
+// The longest file name, in bytes, the file system of the folder takes.
+qsizetype LongestFileNameIn(const QString& folder)
+{
+    const long longest = ::pathconf(NativeName(folder).constData(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<qsizetype>(longest) : NAME_MAX;
 }
 
 // Makes a rename in the file's folder last through a crash.
@@ -277,10 +285,22 @@ QString WriteFileReplacing(const QString& targetFileName, const QByteArray& cont
 
 QString TemporaryFileNameBeside(const QString& targetFileName)
 {
-    return QStringLiteral("%1.~%2-%3.tmp")
-        .arg(ResolvedTarget(targetFileName))
-        .arg(QCoreApplication::applicationPid())
-        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QString target = ResolvedTarget(targetFileName);
+    const QString ending = QStringLiteral(".~%1-%2.tmp")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    // A name the file system takes keeps a temporary name it takes too: the
+    // target's own name is cut short as far as the ending needs.
+    const QFileInfo info(target);
+    const qsizetype nameStart = target.size() - info.fileName().size();
+    const qsizetype room = LongestFileNameIn(info.path()) - NativeName(ending).size();
+    QString name = info.fileName();
+    while (name.size() > 1 && NativeName(name).size() > room) {
+        name.chop(1);
+        if (name.size() > 1 && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return target.left(nameStart) + name + ending;
 }
 
 int32_t RemoveAbandonedTemporaryFiles(const QString& folder)

@@ -80,7 +80,8 @@ QString WriteFileReplacing(const QString& targetFileName, const QByteArray& cont
 // file class): write everything to TemporaryFileNameBeside(target), check every
 // write, close the file, then call ReplaceFileWithTemporary. The old target
 // stays whole until the rename. The name carries the writer's process id
-// ("NAME.~4711-0a1b2c3d.tmp").
+// ("NAME.~4711-0a1b2c3d.tmp"); a NAME too long for the file system to take
+// that ending is cut short, so every name it takes can be saved.
 QString TemporaryFileNameBeside(const QString& targetFileName);
 
 // Removes from the folder the temporary files a killed writer of this user

@@ -9,6 +9,7 @@
 
 #include "base/numeric.h"
 #include "core/progress.h"
+#include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "core/ui_services.h"
 #include "fileformats/accessor_support.h"
@@ -128,8 +129,11 @@ TAviFramesWritten WriteAviFrames(const QString& fileName, const TRectangle& area
         result.outOfMemory = true;
         return result;
     }
+    // The file is put in place only when complete, so a failed write never
+    // destroys the user's old file.
+    const QString temporary = TemporaryFileNameBeside(fileName);
     avi::TAviWriter writer;
-    result.code = writer.create(fileName, setup);
+    result.code = writer.create(temporary, setup);
     if (result.code != avi::AVIERR_OK)
         return result;
     const int32_t count = int32_t(rangeDelays.size());
@@ -144,10 +148,13 @@ TAviFramesWritten WriteAviFrames(const QString& fileName, const TRectangle& area
             result.code = writer.writeFrame(rows.data(), stride);
         progress.row(k + 1, count);
     }
-    if (result.code == avi::AVIERR_OK && !(result.stopped && cancelOnStop))
-        result.code = writer.close();
-    else
+    if (result.code != avi::AVIERR_OK || (result.stopped && cancelOnStop)) {
         writer.cancel();
+        return result;
+    }
+    result.code = writer.close();
+    if (result.code == avi::AVIERR_OK && !ReplaceFileWithTemporary(temporary, fileName).isEmpty())
+        result.code = avi::AVIERR_FILEWRITE;
     return result;
 }
 

@@ -1,8 +1,6 @@
 #include "platform/avi_file.h"
 #include "platform/regular_file.h"
 
-#include <QSaveFile>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -312,8 +310,8 @@ uint32_t TAviWriter::create(const QString& fileName, const TAviStreamSetup& setu
         return AVIERR_BADPARAM;
     FSetup = setup;
     FMjpeg = IsMjpeg(setup.options.fccHandler);
-    FFile = std::make_unique<QSaveFile>(fileName);
-    if (!FFile->open(QIODevice::WriteOnly)) {
+    FFile = std::make_unique<QFile>(fileName);
+    if (!FFile->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         FFile.reset();
         return AVIERR_FILEOPEN;
     }
@@ -458,10 +456,14 @@ uint32_t TAviWriter::close()
     const int64_t moviEnd = FFile->pos();
     bool ok = FFile->write(reinterpret_cast<const char*>(index.data()), qint64(index.size())) == qint64(index.size());
     const int64_t fileSize = FFile->pos();
-    // The buffered tail is flushed and checked here: a commit may not report
-    // a failed final flush, and would then rename a cut-short file.
+    // The buffered tail is flushed and checked here: closing may not report
+    // a failed final flush.
     ok = ok && writeHeaders(fileSize, moviEnd) && FFile->flush();
-    if (!ok || !FFile->commit()) {
+    if (ok) {
+        FFile->close();
+        ok = FFile->error() == QFileDevice::NoError;
+    }
+    if (!ok) {
         cancel();
         return AVIERR_FILEWRITE;
     }
@@ -472,7 +474,9 @@ uint32_t TAviWriter::close()
 void TAviWriter::cancel()
 {
     if (FFile) {
-        FFile->cancelWriting();
+        // Closing flushes what is buffered, which may fail: the file goes all the same.
+        FFile->close();
+        QFile::remove(FFile->fileName());
         FFile.reset();
     }
 }

@@ -25,8 +25,6 @@
 
 #include "platform/avi_compress_options.h"
 
-class QSaveFile;
-
 namespace avi {
 
 constexpr uint32_t AVIERR_OK = 0;
@@ -135,14 +133,15 @@ public:
     TAviWriter();
     ~TAviWriter();
 
-    // Creates the file (replaced only when close succeeds).
+    // Creates the new file, which must not exist yet: the caller writes into
+    // a temporary file of its own and puts it in place after close.
     uint32_t create(const QString& fileName, const TAviStreamSetup& setup);
     // One frame of 24-bit bottom-up rows of `stride` bytes.
     uint32_t writeFrame(const uint8_t* rows, int64_t stride);
-    // Writes the index and the headers and commits the file; without a
-    // successful create, or after a failed write, the old file stays.
+    // Writes the index and the headers and closes the file; a failed write
+    // removes it.
     uint32_t close();
-    // Drops the file being written.
+    // Removes the file being written.
     void cancel();
     uint32_t framesWritten() const { return uint32_t(FIndex.size()); }
 
@@ -156,7 +155,7 @@ private:
     // The headers up to the movi list with the sizes of the file so far.
     bool writeHeaders(int64_t fileSize, int64_t moviEnd);
 
-    std::unique_ptr<QSaveFile> FFile;
+    std::unique_ptr<QFile> FFile;
     TAviStreamSetup FSetup;
     bool FMjpeg = false;
     bool FFailed = false;

@@ -7,6 +7,7 @@
 #include "platform/known_folders.h"
 #include "support/fake_ui_services.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -172,6 +173,34 @@ TEST_F(FileUtilsTest, SafeWriterReplacesOnlyOnCommit)
     EXPECT_TRUE(WriteFileReplacing(target, "new").isEmpty());
     EXPECT_EQ(contentOf(target), "new");
     EXPECT_FALSE(WriteFileReplacing(folder.filePath("none/x.bin"), "x").isEmpty());
+}
+
+// Every name the file system takes can be saved: the temporary file beside it
+// is cut short where the name is too long for its ending, at a whole
+// character, and still names its writer; a short name keeps its whole name.
+TEST_F(FileUtilsTest, SafeWriterSavesTheLongestNamesTheFileSystemTakes)
+{
+    const QString ownedTemporary = QStringLiteral("^.+\\.~%1-[0-9a-f]{8}\\.tmp$").arg(QCoreApplication::applicationPid());
+    const QString names[] = {QString(251, u'a') + QStringLiteral(".tsr"),
+                             QString(125, QChar(0x00E9)) + QStringLiteral(".tsr"),
+                             QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62) + QStringLiteral("a.tsr")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_LE(QFile::encodeName(name).size(), 255);
+        const QString target = folder.filePath(name);
+        const QString temporary = QFileInfo(TemporaryFileNameBeside(target)).fileName();
+        EXPECT_LE(QFile::encodeName(temporary).size(), 255);
+        EXPECT_EQ(QString::fromLocal8Bit(QFile::encodeName(temporary)), temporary);
+        EXPECT_TRUE(QRegularExpression(ownedTemporary).match(temporary).hasMatch()) << temporary.toStdString();
+        EXPECT_TRUE(name.startsWith(temporary.left(temporary.indexOf(QStringLiteral(".~")))));
+
+        EXPECT_EQ(WriteFileReplacing(target, "first"), "");
+        EXPECT_EQ(WriteFileReplacing(target, "second"), "");
+        EXPECT_EQ(contentOf(target), "second");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{name});
+        QFile::remove(target);
+    }
+    EXPECT_TRUE(TemporaryFileNameBeside(folder.filePath("t.bin")).startsWith(folder.filePath("t.bin.~")));
 }
 
 TEST_F(FileUtilsTest, ReplacedFilesKeepTheirPermissionsAndLinks)

@@ -89,59 +89,91 @@ protected:
             EXPECT_EQ(FolderSnapshot(dir.path()), before);
         }
     }
+
+    // The image and animation writers, writing the older frame (false) or the
+    // newer one (true). The newer frame's files stay under 16 KiB, the amount
+    // a buffered writer held back until its final flush.
+    std::vector<TWriterCase> imageAndAnimationWriters()
+    {
+        return {
+            {"k.bmp",
+             [this](const QString& file, bool isNewer) {
+                 TImageFileAccessorBmp bmp;
+                 bmp.setFilename(file);
+                 return bmp.writeImage(frame(isNewer), nullptr, QString());
+             }},
+            {"k24.bmp",
+             [this](const QString& file, bool isNewer) {
+                 TImageFileAccessorBmp24 bmp;
+                 bmp.setFilename(file);
+                 return bmp.writeImage(frame(isNewer), nullptr, QString());
+             }},
+            {"k.png",
+             [this](const QString& file, bool isNewer) {
+                 TImageFileAccessorPng png(QStringLiteral(TESSARY_PNGIO_DIR));
+                 png.setFilename(file);
+                 return png.writeImage(frame(isNewer), nullptr, QString());
+             }},
+            {"k.gif",
+             [this](const QString& file, bool isNewer) {
+                 TImageFileAccessorGif gif;
+                 gif.setFilename(file);
+                 return gif.writeImage(frame(isNewer), nullptr, QString());
+             }},
+            {"k.flc",
+             [this](const QString& file, bool isNewer) {
+                 TAnimationFileAccessorFlc flc;
+                 flc.setFilename(file);
+                 return flc.writeAnimation(planes(isNewer), QString());
+             }},
+            {"k.avi",
+             [this](const QString& file, bool isNewer) {
+                 TAnimationFileAccessorAvi avi;
+                 avi.setFilename(file);
+                 return avi.writeAnimation(planes(isNewer), QString());
+             }},
+        };
+    }
+
+private:
+    TFrame* frame(bool isNewer) const { return isNewer ? FNewer.get() : FOlder.get(); }
+    TFramePlanes& planes(bool isNewer) { return isNewer ? FNewerPlanes : FOlderPlanes; }
+
+    std::unique_ptr<TFrame> FOlder = TestFrame(6, 5, 1, 4);
+    std::unique_ptr<TFrame> FNewer = TestFrame(72, 64, 2, 256);
+    TFramePlanes FOlderPlanes{FOlder.get(), nullptr};
+    TFramePlanes FNewerPlanes{FNewer.get(), nullptr};
 };
 
 TEST_F(FailedWriteTest, ImageAndAnimationWritersKeepTheOldFile)
 {
-    // The newer frame's files stay under 16 KiB, the amount a buffered writer
-    // held back until its final flush.
-    auto older = TestFrame(6, 5, 1, 4);
-    auto newer = TestFrame(72, 64, 2, 256);
-    auto frame = [&](bool isNewer) { return isNewer ? newer.get() : older.get(); };
-    TFramePlanes olderPlanes(older.get(), nullptr);
-    TFramePlanes newerPlanes(newer.get(), nullptr);
-    auto planes = [&](bool isNewer) -> TFramePlanes& { return isNewer ? newerPlanes : olderPlanes; };
-
-    const std::vector<TWriterCase> cases = {
-        {"k.bmp",
-         [&](const QString& file, bool isNewer) {
-             TImageFileAccessorBmp bmp;
-             bmp.setFilename(file);
-             return bmp.writeImage(frame(isNewer), nullptr, QString());
-         }},
-        {"k24.bmp",
-         [&](const QString& file, bool isNewer) {
-             TImageFileAccessorBmp24 bmp;
-             bmp.setFilename(file);
-             return bmp.writeImage(frame(isNewer), nullptr, QString());
-         }},
-        {"k.png",
-         [&](const QString& file, bool isNewer) {
-             TImageFileAccessorPng png(QStringLiteral(TESSARY_PNGIO_DIR));
-             png.setFilename(file);
-             return png.writeImage(frame(isNewer), nullptr, QString());
-         }},
-        {"k.gif",
-         [&](const QString& file, bool isNewer) {
-             TImageFileAccessorGif gif;
-             gif.setFilename(file);
-             return gif.writeImage(frame(isNewer), nullptr, QString());
-         }},
-        {"k.flc",
-         [&](const QString& file, bool isNewer) {
-             TAnimationFileAccessorFlc flc;
-             flc.setFilename(file);
-             return flc.writeAnimation(planes(isNewer), QString());
-         }},
-        {"k.avi",
-         [&](const QString& file, bool isNewer) {
-             TAnimationFileAccessorAvi avi;
-             avi.setFilename(file);
-             return avi.writeAnimation(planes(isNewer), QString());
-         }},
-    };
-    for (const TWriterCase& c : cases)
+    for (const TWriterCase& c : imageAndAnimationWriters())
         expectCutShortWritesFail(c);
+}
+
+// A name as long as the file system takes (255 bytes, also of characters of
+// several bytes) is written and written over: the writer's temporary file
+// beside it must fit the file system too.
+TEST_F(FailedWriteTest, TheLongestNamesTheFileSystemTakesAreWrittenAndWrittenOver)
+{
+    const QString stems[] = {QString(251, u'k'), QString(125, QChar(0x00E9)) + u'k',
+                             QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62) + u'k'};
+    for (const TWriterCase& c : imageAndAnimationWriters()) {
+        const QString ending = QFileInfo(QString::fromLatin1(c.fileName)).suffix();
+        for (const QString& stem : stems) {
+            QString name = stem + u'.' + ending;
+            while (QFile::encodeName(name).size() > 255)
+                name.remove(0, 1);
+            SCOPED_TRACE(name.toStdString());
+            const QString target = path(name);
+            ASSERT_EQ(c.write(target, false), QString());
+            const qint64 olderLength = QFileInfo(target).size();
+            ASSERT_EQ(c.write(target, true), QString());
+            EXPECT_NE(QFileInfo(target).size(), olderLength);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+            QFile::remove(target);
+        }
+    }
 }
 
 TEST_F(FailedWriteTest, PaletteAndMapWritersKeepTheOldFile)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -369,6 +370,26 @@ struct TWriter
     }
 };
 
+// The temporary file beside `target` for this attempt. A name the file system
+// takes keeps a temporary name it takes too: the target's own name is cut
+// short (at a whole UTF-8 character) as far as the ending needs.
+std::string TemporaryNameBeside(const std::string& target, unsigned attempt)
+{
+    const std::string ending = "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    const size_t slash = target.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const size_t room = size_t(longest > 0 ? longest : NAME_MAX);
+    size_t nameEnd = target.size();
+    while (nameEnd - nameStart > 1 && nameEnd - nameStart + ending.size() > room) {
+        --nameEnd;
+        while (nameEnd - nameStart > 1 && (static_cast<unsigned char>(target[nameEnd]) & 0xC0) == 0x80)
+            --nameEnd;
+    }
+    return target.substr(0, nameEnd) + ending;
+}
+
 void WriteData(png_structp png, png_bytep data, size_t length)
 {
     auto* writer = static_cast<TWriter*>(png_get_io_ptr(png));
@@ -423,7 +444,7 @@ const char* WritePng(const char16_t* fileName, const TWriteJob& job, TPngioProgr
     w.target = ToUtf8(fileName);
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100 && !w.file; ++attempt) {
-        std::string name = w.target + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        std::string name = TemporaryNameBeside(w.target, counter++);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)

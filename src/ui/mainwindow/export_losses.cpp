@@ -8,6 +8,7 @@
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
+#include "model/project/project_parts.h"
 #include "model/project/project_settings.h"
 
 TExportLosses ExportLosses(const TProject& project, int32_t framesWritten, bool alphaInSideFile)
@@ -25,6 +26,7 @@ TExportLosses ExportLosses(const TProject& project, int32_t framesWritten, bool 
     losses.size = settings.zoomValue > 1
                   || (settings.scalePixelSize && project.projectSettings()->pixelSize() != TPoint(1, 1));
     losses.transparency = settings.flattenToBackgroundColor;
+    losses.brushes = project.brushContainer() != nullptr && project.brushContainer()->hasUnsavedChanges();
     return losses;
 }
 
@@ -38,6 +40,7 @@ QString ExportLossesText(const TExportLosses& losses)
         {losses.alphaChannel, "STRING_CONST.saving.lost.alphaChannel"},
         {losses.size, "STRING_CONST.saving.lost.size"},
         {losses.transparency, "STRING_CONST.saving.lost.transparency"},
+        {losses.brushes, "STRING_CONST.saving.lost.brushes"},
     };
     QStringList names;
     for (const auto& [lost, key] : parts)

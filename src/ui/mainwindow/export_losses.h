@@ -18,10 +18,11 @@ struct TExportLosses
     bool alphaChannel = false; // the alpha plane went to a file of its own
     bool size = false;         // scaled or zoomed on the way out
     bool transparency = false; // merged onto the background colour
+    bool brushes = false;      // unsaved brushes of the project's brush container
 
     bool none() const
     {
-        return !layers && !layerLook && !frames && !tileMap && !alphaChannel && !size && !transparency;
+        return !layers && !layerLook && !frames && !tileMap && !alphaChannel && !size && !transparency && !brushes;
     }
 };
 

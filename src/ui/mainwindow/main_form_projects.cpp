@@ -298,8 +298,9 @@ void TMainForm::rebuildProjectTabs()
     for (TProject* project : std::as_const(wanted)) {
         if (project == nullptr)
             continue;
-        const int index = tabs->addTab(project->getFilenameShortLabel(fnlmImageAnimIfNoProject));
+        const int index = tabs->addTab(QString());
         tabs->setTabData(index, QVariant::fromValue(static_cast<void*>(project)));
+        updateProjectTabCaption(project);
     }
     if (wanted.contains(nullptr)) {
         tabs->insertTab(0, GetText(QStringLiteral("STRING_CONST.magnifyWindow.title.homeScreen")));

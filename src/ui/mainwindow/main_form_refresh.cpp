@@ -46,6 +46,13 @@ void ShowPluginsMenuState(QMenu* plugins, bool projectOpen)
         plugins->menuAction()->setEnabled(projectOpen && !plugins->actions().isEmpty());
 }
 
+// What the project's tab and, for the current one, the main window's title
+// show: the project's name and the unsaved-changes mark.
+QString ProjectCaption(const TProject& project)
+{
+    return project.tabName() + (project.unsavedChanges() ? QStringLiteral("*") : QString());
+}
+
 } // namespace
 
 bool TMainFormAppEventHandler::canProcess(const TAppEvent& event)
@@ -203,18 +210,22 @@ void TMainForm::enableProjectUserInterface(bool enable)
 
 void TMainForm::updateProjectTabCaption(TProject* project)
 {
+    if (project == nullptr)
+        return;
     QTabBar* tabs = FLowerPanel->tabBar();
     for (int i = 0; i < tabs->count(); ++i)
-        if (project != nullptr && projectOfTab(i) == project)
-            tabs->setTabText(i, project->getFilenameShortLabel(fnlmImageAnimIfNoProject));
+        if (projectOfTab(i) == project)
+            tabs->setTabText(i, ProjectCaption(*project));
+    // The title names the current project as its tab does, whatever changed the name.
+    if (project == CurrentProject)
+        updateApplicationTitle();
 }
 
 void TMainForm::updateApplicationTitle()
 {
     QString title = QCoreApplication::applicationName();
-    // The short label carries the unsaved-changes mark itself.
     if (TProject* project = CurrentProject)
-        title += QStringLiteral(" - ") + project->getFilenameShortLabel(fnlmImageAnimIfNoProject);
+        title += QStringLiteral(" - ") + ProjectCaption(*project);
     setWindowTitle(title);
 }
 
