@@ -26,10 +26,12 @@
 #include "core/safe_file_writer.h"
 #include "model/image/frame.h"
 #include "model/image/frame_planes.h"
+#include "model/paint/bitmap_brush.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
 #include "model/project/project_settings.h"
+#include "projectio/brush_container.h"
 #include "projectio/project_manager.h"
 #include "ui/mainwindow/main_form.h"
 
@@ -395,6 +397,16 @@ TEST_F(MainFormProjectSavingTest, AStopWithoutProjectsSaysWhatTheFileCannotHold)
              return stroke(*project);
          },
          "map.png", "Tile Map"},
+        {"a picture whose only change is a brush of its own",
+         [this] {
+             TProject* project = openPicture(QStringLiteral("brushes.png"));
+             auto* brushes = dynamic_cast<TBrushContainer*>(project->brushContainer());
+             TBitmapBrush brush;
+             brush.createRectangle(2, 2);
+             EXPECT_NE(brushes != nullptr ? brushes->insertBrush(0, brush) : nullptr, nullptr);
+             return project;
+         },
+         "brushes.png", "Brushes"},
         {"a new project of two layers, named in the dialog",
          [this] {
              TProject* project = openNewProject();
@@ -427,6 +439,8 @@ TEST_F(MainFormProjectSavingTest, AStopWithoutProjectsSaysWhatTheFileCannotHold)
             EXPECT_EQ(ProjectManager()->getCount(), 1);
         }
         project->setUnsavedChanges(false);
+        if (auto* brushes = dynamic_cast<TBrushContainer*>(project->brushContainer()))
+            brushes->setUnsavedChanges(false);
         form->closeAllProjects();
     }
 }
