@@ -462,6 +462,20 @@ TEST_F(MainFormImportExportTest, AnExportClearsTheUnsavedMarkOnlyWhenTheFileHold
     single->setUnsavedChanges(true);
     triggerWithFile("miSaveAnimationAs", path(QStringLiteral("all.gif")));
     EXPECT_FALSE(single->unsavedChanges());
+
+    // A project file named but not on disk (a connected map not yet written)
+    // keeps nothing the animation does not; one on disk is another file.
+    single->setFileName(path(QStringLiteral("unwritten.tsr")));
+    single->setUnsavedChanges(true);
+    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("unwritten.gif")));
+    EXPECT_FALSE(single->unsavedChanges());
+    QFile written(path(QStringLiteral("written.tsr")));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.close();
+    single->setFileName(written.fileName());
+    single->setUnsavedChanges(true);
+    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("written.gif")));
+    EXPECT_TRUE(single->unsavedChanges());
 }
 
 TEST_F(MainFormImportExportTest, AnUnwritableExportFolderKeepsNamesTypesAndTheUnsavedMark)

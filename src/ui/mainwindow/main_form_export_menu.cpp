@@ -270,7 +270,9 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
     rebuildRecentFilesMenu();
     const int32_t framesWritten = range.framesToProcess == 0 ? frameCount : range.framesToProcess;
     FLastExportLosses = ExportLosses(project, framesWritten, alphaInSideFile);
-    if (!HasFolder(project.fileName()) && FLastExportLosses.none())
+    // As for an image: a project named with a folder but without its file on
+    // disk (a connected map not yet written) has no other file to keep it.
+    if (!project.hasProjectFile() && FLastExportLosses.none())
         project.setUnsavedChanges(false);
     return true;
 }
