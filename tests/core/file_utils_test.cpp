@@ -180,7 +180,8 @@ TEST_F(FileUtilsTest, SafeWriterReplacesOnlyOnCommit)
 // character, and still names its writer; a short name keeps its whole name.
 TEST_F(FileUtilsTest, SafeWriterSavesTheLongestNamesTheFileSystemTakes)
 {
-    const QString ownedTemporary = QStringLiteral("^.+\\.~%1-[0-9a-f]{8}\\.tmp$").arg(QCoreApplication::applicationPid());
+    const QString ownedTemporary =
+        QStringLiteral("^.+\\.~%1-[0-9a-f]{8}\\.tmp$").arg(QCoreApplication::applicationPid());
     const QString names[] = {QString(251, u'a') + QStringLiteral(".tsr"),
                              QString(125, QChar(0x00E9)) + QStringLiteral(".tsr"),
                              QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62) + QStringLiteral("a.tsr")};
