@@ -65,8 +65,11 @@ def title_names_as_tab(session, program, what):
     if found is None:
         raise e2e.E2eFailure(f'Ctrl+W asked: {text!r}')
     session.answer_box('Escape', f'the question of Ctrl+W ({what})')
-    if session.title() != f'Tessary - {found.group(1)}*':
-        raise e2e.E2eFailure(f'{what}: the title reads {session.title()!r}, the tab {found.group(1)!r}')
+    expected = f'Tessary - {found.group(1)}*'
+    try:
+        e2e.wait_until(lambda: session.title() == expected, 30, what, program)
+    except e2e.E2eFailure:
+        raise e2e.E2eFailure(f'{what}: the title reads {session.title()!r}, the tab {found.group(1)!r}') from None
     return found.group(1)
 
 
