@@ -203,7 +203,7 @@ void TMainForm::runPaste(const std::function<void()>& paste)
     QString refusal;
     runBusy([&] {
         refusal = clipboard->foreignImageRefusal();
-        if (refusal.isEmpty())
+        if (refusal.isEmpty() && !clipboard->foreignImageCancelled())
             paste();
     });
     if (!refusal.isEmpty())
