@@ -345,9 +345,14 @@ def paste_from(program, window, owner):
         raise e2e.E2eFailure(owner.problem)
 
 
-def progress_window_shows(program, others):
-    e2e.wait_until(lambda: set(e2e.program_windows(program)) - others, 30,
-                   'no progress window showed while the sender paused', program)
+def progress_window_shows(program, others, told):
+    """A new window that is no message box (each is logged before it shows)."""
+    def shows():
+        new = set(e2e.program_windows(program)) - others
+        if messages(program)[len(told):]:
+            raise e2e.E2eFailure(f'the paste was refused while the sender paused: {messages(program)[len(told):]}')
+        return new
+    e2e.wait_until(shows, 30, 'no progress window showed while the sender paused', program)
 
 
 def slow_paste(program, window, x11, reader, work_box):
@@ -360,7 +365,7 @@ def slow_paste(program, window, x11, reader, work_box):
     try:
         started = time.monotonic()
         paste_from(program, window, owner)
-        progress_window_shows(program, windows)
+        progress_window_shows(program, windows, told)
         seen = []
 
         def pasted():
@@ -368,7 +373,8 @@ def slow_paste(program, window, x11, reader, work_box):
             return seen[2] or seen[0] - black_before >= (BLACK_SIDE * 4) ** 2
         e2e.wait_until(pasted, 90, 'the slowly sent picture never showed', program)
         if seen[2]:
-            raise e2e.E2eFailure(f'the slowly sent picture was refused: {seen[2]}')
+            raise e2e.E2eFailure(f'the slowly sent picture was refused after {time.monotonic() - started:.1f} s: '
+                                 f'{seen[2]}')
         if owner.transfers_started != 1 or owner.transfers_done != 1:
             raise e2e.E2eFailure(f'the picture took {owner.transfers_started} transfers, {owner.transfers_done} of '
                                  f'them whole, where one whole transfer brings it')
@@ -385,7 +391,7 @@ def cancelled_paste(program, window):
     owner = ClipboardOwner(program, None, bmp, PIECE_BYTES, 2, STALLED_PAUSE)
     try:
         paste_from(program, window, owner)
-        progress_window_shows(program, windows)
+        progress_window_shows(program, windows, told)
         progress = sorted(set(e2e.program_windows(program)) - windows)[0]
         program.xdotool('windowfocus', '--sync', progress)
         program.xdotool('key', 'Escape')
@@ -410,7 +416,6 @@ def broken_off_paste(program, window):
         expected = 'It could not be received: the Program offering it stopped sending it.'
         if len(told) != 1 or expected not in told[0] or 'can not be pasted' not in told[0]:
             raise e2e.E2eFailure(f'the broken-off paste told {told}, not that the picture could not be received')
-        e2e.close_message_box(program)
     finally:
         owner.close()
 
