@@ -547,6 +547,8 @@ TEST_F(MainFormMenusTest, PastesOfAPictureThatCannotBeTakenSayWhy)
     const QString notPasted = GetText(QStringLiteral("STRING_CONST.clipboard.error.imageNotPasted"));
     const QString tooLarge = notPasted + QStringLiteral("\r\nIt is 30000 x 30000 Pixels, larger than the Program can take.");
     const QString unreadable = notPasted + QStringLiteral("\r\nIt is damaged or of a Type the Program can not read.");
+    const QString notReceived =
+        notPasted + QStringLiteral("\r\nIt could not be received: the Program offering it stopped sending it.");
     QByteArray damaged = ForeignDib(2, 2);
     damaged[12] = 2; // two planes
     struct Case
@@ -561,6 +563,9 @@ TEST_F(MainFormMenusTest, PastesOfAPictureThatCannotBeTakenSayWhy)
         {"a bitmap header declaring 30000 x 30000 pixels", ForeignDib(30000, 30000, false), std::nullopt, tooLarge},
         {"a picture that cannot be decoded", {}, TRefusedClipboardPicture{QSize(8, 8), false}, unreadable},
         {"a damaged bitmap", damaged, std::nullopt, unreadable},
+        {"a picture whose transfer broke off", {}, TRefusedClipboardPicture{QSize(), false, true}, notReceived},
+        // The user stopped the transfer and is told nothing.
+        {"a picture whose transfer was cancelled", {}, TRefusedClipboardPicture{QSize(), false, true, true}, QString()},
     };
     const int32_t steps = history->getCount();
     const int32_t layers = project->layerStack()->count();
