@@ -172,9 +172,13 @@ class TClipboardFormats
 {
 public:
     TClipboardFormats(const QClipboard& clipboard, const QMimeData& data, const TTransferProgress& progress)
-        : FData(data), FProgress(progress), FForeign(!clipboard.ownsClipboard())
+        : FData(&data), FOffered(data.formats()), FProgress(progress), FForeign(!clipboard.ownsClipboard())
     {
     }
+
+    // The formats as the clipboard offered them when the reading began (the
+    // windows run while a transfer shows its progress).
+    const QStringList& offered() const { return FOffered; }
 
     // Nothing when the transfer did not end with the data.
     std::optional<QByteArray> bytes(const QString& type)
@@ -195,7 +199,8 @@ public:
             FFailure = TPlatformRefusedPicture{{}, false, true, reading.state == TSelectionTransfer::TState::Cancelled};
             return std::nullopt;
         default:
-            bytes = FData.data(type);
+            if (!FData.isNull())
+                bytes = FData->data(type);
             break;
         }
         FBytes[type] = bytes;
@@ -206,7 +211,8 @@ public:
     TPlatformRefusedPicture failure() const { return FFailure; }
 
 private:
-    const QMimeData& FData;
+    const QPointer<const QMimeData> FData;
+    const QStringList FOffered;
     const TTransferProgress& FProgress;
     const bool FForeign;
     std::map<QString, QByteArray> FBytes;
@@ -227,7 +233,7 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
         return picture;
     };
     const QString privateType = QString::fromLatin1(ClipboardDibMimeType);
-    if (data->hasFormat(privateType)) {
+    if (formats.offered().contains(privateType)) {
         const std::optional<QByteArray> dib = formats.bytes(privateType);
         if (!dib)
             return brokenOff();
@@ -235,7 +241,7 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
         return picture;
     }
     for (const QString& type : {QStringLiteral("image/bmp"), QStringLiteral("image/x-bmp")})
-        if (data->hasFormat(type)) {
+        if (formats.offered().contains(type)) {
             const std::optional<QByteArray> bmp = formats.bytes(type);
             if (!bmp)
                 return brokenOff();
@@ -245,7 +251,7 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
             }
         }
     // The first format that converts wins; else the first refusal says why.
-    for (const QString& type : data->formats()) {
+    for (const QString& type : formats.offered()) {
         if (!type.startsWith(QStringLiteral("image/")))
             continue;
         const std::optional<QByteArray> encoded = formats.bytes(type);

@@ -11,6 +11,7 @@
 #include <xcb/xproto.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #endif
 
@@ -138,9 +139,9 @@ private:
         }
         // The value is a lower bound of the size; reading it deleted the
         // property, which asks the owner for the first piece.
-        int64_t expected = 0;
+        uint32_t expected = 0;
         if (value.size() >= 4)
-            expected = *reinterpret_cast<const uint32_t*>(value.constData());
+            std::memcpy(&expected, value.constData(), sizeof expected);
         FTransfer.answeredIncrementally(expected, FClock.elapsed());
         xcb_flush(FConnection);
     }
