@@ -588,7 +588,8 @@ TEST_F(MainFormMenusTest, PastesOfAPictureThatCannotBeTakenSayWhy)
 }
 
 // Another program's picture is converted while the busy panel shows, as
-// other long work does; the panel goes once the paste is done.
+// other long work does; the panel goes once the paste is done, not when the
+// progress display's job of the picture's transfer ends before.
 TEST_F(MainFormMenusTest, APictureOfAnotherProgramIsConvertedUnderTheBusyPanel)
 {
     TProject* project = openProject(16, 16, 1);
@@ -600,6 +601,8 @@ TEST_F(MainFormMenusTest, APictureOfAnotherProgramIsConvertedUnderTheBusyPanel)
         ui->onClipboardImageRead = [&] {
             ++reads;
             readsWhileBusy += form->isBusyPanelShown() ? 1 : 0;
+            // What the progress display does when the transfer's job ends.
+            form->showBusyPanel(false);
         };
         trigger(command);
         ui->onClipboardImageRead = {};

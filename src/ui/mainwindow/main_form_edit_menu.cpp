@@ -274,8 +274,10 @@ void TMainForm::scrollFrames(int32_t scrollMode)
 
 void TMainForm::runBusy(const std::function<void()>& work)
 {
+    ++FBusyWork;
     showBusyPanel(true);
     work();
+    --FBusyWork;
     showBusyPanel(false);
 }
 
