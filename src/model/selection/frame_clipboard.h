@@ -86,7 +86,7 @@ public:
     // Why another program's picture there cannot be pasted, as the user is
     // told: too large (with its size), unreadable, or not received whole.
     // Empty when there is none, it can be, or its transfer was cancelled.
-    // Only the header is decoded, so a huge picture costs little.
+    // Only the header is read, so a huge picture costs nothing.
     QString foreignImageRefusal() const;
     // Whether the user stopped the transfer of another program's picture.
     bool foreignImageCancelled() const;

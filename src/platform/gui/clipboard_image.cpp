@@ -238,6 +238,8 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
         if (!dib)
             return brokenOff();
         picture.dib = *dib;
+        if (picture.dib.isEmpty())
+            picture.refused = TPlatformRefusedPicture{{}, false, true};
         return picture;
     }
     for (const QString& type : {QStringLiteral("image/bmp"), QStringLiteral("image/x-bmp")})
@@ -257,6 +259,12 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
         const std::optional<QByteArray> encoded = formats.bytes(type);
         if (!encoded)
             return brokenOff();
+        // Nothing came, which says nothing of the picture.
+        if (encoded->isEmpty()) {
+            if (!picture.refused)
+                picture.refused = TPlatformRefusedPicture{{}, false, true};
+            continue;
+        }
         const QSize size = DeclaredSize(*encoded);
         if (size.isValid() && int64_t{size.width()} * size.height() > MaxConvertedPicturePixels) {
             if (!picture.refused)
