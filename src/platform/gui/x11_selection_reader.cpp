@@ -68,8 +68,14 @@ public:
     {
         const int descriptor = xcb_get_file_descriptor(FConnection);
         while (!FTransfer.finished()) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
-                handle(*event);
+            // A quick owner keeps the events coming: the progress is told between them too.
+            const int64_t drainEndMs = FClock.elapsed() + PollIntervalMs;
+            bool drained = false;
+            while (!FTransfer.finished() && !drained && FClock.elapsed() < drainEndMs) {
+                xcb_generic_event_t* event = xcb_poll_for_event(FConnection);
+                drained = event == nullptr;
+                if (event != nullptr)
+                    handle(*event);
                 std::free(event);
             }
             if (xcb_connection_has_error(FConnection) != 0)
@@ -85,7 +91,8 @@ public:
                 }
             }
             pollfd wait{descriptor, POLLIN, 0};
-            poll(&wait, 1, PollIntervalMs);
+            if (drained)
+                poll(&wait, 1, PollIntervalMs);
         }
         return {FTransfer.state(), FTransfer.takeData()};
     }
