@@ -6,6 +6,7 @@
 
 #include "app/message_dialog_presenter.h"
 #include "app/progress_display.h"
+#include "core/progress.h"
 #include "platform/gui/clipboard_image.h"
 #include "platform/gui/clipboard_text.h"
 #include "platform/gui/folder_dialog.h"
@@ -18,6 +19,37 @@ TQtUiServices::TQtUiServices()
 }
 
 TQtUiServices::~TQtUiServices() = default;
+
+namespace {
+
+// A picture that another program sends shows as a cancellable job for as
+// long as its transfer runs.
+class TClipboardTransferJob
+{
+public:
+    explicit TClipboardTransferJob(TProgressDisplay& display) : FDisplay(display), FId(CreateProgressId())
+    {
+        FDisplay.setCancellable(FId, true);
+    }
+    ~TClipboardTransferJob()
+    {
+        FDisplay.report(FId, 100);
+        FDisplay.setCancellable(FId, false);
+    }
+    TClipboardTransferJob(const TClipboardTransferJob&) = delete;
+    TClipboardTransferJob& operator=(const TClipboardTransferJob&) = delete;
+
+    TTransferProgress progress()
+    {
+        return [this](int32_t percent) { return FDisplay.report(FId, percent) != ProgressCancelRequested; };
+    }
+
+private:
+    TProgressDisplay& FDisplay;
+    const int32_t FId;
+};
+
+} // namespace
 
 bool TQtUiServices::isEscapeKeyDown() const
 {
@@ -61,7 +93,8 @@ QString TQtUiServices::getClipboardText() const
 
 QByteArray TQtUiServices::clipboardDib() const
 {
-    return PlatformClipboardDib();
+    TClipboardTransferJob job(*FProgressDisplay);
+    return PlatformClipboardDib(job.progress());
 }
 
 bool TQtUiServices::clipboardOffersImage() const
@@ -71,10 +104,11 @@ bool TQtUiServices::clipboardOffersImage() const
 
 std::optional<TRefusedClipboardPicture> TQtUiServices::refusedClipboardPicture() const
 {
-    const std::optional<TPlatformRefusedPicture> refused = PlatformRefusedClipboardPicture();
+    TClipboardTransferJob job(*FProgressDisplay);
+    const std::optional<TPlatformRefusedPicture> refused = PlatformRefusedClipboardPicture(job.progress());
     if (!refused)
         return std::nullopt;
-    return TRefusedClipboardPicture{refused->size, refused->tooLarge};
+    return TRefusedClipboardPicture{refused->size, refused->tooLarge, refused->notReceived, refused->cancelled};
 }
 
 void TQtUiServices::setClipboardImage(const QByteArray& dib, const QString& text)

@@ -681,6 +681,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.clipboard.error.imageNotPasted", u"The Image on the Clipboard can not be pasted!"},
     {u"STRING_CONST.clipboard.error.imageTooLarge", u"It is %1 x %2 Pixels, larger than the Program can take."},
     {u"STRING_CONST.clipboard.error.imageUnreadable", u"It is damaged or of a Type the Program can not read."},
+    {u"STRING_CONST.clipboard.error.imageNotReceived", u"It could not be received: the Program offering it stopped sending it."},
 };
 
 } // namespace

@@ -18,6 +18,11 @@ struct TRefusedClipboardPicture
     QSize size;
     // Left for its size alone; otherwise it could not be decoded.
     bool tooLarge = false;
+    // It did not come whole from the program offering it (that program went
+    // away or stopped sending); size and tooLarge say nothing then.
+    bool notReceived = false;
+    // The user stopped its transfer: nothing to tell.
+    bool cancelled = false;
 };
 
 // What model and service code asks of the window system: held keys, pen
@@ -59,7 +64,8 @@ public:
     // states ask. clipboardDib() or refusedClipboardPicture() then has it.
     virtual bool clipboardOffersImage() const = 0;
     // Another program's picture that clipboardDib() does not give, too large
-    // to convert or unreadable, so that a paste can say why it takes nothing.
+    // to convert, unreadable, not received or cancelled while it came, so
+    // that a paste can say why it takes nothing.
     // Nothing when clipboardDib() gives the picture or there is none.
     virtual std::optional<TRefusedClipboardPicture> refusedClipboardPicture() const { return std::nullopt; }
     // Replaces the clipboard's content by the bitmap (offered in the private

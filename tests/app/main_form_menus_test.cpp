@@ -547,6 +547,8 @@ TEST_F(MainFormMenusTest, PastesOfAPictureThatCannotBeTakenSayWhy)
     const QString notPasted = GetText(QStringLiteral("STRING_CONST.clipboard.error.imageNotPasted"));
     const QString tooLarge = notPasted + QStringLiteral("\r\nIt is 30000 x 30000 Pixels, larger than the Program can take.");
     const QString unreadable = notPasted + QStringLiteral("\r\nIt is damaged or of a Type the Program can not read.");
+    const QString notReceived =
+        notPasted + QStringLiteral("\r\nIt could not be received: the Program offering it stopped sending it.");
     QByteArray damaged = ForeignDib(2, 2);
     damaged[12] = 2; // two planes
     struct Case
@@ -561,6 +563,9 @@ TEST_F(MainFormMenusTest, PastesOfAPictureThatCannotBeTakenSayWhy)
         {"a bitmap header declaring 30000 x 30000 pixels", ForeignDib(30000, 30000, false), std::nullopt, tooLarge},
         {"a picture that cannot be decoded", {}, TRefusedClipboardPicture{QSize(8, 8), false}, unreadable},
         {"a damaged bitmap", damaged, std::nullopt, unreadable},
+        {"a picture whose transfer broke off", {}, TRefusedClipboardPicture{QSize(), false, true}, notReceived},
+        // The user stopped the transfer and is told nothing.
+        {"a picture whose transfer was cancelled", {}, TRefusedClipboardPicture{QSize(), false, true, true}, QString()},
     };
     const int32_t steps = history->getCount();
     const int32_t layers = project->layerStack()->count();
@@ -583,7 +588,8 @@ TEST_F(MainFormMenusTest, PastesOfAPictureThatCannotBeTakenSayWhy)
 }
 
 // Another program's picture is converted while the busy panel shows, as
-// other long work does; the panel goes once the paste is done.
+// other long work does; the panel goes once the paste is done, not when the
+// progress display's job of the picture's transfer ends before.
 TEST_F(MainFormMenusTest, APictureOfAnotherProgramIsConvertedUnderTheBusyPanel)
 {
     TProject* project = openProject(16, 16, 1);
@@ -595,6 +601,8 @@ TEST_F(MainFormMenusTest, APictureOfAnotherProgramIsConvertedUnderTheBusyPanel)
         ui->onClipboardImageRead = [&] {
             ++reads;
             readsWhileBusy += form->isBusyPanelShown() ? 1 : 0;
+            // What the progress display does when the transfer's job ends.
+            form->showBusyPanel(false);
         };
         trigger(command);
         ui->onClipboardImageRead = {};

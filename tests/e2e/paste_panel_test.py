@@ -11,14 +11,28 @@ waits for the answer, so the screen shows what it had drawn by then, and the
 busy panel's navy must be there. The order of the two events is the
 program's, whatever the machine's pace; a large picture only makes the wait
 longer. Then the pasted picture shows in the work view (far more red than
-the project's own 8 x 8 square) and the panel is gone."""
+the project's own 8 x 8 square) and the panel is gone.
+
+Then the test stands in for a program that sends a larger picture slowly,
+as a busy machine makes it: a black 128 x 128 BMP (64 KB) in pieces of
+4 KB (the incremental transfer of the X clipboard), with a pause of
+SLOW_PAUSE seconds after the first half. A reader that gives up after a few
+seconds without a piece loses the picture there; the program reads on
+while the sender keeps going, shows the progress window in the pause, and
+pastes the whole picture (the work view turns black). A second sender
+pauses far longer: Escape in the progress window stops the transfer (the
+sender sees the program drop it) without a message. A third sender goes
+away after four pieces: the paste is refused as not received, not as a
+damaged picture."""
 import ctypes
 import ctypes.util
 import os
+import re
 import select
 import struct
 import subprocess
 import threading
+import time
 
 from PIL import Image
 
@@ -32,11 +46,24 @@ STATUS_BAND_HEIGHT = 40
 # The panel's label holds a few thousand navy pixels; the rest of the status bar none.
 PANEL_PIXELS = 200
 
+# The slow sender: pieces of the incremental transfer, and a pause longer
+# than the 5 s a reader of the window system waits for one.
+PIECE_BYTES = 4096
+SLOW_PAUSE = 6.5
+# Long enough that only a Cancel ends the transfer within the test.
+STALLED_PAUSE = 600.0
+BLACK_SIDE = 128
+
+DESTROY_NOTIFY = 17
+PROPERTY_NOTIFY = 28
 SELECTION_CLEAR = 29
 SELECTION_REQUEST = 30
 SELECTION_NOTIFY = 31
 XA_ATOM = 4
 Z_PIXMAP = 2
+PROPERTY_DELETE = 1
+STRUCTURE_NOTIFY_MASK = 1 << 17
+PROPERTY_CHANGE_MASK = 1 << 22
 
 
 class SelectionRequest(ctypes.Structure):
@@ -52,9 +79,25 @@ class SelectionNotify(ctypes.Structure):
                 ('target', ctypes.c_ulong), ('property', ctypes.c_ulong), ('time', ctypes.c_ulong)]
 
 
+class PropertyNotify(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('atom', ctypes.c_ulong),
+                ('time', ctypes.c_ulong), ('state', ctypes.c_int)]
+
+
+class DestroyNotify(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('event', ctypes.c_ulong), ('window', ctypes.c_ulong)]
+
+
 class XEvent(ctypes.Union):
     _fields_ = [('type', ctypes.c_int), ('request', SelectionRequest), ('notify', SelectionNotify),
-                ('pad', ctypes.c_long * 24)]
+                ('property', PropertyNotify), ('destroy', DestroyNotify), ('pad', ctypes.c_long * 24)]
+
+
+# Xlib's default handler ends the process on an error; a sender writing to
+# a window the program has dropped meets one.
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
 
 
 class XImage(ctypes.Structure):
@@ -92,6 +135,10 @@ def load_x11():
     x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                               ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
     x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+    x11.XSetErrorHandler(ctypes.cast(X_ERROR_HANDLER, ctypes.c_void_p))
     return x11
 
 
@@ -130,20 +177,37 @@ def red_pixels(x11, connection, box):
     return sum(n for n, (r, g, b) in colours if r > 200 and g < 80 and b < 80)
 
 
-def red_bmp():
-    """A BMP file of PICTURE_SIDE x PICTURE_SIDE opaque red 32-bit pixels."""
-    pixels = bytes((0, 0, 255, 255)) * (PICTURE_SIDE * PICTURE_SIDE)
-    info = struct.pack('<IiiHHIIiiII', 40, PICTURE_SIDE, PICTURE_SIDE, 1, 32, 0, len(pixels), 2835, 2835, 0, 0)
+def black_pixels(x11, connection, box):
+    colours = screen_box(x11, connection, box).getcolors(maxcolors=1 << 24)
+    return sum(n for n, (r, g, b) in colours if max(r, g, b) < 70)
+
+
+def solid_bmp(side, bgra):
+    """A BMP file of side x side opaque 32-bit pixels of one colour."""
+    pixels = bytes(bgra) * (side * side)
+    info = struct.pack('<IiiHHIIiiII', 40, side, side, 1, 32, 0, len(pixels), 2835, 2835, 0, 0)
     header = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
     return header + info + pixels
 
 
+def red_bmp():
+    return solid_bmp(PICTURE_SIDE, (0, 0, 255, 255))
+
+
 class ClipboardOwner:
     """Another program holding a BMP on the clipboard. At the first request
-    for the picture it reads the band of the screen before answering:
-    `panel_pixels_at_fetch` is the navy pixels there, None while unasked."""
+    for the picture it reads the band of the screen before answering (when
+    given one): `panel_pixels_at_fetch` is the navy pixels there, None while
+    unasked.
 
-    def __init__(self, program, band):
+    With `piece` it sends the picture incrementally, that many bytes a
+    piece: after `pause_after` pieces it waits `pause` seconds before the
+    next, and after `leave_after` pieces it goes away (closes its
+    connection). `transfers_started` and `transfers_done` count the
+    incremental transfers; `requestors_gone` the ones whose receiver
+    dropped them by destroying its window."""
+
+    def __init__(self, program, band, bmp=None, piece=None, pause_after=None, pause=0.0, leave_after=None):
         self.x11 = load_x11()
         self.connection = open_display(self.x11, program)
         x11 = self.x11
@@ -152,8 +216,18 @@ class ClipboardOwner:
         self.clipboard = x11.XInternAtom(self.connection, b'CLIPBOARD', 0)
         self.targets = x11.XInternAtom(self.connection, b'TARGETS', 0)
         self.bmp_type = x11.XInternAtom(self.connection, b'image/bmp', 0)
-        self.bmp = red_bmp()
+        self.incr = x11.XInternAtom(self.connection, b'INCR', 0)
+        self.bmp = bmp or red_bmp()
         self.band = band
+        self.piece = piece
+        self.pause_after = pause_after
+        self.pause = pause
+        self.leave_after = leave_after
+        self.transfers = {}
+        self.transfers_started = 0
+        self.transfers_done = 0
+        self.requestors_gone = 0
+        self.left = False
         self.panel_pixels_at_fetch = None
         self.problem = None
         x11.XSetSelectionOwner(self.connection, self.clipboard, self.window, 0)
@@ -169,17 +243,53 @@ class ClipboardOwner:
         event = XEvent()
         number = x11.XConnectionNumber(self.connection)
         try:
-            while not self.stop.is_set():
+            while not self.stop.is_set() and not self.left:
+                self.send_due_pieces()
+                if self.left:
+                    break
                 if not x11.XPending(self.connection):
-                    select.select([number], [], [], 0.1)
+                    select.select([number], [], [], 0.02)
                     continue
                 x11.XNextEvent(self.connection, ctypes.byref(event))
                 if event.type == SELECTION_REQUEST:
                     self.answer(event.request)
                 elif event.type == SELECTION_CLEAR:
                     self.problem = 'another program took the clipboard'
+                elif event.type == PROPERTY_NOTIFY and event.property.state == PROPERTY_DELETE:
+                    transfer = self.transfers.get((event.property.window, event.property.atom))
+                    if transfer is not None:
+                        transfer['asked'] = True
+                elif event.type == DESTROY_NOTIFY:
+                    gone = [key for key in self.transfers if key[0] == event.destroy.window]
+                    for key in gone:
+                        del self.transfers[key]
+                    self.requestors_gone += len(gone) > 0
         except e2e.E2eFailure as failure:
             self.problem = str(failure)
+
+    def send_due_pieces(self):
+        """The next piece of each transfer whose receiver took the last one."""
+        x11 = self.x11
+        now = time.monotonic()
+        for key, transfer in list(self.transfers.items()):
+            if not transfer['asked'] or now < transfer['due']:
+                continue
+            if transfer['pieces'] == self.leave_after:
+                x11.XCloseDisplay(self.connection)
+                self.left = True
+                return
+            requestor, target_property = key
+            piece = self.bmp[transfer['offset']:transfer['offset'] + self.piece]
+            x11.XChangeProperty(self.connection, requestor, target_property, self.bmp_type, 8, 0, piece, len(piece))
+            x11.XFlush(self.connection)
+            transfer['asked'] = False
+            transfer['offset'] += len(piece)
+            transfer['pieces'] += 1
+            if transfer['pieces'] == self.pause_after:
+                transfer['due'] = now + self.pause
+            if not piece:
+                del self.transfers[key]
+                self.transfers_done += 1
 
     def answer(self, request):
         x11 = self.x11
@@ -188,10 +298,18 @@ class ClipboardOwner:
             atoms = (ctypes.c_ulong * 2)(self.targets, self.bmp_type)
             x11.XChangeProperty(self.connection, request.requestor, target_property, XA_ATOM, 32, 0, atoms, 2)
         elif request.target == self.bmp_type:
-            if self.panel_pixels_at_fetch is None:
+            if self.panel_pixels_at_fetch is None and self.band is not None:
                 self.panel_pixels_at_fetch = panel_pixels(x11, self.connection, self.band)
-            x11.XChangeProperty(self.connection, request.requestor, target_property, self.bmp_type, 8, 0, self.bmp,
-                                len(self.bmp))
+            if self.piece is None:
+                x11.XChangeProperty(self.connection, request.requestor, target_property, self.bmp_type, 8, 0,
+                                    self.bmp, len(self.bmp))
+            else:
+                x11.XSelectInput(self.connection, request.requestor, PROPERTY_CHANGE_MASK | STRUCTURE_NOTIFY_MASK)
+                size = (ctypes.c_ulong * 1)(len(self.bmp))
+                x11.XChangeProperty(self.connection, request.requestor, target_property, self.incr, 32, 0, size, 1)
+                self.transfers[(request.requestor, target_property)] = {'asked': False, 'due': 0.0, 'offset': 0,
+                                                                        'pieces': 0}
+                self.transfers_started += 1
         else:
             target_property = 0
         reply = XEvent()
@@ -207,7 +325,99 @@ class ClipboardOwner:
     def close(self):
         self.stop.set()
         self.thread.join(timeout=10)
-        self.x11.XCloseDisplay(self.connection)
+        if not self.left:
+            self.x11.XCloseDisplay(self.connection)
+
+
+def messages(program):
+    """The message boxes the program has shown, from its debug log."""
+    entries = re.split(r'^\d{4}-\d\d-\d\d \d\d-\d\d-\d\d,\d{3} ', e2e.debug_log(program).replace('\r', ''),
+                       flags=re.M)
+    return [entry for entry in entries if entry.startswith('Message: ')]
+
+
+def paste_from(program, window, owner):
+    program.xdotool('windowfocus', '--sync', window)
+    program.xdotool('key', 'ctrl+v')
+    e2e.wait_until(lambda: owner.transfers_started or owner.problem, 60,
+                   f'Ctrl+V never asked for the picture ({owner.problem or "no request"})', program)
+    if owner.problem:
+        raise e2e.E2eFailure(owner.problem)
+
+
+def progress_window_shows(program, others, told):
+    """A new window that is no message box (each is logged before it shows)."""
+    def shows():
+        new = set(e2e.program_windows(program)) - others
+        if messages(program)[len(told):]:
+            raise e2e.E2eFailure(f'the paste was refused while the sender paused: {messages(program)[len(told):]}')
+        return new
+    e2e.wait_until(shows, 30, 'no progress window showed while the sender paused', program)
+
+
+def slow_paste(program, window, x11, reader, work_box):
+    """The picture comes whole from a sender that pauses in its midst."""
+    told = messages(program)
+    black_before = black_pixels(x11, reader, work_box)
+    windows = set(e2e.program_windows(program))
+    bmp = solid_bmp(BLACK_SIDE, (0, 0, 0, 255))
+    owner = ClipboardOwner(program, None, bmp, PIECE_BYTES, len(bmp) // PIECE_BYTES // 2, SLOW_PAUSE)
+    try:
+        started = time.monotonic()
+        paste_from(program, window, owner)
+        progress_window_shows(program, windows, told)
+        seen = []
+
+        def pasted():
+            seen[:] = [black_pixels(x11, reader, work_box), owner.transfers_done, messages(program)[len(told):]]
+            return seen[2] or seen[0] - black_before >= (BLACK_SIDE * 4) ** 2
+        e2e.wait_until(pasted, 90, 'the slowly sent picture never showed', program)
+        if seen[2]:
+            raise e2e.E2eFailure(f'the slowly sent picture was refused after {time.monotonic() - started:.1f} s: '
+                                 f'{seen[2]}')
+        if owner.transfers_started != 1 or owner.transfers_done != 1:
+            raise e2e.E2eFailure(f'the picture took {owner.transfers_started} transfers, {owner.transfers_done} of '
+                                 f'them whole, where one whole transfer brings it')
+        print(f'the slowly sent picture was pasted {time.monotonic() - started:.1f} s after Ctrl+V')
+    finally:
+        owner.close()
+
+
+def cancelled_paste(program, window):
+    """Escape in the progress window stops a transfer that does not go on."""
+    told = messages(program)
+    windows = set(e2e.program_windows(program))
+    bmp = solid_bmp(BLACK_SIDE, (0, 0, 0, 255))
+    owner = ClipboardOwner(program, None, bmp, PIECE_BYTES, 2, STALLED_PAUSE)
+    try:
+        paste_from(program, window, owner)
+        progress_window_shows(program, windows, told)
+        progress = sorted(set(e2e.program_windows(program)) - windows)[0]
+        program.xdotool('windowfocus', '--sync', progress)
+        program.xdotool('key', 'Escape')
+        e2e.wait_until(lambda: owner.requestors_gone, 30, 'Escape did not stop the transfer', program)
+        e2e.wait_until(lambda: set(e2e.program_windows(program)) <= windows, 30,
+                       'the progress window stayed after Escape', program)
+        if messages(program)[len(told):]:
+            raise e2e.E2eFailure(f'a cancelled paste told: {messages(program)[len(told):]}')
+    finally:
+        owner.close()
+
+
+def broken_off_paste(program, window):
+    """A sender that goes away in the midst: the picture was not received."""
+    told = messages(program)
+    bmp = solid_bmp(BLACK_SIDE, (0, 0, 0, 255))
+    owner = ClipboardOwner(program, None, bmp, PIECE_BYTES, leave_after=4)
+    try:
+        paste_from(program, window, owner)
+        e2e.wait_until(lambda: messages(program)[len(told):], 60, 'the broken-off paste told nothing', program)
+        told = messages(program)[len(told):]
+        expected = 'It could not be received: the Program offering it stopped sending it.'
+        if len(told) != 1 or expected not in told[0] or 'can not be pasted' not in told[0]:
+            raise e2e.E2eFailure(f'the broken-off paste told {told}, not that the picture could not be received')
+    finally:
+        owner.close()
 
 
 def test(arguments, workspace):
@@ -216,7 +426,7 @@ def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
-    program = e2e.Program(display, arguments.tessary, [project], home)
+    program = e2e.Program(display, arguments.tessary, [project, '-l'], home)
     owner = None
     try:
         window = program.wait_for_window(TITLE)
@@ -253,6 +463,11 @@ def test(arguments, workspace):
                 raise e2e.E2eFailure(f'after the paste the work view shows {seen[0]} red pixels and the status '
                                      f'bar {seen[1]} navy ones: the picture did not show or the panel stayed\n'
                                      f'{program.output()}')
+            owner.close()
+            owner = None
+            slow_paste(program, window, x11, reader, work_box)
+            cancelled_paste(program, window)
+            broken_off_paste(program, window)
         finally:
             x11.XCloseDisplay(reader)
     finally:

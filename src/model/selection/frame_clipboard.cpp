@@ -57,13 +57,17 @@ QSize DeclaredDibSize(const QByteArray& dib)
     return {width, height < 0 ? -height : height};
 }
 
-QString RefusalText(const QSize& size, bool tooLarge)
+QString RefusalText(const QSize& size, bool tooLarge, bool notReceived = false)
 {
-    const QString reason =
-        tooLarge ? FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageTooLarge"))
-                       .arg(size.width())
-                       .arg(size.height())
-                 : FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageUnreadable"));
+    QString reason;
+    if (notReceived)
+        reason = FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageNotReceived"));
+    else if (tooLarge)
+        reason = FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageTooLarge"))
+                     .arg(size.width())
+                     .arg(size.height());
+    else
+        reason = FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageUnreadable"));
     return FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageNotPasted")) + QStringLiteral("\r\n")
            + reason;
 }
@@ -112,13 +116,23 @@ QString TFrameClipboard::foreignImageRefusal() const
     const QByteArray dib = SystemDib();
     if (dib.isEmpty()) {
         const std::optional<TRefusedClipboardPicture> refused = RefusedSystemPicture();
-        return refused ? RefusalText(refused->size, refused->tooLarge) : QString();
+        if (!refused || refused->cancelled)
+            return {};
+        return RefusalText(refused->size, refused->tooLarge, refused->notReceived);
     }
     TClipboardDibInfo info;
     if (ReadClipboardDibInfo(dib, info))
         return {};
     const QSize size = DeclaredDibSize(dib);
     return RefusalText(size, size.isValid() && int64_t{size.width()} * size.height() > MaxClipboardPixels);
+}
+
+bool TFrameClipboard::foreignImageCancelled() const
+{
+    if (windowsClipboardHoldsOwnData() || !SystemDib().isEmpty())
+        return false;
+    const std::optional<TRefusedClipboardPicture> refused = RefusedSystemPicture();
+    return refused && refused->cancelled;
 }
 
 void TFrameClipboard::clearWindowsClipboard()

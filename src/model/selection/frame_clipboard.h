@@ -84,9 +84,12 @@ public:
     // An image there that another program put.
     bool hasForeignImage() const { return windowsClipboardHasImage() && !windowsClipboardHoldsOwnData(); }
     // Why another program's picture there cannot be pasted, as the user is
-    // told: too large (with its size) or unreadable. Empty when there is none
-    // or it can be. Only the header is read, so a huge picture costs nothing.
+    // told: too large (with its size), unreadable, or not received whole.
+    // Empty when there is none, it can be, or its transfer was cancelled.
+    // Only the header is read, so a huge picture costs nothing.
     QString foreignImageRefusal() const;
+    // Whether the user stopped the transfer of another program's picture.
+    bool foreignImageCancelled() const;
 
 private:
     bool copyFromLayers(TProject& project, bool merge, bool cut);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -163,37 +164,114 @@ QSize DeclaredSize(const QByteArray& encodedImage)
     return QImageReader(&buffer).size();
 }
 
-TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard)
+// The bytes of the clipboard's formats, each fetched once. Another
+// program's data comes through a reader that waits as long as that program
+// keeps sending; the window system's own reader serves the program's own
+// data, and formats the other program refuses to send that way.
+class TClipboardFormats
+{
+public:
+    TClipboardFormats(const QClipboard& clipboard, const QMimeData& data, const TTransferProgress& progress)
+        : FData(&data), FOffered(data.formats()), FProgress(progress), FForeign(!clipboard.ownsClipboard())
+    {
+    }
+
+    // The formats as the clipboard offered them when the reading began (the
+    // windows run while a transfer shows its progress).
+    const QStringList& offered() const { return FOffered; }
+
+    // Nothing when the transfer did not end with the data.
+    std::optional<QByteArray> bytes(const QString& type)
+    {
+        const auto known = FBytes.find(type);
+        if (known != FBytes.end())
+            return known->second;
+        QByteArray bytes;
+        const TSelectionReading reading = FForeign ? ReadX11Selection(QByteArrayLiteral("CLIPBOARD"), type.toUtf8(),
+                                                                      FProgress)
+                                                   : TSelectionReading{};
+        switch (reading.state) {
+        case TSelectionTransfer::TState::Received:
+            bytes = reading.data;
+            break;
+        case TSelectionTransfer::TState::BrokenOff:
+        case TSelectionTransfer::TState::Cancelled:
+            FFailure = TPlatformRefusedPicture{{}, false, true, reading.state == TSelectionTransfer::TState::Cancelled};
+            return std::nullopt;
+        default:
+            if (!FData.isNull())
+                bytes = FData->data(type);
+            break;
+        }
+        FBytes[type] = bytes;
+        return bytes;
+    }
+
+    // Why the last transfer did not end with the data.
+    TPlatformRefusedPicture failure() const { return FFailure; }
+
+private:
+    const QPointer<const QMimeData> FData;
+    const QStringList FOffered;
+    const TTransferProgress& FProgress;
+    const bool FForeign;
+    std::map<QString, QByteArray> FBytes;
+    TPlatformRefusedPicture FFailure;
+};
+
+TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTransferProgress& progress)
 {
     TClipboardPicture picture;
     const QMimeData* data = clipboard.mimeData();
     if (data == nullptr)
         return picture;
+    TClipboardFormats formats(clipboard, *data, progress);
+    // A transfer that broke off leaves the picture behind, whatever else is offered.
+    auto brokenOff = [&picture, &formats] {
+        picture.dib.clear();
+        picture.refused = formats.failure();
+        return picture;
+    };
     const QString privateType = QString::fromLatin1(ClipboardDibMimeType);
-    if (data->hasFormat(privateType)) {
-        picture.dib = data->data(privateType);
+    if (formats.offered().contains(privateType)) {
+        const std::optional<QByteArray> dib = formats.bytes(privateType);
+        if (!dib)
+            return brokenOff();
+        picture.dib = *dib;
+        if (picture.dib.isEmpty())
+            picture.refused = TPlatformRefusedPicture{{}, false, true};
         return picture;
     }
     for (const QString& type : {QStringLiteral("image/bmp"), QStringLiteral("image/x-bmp")})
-        if (data->hasFormat(type)) {
-            const QByteArray bmp = data->data(type);
-            if (bmp.size() > FileHeaderSize && bmp.startsWith("BM")) {
-                picture.dib = bmp.mid(FileHeaderSize);
+        if (formats.offered().contains(type)) {
+            const std::optional<QByteArray> bmp = formats.bytes(type);
+            if (!bmp)
+                return brokenOff();
+            if (bmp->size() > FileHeaderSize && bmp->startsWith("BM")) {
+                picture.dib = bmp->mid(FileHeaderSize);
                 return picture;
             }
         }
     // The first format that converts wins; else the first refusal says why.
-    for (const QString& type : data->formats()) {
+    for (const QString& type : formats.offered()) {
         if (!type.startsWith(QStringLiteral("image/")))
             continue;
-        const QByteArray encoded = data->data(type);
-        const QSize size = DeclaredSize(encoded);
+        const std::optional<QByteArray> encoded = formats.bytes(type);
+        if (!encoded)
+            return brokenOff();
+        // Nothing came, which says nothing of the picture.
+        if (encoded->isEmpty()) {
+            if (!picture.refused)
+                picture.refused = TPlatformRefusedPicture{{}, false, true};
+            continue;
+        }
+        const QSize size = DeclaredSize(*encoded);
         if (size.isValid() && int64_t{size.width()} * size.height() > MaxConvertedPicturePixels) {
             if (!picture.refused)
                 picture.refused = TPlatformRefusedPicture{size, true};
             continue;
         }
-        picture.dib = DibFromImageData(encoded);
+        picture.dib = DibFromImageData(*encoded);
         if (!picture.dib.isEmpty()) {
             picture.refused.reset();
             return picture;
@@ -224,7 +302,7 @@ TKeptReading& KeptReading()
     return kept;
 }
 
-const TClipboardPicture& ReadClipboardPicture()
+const TClipboardPicture& ReadClipboardPicture(const TTransferProgress& progress)
 {
     static const TClipboardPicture none;
     if (!HasGui())
@@ -241,7 +319,7 @@ const TClipboardPicture& ReadClipboardPicture()
         QObject::connect(kept.expiry, &QTimer::timeout, clipboard, [] { KeptReading().picture.reset(); });
     }
     if (!kept.picture) {
-        kept.picture = ReadClipboardPictureNow(*clipboard);
+        kept.picture = ReadClipboardPictureNow(*clipboard, progress);
         kept.expiry->start();
     }
     return *kept.picture;
@@ -262,12 +340,12 @@ bool PlatformClipboardOffersPicture()
     });
 }
 
-QByteArray PlatformClipboardDib()
+QByteArray PlatformClipboardDib(const TTransferProgress& progress)
 {
-    return ReadClipboardPicture().dib;
+    return ReadClipboardPicture(progress).dib;
 }
 
-std::optional<TPlatformRefusedPicture> PlatformRefusedClipboardPicture()
+std::optional<TPlatformRefusedPicture> PlatformRefusedClipboardPicture(const TTransferProgress& progress)
 {
-    return ReadClipboardPicture().refused;
+    return ReadClipboardPicture(progress).refused;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/gui/x11_selection_reader.h"
+
 // The system clipboard's pictures as device-independent bitmaps (a 40-byte
 // or longer header, optional table or masks, rows). Without a GUI application
 // object nothing is read or written.
@@ -20,7 +22,9 @@ inline constexpr char ClipboardDibMimeType[] = "application/x-tessary-dib";
 void PlatformSetClipboardImage(const QByteArray& dib, const QString& text);
 // The private format's bytes as they are; else a BMP's bitmap part; else any
 // other picture as a 32-bit bitmap with alpha; empty when there is none.
-QByteArray PlatformClipboardDib();
+// Another program's picture may take long to come: `progress` is told how
+// far it came, and its false answer stops the transfer.
+QByteArray PlatformClipboardDib(const TTransferProgress& progress = {});
 // Whether the clipboard offers a picture (the private format or any image
 // type), told by the names of its formats alone: no picture is fetched, so
 // the answer is quick however large the picture is. A picture offered there
@@ -39,10 +43,15 @@ struct TPlatformRefusedPicture
     QSize size;
     // Left for its size alone; otherwise it could not be decoded.
     bool tooLarge = false;
+    // It did not come whole from the program offering it (that program went
+    // away or stopped sending); the other fields say nothing then.
+    bool notReceived = false;
+    // Its transfer was stopped through `progress`.
+    bool cancelled = false;
 };
 // Reads the clipboard as PlatformClipboardDib does; nothing when that gives
 // a bitmap or the clipboard holds no picture.
-std::optional<TPlatformRefusedPicture> PlatformRefusedClipboardPicture();
+std::optional<TPlatformRefusedPicture> PlatformRefusedClipboardPicture(const TTransferProgress& progress = {});
 
 // The same conversions on their own, for tests and for the clipboard above.
 QByteArray BmpFileFromDib(const QByteArray& dib);

@@ -128,7 +128,8 @@ public:
     // Opens one file at once; false when nothing could open it.
     bool loadFile(const QString& fileName);
     // Follows the busy state of the progress display: the panel
-    // "Processing. Please wait..." shows while jobs run.
+    // "Processing. Please wait..." shows while jobs run, and stays while
+    // runBusy work runs (a job may end within it).
     void showBusyPanel(bool busy);
     bool isBusyPanelShown() const;
     // Asked by the idle moment, which hides a panel left over; unset: not busy.
@@ -456,6 +457,8 @@ private:
     TAnimationWindow* FPreviewWindow = nullptr;
     TWorkspaceController* FWorkspaces = nullptr;
     QLabel* FBusyPanel = nullptr;
+    // The runBusy calls under way.
+    int32_t FBusyWork = 0;
     QLabel* FStatusLabel = nullptr;
     QLabel* FMemoryPanel = nullptr;
     TToolbox* FToolbox = nullptr;

@@ -203,7 +203,7 @@ void TMainForm::runPaste(const std::function<void()>& paste)
     QString refusal;
     runBusy([&] {
         refusal = clipboard->foreignImageRefusal();
-        if (refusal.isEmpty())
+        if (refusal.isEmpty() && !clipboard->foreignImageCancelled())
             paste();
     });
     if (!refusal.isEmpty())
@@ -274,8 +274,10 @@ void TMainForm::scrollFrames(int32_t scrollMode)
 
 void TMainForm::runBusy(const std::function<void()>& work)
 {
+    ++FBusyWork;
     showBusyPanel(true);
     work();
+    --FBusyWork;
     showBusyPanel(false);
 }
 

@@ -153,7 +153,7 @@ void TMainForm::showBusyPanel(bool busy)
         FBusyPanel->show();
         // The user-interface thread may stay busy for a while.
         FBusyPanel->repaint();
-    } else if (!busy) {
+    } else if (!busy && FBusyWork == 0) {
         FBusyPanel->hide();
     }
 }

@@ -297,6 +297,8 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
     const QString notPasted = FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageNotPasted"));
     const QString unreadable =
         notPasted + QStringLiteral("\r\n") + FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageUnreadable"));
+    const QString notReceived = notPasted + QStringLiteral("\r\n")
+                                + FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageNotReceived"));
     auto tooLarge = [&](int32_t width, int32_t height) {
         return notPasted + QStringLiteral("\r\n")
                + FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageTooLarge")).arg(width).arg(height);
@@ -311,6 +313,7 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
         QByteArray dib;
         std::optional<TRefusedClipboardPicture> refused;
         QString reason;
+        bool cancelled = false;
     };
     const Case cases[] = {
         {"a bitmap that decodes", good, std::nullopt, QString()},
@@ -319,12 +322,16 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
         {"a header too short to tell", good.left(20), std::nullopt, unreadable},
         {"a picture too large to convert", {}, TRefusedClipboardPicture{QSize(20000, 9000), true}, tooLarge(20000, 9000)},
         {"a picture that cannot be decoded", {}, TRefusedClipboardPicture{QSize(), false}, unreadable},
+        {"a transfer that broke off", {}, TRefusedClipboardPicture{QSize(), false, true}, notReceived},
+        // Stopped by the user, who needs no message.
+        {"a cancelled transfer", {}, TRefusedClipboardPicture{QSize(), false, true, true}, QString(), true},
     };
     for (const Case& c : cases) {
         ui.setClipboardImage(c.dib, QString());
         ui.refusedPicture = c.refused;
         EXPECT_FALSE(clipboard.isEmpty()) << c.what;
         EXPECT_EQ(clipboard.foreignImageRefusal().toStdString(), c.reason.toStdString()) << c.what;
+        EXPECT_EQ(clipboard.foreignImageCancelled(), c.cancelled) << c.what;
     }
     // The program's own data is never refused, and an empty clipboard has nothing to refuse.
     ui.setClipboardImage(hugeHeader, TFrameClipboard::MarkerText);

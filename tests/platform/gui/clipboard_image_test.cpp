@@ -127,7 +127,8 @@ void OfferPicture(const QByteArray& png)
 } // namespace
 
 // A picture is refused by its header before any pixel is decoded: too large
-// with its size, or unreadable; one that converts is not refused.
+// with its size, or unreadable; one that converts is not refused, and one
+// that does not come is not received.
 TEST(ClipboardImage, APictureTooLargeOrDamagedIsRefusedWithItsDeclaredSize)
 {
     OfferPicture(PngDeclaring(30000, 30000));
@@ -149,6 +150,14 @@ TEST(ClipboardImage, APictureTooLargeOrDamagedIsRefusedWithItsDeclaredSize)
     refused = PlatformRefusedClipboardPicture();
     ASSERT_TRUE(refused.has_value());
     EXPECT_FALSE(refused->size.isValid());
+    EXPECT_FALSE(refused->notReceived);
+
+    // Offered, but nothing came: that is no damaged picture.
+    OfferPicture(QByteArray());
+    refused = PlatformRefusedClipboardPicture();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->notReceived);
+    EXPECT_FALSE(refused->cancelled);
 
     PlatformSetClipboardImage(SmallDib(), QString());
     EXPECT_FALSE(PlatformRefusedClipboardPicture().has_value());
