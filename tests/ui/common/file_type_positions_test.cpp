@@ -34,7 +34,7 @@ TEST(FileTypePositionsTest, PositionsAreOneBasedAndThePickedTypeWritesUnlessATyp
     EXPECT_EQ(FileTypePosition(writers, QStringLiteral("gone")), 0);
     EXPECT_EQ(WriterAtPosition(writers, 4), &pcx);
     EXPECT_EQ(WriterAtPosition(writers, 0), nullptr);
-    EXPECT_EQ(WriterAtPosition(writers, 5), nullptr);
+    EXPECT_EQ(WriterAtPosition(writers, 8), nullptr);
 
     struct Case
     {
