@@ -5,9 +5,9 @@ and the close of the program name "Project sheet.png" and "Project
 red-square.png". With "Save Image and Animation Files where specified,
 otherwise ask" the picture of two layers is written, the close stops, and a
 box names the project, its file and its Layers. Closing it by Ctrl+W as a
-project then: a blank name is refused with a word and asked again, No to
-overwriting keep.tsr asks again, and the third name writes sheet.tsr of two
-layers; the program then ends without a question."""
+project then: a blank name and a missing folder are refused with a word and
+asked again, No to overwriting keep.tsr asks again, and the next name
+writes sheet.tsr of two layers; the program then ends without a question."""
 import os
 import re
 import subprocess
@@ -105,6 +105,12 @@ def test(arguments, workspace):
             if not text.replace('\r', '').endswith('\nIts Name is blank.'):
                 raise e2e.E2eFailure(f'the blank name got: {text!r}')
             session.answer_box('Return', 'the blank name\'s box')
+            shown = len(messages(program))
+            session.save_as('nope/sheet')
+            text = wait_for_message(program, shown, 'a missing folder was taken')
+            if not text.replace('\r', '').endswith('\nIts Folder does not exist.'):
+                raise e2e.E2eFailure(f'the missing folder got: {text!r}')
+            session.answer_box('Return', 'the missing folder\'s box')
             session.save_as('keep')
             session.answer_box('alt+n', 'the overwrite question')
             session.save_as('sheet')
