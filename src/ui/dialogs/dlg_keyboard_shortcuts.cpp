@@ -221,9 +221,10 @@ void TDlgKeyboardShortCuts::btnSaveToFileClick()
     request.title = QStringLiteral("Save short cut configuration file");
     request.filter = ShortcutFileFilter;
     request.defaultSuffix = ShortcutFileExtension;
-    const std::optional<TFileDialogAnswer> chosen = AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
-        return ReplaceFileExtension(answer.fileName, ShortcutFileExtension);
-    });
+    const std::optional<TFileDialogAnswer> chosen =
+        AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
+            return ReplaceFileExtension(answer.fileName, ShortcutFileExtension);
+        });
     if (!chosen)
         return;
     const QString fileName = chosen->fileName;

@@ -804,11 +804,12 @@ void TDlgProjectPresetManagement::btnExportClick()
     request.filter = PresetFilter;
     request.defaultSuffix = QStringLiteral("cfg");
     request.folder = GetUserDataFolder();
-    const std::optional<TFileDialogAnswer> chosen = AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
-        if (QFileInfo(answer.fileName).suffix().compare(QStringLiteral("cfg"), Qt::CaseInsensitive) == 0)
-            return answer.fileName;
-        return answer.fileName + QStringLiteral(".cfg");
-    });
+    const std::optional<TFileDialogAnswer> chosen =
+        AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
+            if (QFileInfo(answer.fileName).suffix().compare(QStringLiteral("cfg"), Qt::CaseInsensitive) == 0)
+                return answer.fileName;
+            return answer.fileName + QStringLiteral(".cfg");
+        });
     if (!chosen)
         return;
     const QString fileName = chosen->fileName;
