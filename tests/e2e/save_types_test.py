@@ -3,11 +3,12 @@
 under a bare name with that type's ending, and refuses a name it cannot
 write with a word and comes back. One start, a project of three frames: Save
 AnimBrush, Save Animation as (a sprite sheet), Save Image as, Save Brush and
-Save Palette twice, each reached by the key the user gave it. In each the
-first answers are refused: a blank name, a missing folder, a name whose file
-would be a folder. Then a bare name with a type picked in the list that is
-not the one preselected; ImageMagick reads the images and animations, the
-palettes start with their formats' headers."""
+Save Palette twice, each reached by the key the user gave it. The first
+five refuse a blank name and a missing folder ("nope/x", "x/") or a name
+whose file would be a folder, each with its word, and come back; then each
+gets a bare name with a type picked in the list that is not the one
+preselected. ImageMagick reads the images and animations, the palettes
+start with their formats' headers, and nothing else is written."""
 import os
 import re
 import subprocess
