@@ -353,6 +353,7 @@ def test(arguments, workspace):
     keep = os.path.join(workspace, 'keep.tsr')
     subprocess.run([arguments.make_fixture, 'white-200', keep, os.path.join(workspace, 'keep-pixels.png')],
                    check=True)
+    # A folder that takes no new file, whoever runs the test.
     os.symlink('/sys', os.path.join(workspace, 'sealed'))
     files = {name: open(os.path.join(workspace, name + ext), 'rb').read()
              for name, ext in (('red-square', '.png'), ('keep', '.tsr'))}
