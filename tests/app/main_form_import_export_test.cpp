@@ -472,15 +472,14 @@ TEST_F(MainFormImportExportTest, AnUnwritableExportFolderKeepsNamesTypesAndTheUn
     TProject* project = openProject(4, 2, 3);
     triggerWithFile("miSaveAnimationAs", path(QStringLiteral("kept.gif")));
     project->setUnsavedChanges(true);
-    // A file where the folder should be: nothing can be written below it.
-    QFile blocker(path(QStringLiteral("folder")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    // A folder that takes no new file, whoever runs the test (one that is
+    // not there is refused in the dialog already).
+    ASSERT_TRUE(QFileInfo(QStringLiteral("/sys")).isDir());
     messages.clear();
     ui->shownMessages.clear();
 
-    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("folder/new.gif")));
-    chosenFiles = {path(QStringLiteral("folder/new.png"))};
+    triggerWithFile("miSaveAnimationAs", QStringLiteral("/sys/new.gif"));
+    chosenFiles = {QStringLiteral("/sys/new.png")};
     trigger("miSaveImageAs");
 
     EXPECT_EQ(shown().size(), 2) << shown().join(u'\n').toStdString();

@@ -442,9 +442,9 @@ TEST_F(MainFormProjectSavingTest, ASaveThatFailsAtTheCloseKeepsTheProgramOpen)
     stroke(*saved);
     // A folder that is there but takes no new file, whoever runs the test (a
     // folder that is not there is refused in the dialog already).
-    ASSERT_TRUE(QFileInfo(QStringLiteral("/proc")).isDir());
+    ASSERT_TRUE(QFileInfo(QStringLiteral("/sys")).isDir());
     messages.clear();
-    chosenFiles = {QStringLiteral("/proc/fresh")};
+    chosenFiles = {QStringLiteral("/sys/fresh")};
     EXPECT_FALSE(form->close());
     EXPECT_FALSE(form->isClosing());
     ASSERT_EQ(messages.filter(QStringLiteral("Error writing File!")).size(), 1) << messages.join(u'\n').toStdString();
