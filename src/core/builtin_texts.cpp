@@ -677,6 +677,8 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.general.error.fileOnDiskUnchanged", u"The File on Disk is unchanged."},
     {u"STRING_CONST.general.error.fileNameUnreadable", u"Its Name can not be read: it holds Bytes that are no UTF-8 Text."},
     {u"STRING_CONST.general.error.fileNameBlank", u"Its Name is blank."},
+    {u"STRING_CONST.general.error.folderMissing", u"Its Folder does not exist."},
+    {u"STRING_CONST.general.error.fileNotSaved", u"The File could not be saved."},
     // Why another program's picture on the Clipboard was not pasted.
     {u"STRING_CONST.clipboard.error.imageNotPasted", u"The Image on the Clipboard can not be pasted!"},
     {u"STRING_CONST.clipboard.error.imageTooLarge", u"It is %1 x %2 Pixels, larger than the Program can take."},

@@ -318,6 +318,19 @@ QString FileTooLargeText(qint64 limit)
     return FileProblemText(QStringLiteral("STRING_CONST.general.error.fileTooLarge")).arg(limit / (1024 * 1024));
 }
 
+QString SaveFileNameRefusal(const QString& chosen, const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    if (QFileInfo(chosen).isDir() || file.isDir())
+        return GetText(QStringLiteral("STRING_CONST.general.error.fileIsFolder"));
+    // "x/" names a folder; one that is not there is missing, not blank.
+    if (!QFileInfo(file.absolutePath()).isDir())
+        return GetText(QStringLiteral("STRING_CONST.general.error.folderMissing"));
+    if (file.completeBaseName().trimmed().isEmpty())
+        return GetText(QStringLiteral("STRING_CONST.general.error.fileNameBlank"));
+    return QString();
+}
+
 QString FileErrorText(const QString& text, const QString& fileName, const QString& reason)
 {
     QString message = text + QStringLiteral(" [") + fileName + u']';

@@ -80,6 +80,10 @@ QString KeepDamagedFile(const QString& fileName);
 // here, so that a pipe, a device, a socket or a folder never blocks the
 // program. Empty when the file is open, otherwise why not, as a sentence.
 QString OpenUserFileForReading(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+// Why a file named in a save dialog cannot be written, in the user's words;
+// empty when it can. chosen: the path the dialog gave; fileName: the file it
+// becomes (with the ending of its type).
+QString SaveFileNameRefusal(const QString& chosen, const QString& fileName);
 // Why a file was not read: it is larger than the limit (in bytes) allows.
 // A file problem's text, in the built-in words while no text table is loaded.
 QString FileProblemText(const QString& key);

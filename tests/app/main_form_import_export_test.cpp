@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -29,11 +30,13 @@
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
 #include "core/safe_file_writer.h"
+#include "core/text_table.h"
 #include "core/preferences.h"
 #include "core/settings_store.h"
 #include "fileformats/animation_file_accessor.h"
 #include "fileformats/file_accessor_manager.h"
 #include "fileformats/image_file_accessor.h"
+#include "fileformats/palette_file_accessor.h"
 #include "model/history/operation_history.h"
 #include "model/history/undo_data_files.h"
 #include "model/image/frame.h"
@@ -483,15 +486,14 @@ TEST_F(MainFormImportExportTest, AnUnwritableExportFolderKeepsNamesTypesAndTheUn
     TProject* project = openProject(4, 2, 3);
     triggerWithFile("miSaveAnimationAs", path(QStringLiteral("kept.gif")));
     project->setUnsavedChanges(true);
-    // A file where the folder should be: nothing can be written below it.
-    QFile blocker(path(QStringLiteral("folder")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    // A folder that takes no new file, whoever runs the test (one that is
+    // not there is refused in the dialog already).
+    ASSERT_TRUE(QFileInfo(QStringLiteral("/sys")).isDir());
     messages.clear();
     ui->shownMessages.clear();
 
-    triggerWithFile("miSaveAnimationAs", path(QStringLiteral("folder/new.gif")));
-    chosenFiles = {path(QStringLiteral("folder/new.png"))};
+    triggerWithFile("miSaveAnimationAs", QStringLiteral("/sys/new.gif"));
+    chosenFiles = {QStringLiteral("/sys/new.png")};
     trigger("miSaveImageAs");
 
     EXPECT_EQ(shown().size(), 2) << shown().join(u'\n').toStdString();
@@ -554,6 +556,126 @@ TEST_F(MainFormImportExportTest, ImageSeriesNumbersArePaddedToTheStartText)
         EXPECT_EQ(project->timeLine()->getFrameSettings(12)->imageFileName, folder + u'/' + c.expected.last());
     }
     EXPECT_TRUE(project->unsavedChanges());
+}
+
+// The writers behind a save dialog's type list, by the list's name.
+std::vector<QString> WriterTypes(const char* list)
+{
+    TFileAccessorManager& formats = *FileAccessorManager();
+    std::vector<QString> types;
+    const QString name = QString::fromLatin1(list);
+    if (name == QStringLiteral("images"))
+        for (TImageFileAccessor* writer : formats.imageWriteFileAccessors())
+            types.push_back(writer->getFileTypeId());
+    if (name == QStringLiteral("animations"))
+        for (TAnimationFileAccessor* writer : formats.animationWriteFileAccessors())
+            types.push_back(writer->getFileTypeId());
+    if (name == QStringLiteral("palettes"))
+        for (TPaletteFileAccessor* writer : formats.paletteFileAccessors())
+            types.push_back(writer->getFileTypeId());
+    return types;
+}
+
+int32_t TypePosition(const char* list, const char* typeId)
+{
+    const std::vector<QString> types = WriterTypes(list);
+    const auto found = std::find(types.begin(), types.end(), QString::fromLatin1(typeId));
+    return found == types.end() ? 0 : static_cast<int32_t>(found - types.begin()) + 1;
+}
+
+QString* StoredType(const char* list, bool brush)
+{
+    const QString name = QString::fromLatin1(list);
+    if (name == QStringLiteral("palettes"))
+        return &AppPresets.defaultPaletteFileType;
+    if (name == QStringLiteral("animations") && brush)
+        return &AppPresets.defaultAnimationFileType;
+    return name == QStringLiteral("images") ? &AppPresets.defaultImageFileType : &AppPresets.defaultAnimationFileType;
+}
+
+struct TypedSaveCase
+{
+    const char* command;
+    const char* list;
+    const char* storedType;
+    const char* pickedType;
+    const char* typedName;
+    const char* writtenName;
+    QByteArray start;
+};
+
+// Every save dialog with a type list opens with the stored type; the type
+// picked decides the writer and the ending of a bare name, and a typed
+// ending of another type decides when it names one writer.
+TEST_F(MainFormImportExportTest, TheTypePickedInASaveDialogDecidesTheWriterAndTheEnding)
+{
+    openProject(4, 2, 2);
+    const TypedSaveCase cases[] = {
+        {"miSaveImageAs", "images", "png", "gif", "shot", "shot.gif", "GIF8"},
+        // The frame's type, stored by the save before, is preselected now.
+        {"miSaveImageAs", "images", "gif", "gif", "typed.png", "typed.png", "\x89PNG"},
+        {"miSaveAnimationAs", "animations", "flc", "gif", "walk", "walk.gif", "GIF8"},
+        {"miSaveColorPalette", "palettes", "rgbpal", "gimppal", "walkpal", "walkpal.gpl", "GIMP Palette"},
+        {"miSaveColorPalette", "palettes", "rgbpal", "jascpal", "jasc", "jasc.pal", "JASC-PAL"},
+        // Four types write ".pal": the one picked decides.
+        {"miSaveColorPalette", "palettes", "jascpal", "gimppal", "other.pal", "other.gpl", "GIMP Palette"},
+        {"miSaveBrush", "images", "png", "bmp", "pen", "pen.bmp", "BM"},
+        {"miSaveAnimBrush", "animations", "gif", "flc", "pens", "pens.flc", QByteArray("\x12\xAF", 2)},
+    };
+    for (const TypedSaveCase& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.typedName);
+        const bool brush = QByteArray(c.command).contains("Brush");
+        *StoredType(c.list, brush) = QString::fromLatin1(c.storedType);
+        messages.clear();
+        chosenFiles = {path(QString::fromLatin1(c.typedName))};
+        pickedTypes = {TypePosition(c.list, c.pickedType)};
+        ASSERT_GT(pickedTypes.front(), 0);
+        trigger(c.command);
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().filterIndex, TypePosition(c.list, c.storedType));
+        EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+        QFile written(path(QString::fromLatin1(c.writtenName)));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        if (c.start.size() == 2 && c.start.at(0) == '\x12')
+            EXPECT_EQ(bytes.mid(4, 2), c.start);
+        else
+            EXPECT_TRUE(bytes.startsWith(c.start)) << bytes.left(16).toStdString();
+    }
+}
+
+// A blank name, a folder and a folder that is not there are refused with a
+// word in every save dialog, which comes back with the user's words and type.
+TEST_F(MainFormImportExportTest, EverySaveDialogRefusesNamesThatCannotBeWrittenAndAsksAgain)
+{
+    openProject(4, 2, 2);
+    ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("folder")));
+    const QStringList blank{GetText(QStringLiteral("STRING_CONST.general.error.fileNameBlank")),
+                            GetText(QStringLiteral("STRING_CONST.general.error.folderMissing")),
+                            GetText(QStringLiteral("STRING_CONST.general.error.fileIsFolder")),
+                            GetText(QStringLiteral("STRING_CONST.general.error.folderMissing"))};
+    for (const char* command :
+         {"miSaveImageAs", "miSaveAnimationAs", "miSaveColorPalette", "miSaveBrush", "miSaveAnimBrush"}) {
+        SCOPED_TRACE(command);
+        messages.clear();
+        requests.clear();
+        chosenFiles = {path(QStringLiteral(" ")), path(QStringLiteral("nope/x")), path(QStringLiteral("folder")),
+                       path(QStringLiteral("x/"))};
+        pickedTypes = {2, 2, 2, 2};
+        chosenFile.reset();
+        trigger(command);
+        ASSERT_EQ(requests.size(), 5u);
+        ASSERT_EQ(messages.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(messages[i].endsWith(u'\n' + blank[i])) << messages[i].toStdString();
+        EXPECT_EQ(requests[1].fileName, QStringLiteral(" "));
+        EXPECT_EQ(requests[1].filterIndex, 2);
+        EXPECT_EQ(requests[2].fileName, QStringLiteral("nope/x"));
+        EXPECT_EQ(requests[3].fileName, QStringLiteral("folder"));
+        EXPECT_EQ(requests[4].fileName, QStringLiteral("x/"));
+        EXPECT_EQ(QDir(files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("folder")});
+    }
 }
 
 // --- Dropped and handed-over files -------------------------------------------------------------------

@@ -454,14 +454,11 @@ TEST_F(MainFormProjectSavingTest, ASaveThatFailsAtTheCloseKeepsTheProgramOpen)
     TProject* saved = openNewProject();
     ASSERT_TRUE(form->saveProject(path(QStringLiteral("saved.tsr")), *saved, true));
     stroke(*saved);
-    // A regular file where the folder should be: nothing is written below it,
-    // whoever runs the test.
-    QFile blocker(path(QStringLiteral("blocker")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-
+    // A folder that is there but takes no new file, whoever runs the test (a
+    // folder that is not there is refused in the dialog already).
+    ASSERT_TRUE(QFileInfo(QStringLiteral("/sys")).isDir());
     messages.clear();
-    chosenFiles = {path(QStringLiteral("blocker/fresh"))};
+    chosenFiles = {QStringLiteral("/sys/fresh")};
     EXPECT_FALSE(form->close());
     EXPECT_FALSE(form->isClosing());
     ASSERT_EQ(messages.filter(QStringLiteral("Error writing File!")).size(), 1) << messages.join(u'\n').toStdString();

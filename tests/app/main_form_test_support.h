@@ -46,12 +46,13 @@ protected:
             messages << text;
             return answers.isEmpty() ? messageAnswer : answers.takeFirst();
         });
-        SetFileDialogPresenter([this](QWidget*, const TFileDialogRequest& request) -> std::optional<QString> {
+        SetFileDialogPresenter([this](QWidget*, const TFileDialogRequest& request) -> std::optional<TFileDialogAnswer> {
             requests.push_back(request);
             dialogTitles << request.title;
-            if (!chosenFiles.isEmpty())
-                return chosenFiles.takeFirst();
-            return chosenFile;
+            const std::optional<QString> file = !chosenFiles.isEmpty() ? chosenFiles.takeFirst() : chosenFile;
+            if (!file)
+                return std::nullopt;
+            return TFileDialogAnswer(*file, pickedTypes.isEmpty() ? 0 : pickedTypes.takeFirst());
         });
         Preferences.NewOnStartup = false;
         Preferences.showStartupTips = false;
@@ -110,5 +111,7 @@ protected:
     QStringList dialogTitles;
     QStringList chosenFiles;
     std::optional<QString> chosenFile;
+    // The 1-based types picked in the dialogs' lists, in turn; then the one each was opened with.
+    QList<int32_t> pickedTypes;
     QStringList notifications;
 };

@@ -7,12 +7,12 @@ the close of the program name "Project sheet.png" and "Project
 red-square.png". With "Save Image and Animation Files where specified,
 otherwise ask" the picture of two layers and two frames is written, the close
 stops, and a box names the project, its file, its Layers and its Frames.
-Closing it by Ctrl+W as a project then: a blank name is refused with a word
-and asked again, No to overwriting keep.tsr asks again, and a name of 255
-bytes writes that project of two layers and two frames. The long-named
-picture, whose only change is a brush in the project's brush container, is
-written at the next close over its name of 255 bytes, and the close stops
-with a box naming its Brushes; No to saving then ends the program."""
+Closing it by Ctrl+W as a project then: a blank name and a missing folder are
+refused with a word and asked again, No to overwriting keep.tsr asks again,
+and a name of 255 bytes writes that project of two layers and two frames. The
+long-named picture, whose only change is a brush in the project's brush
+container, is written at the next close over its name of 255 bytes, and the
+close stops with a box naming its Brushes; No to saving then ends the program."""
 import os
 import re
 import subprocess
@@ -166,6 +166,12 @@ def test(arguments, workspace):
             if not text.replace('\r', '').endswith('\nIts Name is blank.'):
                 raise e2e.E2eFailure(f'the blank name got: {text!r}')
             session.answer_box('Return', 'the blank name\'s box')
+            shown = len(messages(program))
+            session.save_as('nope/sheet')
+            text = wait_for_message(program, shown, 'a missing folder was taken')
+            if not text.replace('\r', '').endswith('\nIts Folder does not exist.'):
+                raise e2e.E2eFailure(f'the missing folder got: {text!r}')
+            session.answer_box('Return', 'the missing folder\'s box')
             session.save_as('keep')
             session.answer_box('alt+n', 'the overwrite question')
             session.save_as(LONG_PROJECT)

@@ -5,7 +5,7 @@ one that gets a layer, and new projects, each with a stroke; Save Project and
 Save Copy as to names ending in ".png" write project files that end in
 ".tsr". Closing asks to save: Return on each proposed name writes
 red-square.tsr, anim.tsr, ml.tsr and "Untitled n.tsr"; a save into a folder
-that is a file fails and the program stays open; the name of an existing
+that takes no file fails and the program stays open; the name of an existing
 project asks before overwriting, No asks for the name again and Escape there
 keeps the file and the program; with "Save Image and Animation Files where
 specified" the pictures that cannot hold their frames or layers are
@@ -213,18 +213,20 @@ def first_start(session, files):
     e2e.wait_for_file(program, session.path('copy.png.tsr'), 'Save Copy as to copy.png wrote no copy.png.tsr')
     session.wait_for_title(r'^Tessary - x\.png\.tsr\*$', 'Save Copy as took the copy as the project')
 
-    session.new_project()  # saved into a folder that is a file, then over keep.tsr
-    session.stroke()
     session.new_project()  # its proposed name taken
+    session.stroke()
+    session.new_project()  # saved into a folder that takes no file, then over keep.tsr
     session.stroke()
 
     # One save fails: the others are saved, the program stays open.
     session.close([])
-    for _ in range(3):  # red-square, anim, ml
+    for _ in range(4):  # red-square, anim, ml and the first new project
         session.take_proposal()
-    session.save_as('blocker/fresh')  # x.png.tsr is saved without a dialog before
+    # A folder that is there but takes no file, whoever runs the test (one
+    # that is not there is refused in the dialog); x.png.tsr is saved
+    # without a dialog before.
+    session.save_as('sealed/fresh')
     session.answer_box('Return', 'the failed save showed no error')
-    session.take_proposal()
     session.still_running('a failed save at the close')
 
     # The overwrite question: No asks for the name again, Escape there keeps
@@ -351,8 +353,8 @@ def test(arguments, workspace):
     keep = os.path.join(workspace, 'keep.tsr')
     subprocess.run([arguments.make_fixture, 'white-200', keep, os.path.join(workspace, 'keep-pixels.png')],
                    check=True)
-    with open(os.path.join(workspace, 'blocker'), 'w') as blocker:
-        blocker.write('a file where a folder is typed\n')
+    # A folder that takes no new file, whoever runs the test.
+    os.symlink('/sys', os.path.join(workspace, 'sealed'))
     files = {name: open(os.path.join(workspace, name + ext), 'rb').read()
              for name, ext in (('red-square', '.png'), ('keep', '.tsr'))}
 

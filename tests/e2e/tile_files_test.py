@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Tile sets in and out of files, as a user does it: "Export Tiles..." of a
-project of six coloured tiles writes t.png, whose tiles equal a `convert
-+append` of six such tiles; "Import Tiles..." of a 48 x 32 image made by
+project of six coloured tiles refuses a blank name with a word and asks
+again, then writes t.png, whose tiles equal a `convert +append` of six such
+tiles; exported again with BMP picked in the type list, a bare name writes
+a BMP; "Import Tiles..." of a 48 x 32 image made by
 `convert` of six new two-coloured tiles, with "Append new Tiles" and the
 image's colours placed by the colour import dialog, adds six tiles, which
 Ctrl+S saves."""
@@ -57,7 +59,8 @@ def test(arguments, workspace):
         handle.write(f'\n[ShortCuts]\nmiExportTiles={EXPORT_TILES}\nmiImportTiles={IMPORT_TILES}\n')
 
     display = e2e.VirtualDisplay()
-    program = e2e.Program(display, arguments.tessary, [project], home)
+    # -l: the debug log keeps the texts of the boxes shown.
+    program = e2e.Program(display, arguments.tessary, ['-l', project], home)
     try:
         program.wait_for_window()
         e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - tiles\.tsr'), 30,
@@ -69,10 +72,15 @@ def test(arguments, workspace):
         program.xdotool('key', 'ctrl+alt+shift+x')
         # The tile set options first ("Export" is the default button), then the file.
         answer_dialog(program, '^Tile Set Export$', 'Return', wait_for_close=False)
+        # A blank name is refused with a word and the file dialog comes back.
+        answer_dialog(program, '^Save Tile Set$', 'ctrl+a', 'type:' + os.path.join(workspace, ' '), 'Return')
+        answer_dialog(program, '^Tessary$', 'Return')
         answer_dialog(program, '^Save Tile Set$', 'ctrl+a', 'type:' + exported, 'Return')
         e2e.wait_until(lambda: not e2e.visible_windows(program, '^Tile Set Export$'), 30,
                        '"Tile Set Export" stayed open after the export', program)
         e2e.wait_until(lambda: os.path.exists(exported), 30, 't.png was not written', program)
+        if 'Its Name is blank.' not in e2e.debug_log(program):
+            raise e2e.E2eFailure('the blank name was refused without a word')
         # Tile 0, the empty tile, comes first; the six tiles follow it.
         tiles = os.path.join(workspace, 'tiles-only.png')
         subprocess.run(['convert', exported, '-crop', '96x16+16+0', '+repage', '-alpha', 'off', tiles], check=True)
@@ -80,6 +88,21 @@ def test(arguments, workspace):
                                 text=True)
         if result.stderr.strip() != '0':
             raise e2e.E2eFailure(f'the exported tiles differ from convert +append in {result.stderr.strip()} pixels')
+
+        # A bare name with BMP picked in the type list (Tab goes there from the name).
+        program.xdotool('windowfocus', '--sync', main)
+        program.xdotool('key', 'ctrl+alt+shift+x')
+        answer_dialog(program, '^Tile Set Export$', 'Return', wait_for_close=False)
+        answer_dialog(program, '^Save Tile Set$', 'ctrl+a', 'type:' + os.path.join(workspace, 'bare'), 'Tab', 'B',
+                      'M', 'P', 'Return')
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Tile Set Export$'), 30,
+                       '"Tile Set Export" stayed open after the export', program)
+        bare = os.path.join(workspace, 'bare.bmp')
+        e2e.wait_until(lambda: os.path.exists(bare), 30, 'bare.bmp was not written', program)
+        kind = e2e.wait_for_file(program, bare, 'bare.bmp', lambda path: subprocess.run(
+            ['identify', '-format', '%m', path], capture_output=True, text=True, check=True).stdout)
+        if not kind.startswith('BMP'):
+            raise e2e.E2eFailure(f'bare.bmp is {kind}')
 
         program.xdotool('windowfocus', '--sync', main)
         program.xdotool('key', 'ctrl+alt+shift+m')

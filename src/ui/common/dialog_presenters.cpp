@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "core/file_utils.h"
 #include "ui/common/message_dialog.h"
 
@@ -49,7 +51,7 @@ void HideCompletionLists(const QFileDialog& dialog)
             list->hide();
 }
 
-std::optional<QString> ShowPlatformFileDialog(QWidget* parent, const TFileDialogRequest& request)
+std::optional<TFileDialogAnswer> ShowPlatformFileDialog(QWidget* parent, const TFileDialogRequest& request)
 {
     QFileDialog dialog(parent, request.title, request.folder);
     const bool save = request.kind == TFileDialogRequest::fdSave;
@@ -68,7 +70,8 @@ std::optional<QString> ShowPlatformFileDialog(QWidget* parent, const TFileDialog
         return std::nullopt;
     HideCompletionLists(dialog);
     RepaintShownWindows();
-    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+    const int32_t picked = static_cast<int32_t>(nameFilters.indexOf(dialog.selectedNameFilter())) + 1;
+    return TFileDialogAnswer(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath(), picked);
 }
 
 } // namespace
@@ -83,11 +86,20 @@ void SetMessagePresenter(TMessagePresenter presenter)
     MessagePresenter() = std::move(presenter);
 }
 
+std::optional<TFileDialogAnswer> ExecuteTypedFileDialog(QWidget* parent, const TFileDialogRequest& request)
+{
+    std::optional<TFileDialogAnswer> answer =
+        FilePresenter() ? FilePresenter()(parent, request) : ShowPlatformFileDialog(parent, request);
+    if (answer && answer->filterIndex < 1)
+        answer->filterIndex = std::max(request.filterIndex, 1);
+    return answer;
+}
+
 std::optional<QString> ExecuteFileDialog(QWidget* parent, const TFileDialogRequest& request)
 {
-    if (FilePresenter())
-        return FilePresenter()(parent, request);
-    return ShowPlatformFileDialog(parent, request);
+    if (std::optional<TFileDialogAnswer> answer = ExecuteTypedFileDialog(parent, request))
+        return std::move(answer->fileName);
+    return std::nullopt;
 }
 
 int32_t ExecuteMessage(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/message_dialog_types.h"
 
@@ -30,8 +31,19 @@ struct TFileDialogRequest
     int32_t filterIndex = 0;
 };
 
-// The chosen file's full path; nothing when the dialog was cancelled.
-using TFileDialogPresenter = std::function<std::optional<QString>(QWidget* parent, const TFileDialogRequest&)>;
+// What the user chose in a file dialog: the file's full path and the 1-based
+// pair of the filter picked in the type list (0: the one it was opened with).
+struct TFileDialogAnswer
+{
+    // A path alone (what a test's presenter may answer): the type list untouched.
+    TFileDialogAnswer(QString file, int32_t pickedFilter = 0) : fileName(std::move(file)), filterIndex(pickedFilter) {}
+    QString fileName;
+    int32_t filterIndex = 0;
+};
+
+// Nothing when the dialog was cancelled.
+using TFileDialogPresenter =
+    std::function<std::optional<TFileDialogAnswer>(QWidget* parent, const TFileDialogRequest&)>;
 // The pressed button's TModalResult.
 using TMessagePresenter = std::function<int32_t(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)>;
 
@@ -39,7 +51,11 @@ using TMessagePresenter = std::function<int32_t(const QString& text, TMsgDlgType
 void SetFileDialogPresenter(TFileDialogPresenter presenter);
 void SetMessagePresenter(TMessagePresenter presenter);
 
+// The chosen file's full path.
 std::optional<QString> ExecuteFileDialog(QWidget* parent, const TFileDialogRequest& request);
+// The chosen file and the filter picked; an untouched type list answers the
+// request's filterIndex (1 when it has none).
+std::optional<TFileDialogAnswer> ExecuteTypedFileDialog(QWidget* parent, const TFileDialogRequest& request);
 int32_t ExecuteMessage(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
 
 // The "Name|mask|Name|mask" pattern as Qt's name filters ("Name (mask mask)");

@@ -13,6 +13,7 @@
 #include "core/message_dialog_types.h"
 #include "core/text_table.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/common/save_file_dialog.h"
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/dialogs/dlg_edit_keyboard_shortcut.h"
 #include "ui/dialogs/keyboard_shortcut_list.h"
@@ -220,10 +221,13 @@ void TDlgKeyboardShortCuts::btnSaveToFileClick()
     request.title = QStringLiteral("Save short cut configuration file");
     request.filter = ShortcutFileFilter;
     request.defaultSuffix = ShortcutFileExtension;
-    const std::optional<QString> chosen = ExecuteFileDialog(this, request);
+    const std::optional<TFileDialogAnswer> chosen =
+        AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
+            return ReplaceFileExtension(answer.fileName, ShortcutFileExtension);
+        });
     if (!chosen)
         return;
-    const QString fileName = ReplaceFileExtension(*chosen, ShortcutFileExtension);
+    const QString fileName = chosen->fileName;
     if (!ConfirmOverwrite(fileName))
         return;
     if (const QString error = FKeyboardShortcuts->exportToFile(fileName); !error.isEmpty())

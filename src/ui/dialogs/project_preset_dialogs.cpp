@@ -37,6 +37,7 @@
 #include "projectio/project_preset.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/common/save_file_dialog.h"
 #include "ui/common/scrolling_page.h"
 #include "ui/controls/color_slot_renderer.h"
 #include "ui/dialogs/color_conversion_dialogs.h"
@@ -803,12 +804,15 @@ void TDlgProjectPresetManagement::btnExportClick()
     request.filter = PresetFilter;
     request.defaultSuffix = QStringLiteral("cfg");
     request.folder = GetUserDataFolder();
-    std::optional<QString> chosen = ExecuteFileDialog(this, request);
+    const std::optional<TFileDialogAnswer> chosen =
+        AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
+            if (QFileInfo(answer.fileName).suffix().compare(QStringLiteral("cfg"), Qt::CaseInsensitive) == 0)
+                return answer.fileName;
+            return answer.fileName + QStringLiteral(".cfg");
+        });
     if (!chosen)
         return;
-    QString fileName = *chosen;
-    if (QFileInfo(fileName).suffix().compare(QStringLiteral("cfg"), Qt::CaseInsensitive) != 0)
-        fileName += QStringLiteral(".cfg");
+    const QString fileName = chosen->fileName;
     if (!ConfirmOverwrite(fileName))
         return;
     std::vector<const TProjectPreset*> presets;

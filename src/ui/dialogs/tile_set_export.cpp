@@ -15,6 +15,8 @@
 #include "model/project/project.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/common/file_type_positions.h"
+#include "ui/common/save_file_dialog.h"
 #include "ui/dialogs/frame_export_tile_library_settings.h"
 #include "ui/dialogs/sheet_dialog_parts.h"
 
@@ -41,20 +43,22 @@ bool AskAndExportTileSet(QWidget* owner, TProject& project, TExportSettings sett
     request.fileName = last.completeBaseName();
     request.filter = formats->tileLibraryWriteFileFilter();
     request.filterIndex = TFileAccessorManager::getImageFilterIndex(writers, settings.tileLibraryFileType) + 1;
-    const std::optional<QString> chosen = ExecuteFileDialog(owner, request);
-    if (!chosen)
+    // The writer of the type picked, its extension added to the name.
+    TImageFileAccessor* writer = nullptr;
+    QString typed;
+    const std::optional<TFileDialogAnswer> chosen =
+        AskForFileToSave(owner, request, [&writers, &writer, &typed](const TFileDialogAnswer& answer) {
+            typed = answer.fileName;
+            writer = WriterForPickedType(writers, answer.fileName, answer.filterIndex);
+            if (writer == nullptr
+                || QFileInfo(answer.fileName).suffix().compare(writer->getFileExtension(), Qt::CaseInsensitive) == 0)
+                return answer.fileName;
+            return answer.fileName + QLatin1Char('.') + writer->getFileExtension();
+        });
+    if (!chosen || writer == nullptr)
         return false;
-
-    // The writer of the chosen extension, else the one of the settings.
-    QString fileName = *chosen;
-    TImageFileAccessor* writer = formats->getImageFileAccessorByExtension(QFileInfo(fileName).suffix(), false, true);
-    if (writer == nullptr)
-        writer = formats->getImageFileAccessor(settings.tileLibraryFileType, false, true);
-    if (writer == nullptr)
-        return false;
-    if (QFileInfo(fileName).suffix().compare(writer->getFileExtension(), Qt::CaseInsensitive) != 0)
-        fileName += QLatin1Char('.') + writer->getFileExtension();
-    if (QFileInfo::exists(fileName) && fileName != *chosen &&
+    const QString fileName = chosen->fileName;
+    if (QFileInfo::exists(fileName) && fileName != typed &&
         ExecuteMessage(fileName + QLatin1Char('\n') + GetText(QStringLiteral("STRING_CONST.0149")), mtConfirmation,
                        {mbYes, mbNo}) != mrYes)
         return false;

@@ -9,6 +9,9 @@
 #include <QMenu>
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
@@ -38,6 +41,8 @@
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/processing_util.h"
 #include "tools/framework/tool_manager.h"
+#include "ui/common/save_file_dialog.h"
+#include "ui/common/file_type_positions.h"
 #include "ui/mainwindow/true_color_reduction.h"
 #include "ui/mainwindow/busy_cursor.h"
 #include "ui/mainwindow/main_form.h"
@@ -230,21 +235,31 @@ std::optional<QString> AskForFile(QWidget* parent, TFileDialogRequest::TKind kin
     return chosen;
 }
 
-// The writer of the chosen name's extension, else the remembered type, else the first.
+// The save dialog with the remembered type preselected; the file to write,
+// with the ending of the writer of the type picked, and that writer.
 template <typename TWriter>
-TWriter* ChooseWriter(const std::vector<TWriter*>& writers, const QString& fileName, const QString& rememberedType)
+std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent, const char* title,
+                                                                 const QString& filter,
+                                                                 const std::vector<TWriter*>& writers,
+                                                                 const QString& rememberedType)
 {
-    const QString extension = QFileInfo(fileName).suffix();
-    TWriter* remembered = nullptr;
-    for (TWriter* writer : writers) {
-        if (!extension.isEmpty() && writer->getFileExtension().compare(extension, Qt::CaseInsensitive) == 0)
-            return writer;
-        if (remembered == nullptr && writer->getFileTypeId() == rememberedType)
-            remembered = writer;
-    }
-    if (remembered != nullptr)
-        return remembered;
-    return writers.empty() ? nullptr : writers.front();
+    TFileDialogRequest request;
+    request.kind = TFileDialogRequest::fdSave;
+    request.title = QString::fromLatin1(title);
+    request.folder = BrushFolder();
+    request.filter = filter;
+    request.filterIndex = PreselectedTypePosition(writers, rememberedType, QString());
+    TWriter* writer = nullptr;
+    const std::optional<TFileDialogAnswer> answer =
+        AskForFileToSave(parent, request, [&writers, &writer](const TFileDialogAnswer& chosen) {
+            writer = WriterForPickedType(writers, chosen.fileName, chosen.filterIndex);
+            return writer != nullptr ? ReplaceFileExtension(chosen.fileName, writer->getFileExtension())
+                                     : chosen.fileName;
+        });
+    if (!answer)
+        return std::nullopt;
+    BrushFolder() = QFileInfo(answer->fileName).absolutePath();
+    return std::make_pair(answer->fileName, writer);
 }
 
 } // namespace
@@ -588,15 +603,14 @@ void TMainForm::saveBrushCommand()
     TFileAccessorManager* manager = FileAccessorManager();
     if (CurrentProject == nullptr || brush == nullptr || manager == nullptr)
         return;
-    const std::optional<QString> chosen =
-        AskForFile(this, TFileDialogRequest::fdSave, "Save Brush", manager->imageWriteFileFilter());
-    TImageFileAccessor* writer =
-        chosen ? ChooseWriter(manager->imageWriteFileAccessors(), *chosen, AppPresets.defaultImageFileType) : nullptr;
+    const auto chosen = AskForFileAndWriter(this, "Save Brush", manager->imageWriteFileFilter(),
+                                            manager->imageWriteFileAccessors(), AppPresets.defaultImageFileType);
+    TImageFileAccessor* writer = chosen ? chosen->second : nullptr;
     if (writer == nullptr) {
         RefreshViewCursor();
         return;
     }
-    const QString fileName = ReplaceFileExtension(*chosen, writer->getFileExtension());
+    const QString fileName = chosen->first;
     writer->setProject(nullptr);
     writer->reset();
     writer->setFilename(fileName);
@@ -623,14 +637,13 @@ void TMainForm::saveAnimBrushCommand()
     if (project == nullptr || brush == nullptr || manager == nullptr)
         return;
     RefreshViewCursor();
-    const std::optional<QString> chosen =
-        AskForFile(this, TFileDialogRequest::fdSave, "Save AnimBrush", manager->animationWriteFileFilter());
-    TAnimationFileAccessor* writer =
-        chosen ? ChooseWriter(manager->animationWriteFileAccessors(), *chosen, AppPresets.defaultAnimationFileType)
-               : nullptr;
+    const auto chosen =
+        AskForFileAndWriter(this, "Save AnimBrush", manager->animationWriteFileFilter(),
+                            manager->animationWriteFileAccessors(), AppPresets.defaultAnimationFileType);
+    TAnimationFileAccessor* writer = chosen ? chosen->second : nullptr;
     if (writer == nullptr)
         return;
-    const QString fileName = ReplaceFileExtension(*chosen, writer->getFileExtension());
+    const QString fileName = chosen->first;
     writer->reset();
     writer->setProject(project);
     writer->setFilename(fileName);

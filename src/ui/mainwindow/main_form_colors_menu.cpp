@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
@@ -35,7 +37,9 @@
 #include "model/selection/operation_util.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/processing_util.h"
+#include "ui/common/save_file_dialog.h"
 #include "ui/mainwindow/combined_step_guard.h"
+#include "ui/common/file_type_positions.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/main_menu_table.h"
 #include "ui/mainwindow/menu_command_support.h"
@@ -164,19 +168,6 @@ TBitmapStatistics BrushColorUse(const TBitmapBrush& brush)
     TBitmapStatistics usage(brush.transparentColor());
     usage.update(brush.framePlanes().getPlane(fctIndexedColor));
     return usage;
-}
-
-TPaletteFileAccessor* PaletteWriterFor(const std::vector<TPaletteFileAccessor*>& writers, const QString& fileName)
-{
-    const QString extension = QFileInfo(fileName).suffix();
-    TPaletteFileAccessor* remembered = nullptr;
-    for (TPaletteFileAccessor* writer : writers) {
-        if (!extension.isEmpty() && writer->getFileExtension().compare(extension, Qt::CaseInsensitive) == 0)
-            return writer;
-        if (remembered == nullptr && writer->getFileTypeId() == AppPresets.defaultPaletteFileType)
-            remembered = writer;
-    }
-    return remembered != nullptr ? remembered : (writers.empty() ? nullptr : writers.front());
 }
 
 } // namespace
@@ -402,19 +393,26 @@ void TMainForm::savePaletteCommand()
     const TRGBTable8* palette = project != nullptr ? ActivePalette(*project) : nullptr;
     if (palette == nullptr || manager == nullptr)
         return;
+    const std::vector<TPaletteFileAccessor*>& writers = manager->paletteFileAccessors();
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;
     request.title = QStringLiteral("Save Color Palette");
     request.folder = AppPresets.userPaletteFolder;
     request.filter = manager->paletteFileFilter();
-    const std::optional<QString> chosen = ExecuteFileDialog(this, request);
+    request.filterIndex = PreselectedTypePosition(writers, AppPresets.defaultPaletteFileType, QString());
+    TPaletteFileAccessor* writer = nullptr;
+    const std::optional<TFileDialogAnswer> chosen =
+        AskForFileToSave(this, request, [&writers, &writer](const TFileDialogAnswer& answer) {
+            writer = WriterForPickedType(writers, answer.fileName, answer.filterIndex);
+            return writer != nullptr ? ReplaceFileExtension(answer.fileName, writer->getFileExtension())
+                                     : answer.fileName;
+        });
     if (!chosen)
         return;
-    AppPresets.userPaletteFolder = QFileInfo(*chosen).absolutePath();
-    TPaletteFileAccessor* writer = PaletteWriterFor(manager->paletteFileAccessors(), *chosen);
+    AppPresets.userPaletteFolder = QFileInfo(chosen->fileName).absolutePath();
     if (writer == nullptr)
         return;
-    const QString fileName = ReplaceFileExtension(*chosen, writer->getFileExtension());
+    const QString fileName = chosen->fileName;
     AppPresets.defaultPaletteFileType = writer->getFileTypeId();
     if (!ConfirmOverwrite(fileName))
         return;

@@ -7,6 +7,10 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
@@ -25,10 +29,11 @@
 #include "model/project/time_line.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/processing_util.h"
+#include "ui/common/save_file_dialog.h"
 #include "ui/mainwindow/busy_cursor.h"
 #include "ui/mainwindow/export_frame_range.h"
 #include "ui/mainwindow/export_losses.h"
-#include "ui/mainwindow/file_type_positions.h"
+#include "ui/common/file_type_positions.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/menu_command_support.h"
 
@@ -88,10 +93,14 @@ bool ConfirmAlphaInSeparateFile()
            == mrYes;
 }
 
-// The save dialog; the chosen path, nothing on cancel.
-std::optional<QString> AskForFileToSave(QWidget* parent, const char* title, const QString& folder,
-                                        const QString& fileName, const QString& filter, int32_t position,
-                                        const QString& extension)
+// The save dialog with the type at that position preselected; the file to
+// write, with the ending of the writer of the type picked, and that writer.
+template <typename TWriter>
+std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent, const char* title,
+                                                                 const QString& folder, const QString& fileName,
+                                                                 const QString& filter,
+                                                                 const std::vector<TWriter*>& writers,
+                                                                 int32_t position)
 {
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;
@@ -100,8 +109,16 @@ std::optional<QString> AskForFileToSave(QWidget* parent, const char* title, cons
     request.fileName = fileName;
     request.filter = filter;
     request.filterIndex = position;
-    request.defaultSuffix = extension;
-    return ExecuteFileDialog(parent, request);
+    TWriter* writer = nullptr;
+    const std::optional<TFileDialogAnswer> answer =
+        AskForFileToSave(parent, request, [&writers, &writer](const TFileDialogAnswer& chosen) {
+            writer = WriterForPickedType(writers, chosen.fileName, chosen.filterIndex);
+            return writer != nullptr ? ReplaceFileExtension(chosen.fileName, writer->getFileExtension())
+                                     : chosen.fileName;
+        });
+    if (!answer)
+        return std::nullopt;
+    return std::make_pair(answer->fileName, writer);
 }
 
 QString FolderOf(const QString& fileName, const QString& fallback)
@@ -146,15 +163,12 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
         const int32_t position = PreselectedTypePosition(writers, hasImageFile ? frame->imageFileType : QString(),
                                                          AppPresets.defaultImageFileType);
         const QString proposed = QFileInfo(hasImageFile ? frame->imageFileName : project.fileName()).completeBaseName();
-        TImageFileAccessor* preselected = WriterAtPosition(writers, position);
-        const std::optional<QString> chosen =
-            AskForFileToSave(this, "Save Image", FolderOf(frame->imageFileName, AppPresets.imageSaveFolder), proposed,
-                             manager->imageWriteFileFilter(), position,
-                             preselected != nullptr ? preselected->getFileExtension() : QString());
+        const auto chosen =
+            AskForFileAndWriter(this, "Save Image", FolderOf(frame->imageFileName, AppPresets.imageSaveFolder),
+                                proposed, manager->imageWriteFileFilter(), writers, position);
         if (!chosen)
             return false;
-        file = *chosen;
-        writer = WriterForChosenFile(writers, file, position);
+        std::tie(file, writer) = *chosen;
     }
     AppPresets.imageSaveFolder = QFileInfo(file).absolutePath();
     if (writer == nullptr)
@@ -214,16 +228,13 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
         const QString proposed =
             QFileInfo(HasFolder(project.animationFileName) ? project.animationFileName : project.fileName())
                 .completeBaseName();
-        TAnimationFileAccessor* preselected = WriterAtPosition(writers, position);
-        const std::optional<QString> chosen =
-            AskForFileToSave(this, "Save Animation", FolderOf(project.animationFileName, AppPresets.animationSaveFolder),
-                             proposed, manager->animationWriteFileFilter(), position,
-                             preselected != nullptr ? preselected->getFileExtension() : QString());
+        const auto chosen = AskForFileAndWriter(this, "Save Animation",
+                                                FolderOf(project.animationFileName, AppPresets.animationSaveFolder),
+                                                proposed, manager->animationWriteFileFilter(), writers, position);
         if (!chosen)
             return false;
         project.AviCompressOptionsDefined = false;
-        file = *chosen;
-        writer = WriterForChosenFile(writers, file, position);
+        std::tie(file, writer) = *chosen;
     }
     AppPresets.animationSaveFolder = QFileInfo(file).absolutePath();
     if (writer == nullptr)

@@ -37,6 +37,7 @@
 #include "tools/framework/processing_util.h"
 #include "tools/framework/selection_border_operations.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/common/save_file_dialog.h"
 #include "ui/dialogs/dlg_selection_border_modification.h"
 #include "ui/mainwindow/combined_step_guard.h"
 #include "ui/mainwindow/main_form.h"
@@ -339,12 +340,14 @@ void TMainForm::saveSelectionCommand()
     request.folder = AppPresets.selectionFolder;
     request.filter = SelectionFilter;
     request.defaultSuffix = TSelectionFileAccessor::getFileExtension();
-    const std::optional<QString> chosen = ExecuteFileDialog(this, request);
+    const std::optional<TFileDialogAnswer> chosen =
+        AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
+            const QFileInfo info(answer.fileName);
+            return info.path() + u'/' + info.completeBaseName() + u'.' + TSelectionFileAccessor::getFileExtension();
+        });
     if (!chosen)
         return;
-    const QFileInfo info(*chosen);
-    const QString fileName =
-        info.path() + u'/' + info.completeBaseName() + u'.' + TSelectionFileAccessor::getFileExtension();
+    const QString fileName = chosen->fileName;
     if (!ConfirmOverwrite(fileName))
         return;
     TSelectionFileAccessor accessor;

@@ -40,6 +40,7 @@
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/processing_util.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/common/save_file_dialog.h"
 #include "ui/common/dialog_util.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/workspace_controller.h"
@@ -100,18 +101,6 @@ QString WithProjectFileEnding(const QString& fileName)
 {
     const QString ending = QStringLiteral(".tsr");
     return fileName.endsWith(ending, Qt::CaseInsensitive) ? fileName : fileName + ending;
-}
-
-// Why the name chosen in the project save dialog, and the project file it
-// gives, cannot be written; empty when they can.
-QString ProjectFileNameRefusal(const QString& chosen, const QString& fileName)
-{
-    const QFileInfo info(fileName);
-    if (QFileInfo(chosen).isDir() || info.isDir())
-        return GetText(QStringLiteral("STRING_CONST.general.error.fileIsFolder"));
-    if (info.completeBaseName().trimmed().isEmpty())
-        return GetText(QStringLiteral("STRING_CONST.general.error.fileNameBlank"));
-    return QString();
 }
 
 // The image or animation file a project was opened from or written to
@@ -665,14 +654,12 @@ std::optional<QString> TMainForm::askForProjectFileName(const TProject& project)
     // A name that cannot be written, or No to overwriting a file, brings the
     // dialog back: only Cancel ends the question.
     for (;;) {
-        const std::optional<QString> chosen = ExecuteFileDialog(this, request);
+        const std::optional<TFileDialogAnswer> chosen = AskForFileToSave(
+            this, request, [](const TFileDialogAnswer& answer) { return WithProjectFileEnding(answer.fileName); },
+            GetText(QStringLiteral("STRING_CONST.1032")));
         if (!chosen)
             return std::nullopt;
-        const QString fileName = WithProjectFileEnding(*chosen);
-        if (const QString refusal = ProjectFileNameRefusal(*chosen, fileName); !refusal.isEmpty()) {
-            showError(FileErrorText(GetText(QStringLiteral("STRING_CONST.1032")), fileName, refusal));
-            continue;
-        }
+        const QString fileName = chosen->fileName;
         const QFileInfo folder(QFileInfo(fileName).absolutePath());
         if (!ConfirmOverwrite(fileName)) {
             if (folder.isDir())
@@ -728,8 +715,8 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
             request.kind = TFileDialogRequest::fdSave;
             request.title = QStringLiteral("Save Brush Container");
             request.fileName = brushes->latestFilename();
-            if (const std::optional<QString> chosen = ExecuteFileDialog(this, request)) {
-                const QString error = brushes->saveToFile(*chosen);
+            if (const std::optional<TFileDialogAnswer> chosen = AskForFileToSave(this, request)) {
+                const QString error = brushes->saveToFile(chosen->fileName);
                 if (!error.isEmpty())
                     showError(error);
             }

@@ -37,6 +37,7 @@
 #include "tools/framework/tool_manager.h"
 #include "ui/common/adv_msg_box.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/common/save_file_dialog.h"
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/dialogs/dlg_single_color_edit.h"
 #include "ui/panels/brush_container_slot.h"
@@ -681,12 +682,15 @@ void TDlgBrushContainer::saveContainer(bool ask)
         request.folder = file.isEmpty() ? GetDocumentsFolder() : QFileInfo(file).absolutePath();
         request.fileName = QFileInfo(file).completeBaseName();
         request.filter = ContainerFileFilter;
-        const std::optional<QString> chosen = ExecuteFileDialog(this, request);
+        const std::optional<TFileDialogAnswer> chosen =
+            AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
+                if (QFileInfo(answer.fileName).suffix() == QLatin1String("brc"))
+                    return answer.fileName;
+                return answer.fileName + QStringLiteral(".brc");
+            });
         if (!chosen)
             return;
-        file = *chosen;
-        if (QFileInfo(file).suffix() != QLatin1String("brc"))
-            file += QStringLiteral(".brc");
+        file = chosen->fileName;
         IUiServices* services = InstalledUiServices();
         if (QFileInfo::exists(file) &&
             (services == nullptr ||

@@ -11,8 +11,12 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "core/text_table.h"
 #include "fileformats/file_accessor_manager.h"
+#include "fileformats/image_file_accessor.h"
 #include "fileformats/tile_export_file_accessors.h"
 #include "support/tile_map_test_support.h"
 #include "ui/common/dialog_presenters.h"
@@ -33,7 +37,15 @@ protected:
                                                                    return QString();
                                                                });
         SetTileExportAccessors(accessors.get());
-        SetFileDialogPresenter([this](QWidget*, const TFileDialogRequest&) { return answerFile; });
+        SetFileDialogPresenter([this](QWidget*, const TFileDialogRequest& request) -> std::optional<TFileDialogAnswer> {
+            requests.push_back(request);
+            const std::optional<QString> file = !answerFiles.empty() ? answerFiles.front() : answerFile;
+            if (!answerFiles.empty())
+                answerFiles.erase(answerFiles.begin());
+            if (!file)
+                return std::nullopt;
+            return TFileDialogAnswer(*file, pickedType);
+        });
         SetMessagePresenter([this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
             messages.push_back(text);
             return int32_t(mrYes);
@@ -67,6 +79,10 @@ protected:
     QTemporaryDir out;
     std::unique_ptr<TTileExportFileAccessors> accessors;
     std::optional<QString> answerFile;
+    // Answered in turn before answerFile, with the type picked (0: the one preselected).
+    std::vector<QString> answerFiles;
+    int32_t pickedType = 0;
+    std::vector<TFileDialogRequest> requests;
     std::vector<QString> messages;
 };
 
@@ -171,6 +187,39 @@ TEST_F(TileSetExportTest, ExportWritesTheTileSetAsThePanelSays)
     EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("one*.png")}, QDir::Files).size(), tiles);
     EXPECT_TRUE(engineOf(project).exportSettings().oneImageFilePerTile);
     EXPECT_EQ(engineOf(project).exportSettings().limitTilesPerLineInLibrary, 2);
+}
+
+// The stored type is preselected and the type picked writes a bare name;
+// a blank name is refused with a word and the dialog comes back.
+TEST_F(TileSetExportTest, ThePickedTypeWritesTheTileSetAndABlankNameIsAskedAgain)
+{
+    TProject& project = threeTiles();
+    const TFileAccessorManager::TImageList& writers = FileAccessorManager()->tileLibraryWriteFileAccessors();
+    int32_t png = 0;
+    int32_t bmp = 0;
+    for (size_t i = 0; i < writers.size(); ++i) {
+        if (writers[i]->getFileTypeId() == QStringLiteral("png"))
+            png = static_cast<int32_t>(i) + 1;
+        if (writers[i]->getFileTypeId() == QStringLiteral("bmp"))
+            bmp = static_cast<int32_t>(i) + 1;
+    }
+    ASSERT_TRUE(png > 0 && bmp > 0);
+    answerFiles = {out.filePath(QStringLiteral(" ")), out.filePath(QStringLiteral("tiles"))};
+    pickedType = bmp;
+
+    TDlgExportTileLibrary dialog;
+    dialog.project = &project;
+    dialog.setModal(true);
+    dialog.show();
+    dialog.ButtonExport->click();
+    EXPECT_EQ(dialog.result(), mrOk);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].filterIndex, png);
+    EXPECT_EQ(requests[1].fileName, QStringLiteral(" "));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].endsWith(GetText(QStringLiteral("STRING_CONST.general.error.fileNameBlank"))));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("tiles.bmp")});
+    EXPECT_EQ(engineOf(project).exportSettings().tileLibraryFileType, QStringLiteral("bmp"));
 }
 
 TEST_F(TileSetExportTest, CancelledFileChoiceLeavesTheDialogOpenAndNothingStored)

@@ -2,8 +2,7 @@
 
 // How the main window's file dialogs and the format lists meet. A dialog's
 // type position is 1-based over a writer list (0: none). The dialog answers
-// with a path only, so the chosen type is the writer of the extension the
-// path ends with, else the type the dialog was opened with.
+// with the path and the type the user picked.
 
 #include <QFileInfo>
 #include <QString>
@@ -28,31 +27,33 @@ TAccessor* WriterAtPosition(const std::vector<TAccessor*>& writers, int32_t posi
     return writers[static_cast<size_t>(position - 1)];
 }
 
-// Of several writers of the extension: the preselected one, else the one
-// whose type id is the extension, else the first.
+// The writer of the type picked in the dialog's list. A typed extension of
+// another type decides instead when it names one writer: the only one with
+// that extension, else the one whose type id is the extension ("b.png" is
+// the indexed PNG). Of several writers of the extension none named so
+// (".pal"), the picked type decides; so does an extension no writer has.
 template <typename TAccessor>
-TAccessor* WriterForChosenFile(const std::vector<TAccessor*>& writers, const QString& fileName,
-                               int32_t preselectedPosition)
+TAccessor* WriterForPickedType(const std::vector<TAccessor*>& writers, const QString& fileName,
+                               int32_t pickedPosition)
 {
     const QString extension = QFileInfo(fileName).suffix();
-    TAccessor* preselected = WriterAtPosition(writers, preselectedPosition);
-    if (extension.isEmpty())
-        return preselected;
+    TAccessor* picked = WriterAtPosition(writers, pickedPosition);
     const auto hasExtension = [&extension](TAccessor* writer) {
         return writer->getFileExtension().compare(extension, Qt::CaseInsensitive) == 0;
     };
-    if (preselected != nullptr && hasExtension(preselected))
-        return preselected;
-    TAccessor* first = nullptr;
+    if (extension.isEmpty() || (picked != nullptr && hasExtension(picked)))
+        return picked;
+    TAccessor* only = nullptr;
+    int32_t count = 0;
     for (TAccessor* writer : writers) {
         if (!hasExtension(writer))
             continue;
         if (writer->getFileTypeId().compare(extension, Qt::CaseInsensitive) == 0)
             return writer;
-        if (first == nullptr)
-            first = writer;
+        only = writer;
+        ++count;
     }
-    return first != nullptr ? first : preselected;
+    return count == 1 ? only : picked;
 }
 
 // The position to preselect: that of the stored type, else of the default type, else 1.

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "ui/mainwindow/file_type_positions.h"
+#include "ui/common/file_type_positions.h"
 
 namespace {
 
@@ -19,36 +19,43 @@ struct TFakeWriter
     QString getFileExtension() const { return extension; }
 };
 
-TEST(FileTypePositionsTest, PositionsAreOneBasedAndTheChosenExtensionWinsOverThePreselectedType)
+TEST(FileTypePositionsTest, PositionsAreOneBasedAndThePickedTypeWritesUnlessATypedExtensionNamesAnother)
 {
     TFakeWriter bmp{QStringLiteral("bmp"), QStringLiteral("bmp")};
     TFakeWriter png{QStringLiteral("png"), QStringLiteral("png")};
     TFakeWriter pcx{QStringLiteral("pcx8"), QStringLiteral("pcx")};
     TFakeWriter png24{QStringLiteral("png24"), QStringLiteral("png")};
-    const std::vector<TFakeWriter*> writers{&bmp, &png24, &png, &pcx};
+    TFakeWriter gpl{QStringLiteral("gimppal"), QStringLiteral("gpl")};
+    TFakeWriter rgbPal{QStringLiteral("rgbpal"), QStringLiteral("pal")};
+    TFakeWriter jascPal{QStringLiteral("jascpal"), QStringLiteral("pal")};
+    const std::vector<TFakeWriter*> writers{&bmp, &png24, &png, &pcx, &gpl, &rgbPal, &jascPal};
 
     EXPECT_EQ(FileTypePosition(writers, QStringLiteral("png")), 3);
     EXPECT_EQ(FileTypePosition(writers, QStringLiteral("gone")), 0);
     EXPECT_EQ(WriterAtPosition(writers, 4), &pcx);
     EXPECT_EQ(WriterAtPosition(writers, 0), nullptr);
-    EXPECT_EQ(WriterAtPosition(writers, 5), nullptr);
+    EXPECT_EQ(WriterAtPosition(writers, 8), nullptr);
 
     struct Case
     {
         const char* fileName;
-        int32_t preselected;
+        int32_t picked;
         TFakeWriter* expected;
     };
     const Case cases[] = {
-        {"/a/b.PCX", 1, &pcx},     // the extension, in any case
-        {"/a/b", 3, &png},         // no extension: the dialog's type
+        {"/a/b.PCX", 1, &pcx},     // the only writer of the extension, in any case
+        {"/a/b", 3, &png},         // no extension: the picked type
+        {"/a/b", 5, &gpl},
         {"/a/b.unknown", 1, &bmp}, // an extension no writer has
         {"/a/b.x", 0, nullptr},
-        {"/a/b.png", 2, &png24},   // two writers of the extension: the dialog's
+        {"/a/b.png", 2, &png24},   // two writers of the extension: the picked one
         {"/a/b.png", 1, &png},     // else the one named like the extension
+        {"/a/b.pal", 5, &gpl},     // else the picked type
+        {"/a/b.pal", 7, &jascPal},
+        {"/a/b.gpl", 6, &gpl},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WriterForChosenFile(writers, QString::fromLatin1(c.fileName), c.preselected), c.expected)
+        EXPECT_EQ(WriterForPickedType(writers, QString::fromLatin1(c.fileName), c.picked), c.expected)
             << c.fileName;
 
     EXPECT_EQ(PreselectedTypePosition(writers, QStringLiteral("pcx8"), QStringLiteral("png")), 4);

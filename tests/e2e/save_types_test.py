@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Every save dialog with a type list writes the type the user picks there,
+under a bare name with that type's ending, and refuses a name it cannot
+write with a word and comes back. One start, a project of three frames: Save
+AnimBrush, Save Animation as (a sprite sheet), Save Image as, Save Brush and
+Save Palette twice, each reached by the key the user gave it. The first
+five refuse a blank name and a missing folder ("nope/x", "x/") or a name
+whose file would be a folder, each with its word, and come back; then each
+gets a bare name with a type picked in the list that is not the one
+preselected. ImageMagick reads the images and animations, the palettes
+start with their formats' headers, and nothing else is written."""
+import os
+import re
+import subprocess
+
+import e2e_support as e2e
+
+KEYS = {'miSaveAnimBrush': 'K', 'miSaveAnimationAs': 'N', 'miSaveImageAs': 'I', 'miSaveBrush': 'B',
+        'miSaveColorPalette': 'P'}
+BLANK = 'Its Name is blank.'
+MISSING = 'Its Folder does not exist.'
+FOLDER = 'It is a Folder, not a File.'
+
+
+def messages(program):
+    """The texts of the message boxes shown so far, from the debug log."""
+    entries = re.split(r'^\d{4}-\d\d-\d\d \d\d-\d\d-\d\d,\d{3} ', e2e.debug_log(program), flags=re.M)
+    return [entry[len('Message: '):].rstrip('\r\n') for entry in entries if entry.startswith('Message: ')]
+
+
+def image_format(path):
+    """ImageMagick's name of the file's format (GIF, PNG, ...)."""
+    result = subprocess.run(['identify', '-format', '%m\n', path], capture_output=True, text=True, timeout=60)
+    if result.returncode != 0:
+        raise e2e.E2eFailure(f'identify does not read {os.path.basename(path)}: {result.stderr.strip()}')
+    return result.stdout.split()[0]
+
+
+def starts_with(header):
+    def read(path):
+        with open(path, 'rb') as handle:
+            start = handle.read(len(header))
+        if start != header:
+            raise e2e.E2eFailure(f'starts with {start!r}, not {header!r}')
+        return start
+    return read
+
+
+class Session:
+    def __init__(self, program, window, workspace):
+        self.program = program
+        self.window = window
+        self.workspace = workspace
+
+    def path(self, name):
+        return os.path.join(self.workspace, name)
+
+    def dialog(self, title):
+        e2e.wait_until(lambda: e2e.visible_windows(self.program, title), 30, f'no "{title}" dialog', self.program)
+        dialog = e2e.visible_windows(self.program, title)[0]
+        self.program.xdotool('windowfocus', '--sync', dialog)
+        e2e.wait_for_active(self.program, dialog, f'the "{title}" dialog did not take the keyboard')
+        return dialog
+
+    def type_name(self, title, path):
+        self.dialog(title)
+        self.program.xdotool('key', 'ctrl+a')
+        self.program.xdotool('type', '--delay', '10', path)
+
+    def refused(self, title, path, reason):
+        """The name is refused with the reason in a box; the dialog comes back."""
+        shown = len(messages(self.program))
+        self.type_name(title, path)
+        self.program.xdotool('key', 'Return')
+        e2e.wait_until(lambda: len(messages(self.program)) > shown, 30, f'"{path}" was taken in "{title}"',
+                       self.program)
+        text = messages(self.program)[shown].replace('\r', '')
+        if not text.endswith('\n' + reason):
+            raise e2e.E2eFailure(f'"{title}" answered "{path}" with {text!r}, not {reason!r}')
+        e2e.wait_until(lambda: e2e.boxes_and_main_window(self.program), 30, 'no box', self.program)
+        box = e2e.boxes_and_main_window(self.program)[0]
+        self.program.xdotool('windowfocus', '--sync', box)
+        self.program.xdotool('key', 'Return')
+        e2e.wait_until(lambda: not e2e.boxes_and_main_window(self.program), 30, 'the box stayed', self.program)
+
+    def save(self, command, title, refusals, name, pick):
+        """Opens the dialog by its key, gives the refused names, then the bare
+        name with the type picked by the keys `pick` in the type list."""
+        self.program.xdotool('windowfocus', '--sync', self.window)
+        self.program.xdotool('key', 'ctrl+alt+shift+' + KEYS[command].lower())
+        for path, reason in refusals:
+            self.refused(title, path, reason)
+        self.type_name(title, self.path(name))
+        # Tab goes from the name field to the type list.
+        self.program.xdotool('key', 'Tab')
+        self.program.xdotool('key', '--delay', '30', *pick)
+        self.program.xdotool('key', 'Return')
+        e2e.wait_until(lambda: not e2e.visible_windows(self.program, title), 30, f'"{title}" did not close',
+                       self.program)
+
+
+def test(arguments, workspace):
+    # Three frames of one palette (red, green, blue).
+    project = os.path.join(workspace, 'frames.tsr')
+    subprocess.run([arguments.make_fixture, 'frames-3', project, os.path.join(workspace, 'frames.png')], check=True)
+    os.makedirs(os.path.join(workspace, 'shot.png'))
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    e2e.answer_first_run_questions(home)
+    with open(os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini'), 'a') as handle:
+        handle.write('\n[ShortCuts]\n')
+        for command, letter in KEYS.items():
+            handle.write(f'{command}={e2e.SHIFT_CTRL_ALT | ord(letter)}\n')
+    program = e2e.Program(display, arguments.tessary, ['-l', project], home)
+    try:
+        window = program.wait_for_window(r'^Tessary - frames\.tsr')
+        e2e.work_window(program)
+        session = Session(program, window, workspace)
+        blank = (session.path(' '), BLANK)
+        missing = (session.path('nope/x'), MISSING)
+
+        # Each save's type differs from the one stored, which the dialog preselects.
+        session.save('miSaveAnimBrush', '^Save AnimBrush$', [blank, missing], 'pens', ['G', 'I', 'F'])
+        e2e.wait_for_file(program, session.path('pens.gif'), 'the animated brush as GIF', image_format)
+
+        session.save('miSaveAnimationAs', '^Save Animation$', [blank, (session.path('x/'), MISSING)], 'walk',
+                     ['P', 'N', 'G'])
+        e2e.confirm_export_settings(program)
+        # A sprite sheet asks its rows: one.
+        session.dialog('^Sprite Sheet')
+        program.xdotool('key', 'ctrl+a', '1', 'Return')
+        e2e.wait_for_file(program, session.path('walk.png'), 'the sprite sheet', image_format)
+
+        # "shot" in the preselected PNG would be the folder shot.png.
+        session.save('miSaveImageAs', '^Save Image$', [blank, (session.path('shot'), FOLDER)], 'frame',
+                     ['G', 'I', 'F'])
+        e2e.confirm_export_settings(program)
+        e2e.wait_for_file(program, session.path('frame.gif'), 'the frame as GIF', image_format)
+
+        session.save('miSaveBrush', '^Save Brush$', [blank, missing], 'pen', ['P', 'C', 'X'])
+        e2e.wait_for_file(program, session.path('pen.pcx'), 'the brush as PCX', image_format)
+
+        session.save('miSaveColorPalette', '^Save Color Palette$', [blank, missing], 'walkpal', ['G', 'P', 'L'])
+        e2e.wait_for_file(program, session.path('walkpal.gpl'), 'the GPL palette', starts_with(b'GIMP Palette'))
+        # The list's first entry is GPL, the second JASC.
+        session.save('miSaveColorPalette', '^Save Color Palette$', [], 'jasc', ['Home', 'Down'])
+        e2e.wait_for_file(program, session.path('jasc.pal'), 'the JASC palette', starts_with(b'JASC-PAL'))
+
+        expected = {'pens.gif': 'GIF', 'walk.png': 'PNG', 'frame.gif': 'GIF', 'pen.pcx': 'PCX'}
+        for name, kind in expected.items():
+            if image_format(session.path(name)) != kind:
+                raise e2e.E2eFailure(f'{name} is {image_format(session.path(name))}, not {kind}')
+        written = sorted(os.listdir(workspace))
+        unexpected = [name for name in written if name not in expected and name not in
+                      ('frames.tsr', 'frames.png', 'shot.png', 'home', 'walk.asd.json', 'walkpal.gpl', 'jasc.pal')]
+        if unexpected:
+            raise e2e.E2eFailure(f'also written: {unexpected}')
+    except e2e.E2eFailure as failure:
+        raise e2e.E2eFailure(f'{failure}\n{program.output()}')
+    finally:
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)
