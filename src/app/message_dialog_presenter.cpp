@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -31,9 +32,29 @@ QStringList FileNameLines(const QString& text)
     return lines;
 }
 
+// A name wider than the box may grow, broken over lines where it reaches
+// that width: the box stays on the screen and every part of the name readable.
+QString BrokenToWidth(const QString& line, const QFontMetrics& metrics, int width)
+{
+    QString result;
+    QString part;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    qsizetype start = 0;
+    for (qsizetype end = characters.toNextBoundary(); end >= 0; end = characters.toNextBoundary()) {
+        const QString character = line.mid(start, end - start);
+        start = end;
+        if (!part.isEmpty() && metrics.horizontalAdvance(part + character) > width) {
+            result += part + u'\n';
+            part.clear();
+        }
+        part += character;
+    }
+    return result + part;
+}
+
 // The box wraps its text at spaces, which breaks a name apart where the user
 // would look for it; the text is made as wide as its widest name (within the
-// screen) instead.
+// screen) instead, and only a name wider than that is broken, at the edge.
 void KeepFileNamesWhole(TMessageDialog& box, const QString& text)
 {
     const QStringList names = FileNameLines(text);
@@ -49,6 +70,11 @@ void KeepFileNamesWhole(TMessageDialog& box, const QString& text)
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             widest = std::min(widest, screen->availableGeometry().width() * 3 / 4);
         label->setMinimumWidth(std::max(label->minimumWidth(), widest));
+        QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
+        for (QString& line : lines)
+            if (names.contains(line) && metrics.horizontalAdvance(line) > widest - metrics.averageCharWidth())
+                line = BrokenToWidth(line, metrics, widest - metrics.averageCharWidth());
+        label->setText(lines.join(u'\n'));
     }
 }
 

@@ -358,7 +358,9 @@ void TMainForm::executeStartupStep()
     if (!FEmergencyBackupsTold) {
         FEmergencyBackupsTold = true;
         if (TProjectManager* manager = ProjectManager(); manager != nullptr && !FUnattended)
-            queueFilesToLoad(AskAboutEmergencyBackups(manager->emergencyBackupFolder()));
+            AskAboutEmergencyBackups(manager->emergencyBackupFolder(), [this](const TEmergencyBackup& backup) {
+                openEmergencyBackup(backup.fileName, backup.project);
+            });
         FStartupTimer.start();
         return;
     }

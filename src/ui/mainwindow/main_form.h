@@ -127,6 +127,9 @@ public:
     void openPendingFiles();
     // Opens one file at once; false when nothing could open it.
     bool loadFile(const QString& fileName);
+    // Opens an emergency backup as the project it was made of, shown under
+    // that project's name; saving it asks where, as for a project never saved.
+    void openEmergencyBackup(const QString& fileName, const QString& projectName);
     // Follows the busy state of the progress display: the panel
     // "Processing. Please wait..." shows while jobs run.
     void showBusyPanel(bool busy);
