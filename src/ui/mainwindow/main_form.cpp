@@ -360,6 +360,7 @@ void TMainForm::executeStartupStep()
         if (TProjectManager* manager = ProjectManager(); manager != nullptr && !FUnattended)
             AskAboutEmergencyBackups(manager->emergencyBackupFolder(), [this](const TEmergencyBackup& backup) {
                 openEmergencyBackup(backup.fileName, backup.project);
+                FEmergencyBackupsOpened = true;
             });
         FStartupTimer.start();
         return;
@@ -370,7 +371,8 @@ void TMainForm::executeStartupStep()
         FStartupTimer.start();
         return;
     }
-    if (Preferences.NewOnStartup && !FNewProjectDialogOnStartupShown && FFilesToLoad.isEmpty()) {
+    if (Preferences.NewOnStartup && !FNewProjectDialogOnStartupShown && FFilesToLoad.isEmpty()
+        && !FEmergencyBackupsOpened) {
         FNewProjectDialogOnStartupShown = true;
         openNewProjectDialog();
         FStartupTimer.start();

@@ -485,6 +485,8 @@ private:
     bool FUserShortcutsApplied = false;
     bool FTipsProcessedOnStartUp = false;
     bool FEmergencyBackupsTold = false;
+    // Backups opened at the start take the place of a new project.
+    bool FEmergencyBackupsOpened = false;
     bool FUnattended = false;
     bool FClosing = false;
     bool FProjectSpecificMenuEntriesLocked = false;
