@@ -5,7 +5,7 @@ notice of them at the next start.
 Two programs in one home on two displays, each with its own runtime folder
 and an unsaved stroke, get SIGTERM at the same moment: each writes a whole
 backup under a name of its own, and the record names each once, with the
-project it holds (one of them a picture's project with a 244-character name).
+project it holds (one of them with a 230-character name).
 
 Two programs started at the same moment in that home: only one shows the
 box (the other goes on to its new project), and the box fits the screen
@@ -29,8 +29,9 @@ import e2e_support as e2e
 import crash_backup_test as crash
 
 RECORD = 'emergency_backups.txt'
-# The picture's project of the second twin: a name of 244 characters.
-LONG_TWIN = 'twin-b-' + 'x' * 227
+# The project of the second twin: a name of 230 characters, far wider than
+# the screen (the longest whose saving's temporary name still fits the system).
+LONG_TWIN = 'twin-b-' + 'x' * 213
 # The size of e2e.VirtualDisplay's screen.
 SCREEN = (1280, 1024)
 NOTICE = 'The Program ended before these Projects were saved.'
@@ -196,7 +197,10 @@ def sigterm_while_loading(arguments, home, projects, display):
     program = e2e.Program(display, arguments.tessary, ['-l'], home)
     try:
         program.wait_for_window()
-        answer_yes(program, wait_for_notice(program, projects, data_folder(home)))
+        box = wait_for_notice(program, projects, data_folder(home))
+        answer_yes(program, box)
+        # Once the box is gone the answer is taken: the backups load now or have loaded.
+        e2e.wait_until(lambda: box not in e2e.program_windows(program), 30, 'the box did not close', program)
         os.kill(program.process.pid, signal.SIGTERM)
         crash.wait_for_end(program, 'SIGTERM while the backups loaded')
     finally:
