@@ -61,6 +61,8 @@ def start_and_paint(arguments, workspace, display, name, home, environment=None)
 
 
 def record_lines(home):
+    if not os.path.exists(os.path.join(data_folder(home), RECORD)):
+        return []
     with open(os.path.join(data_folder(home), RECORD), encoding='utf-8') as handle:
         return [line.split('\t') for line in handle.read().splitlines()]
 
