@@ -36,6 +36,19 @@ TFileOpening SystemRefusal(int code)
     return TFileOpening{TFileRefusal::system, QString::fromLocal8Bit(std::strerror(code))};
 }
 
+int NoFollowFlag(TLinkHandling links)
+{
+    return links == TLinkHandling::refuse ? O_NOFOLLOW : 0;
+}
+
+// A link met where links are refused is a file of another kind, not a fault.
+TFileOpening OpeningRefusal(int code, TLinkHandling links)
+{
+    if (code == ELOOP && links == TLinkHandling::refuse)
+        return Refused(TFileRefusal::otherKind);
+    return SystemRefusal(code);
+}
+
 // Takes over the handle when it is a regular file, with blocking writes.
 TFileOpening AdoptRegularHandle(QFile& file, int handle, QIODevice::OpenMode mode)
 {
@@ -62,7 +75,7 @@ TFileOpening AdoptRegularHandle(QFile& file, int handle, QIODevice::OpenMode mod
 
 } // namespace
 
-TFileOpening OpenRegularFileForAppending(QFile& file)
+TFileOpening OpenRegularFileForAppending(QFile& file, TLinkHandling links)
 {
     if (file.isOpen())
         file.close();
@@ -70,14 +83,14 @@ TFileOpening OpenRegularFileForAppending(QFile& file)
     if (name.isEmpty())
         return SystemRefusal(ENOENT);
     // Without waiting: a pipe without a reader would hold open() for ever.
-    const int handle = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                              0666);
+    const int handle = ::open(name.constData(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | NoFollowFlag(links), 0666);
     if (handle < 0)
-        return SystemRefusal(errno);
+        return OpeningRefusal(errno, links);
     return AdoptRegularHandle(file, handle, QIODevice::WriteOnly | QIODevice::Append);
 }
 
-TFileOpening OpenRegularFileForReading(QFile& file, QIODevice::OpenMode mode)
+TFileOpening OpenRegularFileForReading(QFile& file, QIODevice::OpenMode mode, TLinkHandling links)
 {
     if (file.isOpen())
         file.close();
@@ -86,13 +99,15 @@ TFileOpening OpenRegularFileForReading(QFile& file, QIODevice::OpenMode mode)
         return SystemRefusal(ENOENT);
     // A socket cannot be opened at all, so its kind is told by the name first.
     struct stat status{};
-    if (::stat(name.constData(), &status) != 0)
+    const int looked = links == TLinkHandling::follow ? ::stat(name.constData(), &status)
+                                                      : ::lstat(name.constData(), &status);
+    if (looked != 0)
         return SystemRefusal(errno);
     if (const TFileRefusal refusal = RefusalOf(status.st_mode); refusal != TFileRefusal::none)
         return Refused(refusal);
 
-    const int handle = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int handle = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | NoFollowFlag(links));
     if (handle < 0)
-        return SystemRefusal(errno);
+        return OpeningRefusal(errno, links);
     return AdoptRegularHandle(file, handle, mode | QIODevice::ReadOnly);
 }

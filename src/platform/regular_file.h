@@ -23,6 +23,11 @@ enum class TFileRefusal : uint8_t {
     system     // the system refused (missing, no permission, ...): see systemReason
 };
 
+// Whether a symbolic link in the name's place is followed or refused (as a
+// file of another kind) for a file the program keeps for itself, which a link
+// could turn into a user's file.
+enum class TLinkHandling : uint8_t { follow, refuse };
+
 struct TFileOpening
 {
     TFileRefusal refusal = TFileRefusal::none;
@@ -34,8 +39,9 @@ struct TFileOpening
 // Opens `file` (its file name set) read-only when it names a regular file,
 // following links; `mode` may add flags such as Unbuffered. Otherwise the
 // file stays closed and the answer says why.
-TFileOpening OpenRegularFileForReading(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+TFileOpening OpenRegularFileForReading(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly,
+                                       TLinkHandling links = TLinkHandling::follow);
 
 // Opens `file` for appending, made when missing, only when it is (or becomes)
 // a regular file: a log that a pipe has taken the place of is left alone.
-TFileOpening OpenRegularFileForAppending(QFile& file);
+TFileOpening OpenRegularFileForAppending(QFile& file, TLinkHandling links = TLinkHandling::follow);

@@ -61,6 +61,15 @@ TEmergencyBackup ParseRecordLine(QByteArray line)
     return {QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1))};
 }
 
+// Why the record could not be opened, in the system's words or as a file of
+// the wrong kind.
+QString RefusalText(const TFileOpening& opening)
+{
+    return opening.refusal == TFileRefusal::system
+               ? opening.systemReason
+               : FileProblemText(QStringLiteral("STRING_CONST.general.error.fileIsNoRegularFile"));
+}
+
 // The record's bytes; false with problem set when it cannot be read. A
 // missing record is an empty one.
 bool ReadRecordBytes(const QString& folder, QByteArray& content, QString& problem)
@@ -74,8 +83,11 @@ bool ReadRecordBytes(const QString& folder, QByteArray& content, QString& proble
         return false;
     };
     // Never waits: a pipe or a device in its place is refused, not opened.
-    if (const QString refusal = OpenUserFileForReading(record); !refusal.isEmpty())
-        return unreadable(refusal);
+    // A link is refused too: it could lead to a file of the user's, which
+    // the record's rewriting would replace.
+    if (const TFileOpening opening = OpenRegularFileForReading(record, QIODevice::ReadOnly, TLinkHandling::refuse);
+        !opening.isOpen())
+        return unreadable(RefusalText(opening));
     content = record.read(EmergencyBackupRecordSizeLimit + 1);
     if (content.size() > EmergencyBackupRecordSizeLimit) {
         record.close();
@@ -85,6 +97,48 @@ bool ReadRecordBytes(const QString& folder, QByteArray& content, QString& proble
                           + (kept.isEmpty() ? QString() : QStringLiteral(" It is kept as ") + kept));
     }
     return true;
+}
+
+// The lines of content that still stand, in the order written: those of a
+// backup in the folder, not among `forgotten`. A backup's name is free
+// again once its file is gone, so of two lines with one name the later one
+// tells of the file there now.
+QList<QByteArray> StandingLines(const QString& folder, const QByteArray& content, const QStringList& forgotten)
+{
+    QList<QByteArray> lines;
+    QStringList names;
+    const QList<QByteArray> all = content.split('\n');
+    for (auto line = all.crbegin(); line != all.crend(); ++line) {
+        const QString name = ParseRecordLine(*line).fileName;
+        // Only backups in the folder itself: the record is a plain file anyone could edit.
+        if (!IsEmergencyBackupFileName(name) || names.contains(name) || forgotten.contains(name))
+            continue;
+        const QFileInfo file(CombinePath(folder, name));
+        if (!file.isFile() || file.isSymLink())
+            continue;
+        names.append(name);
+        lines.prepend(*line);
+    }
+    return lines;
+}
+
+// Writes the standing lines back when they differ from content; the record
+// goes when none stands.
+void RewriteRecord(const QString& folder, const QByteArray& content, const QList<QByteArray>& lines)
+{
+    QByteArray rest;
+    for (const QByteArray& line : lines)
+        rest += line + '\n';
+    if (rest == content)
+        return;
+    const QString path = RecordPath(folder);
+    // The replacing writer would write through a link into the file it leads to.
+    if (QFileInfo(path).isSymLink())
+        return;
+    if (rest.isEmpty())
+        QFile::remove(path);
+    else
+        (void)WriteFileReplacing(path, rest);
 }
 
 QString BackupLine(const TEmergencyBackup& backup)
@@ -137,14 +191,15 @@ QString RecordEmergencyBackups(const QString& folder, const std::vector<TEmergen
     // once keep each other's lines. A pipe in the record's place would
     // hold a program that is ending for good.
     QFile record(path);
-    const TFileOpening opening = OpenRegularFileForAppending(record);
+    const TFileOpening opening = OpenRegularFileForAppending(record, TLinkHandling::refuse);
     QString reason;
     if (opening.isOpen()) {
-        if (record.write(lines) != lines.size())
+        // Flushed here: a failure (a full disk) would otherwise be dropped
+        // when the file closes.
+        if (record.write(lines) != lines.size() || !record.flush())
             reason = record.errorString();
     } else {
-        reason = opening.refusal == TFileRefusal::system ? opening.systemReason
-                                                         : FileProblemText(QStringLiteral("STRING_CONST.general.error.fileIsNoRegularFile"));
+        reason = RefusalText(opening);
     }
     return reason.isEmpty() ? QString()
                             : QStringLiteral("The list of emergency backups ") + path
@@ -158,39 +213,27 @@ TEmergencyBackupRecord ReadEmergencyBackupRecord(const QString& folder)
     QByteArray content;
     if (!ReadRecordBytes(folder, content, result.problem))
         return result;
-    QStringList names;
-    for (const QByteArray& line : content.split('\n')) {
-        const TEmergencyBackup backup = ParseRecordLine(line);
-        // Only backups in the folder itself: the record is a plain file anyone could edit.
-        if (!IsEmergencyBackupFileName(backup.fileName) || names.contains(backup.fileName))
-            continue;
-        const QFileInfo file(CombinePath(folder, backup.fileName));
-        if (!file.isFile() || file.isSymLink())
-            continue;
-        names.append(backup.fileName);
-        result.backups.push_back(backup);
-    }
+    const QList<QByteArray> lines = StandingLines(folder, content, {});
+    for (const QByteArray& line : lines)
+        result.backups.push_back(ParseRecordLine(line));
+    // A line whose backup is gone would name the next backup that takes
+    // its name with the wrong project.
+    RewriteRecord(folder, content, lines);
     return result;
 }
 
 void ForgetRecordedEmergencyBackups(const QString& folder, const QStringList& fileNames)
 {
+    // Read anew: another program may have added its backups since.
     QByteArray content;
     QString problem;
-    if (!ReadRecordBytes(folder, content, problem) || content.isEmpty())
-        return;
-    // Read anew: another program may have added its backups since.
-    QByteArray rest;
-    for (const QByteArray& line : content.split('\n')) {
-        const QString name = ParseRecordLine(line).fileName;
-        if (IsEmergencyBackupFileName(name) && !fileNames.contains(name))
-            rest += line + '\n';
-    }
-    const QString path = RecordPath(folder);
-    if (rest.isEmpty())
-        QFile::remove(path);
-    else
-        (void)WriteFileReplacing(path, rest);
+    if (ReadRecordBytes(folder, content, problem))
+        RewriteRecord(folder, content, StandingLines(folder, content, fileNames));
+}
+
+QString EmergencyBackupClaimName(const QString& folder)
+{
+    return CombinePath(folder, QStringLiteral("emergency_backups.lock"));
 }
 
 QString EmergencyBackupMessage(const QString& folder, const std::vector<TEmergencyBackup>& backups,

@@ -71,12 +71,17 @@ struct TEmergencyBackupRecord
     QString problem;
 };
 
-// Reads the record in folder without changing it. Never waits: anything but
-// a regular file in its place is refused, as is a record over the size limit.
+// Reads the record in folder and drops from it the lines whose backup is gone
+// (its name is free for the next backup, of another project). Never waits:
+// anything but a regular file in its place (a link too) is refused, as is a
+// record over the size limit.
 TEmergencyBackupRecord ReadEmergencyBackupRecord(const QString& folder);
 // Takes the backups the user has been told of off the record; the record
 // goes when it lists no others.
 void ForgetRecordedEmergencyBackups(const QString& folder, const QStringList& fileNames);
+// The file a start holds locked from reading the record until it has
+// forgotten what it told of: only one program tells of a backup.
+QString EmergencyBackupClaimName(const QString& folder);
 
 // The box's text after an internal error: the folder and the backups, then
 // the projects that have none, with the save's reason.

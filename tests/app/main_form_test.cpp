@@ -271,7 +271,9 @@ TEST_F(MainFormTest, EarlierEmergencyBackupsAreToldOnceAndOpenedWhenTheUserSaysS
     }
 
     ProjectManager()->clear();
-    ProjectManager()->createNewProject(8, 8, 1, false, false)->setUnsavedChanges(true);
+    TProject* lost = ProjectManager()->createNewProject(8, 8, 1, false, false);
+    lost->setUnsavedChanges(true);
+    const QString lostName = lost->tabName();
     ASSERT_EQ(ProjectManager()->writeEmergencyBackups().written.size(), 1u);
     ProjectManager()->clear();
     ui->messageAnswer = mrYes;
@@ -280,8 +282,13 @@ TEST_F(MainFormTest, EarlierEmergencyBackupsAreToldOnceAndOpenedWhenTheUserSaysS
     form->appOnIdle();
     ASSERT_EQ(toldOfBackups(), 2);
     ASSERT_GE(ProjectManager()->getCount(), 1);
-    EXPECT_EQ(ProjectManager()->getProject(0)->fileName(),
-              CombinePath(documents.path(), QStringLiteral("emergency_backup_0 (2).tsr")));
+    // Opened under the lost project's name, with no file of its own: saving
+    // asks where, never writing over the backup in the data folder.
+    const TProject* opened = ProjectManager()->getProject(0);
+    EXPECT_EQ(opened->fileName(), QString());
+    EXPECT_EQ(opened->tabName(), lostName);
+    EXPECT_TRUE(opened->unsavedChanges());
+    EXPECT_TRUE(QFile::exists(CombinePath(documents.path(), QStringLiteral("emergency_backup_0 (2).tsr"))));
 }
 
 // --- Saving, closing and the session --------------------------------------------------------------------

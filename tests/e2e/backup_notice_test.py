@@ -5,17 +5,23 @@ notice of them at the next start.
 Two programs in one home on two displays, each with its own runtime folder
 and an unsaved stroke, get SIGTERM at the same moment: each writes a whole
 backup under a name of its own, and the record names each once, with the
-project it holds.
+project it holds (one of them with a 230-character name).
 
-The next start's box says that the program ended before the projects were
-saved, names the folder and each backup with its project, and asks whether
-to open them. SIGTERM while the box shows leaves the notice for the start
-after; answering it with Yes there opens the backups, which show the stroke.
+Two programs started at the same moment in that home: only one shows the
+box (the other goes on to its new project), and the box fits the screen
+with the long name in it. It says that the program ended before the
+projects were saved, names the folder and each backup with its project, and
+asks whether to open them. SIGTERM while the box shows leaves the notice for
+the start after; so does SIGTERM right after Yes, while the backups load.
+Answered with Yes there, each backup opens under its project's name and
+shows the stroke; Ctrl+S asks where to save it, proposing that name in the
+folder of new projects, and the backups stay as they were.
 
 A named pipe in the record's place holds neither the start (it answers a
 hand-over) nor the end at SIGTERM, and standard error says that the record
 could not be read or written."""
 import os
+import re
 import signal
 import time
 
@@ -23,6 +29,11 @@ import e2e_support as e2e
 import crash_backup_test as crash
 
 RECORD = 'emergency_backups.txt'
+# The project of the second twin: a name of 230 characters, far wider than
+# the screen (the longest whose saving's temporary name still fits the system).
+LONG_TWIN = 'twin-b-' + 'x' * 213
+# The size of e2e.VirtualDisplay's screen.
+SCREEN = (1280, 1024)
 NOTICE = 'The Program ended before these Projects were saved.'
 # The end after SIGTERM waits at most this long for a backup round held by
 # long work; a pipe that held it would reach the limit.
@@ -50,18 +61,20 @@ def start_and_paint(arguments, workspace, display, name, home, environment=None)
 
 
 def record_lines(home):
+    if not os.path.exists(os.path.join(data_folder(home), RECORD)):
+        return []
     with open(os.path.join(data_folder(home), RECORD), encoding='utf-8') as handle:
         return [line.split('\t') for line in handle.read().splitlines()]
 
 
 def twins_ended_at_once(arguments, workspace, home):
-    """Answers the backups, {file name: project}."""
+    """Answers the projects of the backups."""
     displays = [e2e.VirtualDisplay(), e2e.VirtualDisplay()]
     programs = []
     try:
-        for twin, display in zip('ab', displays):
-            runtime = os.path.join(home, f'runtime-{twin}')
-            programs.append(start_and_paint(arguments, workspace, display, f'twin-{twin}', home,
+        for twin, display in zip(['twin-a', LONG_TWIN], displays):
+            runtime = os.path.join(home, f'runtime-{twin[:6]}')
+            programs.append(start_and_paint(arguments, workspace, display, twin, home,
                                             {'XDG_RUNTIME_DIR': runtime}))
         for program in programs:
             os.kill(program.process.pid, signal.SIGTERM)
@@ -69,17 +82,17 @@ def twins_ended_at_once(arguments, workspace, home):
             status = crash.wait_for_end(program, 'SIGTERM')
             if status != -signal.SIGTERM:
                 raise e2e.E2eFailure(f'a twin ended with {status}\n{program.output()}')
-        names = sorted(name for name in os.listdir(data_folder(home)) if name.endswith('.tsr'))
+        names = backup_files(home)
         if names != ['emergency_backup_0 (2).tsr', 'emergency_backup_0.tsr']:
             raise e2e.E2eFailure(f'the twins left {names}\n{programs[0].output()}\n{programs[1].output()}')
         for name in names:
             crash.expect_stroke(arguments, os.path.join(data_folder(home), name), name)
         lines = record_lines(home)
         backups = dict(lines)
-        if len(lines) != 2 or sorted(backups) != sorted(names) \
-                or sorted(backups.values()) != ['white-twin-a.tsr', 'white-twin-b.tsr']:
+        projects = sorted(['white-twin-a.tsr', f'white-{LONG_TWIN}.tsr'])
+        if len(lines) != 2 or sorted(backups) != sorted(names) or sorted(backups.values()) != projects:
             raise e2e.E2eFailure(f'the record lists {lines}')
-        return backups
+        return projects
     finally:
         for program in programs:
             program.close()
@@ -87,54 +100,161 @@ def twins_ended_at_once(arguments, workspace, home):
             display.close()
 
 
-def wait_for_notice(program, backups, folder):
-    """The box of the notice, once it shows; its text is in the debug log."""
-    expected = [NOTICE, f'\n{folder}\n'] + [f'\n{name} ({project})\n' for name, project in backups.items()]
+def backup_files(home):
+    return sorted(name for name in os.listdir(data_folder(home)) if name.endswith('.tsr'))
 
-    def told():
-        log = e2e.debug_log(program).replace('\r', '')
-        return all(part in log for part in expected)
-    e2e.wait_until(told, 60, f'the start did not tell of {expected}:\n{e2e.debug_log(program)[-3000:]}', program)
+
+def fresh_debug_log(home):
+    """Each start appends to the debug log: the next one's reading starts empty."""
+    log = os.path.join(home, 'Documents', 'tessary.log')
+    if os.path.exists(log):
+        os.remove(log)
+
+
+def notice_told(program, projects, folder):
+    """Whether the debug log holds the box's text: the folder, and a backup
+    of each project."""
+    log = e2e.debug_log(program).replace('\r', '')
+    return NOTICE in log and f'\n{folder}\n' in log and all(
+        re.search(r'\nemergency_backup_\d+( \(\d+\))?\.tsr \(' + re.escape(project) + r'\)\n', log)
+        for project in projects)
+
+
+def notice_box(program):
+    """The box, once it shows: the smaller of the windows with the program's name."""
     e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) >= 2, 30, 'the box did not show', program)
     return min(e2e.boxes_and_main_window(program),
                key=lambda window: e2e.window_geometry(program, window)[2] * e2e.window_geometry(program, window)[3])
 
 
-def notice_kept_and_answered(arguments, workspace, home, backups):
-    display = e2e.VirtualDisplay()
+def wait_for_notice(program, projects, folder):
+    e2e.wait_until(lambda: notice_told(program, projects, folder), 60,
+                   f'the start did not tell of {projects}:\n{e2e.debug_log(program)[-3000:]}', program)
+    return notice_box(program)
+
+
+def expect_on_screen(program, box):
+    """The box with its frame lies within the virtual display's screen."""
+    left, top, width, height = e2e.frame_geometry(program, box)
+    if left < 0 or top < 0 or left + width > SCREEN[0] or top + height > SCREEN[1]:
+        raise e2e.E2eFailure(f'the box ({width} x {height} at {left}, {top}) does not fit the '
+                             f'{SCREEN[0]} x {SCREEN[1]} screen')
+
+
+def two_started_at_once(arguments, workspace, home, projects):
+    """Two programs started at the same moment in the home: one box, which
+    fits the screen; the other goes on to the new project. SIGTERM while the
+    box shows leaves the notice for the next start."""
+    settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
+    e2e.add_preferences(settings, {'NewOnStartup': '1'})
+    fresh_debug_log(home)
+    displays = [e2e.VirtualDisplay(), e2e.VirtualDisplay()]
+    programs = []
     try:
-        folder = data_folder(home)
-        program = e2e.Program(display, arguments.tessary, ['-l'], home)
-        try:
-            program.wait_for_window()
-            wait_for_notice(program, backups, folder)
-            program.screenshot(os.path.join(workspace, 'notice.png'))
+        for twin, display in zip('ab', displays):
+            programs.append(e2e.Program(display, arguments.tessary, ['-l'], home,
+                                        {'XDG_RUNTIME_DIR': os.path.join(home, f'runtime-start-{twin}')}))
+
+        def boxes():
+            return [len(e2e.boxes_and_main_window(program)) >= 2 for program in programs]
+
+        def decided(program):
+            return len(e2e.boxes_and_main_window(program)) >= 2 or e2e.visible_windows(program, '^Create new Project$')
+        e2e.wait_until(lambda: all(decided(program) for program in programs), 90,
+                       'the two starts showed neither the box nor the new project', programs[0])
+        if boxes().count(True) != 1:
+            raise e2e.E2eFailure(f'two programs started at once showed {boxes().count(True)} boxes')
+        telling = programs[boxes().index(True)]
+        e2e.wait_until(lambda: notice_told(telling, projects, data_folder(home)), 30,
+                       f'the box does not tell of {projects}:\n{e2e.debug_log(telling)[-3000:]}', telling)
+        box = notice_box(telling)
+        telling.screenshot(os.path.join(workspace, 'notice.png'))
+        expect_on_screen(telling, box)
+        for program in programs:
             os.kill(program.process.pid, signal.SIGTERM)
+        for program in programs:
             crash.wait_for_end(program, 'SIGTERM while the box showed')
-        finally:
-            program.close()
-        if not os.path.exists(os.path.join(folder, RECORD)):
-            raise e2e.E2eFailure('SIGTERM while the box showed lost the notice')
-
-        program = e2e.Program(display, arguments.tessary, ['-l'], home)
-        try:
-            program.wait_for_window()
-            box = wait_for_notice(program, backups, folder)
-            program.xdotool('windowfocus', '--sync', box)
-            program.xdotool('key', 'Return')
-            e2e.wait_until(lambda: box not in e2e.program_windows(program), 30, 'the box did not close', program)
-
-            def stroke_shown(image):
-                return crash.shows_stroke(program, os.path.join(workspace, 'opened.png'),
-                                          crash.work_view(image)) or None
-            program.wait_for_screen(os.path.join(workspace, 'opened.png'), stroke_shown,
-                                    'the opened backup does not show the stroke')
-            if os.path.exists(os.path.join(folder, RECORD)):
-                raise e2e.E2eFailure('the answered notice stays for the next start')
-        finally:
-            program.close()
     finally:
-        display.close()
+        for program in programs:
+            program.close()
+        for display in displays:
+            display.close()
+    with open(settings) as handle:
+        text = handle.read()
+    with open(settings, 'w') as handle:
+        handle.write(text.replace('NewOnStartup=1', 'NewOnStartup=0'))
+    if sorted(project for _, project in record_lines(home)) != projects:
+        raise e2e.E2eFailure(f'SIGTERM while the box showed lost the notice: {record_lines(home)}')
+
+
+def answer_yes(program, box):
+    program.xdotool('windowfocus', '--sync', box)
+    program.xdotool('key', 'Return')
+
+
+def sigterm_while_loading(arguments, home, projects, display):
+    """SIGTERM right after Yes: every backup is told of again at the next
+    start, by its own line or by the backup of the project it opened."""
+    fresh_debug_log(home)
+    program = e2e.Program(display, arguments.tessary, ['-l'], home)
+    try:
+        program.wait_for_window()
+        box = wait_for_notice(program, projects, data_folder(home))
+        answer_yes(program, box)
+        # Once the box is gone the answer is taken: the backups load now or have loaded.
+        e2e.wait_until(lambda: box not in e2e.program_windows(program), 30, 'the box did not close', program)
+        os.kill(program.process.pid, signal.SIGTERM)
+        crash.wait_for_end(program, 'SIGTERM while the backups loaded')
+    finally:
+        program.close()
+    told = sorted(set(project for name, project in record_lines(home)
+                      if os.path.isfile(os.path.join(data_folder(home), name))))
+    if told != projects:
+        raise e2e.E2eFailure(f'after SIGTERM while the backups loaded the record tells of {record_lines(home)}')
+
+
+def opened_and_saved(arguments, workspace, home, projects, display):
+    """Yes opens each backup under its project's name; Ctrl+S asks where to
+    save, and Return there saves under that name in the folder of new
+    projects. The backups stay as they were."""
+    folder = data_folder(home)
+    backups = {name: crash.read_bytes(os.path.join(folder, name)) for name in backup_files(home)}
+    fresh_debug_log(home)
+    program = e2e.Program(display, arguments.tessary, ['-l'], home)
+    try:
+        program.wait_for_window()
+        box = wait_for_notice(program, projects, folder)
+        answer_yes(program, box)
+        e2e.wait_until(lambda: box not in e2e.program_windows(program), 30, 'the box did not close', program)
+
+        def stroke_shown(image):
+            return crash.shows_stroke(program, os.path.join(workspace, 'opened.png'),
+                                      crash.work_view(image)) or None
+        program.wait_for_screen(os.path.join(workspace, 'opened.png'), stroke_shown,
+                                'the opened backup does not show the stroke')
+        if os.path.exists(os.path.join(folder, RECORD)):
+            raise e2e.E2eFailure('the answered notice stays for the next start')
+        window = e2e.visible_windows(program, '^Tessary - ')[0]
+        title = e2e.wait_for_title(program, window, '^Tessary - (' + '|'.join(re.escape(p) for p in projects)
+                                   + r')\*$', 'the opened backup is not shown under its project\'s name')
+        project = title[len('Tessary - '):-1]
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+s')
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Save Project$'), 30,
+                       'Ctrl+S on the opened backup asked nothing', program)
+        dialog = e2e.visible_windows(program, '^Save Project$')[0]
+        program.xdotool('windowfocus', '--sync', dialog)
+        e2e.wait_for_active(program, dialog, 'the save dialog did not take the keyboard')
+        program.xdotool('key', 'Return')
+        saved = os.path.join(home, 'Documents', project)
+        e2e.wait_until(lambda: os.path.isfile(saved), 30, f'Return in the save dialog did not save {saved}', program)
+        e2e.wait_for_title(program, window, '^Tessary - ' + re.escape(project) + '$', 'the saved project\'s title')
+        crash.expect_stroke(arguments, saved, 'the first save of the opened backup')
+        now = {name: crash.read_bytes(os.path.join(folder, name)) for name in backup_files(home)}
+        if now != backups:
+            raise e2e.E2eFailure(f'saving the opened backup changed the backups: {sorted(backups)} -> {sorted(now)}')
+    finally:
+        program.close()
 
 
 def pipe_in_the_record(arguments, workspace):
@@ -168,8 +288,14 @@ def pipe_in_the_record(arguments, workspace):
 
 def test(arguments, workspace):
     home = os.path.join(workspace, 'home-twins')
-    backups = twins_ended_at_once(arguments, workspace, home)
-    notice_kept_and_answered(arguments, workspace, home, backups)
+    projects = twins_ended_at_once(arguments, workspace, home)
+    two_started_at_once(arguments, workspace, home, projects)
+    display = e2e.VirtualDisplay()
+    try:
+        sigterm_while_loading(arguments, home, projects, display)
+        opened_and_saved(arguments, workspace, home, projects, display)
+    finally:
+        display.close()
     pipe_in_the_record(arguments, workspace)
 
 

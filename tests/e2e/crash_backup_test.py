@@ -8,9 +8,12 @@ folder holds the stroke.
 
 A backup never replaces an earlier one: the next start in the same home
 tells of the backup the first left (a box that names the folder and the
-file with its project), and a second backup goes beside the first. A data folder that cannot
+file with its project), and a second backup goes beside the first. A record
+line left by a backup the user deleted does not name the next backup that
+takes the free name. A data folder that cannot
 be written gets no backup, and standard error says so, naming the project
-and the reason, instead of claiming backups."""
+and the reason, instead of claiming backups. A record that is a link to a
+user's file is neither read nor written: the file stays as it was."""
 import os
 import re
 import signal
@@ -140,6 +143,26 @@ def end_with(arguments, workspace, display, name, home, ending, expected_status,
         program.close()
 
 
+def record_path(home):
+    return os.path.join(home, 'Documents', DATA_FOLDER, 'emergency_backups.txt')
+
+
+def gone_backups_line(home):
+    """A record line of a backup of another project that the user deleted
+    before the next start."""
+    os.makedirs(os.path.dirname(record_path(home)), exist_ok=True)
+    with open(record_path(home), 'w') as handle:
+        handle.write(f'{FIRST_BACKUP}\tsheet.png\n')
+
+
+def record_linked_to(home, user_file):
+    os.makedirs(os.path.dirname(record_path(home)), exist_ok=True)
+    with open(user_file, 'w') as handle:
+        handle.write('the user\'s own notes\n')
+    os.symlink(user_file, record_path(home))
+    return read_bytes(user_file)
+
+
 def signal_ending(number):
     return lambda program: os.kill(program.process.pid, number)
 
@@ -240,11 +263,22 @@ def x_server_end(arguments, workspace, unsaved):
 def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     try:
-        end_with(arguments, workspace, display, 'SIGSEGV', os.path.join(workspace, 'home-SIGSEGV'),
-                 signal_ending(signal.SIGSEGV), -signal.SIGSEGV)
+        # The record a link to a user's file: the crash writes the backup,
+        # says why the record could not list it, and leaves the file alone.
+        home = os.path.join(workspace, 'home-SIGSEGV')
+        notes = os.path.join(workspace, 'notes.txt')
+        content = record_linked_to(home, notes)
+        end_with(arguments, workspace, display, 'SIGSEGV', home, signal_ending(signal.SIGSEGV), -signal.SIGSEGV)
+        if read_bytes(notes) != content or not os.path.islink(record_path(home)):
+            raise e2e.E2eFailure(f'the record linked to a user\'s file changed it: {read_bytes(notes)!r}')
+        with open(os.path.join(home, 'tessary.log'), errors='replace') as log:
+            output = log.read()
+        if f'{record_path(home)} could not be written' not in output:
+            raise e2e.E2eFailure(f'standard error does not say that the record could not be written:\n{output}')
         # Two starts in one home: SIGABRT leaves the first backup, the
         # second start tells of it, and SIGTERM there writes beside it.
         home = os.path.join(workspace, 'home-two-starts')
+        gone_backups_line(home)
         first = end_with(arguments, workspace, display, 'SIGABRT', home, signal_ending(signal.SIGABRT),
                          -signal.SIGABRT)
         first_content = read_bytes(first)

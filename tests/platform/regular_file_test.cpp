@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,33 @@ TEST_F(RegularFileTest, AppendingTakesOnlyARegularFile)
     QFile writer(path(QStringLiteral("pipe.log")));
     EXPECT_EQ(OpenRegularFileForAppending(writer).refusal, TFileRefusal::namedPipe);
     ::close(reader);
+}
+
+// A file the program keeps for itself refuses a link in its place, to a
+// regular file or to none, for reading and for appending: the file it leads
+// to stays as it was. Users' own files still follow theirs.
+TEST_F(RegularFileTest, ALinkIsRefusedWhereLinksAreRefused)
+{
+    QFile target(path(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("notes\n");
+    target.close();
+    ASSERT_TRUE(QFile::link(target.fileName(), path(QStringLiteral("link.txt"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("missing.txt")), path(QStringLiteral("dangling.txt"))));
+    for (const QString& name : {path(QStringLiteral("link.txt")), path(QStringLiteral("dangling.txt"))}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(name);
+        EXPECT_EQ(OpenRegularFileForReading(file, QIODevice::ReadOnly, TLinkHandling::refuse).refusal,
+                  TFileRefusal::otherKind);
+        EXPECT_EQ(OpenRegularFileForAppending(file, TLinkHandling::refuse).refusal, TFileRefusal::otherKind);
+        EXPECT_FALSE(file.isOpen());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing.txt"))));
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), QByteArray("notes\n"));
+    target.close();
+    QFile followed(path(QStringLiteral("link.txt")));
+    EXPECT_TRUE(OpenRegularFileForReading(followed).isOpen());
 }
 
 } // namespace

@@ -79,6 +79,10 @@ protected:
     }
 
     QString recordPath() const { return path(QStringLiteral("emergency_backups.txt")); }
+
+    const QString userFile = path(QStringLiteral("notes.txt"));
+    // A file with the lines of a record, which a link could have passed off as one.
+    const QString userRecord = path(QStringLiteral("sub/emergency_backups.txt"));
 };
 
 TEST(EmergencyBackupNames, AnExistingNameIsNeverTaken)
@@ -200,7 +204,8 @@ TEST_F(EmergencyBackupTest, ABackupLeavesAnEarlierOneWholeAndTheRecordNamesEachW
 }
 
 // A record of an earlier version lists only the files; a hand-edited one may
-// list anything. Only backup files in the folder itself are named.
+// list anything. Only backup files in the folder itself are named; of two
+// lines with one name the later one tells of the file there now.
 TEST_F(EmergencyBackupTest, TheRecordNamesOnlyBackupFilesOfTheFolder)
 {
     for (const char* name : {"emergency_backup_0.tsr", "emergency_backup_1 (2).tsr", ".settings", "notes.tsr"})
@@ -213,10 +218,53 @@ TEST_F(EmergencyBackupTest, TheRecordNamesOnlyBackupFilesOfTheFolder)
                            "sub/emergency_backup_3.tsr\nemergency_backup_4.tsr\nemergency_backup_5.tsr\n"
                            "/etc/passwd\n\nemergency_backup_1 (2).tsr\tUntitled 2\nemergency_backup_0.tsr\tagain\n");
     const TEmergencyBackupRecord record = ReadEmergencyBackupRecord(folder.path());
-    const std::vector<TEmergencyBackup> expected{{QStringLiteral("emergency_backup_0.tsr"), QString()},
-                                                 {QStringLiteral("emergency_backup_1 (2).tsr"), QStringLiteral("Untitled 2")}};
+    const std::vector<TEmergencyBackup> expected{{QStringLiteral("emergency_backup_1 (2).tsr"), QStringLiteral("Untitled 2")},
+                                                 {QStringLiteral("emergency_backup_0.tsr"), QStringLiteral("again")}};
     EXPECT_EQ(record.backups, expected);
     EXPECT_EQ(record.problem, QString());
+    // The lines of nothing are dropped from the record.
+    EXPECT_EQ(readAll(recordPath()), QByteArray("emergency_backup_1 (2).tsr\tUntitled 2\nemergency_backup_0.tsr\tagain\n"));
+}
+
+// A line stays in the record when its backup was deleted before the next
+// start; the next backup that takes the free name is of another project.
+TEST_F(EmergencyBackupTest, AGoneBackupsLineNeverNamesTheNextBackupOfThatName)
+{
+    const QString sheetLine = QStringLiteral("emergency_backup_0.tsr\tsheet.png\n");
+    TProject& picture = unsavedProject();
+    picture.getActiveFrameSettings()->imageFileName = path(QStringLiteral("red-square.png"));
+    const std::vector<TEmergencyBackup> redSquare{{QStringLiteral("emergency_backup_0.tsr"), QStringLiteral("red-square.png")}};
+    for (const bool readBetween : {true, false}) {
+        SCOPED_TRACE(readBetween ? "a start read the record in between" : "no start in between");
+        writeAll(recordPath(), sheetLine.toUtf8());
+        if (readBetween) {
+            EXPECT_TRUE(ReadEmergencyBackupRecord(folder.path()).backups.empty());
+            EXPECT_FALSE(QFileInfo::exists(recordPath()));
+        }
+        ASSERT_EQ(manager->writeEmergencyBackups().written.size(), 1u);
+        EXPECT_EQ(ReadEmergencyBackupRecord(folder.path()).backups, redSquare);
+        EXPECT_EQ(readAll(recordPath()), QByteArray("emergency_backup_0.tsr\tred-square.png\n"));
+        ASSERT_TRUE(QFile::remove(path(QStringLiteral("emergency_backup_0.tsr"))));
+        ASSERT_TRUE(QFile::remove(recordPath()));
+    }
+}
+
+// A record that cannot take the new lines (a full disk, a quota) says so:
+// the lines are not held back until the file closes, where a failure is lost.
+TEST_F(EmergencyBackupTest, ARecordThatCouldNotBeWrittenIsReportedSo)
+{
+    using namespace file_size_limit;
+    writeAll(path(QStringLiteral("emergency_backup_0.tsr")), "a backup");
+    const QByteArray earlier = "emergency_backup_0.tsr\tUntitled 1\n";
+    writeAll(recordPath(), earlier);
+    const int status = RunWithFileSizeLimit(static_cast<rlim_t>(earlier.size() + 4), [&] {
+        const QString error = RecordEmergencyBackups(
+            folder.path(), {{path(QStringLiteral("emergency_backup_1.tsr")), QStringLiteral("red-square.png")}});
+        return error.contains(recordPath()) && error.contains(QStringLiteral("could not be written")) ? ReportedSuccess
+                                                                                                    : ReportedError;
+    });
+    ASSERT_NE(status, CouldNotLimit);
+    EXPECT_EQ(status, ReportedSuccess);
 }
 
 // Whatever took the record's place, the start reads it at once and the end
@@ -224,6 +272,11 @@ TEST_F(EmergencyBackupTest, TheRecordNamesOnlyBackupFilesOfTheFolder)
 TEST_F(EmergencyBackupTest, ARecordThatIsNoRegularFileIsRefusedWithoutWaiting)
 {
     writeAll(path(QStringLiteral("emergency_backup_0.tsr")), "a backup");
+    const QByteArray notes = "the user's own notes\n";
+    const QByteArray record = "emergency_backup_0.tsr\tUntitled 1\n";
+    writeAll(userFile, notes);
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sub")));
+    writeAll(userRecord, record);
     const struct
     {
         const char* name;
@@ -232,6 +285,10 @@ TEST_F(EmergencyBackupTest, ARecordThatIsNoRegularFileIsRefusedWithoutWaiting)
         {"a named pipe", [](const QString& record) { ASSERT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0600), 0); }},
         {"a folder", [](const QString& record) { ASSERT_TRUE(QDir().mkdir(record)); }},
         {"a link loop", [](const QString& record) { ASSERT_TRUE(QFile::link(record, record)); }},
+        // Followed, the end would add a line to the user's file and the next
+        // start's answer would replace its text.
+        {"a link to a user's file", [this](const QString& record) { ASSERT_TRUE(QFile::link(userFile, record)); }},
+        {"a link to a user's record", [this](const QString& record) { ASSERT_TRUE(QFile::link(userRecord, record)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +308,8 @@ TEST_F(EmergencyBackupTest, ARecordThatIsNoRegularFileIsRefusedWithoutWaiting)
         QDir().rmdir(recordPath());
         QFile::remove(recordPath());
     }
+    EXPECT_EQ(readAll(userFile), notes);
+    EXPECT_EQ(readAll(userRecord), record);
 
     // Standard error says so beside the backups written.
     unsavedProject();

@@ -252,6 +252,8 @@ QString TProject::filenameLabel(TFileNameLabelMode filenameLabelMode) const
     case fnlmImageAnimIfNoProject:
         if (hasProjectFile())
             label = projectName;
+        else if (!FRescuedName.isEmpty())
+            label = FRescuedName;
         else if (!animationName.isEmpty())
             label = imageName.isEmpty() ? animationName : animationName + QLatin1Char('|') + imageName;
         else
@@ -280,6 +282,9 @@ void TProject::setUnsavedChanges(bool value)
     FUnsavedChanges = value;
     if (!value && FOperationHistory != nullptr)
         FOperationHistory->markSaved();
+    // Saved to a file of its own, the project goes by that file's name.
+    if (!value)
+        FRescuedName.clear();
     sendProjectEvent(peUnsavedChangesStateChanged);
 }
 

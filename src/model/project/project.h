@@ -123,6 +123,11 @@ public:
     // The name the project's tab shows, without the unsaved-changes mark: what
     // questions, notices and reports call the project ("Untitled n" before it has a name).
     QString tabName() const;
+    // The name of the project an emergency backup was made of, which the
+    // project opened from that backup shows until it is saved to a file of
+    // its own; empty for any other project.
+    const QString& rescuedName() const { return FRescuedName; }
+    void setRescuedName(const QString& name) { FRescuedName = name; }
     // The flag, or unsaved brushes in the project's brush container.
     bool unsavedChanges() const;
     // Always announces peUnsavedChangesStateChanged; false marks the history saved.
@@ -354,6 +359,7 @@ private:
     bool FHidden;
     QString FUid;
     QString FFilename;
+    QString FRescuedName;
     bool FUnsavedChanges = false;
     int32_t FActiveFrameIndex = 0;
     int32_t FIntegerId = 0;

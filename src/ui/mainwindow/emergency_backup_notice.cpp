@@ -4,10 +4,16 @@
 
 #include "core/file_utils.h"
 #include "core/ui_services.h"
+#include "platform/file_lock.h"
 #include "projectio/emergency_backups.h"
 
-QStringList AskAboutEmergencyBackups(const QString& folder)
+void AskAboutEmergencyBackups(const QString& folder, const std::function<void(const TEmergencyBackup&)>& open)
 {
+    // Held until every backup told of is opened or declined; the system lets
+    // it go when the program ends in any way.
+    TFileLock claim(EmergencyBackupClaimName(folder));
+    if (!claim.tryLock(0))
+        return;
     const TEmergencyBackupRecord record = ReadEmergencyBackupRecord(folder);
     if (!record.problem.isEmpty()) {
         std::fputs((record.problem.simplified() + u'\n').toLocal8Bit().constData(), stderr);
@@ -15,19 +21,20 @@ QStringList AskAboutEmergencyBackups(const QString& folder)
     }
     IUiServices* services = InstalledUiServices();
     if (record.backups.empty() || services == nullptr)
-        return {};
+        return;
 
     const QString text = EmergencyBackupNotice(folder, record.backups);
-    const bool open = services->showMessageDialog(text, mtWarning, {mbYes, mbNo}) == mrYes;
-    QStringList names;
-    for (const TEmergencyBackup& backup : record.backups)
-        names.append(backup.fileName);
-    // Only now: a program ended while the box showed tells of them again.
-    ForgetRecordedEmergencyBackups(folder, names);
-    if (!open)
-        return {};
-    QStringList paths;
-    for (const QString& name : names)
-        paths.append(CombinePath(folder, name));
-    return paths;
+    if (services->showMessageDialog(text, mtWarning, {mbYes, mbNo}) != mrYes) {
+        QStringList names;
+        for (const TEmergencyBackup& backup : record.backups)
+            names.append(backup.fileName);
+        ForgetRecordedEmergencyBackups(folder, names);
+        return;
+    }
+    // Each off the record only once it is open: a program ended while they
+    // load tells of the rest again.
+    for (const TEmergencyBackup& backup : record.backups) {
+        open({CombinePath(folder, backup.fileName), backup.project});
+        ForgetRecordedEmergencyBackups(folder, {backup.fileName});
+    }
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+
+#include <functional>
+
+struct TEmergencyBackup;
 
 // Tells of the emergency backups that earlier runs left in folder (a crash,
-// a log-out) and asks whether to open them. The record lists them until the
-// user has answered, so a program ended while the box shows tells of them
-// again at its next start. The backups to open, as full paths; none when
-// there are none or the user declined.
-QStringList AskAboutEmergencyBackups(const QString& folder);
+// a log-out) and asks whether to open them; Yes opens each through `open`
+// (its full path and its project's name). The record lists a backup until it
+// is opened or the user answered No, so a program ended while the box shows
+// or while the backups load tells of them again at its next start. Only one
+// program at a time tells of them: a start while another one does shows
+// nothing.
+void AskAboutEmergencyBackups(const QString& folder, const std::function<void(const TEmergencyBackup&)>& open);

@@ -358,7 +358,10 @@ void TMainForm::executeStartupStep()
     if (!FEmergencyBackupsTold) {
         FEmergencyBackupsTold = true;
         if (TProjectManager* manager = ProjectManager(); manager != nullptr && !FUnattended)
-            queueFilesToLoad(AskAboutEmergencyBackups(manager->emergencyBackupFolder()));
+            AskAboutEmergencyBackups(manager->emergencyBackupFolder(), [this](const TEmergencyBackup& backup) {
+                openEmergencyBackup(backup.fileName, backup.project);
+                FEmergencyBackupsOpened = true;
+            });
         FStartupTimer.start();
         return;
     }
@@ -368,7 +371,8 @@ void TMainForm::executeStartupStep()
         FStartupTimer.start();
         return;
     }
-    if (Preferences.NewOnStartup && !FNewProjectDialogOnStartupShown && FFilesToLoad.isEmpty()) {
+    if (Preferences.NewOnStartup && !FNewProjectDialogOnStartupShown && FFilesToLoad.isEmpty()
+        && !FEmergencyBackupsOpened) {
         FNewProjectDialogOnStartupShown = true;
         openNewProjectDialog();
         FStartupTimer.start();

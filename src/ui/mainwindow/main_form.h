@@ -127,6 +127,9 @@ public:
     void openPendingFiles();
     // Opens one file at once; false when nothing could open it.
     bool loadFile(const QString& fileName);
+    // Opens an emergency backup as the project it was made of, shown under
+    // that project's name; saving it asks where, as for a project never saved.
+    void openEmergencyBackup(const QString& fileName, const QString& projectName);
     // Follows the busy state of the progress display: the panel
     // "Processing. Please wait..." shows while jobs run, and stays while
     // runBusy work runs (a job may end within it).
@@ -485,6 +488,8 @@ private:
     bool FUserShortcutsApplied = false;
     bool FTipsProcessedOnStartUp = false;
     bool FEmergencyBackupsTold = false;
+    // Backups opened at the start take the place of a new project.
+    bool FEmergencyBackupsOpened = false;
     bool FUnattended = false;
     bool FClosing = false;
     bool FProjectSpecificMenuEntriesLocked = false;

@@ -15,6 +15,7 @@
 #include "model/project/project.h"
 #include "model/project/project_parts.h"
 #include "projectio/project_manager.h"
+#include "tools/framework/processing_util.h"
 #include "ui/common/dialog_presenters.h"
 #include "ui/mainwindow/idle_moments.h"
 
@@ -139,6 +140,24 @@ bool TMainForm::loadFile(const QString& fileName)
         return false;
     }
     return OpenRecognisedFile(*this, kind, fileName);
+}
+
+void TMainForm::openEmergencyBackup(const QString& fileName, const QString& projectName)
+{
+    TProjectManager* manager = ProjectManager();
+    if (manager == nullptr)
+        return;
+    TProcessingUtil::cancelAnyTooling(CurrentProject, false, false, false);
+    TProject* project = manager->load(fileName, true);
+    if (project == nullptr)
+        return;
+    // The backup in the data folder is no file of the user's: the first save
+    // asks for one. Until then the work is saved nowhere else.
+    project->setFileName(QString());
+    project->setUnsavedChanges(true);
+    project->setRescuedName(projectName);
+    rebuildProjectTabs();
+    switchProject(project, false);
 }
 
 void TMainForm::openImportedProject(TProject* project)

@@ -91,6 +91,9 @@ QString ProposedProjectName(const TProject& project)
         named = project.animationFileName;
     else if (!HasProjectFileWithFolder(project) && frame != nullptr && frame->hasImageFile())
         named = frame->imageFileName;
+    // An opened emergency backup proposes the name of the project it was made of.
+    if (named.isEmpty())
+        named = project.rescuedName();
     const QString name = QFileInfo(named).completeBaseName();
     return name.isEmpty() ? project.untitledName() : name;
 }

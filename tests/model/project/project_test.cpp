@@ -106,6 +106,25 @@ TEST_F(ProjectTest, IdentitiesAreDistinctAndCaptionsCarryTheRunningNumber)
     EXPECT_EQ(third.untitledName(), QStringLiteral("Untitled ") + QString::number(second.integerId() + 1));
 }
 
+// A project opened from an emergency backup goes by the name of the project
+// the backup was made of (an untitled one's too), before the picture it
+// names, until it is saved to a file of its own.
+TEST_F(ProjectTest, AnOpenedBackupGoesByItsProjectsNameUntilSaved)
+{
+    TFrameSettings* frame = project->getActiveFrameSettings();
+    ASSERT_NE(frame, nullptr);
+    frame->imageFileName = QStringLiteral("/pictures/red-square.png");
+    for (const QString& name : {QStringLiteral("Untitled 2"), QStringLiteral("sheet.tsr")}) {
+        project->setRescuedName(name);
+        project->setUnsavedChanges(true);
+        EXPECT_EQ(project->tabName(), name);
+        EXPECT_EQ(project->getFilenameShortLabel(fnlmImageAnimIfNoProject), name + u'*');
+    }
+    project->setUnsavedChanges(false);
+    EXPECT_EQ(project->rescuedName(), QString());
+    EXPECT_EQ(project->tabName(), QStringLiteral("red-square.png"));
+}
+
 TEST_F(ProjectTest, WorksWithoutHistoryOrOptionalParts)
 {
     SetProjectHistoryFactory({});
