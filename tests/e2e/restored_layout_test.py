@@ -11,7 +11,8 @@ stored layout as the window manager maximises the main window: the left
 column starts where the first start's did, beside a work window as wide as
 the first start's, and the repaired layout is stored, so a window the user
 then moves (the "Color Palette" window, moved down) is where they left it at
-the next start, the others where they were."""
+the next start, the others where they were. The main window, maximised,
+keeps the normal place its layout stores from start to start."""
 import os
 import subprocess
 
@@ -78,6 +79,14 @@ def expect_uncovered(program, what):
 # The stored left column's width, narrower than the Layers window can be.
 NARROW_COLUMN = 249
 LEFT_COLUMN = ('layers', 'toolOptions', 'brushContainer')
+
+
+def stored_main_place(home):
+    """The normal place of the main window in the stored default layout."""
+    settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
+    with open(settings) as handle:
+        values = dict(line.partition('=')[::2] for line in handle.read().split('\n'))
+    return tuple(int(values[f'layout_0.window.main.{side}']) for side in ('left', 'top', 'width', 'height'))
 
 
 def narrow_left_column(home):
@@ -175,11 +184,14 @@ def test(arguments, workspace):
         settle(programs[-1], 'the windows of the first start')
         expect_uncovered(programs[-1], 'on the first start')
         first = named_places(programs[-1])
+        main_places = []
         quit_program(programs[-1], window)
+        main_places.append(stored_main_place(home))
 
         program, window = start_again(display, arguments, home, 'the second start')
         programs.append(program)
         quit_program(program, window)
+        main_places.append(stored_main_place(home))
 
         narrow_left_column(home)
         program, window = start_again(display, arguments, home, 'a start with a narrower stored left column')
@@ -192,6 +204,7 @@ def test(arguments, workspace):
         expect_uncovered(program, 'with a project after a start with a narrower stored left column')
         left = named_places(program)
         quit_program(program, window)
+        main_places.append(stored_main_place(home))
 
         program, window = start_again(display, arguments, home, 'the start after the repaired one')
         programs.append(program)
@@ -205,6 +218,9 @@ def test(arguments, workspace):
                  if now.get(name) != left.get(name)]
         if found:
             raise e2e.E2eFailure('the start after the repaired one: ' + '; '.join(found) + f'\n{program.output()}')
+        if len(set(main_places)) != 1:
+            raise e2e.E2eFailure(f'the stored normal place of the main window went from start to start: '
+                                 f'{main_places}')
     finally:
         for program in programs:
             program.close()
