@@ -6,7 +6,8 @@ closed with Escape, has the same place and size at every opening, at scale 1
 and at QT_SCALE_FACTOR=2 (where the window manager's frame is counted in the
 screen's pixels, twice the program's own). After the first opening the dialog
 is moved by the window manager to another place, as a user drags it; the
-later openings show it there."""
+later openings show it there. "Light Table Settings", which does not
+remember its place, opens in the same place each time too."""
 import os
 import subprocess
 
@@ -14,11 +15,13 @@ import e2e_support as e2e
 
 SCREEN = (1600, 1000)
 TITLE = r'^Tessary - layers\.tsr'
-# Title, the command's key name and the key given to it (Ctrl+Alt+Shift and the letter).
+# Title, the command's key name, the key given to it (Ctrl+Alt+Shift and the
+# letter) and whether the dialog remembers its place.
 DIALOGS = (
-    (r'^Layer Effect Settings$', 'shortCutOpenLayerEffectsSettings', 'E'),
-    (r'^Keyboard Shortcuts$', 'miKeyboradShortCuts', 'J'),
-    (r'^Find Shortcut$', 'shortcutFindShortcuts', 'G'),
+    (r'^Layer Effect Settings$', 'shortCutOpenLayerEffectsSettings', 'E', True),
+    (r'^Keyboard Shortcuts$', 'miKeyboradShortCuts', 'J', True),
+    (r'^Find Shortcut$', 'shortcutFindShortcuts', 'G', True),
+    (r'^Light Table Settings$', 'shortCutLightTableSettings', 'L', False),
 )
 OPENINGS = 4
 # Where the user takes the dialog after its first opening, from where it opened.
@@ -28,7 +31,7 @@ MOVED_BY = (-37, -13)
 def store_keys(home):
     e2e.answer_first_run_questions(home)
     settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
-    keys = ''.join(f'{name}={e2e.SHIFT_CTRL_ALT | ord(key)}\n' for _, name, key in DIALOGS)
+    keys = ''.join(f'{name}={e2e.SHIFT_CTRL_ALT | ord(key)}\n' for _, name, key, _ in DIALOGS)
     with open(settings, 'a') as handle:
         handle.write(f'\n[ShortCuts]\n{keys}')
 
@@ -60,13 +63,13 @@ def move_dialog(program, dialog, place, title):
     return e2e.unchanged_for(lambda: e2e.frame_geometry(program, dialog), 1.0, 30, f'the moved {title}', program)
 
 
-def openings(program, window, title, key):
+def openings(program, window, title, key, remembered):
     """The dialog's place at each opening (left, top, width and height with
-    the frame, in screen pixels): the first as it opened, then moved."""
+    the frame, in screen pixels): the first as it opened, then where a
+    remembered one was moved to."""
     dialog, first = open_dialog(program, window, title, key)
-    moved = move_dialog(program, dialog, first, title)
+    places = [move_dialog(program, dialog, first, title) if remembered else first]
     close_dialog(program, dialog, title)
-    places = [moved]
     for _ in range(OPENINGS - 1):
         dialog, place = open_dialog(program, window, title, key)
         places.append(place)
@@ -89,9 +92,9 @@ def run_at(scale, arguments, workspace, project):
     problems = []
     try:
         window = program.wait_for_window(TITLE)
-        for title, _, key in DIALOGS:
-            first, places = openings(program, window, title, key)
-            print(f'scale {scale}: {title} opened at {first}, moved to and opened at {places}', flush=True)
+        for title, _, key, remembered in DIALOGS:
+            first, places = openings(program, window, title, key, remembered)
+            print(f'scale {scale}: {title} opened at {first}, then at {places}', flush=True)
             if len(set(places[1:])) != 1 or not near(places[0], places[1], scale):
                 problems.append(f'{title} opened at {first}, was moved to {places[0]} and then opened at '
                                 f'{places[1:]}')
