@@ -1299,8 +1299,9 @@ void TDlgFloatingPalette::keepContentHeight()
     const TRectangle grown = getPosition();
     if (grown.height <= before.height || !isVisible())
         return;
-    // Where it covers none of the other tool windows when there is room,
-    // else upwards first: the arrangement puts it at the foot of its column.
+    // Where it covers none of the other tool windows when there is room, else
+    // the least of them; it keeps its foot where it can, as the arrangement
+    // puts it at the foot of its column.
     std::vector<TRectangle> others;
     for (const TToolingForm* form : ToolingForms())
         if (form != this && form->isWindow() && form->isVisible())
