@@ -128,6 +128,34 @@ TEST_F(MainFormViewMenuTest, SavedWorkspaceKeepsAMovedWindowAndReloadPutsItBack)
     EXPECT_EQ(preview().getPosition().left, start.left - 100);
 }
 
+TEST_F(MainFormViewMenuTest, ClosingKeepsTheWindowsPlacesInTheDefaultLayoutOnlyWhileItIsInUse)
+{
+    runStartUp();
+    TWindowLayoutManager& manager = *WindowLayoutManager();
+    const TRectangle start = preview().getPosition();
+    const TAppWindowPositions arranged = workspaces().collectWindowPositions();
+    manager.add(QStringLiteral("Painting"), arranged);
+    manager.saveAll();
+
+    for (const bool defaultInUse : {false, true}) {
+        manager.setSelectedLayoutName(defaultInUse ? TWindowLayoutManager::getDefaultLayoutName()
+                                                   : QStringLiteral("Painting"));
+        preview().move(start.left - 100, start.top);
+        workspaces().storeDefaultLayoutAtExit();
+        TWindowLayoutManager reloaded;
+        reloaded.load();
+        EXPECT_EQ(reloaded.getDefaultLayout().windowPositions[TAppWindowPositions::preview].left,
+                  defaultInUse ? start.left - 100 : start.left)
+            << defaultInUse;
+        EXPECT_TRUE(reloaded.get(QStringLiteral("Painting")).windowPositions.equals(arranged)) << defaultInUse;
+    }
+    preview().move(start.left - 50, start.top);
+    EXPECT_TRUE(form->close());
+    TWindowLayoutManager reloaded;
+    reloaded.load();
+    EXPECT_EQ(reloaded.getDefaultLayout().windowPositions[TAppWindowPositions::preview].left, start.left - 50);
+}
+
 TEST_F(MainFormViewMenuTest, ButtonShowsWithTwoLayoutsAndMarksMovedWindows)
 {
     runStartUp();

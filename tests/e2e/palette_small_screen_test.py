@@ -6,6 +6,10 @@ colour bars under the R, G and B sliders lie one below the other, each its
 full height and wide enough to pick a value on, inside the work area
 (_NET_WORKAREA), with the R, G and B sliders above them as wide.
 
+Grown for its edit area, the window covers no other tool window where its
+column has room for it (on a 1600 x 1100 screen, below its place), and where
+it has none (1600 x 1000) it covers them no more than the area forces.
+
 A colour bar is found on the screen as rows where one channel runs through
 the shades while the other two stay as the colour has them."""
 import os
@@ -13,7 +17,7 @@ import subprocess
 
 import e2e_support as e2e
 
-SCREEN = (1600, 1000)
+SCREENS = ((1600, 1000), (1600, 1100))
 SCALE = 2
 TITLE = r'^Tessary - layers\.tsr'
 PALETTE_TITLE = r'^Color Palette'
@@ -93,13 +97,62 @@ def problems_of(bars, area):
     return found
 
 
-def test(arguments, workspace):
-    project = os.path.join(workspace, 'layers.tsr')
-    subprocess.run([arguments.make_fixture, 'layers-3', project, os.path.join(workspace, 'layers.png')], check=True)
-    home = os.path.join(workspace, 'home')
+# Windows placed edge to edge may share their border's pixel.
+SHARED_EDGE = 1
+
+
+def other_tool_windows(program, palette):
+    """The frame places of the program's other named windows but the main window."""
+    places = []
+    for window in e2e.program_windows(program):
+        if window == palette:
+            continue
+        try:
+            name = program.xdotool('getwindowname', window)
+            place = e2e.frame_geometry(program, window)
+        except e2e.E2eFailure:
+            continue
+        if name and not name.startswith('Tessary'):
+            places.append((name, place))
+    return places
+
+
+def rows_shared(a, b):
+    """The rows two places share where their columns meet, 0 where they do not."""
+    if min(a[0] + a[2], b[0] + b[2]) - max(a[0], b[0]) <= 0:
+        return 0
+    return max(0, min(a[1] + a[3], b[1] + b[3]) - max(a[1], b[1]))
+
+
+def free_rows(column, others, area):
+    """The most rows, one below the other inside the work area, that no other
+    window covers in the column (left and width of the place)."""
+    in_column = [place for _, place in others if rows_shared(column, place)]
+    best = 0
+    for top in [area[1]] + [place[1] + place[3] for place in in_column]:
+        if any(place[1] < top < place[1] + place[3] for place in in_column):
+            continue
+        bottom = min([area[1] + area[3]] + [place[1] for place in in_column if place[1] >= top])
+        best = max(best, bottom - top)
+    return best
+
+
+def covering_problems(program, palette, area):
+    place = e2e.frame_geometry(program, palette)
+    others = other_tool_windows(program, palette)
+    column = (place[0], area[1], place[2], area[3])
+    room = free_rows(column, others, area)
+    forced = max(SHARED_EDGE, place[3] - room)
+    return [f'it covers {rows_shared(place, other)} rows of {name!r} at {other} (the area forces '
+            f'{place[3] - room}, its column has {room} free rows)'
+            for name, other in others if rows_shared(place, other) > forced], place
+
+
+def run_at(screen, arguments, workspace, project):
+    home = os.path.join(workspace, f'home-{screen[1]}')
     os.makedirs(home)
     store_keys(home)
-    display = e2e.VirtualDisplay(*SCREEN)
+    display = e2e.VirtualDisplay(*screen)
     program = e2e.Program(display, arguments.tessary, [project], home, {'QT_SCALE_FACTOR': str(SCALE)})
     try:
         main = program.wait_for_window(TITLE)
@@ -122,13 +175,26 @@ def test(arguments, workspace):
             if found:
                 raise e2e.E2eFailure(f'the palette window at {left}, {top} {width} x {height}: ' + '; '.join(found))
             return bars
-        program.wait_for_screen(os.path.join(workspace, 'palette-edit.png'), reading,
-                                'the palette window\'s edit area at 800 x 500', timeout=60)
+        program.wait_for_screen(os.path.join(workspace, f'palette-edit-{screen[1]}.png'), reading,
+                                f'the palette window\'s edit area at {screen[0]} x {screen[1]}', timeout=60)
+        e2e.unchanged_for(lambda: e2e.frame_geometry(program, palette), 1.0, 30, 'the grown palette window',
+                          program)
+        found, place = covering_problems(program, palette, area)
+        if found:
+            raise e2e.E2eFailure(f'the palette window grown to {place} on {screen[0]} x {screen[1]}: '
+                                 + '; '.join(found))
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')
     finally:
         program.close()
         display.close()
+
+
+def test(arguments, workspace):
+    project = os.path.join(workspace, 'layers.tsr')
+    subprocess.run([arguments.make_fixture, 'layers-3', project, os.path.join(workspace, 'layers.png')], check=True)
+    for screen in SCREENS:
+        run_at(screen, arguments, workspace, project)
 
 
 if __name__ == '__main__':

@@ -143,3 +143,24 @@ QMargins ExpectedFrameMargins(const QWindow& window)
     return {};
 #endif
 }
+
+bool WindowManagerPlacesFrameCorner(const QWindow& window)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr || window.handle() == nullptr)
+        return true;
+    // WM_SIZE_HINTS: flags first, the window gravity 18th; without its flag the gravity is north-west.
+    constexpr size_t GravityIndex = 17;
+    constexpr uint32_t GravityGiven = 1u << 9;
+    constexpr uint32_t StaticGravity = 10;
+    const std::vector<uint32_t> hints = PropertyValues(connection, static_cast<xcb_window_t>(window.winId()),
+                                                       XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    if (hints.size() <= GravityIndex || (hints[0] & GravityGiven) == 0)
+        return true;
+    return hints[GravityIndex] != StaticGravity;
+#else
+    Q_UNUSED(window);
+    return true;
+#endif
+}

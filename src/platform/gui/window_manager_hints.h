@@ -26,3 +26,9 @@ bool RenewTransientParentHint(const QWindow& window);
 // freedesktop request for an estimate. Empty without a window manager that
 // answers within a tenth of a second, or without a native window.
 QMargins ExpectedFrameMargins(const QWindow& window);
+
+// True when the window manager puts the corner of the window's frame, not of
+// the window itself, where the program asks a window to go (its window
+// gravity in WM_NORMAL_HINTS is not static). Qt chooses that gravity when it
+// creates the native window. True off X11 and without a native window.
+bool WindowManagerPlacesFrameCorner(const QWindow& window);

@@ -226,12 +226,17 @@ TRectangle TBaseForm::getPosition() const
     return TRectangle::fromValues(frame.x(), frame.y(), frame.width(), frame.height());
 }
 
-QMargins TBaseForm::frameMargins() const
+QMargins TBaseForm::knownFrameMargins() const
 {
     const QRect frame = FWindow.frameGeometry();
     const QRect inner = FWindow.geometry();
-    const QMargins known(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                         frame.bottom() - inner.bottom());
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+QMargins TBaseForm::frameMargins() const
+{
+    const QMargins known = knownFrameMargins();
     const QWindow* handle = FWindow.windowHandle();
     if (!known.isNull() || !FWindow.isWindow() || FWindow.windowFlags().testFlag(Qt::FramelessWindowHint)
         || handle == nullptr || handle->isExposed())
@@ -254,7 +259,10 @@ void TBaseForm::setPosition(const TRectangle& position)
     notePlacement();
     const QMargins frame = frameMargins();
     FPlacedFrameMargins = frame;
-    FWindow.move(position.left, position.top);
+    const QWindow* handle = FWindow.windowHandle();
+    const QMargins unseenFrame = knownFrameMargins().isNull() ? frame : QMargins();
+    FWindow.move(FrameCornerMoveTarget(QPoint(position.left, position.top), unseenFrame,
+                                       handle == nullptr || WindowManagerPlacesFrameCorner(*handle)));
     FWindow.resize(std::max(1, position.width - frame.left() - frame.right()),
                    std::max(1, position.height - frame.top() - frame.bottom()));
 }

@@ -132,6 +132,8 @@ private:
     bool isResizable() const;
     // The window manager's frame around the window, also before it is first shown.
     QMargins frameMargins() const;
+    // The frame Qt knows of: none before the window manager has framed the window.
+    QMargins knownFrameMargins() const;
 
     QWidget& FWindow;
     QTimer ResizeRedrawTimer;

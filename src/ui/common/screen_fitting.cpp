@@ -53,6 +53,13 @@ TRectangle FitRectangleIntoArea(const TRectangle& window, const TRectangle& area
     return fitted;
 }
 
+QPoint FrameCornerMoveTarget(const QPoint& frameCorner, const QMargins& unseenFrame, bool managerPlacesFrame)
+{
+    if (managerPlacesFrame)
+        return frameCorner;
+    return frameCorner + QPoint(unseenFrame.left(), unseenFrame.top());
+}
+
 QSize FittingMinimumSize(const QSize& wanted, const QSize& available, const QMargins& frame)
 {
     const int width = available.width() - frame.left() - frame.right();

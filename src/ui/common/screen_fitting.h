@@ -3,6 +3,7 @@
 #include "base/rectangle.h"
 
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -20,6 +21,14 @@ TRectangle FitRectangleIntoArea(const TRectangle& window, const TRectangle& area
 // The wanted minimum size of a window, made small enough that the window and
 // its frame still fit the available size (never below 1 x 1).
 QSize FittingMinimumSize(const QSize& wanted, const QSize& available, const QMargins& frame);
+
+// Where to move a window (Qt's frame-inclusive move) for its frame's corner
+// to come to frameCorner. Qt adds the frame it knows itself; unseenFrame is
+// the frame expected around a window that is not framed yet, which Qt does
+// not know. A window manager that puts the window's own corner where it is
+// asked (managerPlacesFrame false) would then leave the frame that much above
+// and to the left of its place: the corner asked for lies inside the frame.
+QPoint FrameCornerMoveTarget(const QPoint& frameCorner, const QMargins& unseenFrame, bool managerPlacesFrame);
 
 // What window managers commonly draw around a window, for windows whose frame
 // is not known yet (before they are first shown).

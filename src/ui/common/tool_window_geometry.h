@@ -7,6 +7,8 @@
 #include <QSize>
 #include <Qt>
 
+#include <vector>
+
 // Window geometry of the frameless tool windows, free of any widget.
 
 // How close to an edge, in pixels, a point still counts as on it.
@@ -29,3 +31,11 @@ TRectangle DraggedWindowArea(const TRectangle& start, Qt::Edges edges, QPoint de
 // An area sized by its edges kept at least minimumSize; a dragged left or top
 // edge gives way so the opposite edge stays.
 TRectangle KeepMinimumSize(const TRectangle& area, Qt::Edges edges, QSize minimumSize);
+
+// The top of a window that grows from `before` to `height` (left and width
+// kept), inside the rows of the available area: where it covers none of the
+// other windows when there is such a place, else where it covers the least of
+// them; among equal places the one nearest to keeping its foot (growing
+// upwards, as at the foot of a column).
+int32_t GrownWindowTop(const TRectangle& before, int32_t height, const TRectangle& area,
+                       const std::vector<TRectangle>& others);

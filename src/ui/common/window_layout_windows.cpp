@@ -44,12 +44,13 @@ TWindowPositionSettings CaptureWindowPosition(const TBaseForm& window)
     settings.top = bounds.top;
     settings.width = bounds.width;
     settings.height = bounds.height;
-    // A maximised or minimised window goes back to its normal place when the layout is applied.
+    // A maximised or minimised window goes back to its normal place when the
+    // layout is applied; its normal geometry is its own, without the frame.
     if (settings.state != TWindowState::wsNormal && widget.normalGeometry().isValid()) {
         const QRect normal = widget.normalGeometry();
         const QMargins frame = window.normalFrameMargins();
-        settings.left = normal.x();
-        settings.top = normal.y();
+        settings.left = normal.x() - frame.left();
+        settings.top = normal.y() - frame.top();
         settings.width = normal.width() + frame.left() + frame.right();
         settings.height = normal.height() + frame.top() + frame.bottom();
     }

@@ -446,6 +446,8 @@ bool TMainForm::closeQuery()
     FIdleMoments->stop();
     FStartupTimer.stop();
     writeSessionFile();
+    if (FWorkspaces != nullptr)
+        FWorkspaces->storeDefaultLayoutAtExit();
     deactivateCurrentProject();
     if (TDrawingFramework* framework = DrawingFramework())
         framework->tearDown();

@@ -267,10 +267,10 @@ TAppWindowPositions TWorkspaceController::collectWindowPositions() const
     return CaptureWindowPositions(windows());
 }
 
-void TWorkspaceController::applyWindowPositions(const TAppWindowPositions& positions)
+bool TWorkspaceController::applyWindowPositions(const TAppWindowPositions& positions)
 {
     if (!positions.isValid())
-        return;
+        return false;
     const TLayoutWindows current = windows();
     const TProject* project = CurrentProject;
     for (const TLayoutWindow window : ApplyOrder) {
@@ -286,7 +286,8 @@ void TWorkspaceController::applyWindowPositions(const TAppWindowPositions& posit
         else
             form->formWidget().setVisible(entry.visible);
     }
-    if (GrownOverWorkWindow(current, positions))
+    const bool repaired = GrownOverWorkWindow(current, positions);
+    if (repaired)
         resetToolWindowArrangement(true, false);
     if (TBaseForm* work = current[TAppWindowPositions::magnify]; work != nullptr && work->formWidget().isVisible())
         work->formWidget().raise();
@@ -296,18 +297,21 @@ void TWorkspaceController::applyWindowPositions(const TAppWindowPositions& posit
     if (FArrangementFollowsMainWindow && manager != nullptr
         && positions.equals(manager->get(TWindowLayoutManager::getDefaultLayoutName()).windowPositions))
         FArrangedPlacements = toolWindowPlacements();
+    return repaired;
 }
 
-void TWorkspaceController::applyWindowLayout(const QString& name, bool projectFlag)
+bool TWorkspaceController::applyWindowLayout(const QString& name, bool projectFlag)
 {
     TWindowLayoutManager* manager = WindowLayoutManager();
     if (manager == nullptr || !manager->exists(name))
-        return;
+        return false;
+    bool repaired = false;
     if (!projectFlag || manager->selectedLayoutName() != name) {
-        applyWindowPositions(manager->get(name).windowPositions);
+        repaired = applyWindowPositions(manager->get(name).windowPositions);
         manager->setSelectedLayoutName(name);
     }
     updateWorkspaceMenus();
+    return repaired;
 }
 
 QString ProjectLayoutName(const TWindowLayoutManager& manager, const TProject& project)
@@ -393,6 +397,15 @@ void TWorkspaceController::storeCurrentPositionsAsDefaultLayout()
     if (manager == nullptr)
         return;
     manager->setDefaultLayout(collectWindowPositions());
+    manager->save(TWindowLayoutManager::getDefaultLayoutName());
+}
+
+void TWorkspaceController::storeDefaultLayoutAtExit()
+{
+    TWindowLayoutManager* manager = WindowLayoutManager();
+    if (manager == nullptr || !manager->isDefaultActive())
+        return;
+    manager->update(manager->selectedLayoutName(), collectWindowPositions());
     manager->save(TWindowLayoutManager::getDefaultLayoutName());
 }
 
@@ -496,9 +509,13 @@ void TWorkspaceController::applyInitialWindowLayout()
         setDefaultWindowPositions(true, true);
         storeCurrentPositionsAsDefaultLayout();
     }
-    applyWindowLayout(TWindowLayoutManager::getDefaultLayoutName(), false);
-    // The window manager maximises the main window later, when it gets to it.
-    FArrangementFollowsMainWindow = firstStart;
+    const bool repaired = applyWindowLayout(TWindowLayoutManager::getDefaultLayoutName(), false);
+    // Stored at once, so the next start finds the layout sound.
+    if (repaired)
+        storeCurrentPositionsAsDefaultLayout();
+    // The window manager maximises the main window later, when it gets to it;
+    // an arrangement made before follows it.
+    FArrangementFollowsMainWindow = firstStart || repaired;
     rememberArrangement();
 }
 

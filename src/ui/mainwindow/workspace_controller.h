@@ -60,14 +60,20 @@ public:
     void setWorkWindowWanted(std::function<bool()> wanted) { FWorkWindowWanted = std::move(wanted); }
 
     TAppWindowPositions collectWindowPositions() const;
-    void applyWindowPositions(const TAppWindowPositions& positions);
-    void applyWindowLayout(const QString& name, bool projectFlag);
+    // True when the places had to be repaired: a tool window that came out
+    // larger than its place lay over the work window, so the tool windows
+    // were arranged anew.
+    bool applyWindowPositions(const TAppWindowPositions& positions);
+    // True when the layout was applied and had to be repaired.
+    bool applyWindowLayout(const QString& name, bool projectFlag);
     // A project made current brings its layout along (ProjectLayoutName).
     void applyProjectLayout(const TProject& project);
     // The three columns around the work window (when it shows) or without it.
     void setDefaultWindowPositions(bool maximise, bool workWindowShown);
     void resetToolWindowArrangement(bool threeColumns, bool ignorePinned);
     void storeCurrentPositionsAsDefaultLayout();
+    // At exit: while the default layout is in use, it keeps the windows' places.
+    void storeDefaultLayoutAtExit();
     void updateWorkspaceMenus();
     // The show items of the View menu: usable while their window exists,
     // ticked while it is shown.

@@ -77,6 +77,7 @@
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/common/screen_fitting.h"
+#include "ui/common/tool_window_geometry.h"
 #include "ui/controls/cached_frame_style.h"
 #include "ui/controls/cached_groove_style.h"
 #include "ui/controls/color_range_bar.h"
@@ -1295,11 +1296,20 @@ void TDlgFloatingPalette::keepContentHeight()
         least = std::max(least, layout()->totalMinimumSize().height());
     const TRectangle before = getPosition();
     SetFittingMinimumSize(*this, QSize(MinimumWindowSide, least));
-    const int32_t grown = height() - before.height;
-    if (grown <= 0 || !isVisible())
+    const TRectangle grown = getPosition();
+    if (grown.height <= before.height || !isVisible())
         return;
-    // It grows upwards: the arrangement puts it at the foot of its column.
-    move(x(), y() - grown);
+    // Where it covers none of the other tool windows when there is room, else
+    // the least of them; it keeps its foot where it can, as the arrangement
+    // puts it at the foot of its column.
+    std::vector<TRectangle> others;
+    for (const TToolingForm* form : ToolingForms())
+        if (form != this && form->isWindow() && form->isVisible())
+            others.push_back(form->getPosition());
+    const QRect available = AvailableScreenArea(*this);
+    const TRectangle area =
+        TRectangle::fromValues(available.x(), available.y(), available.width(), available.height());
+    move(before.left, GrownWindowTop(before, grown.height, area, others));
     fitIntoAvailableArea();
 }
 

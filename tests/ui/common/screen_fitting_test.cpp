@@ -57,4 +57,26 @@ TEST(ScreenFittingTest, TheMinimumSizeLeavesRoomForTheFrame)
     EXPECT_EQ(FittingMinimumSize(QSize(600, 500), QSize(10, 20), frame), QSize(1, 1));
 }
 
+TEST(ScreenFittingTest, AFrameNotDrawnYetIsAllowedForOnlyWhereTheWindowManagerPlacesTheWindowsOwnCorner)
+{
+    // openbox's frame at scale 1: a one-pixel border under a 19-pixel title.
+    const QMargins frame(1, 20, 1, 1);
+    const QPoint corner(622, 260);
+    struct Case
+    {
+        const char* what;
+        QMargins unseenFrame;
+        bool managerPlacesFrame;
+        QPoint target;
+    };
+    const Case cases[] = {
+        {"the window's own corner placed: moved in by the frame", frame, false, QPoint(623, 280)},
+        {"the frame's corner placed: where the frame goes", frame, true, corner},
+        {"a frame Qt knows: Qt allows for it", QMargins(), false, corner},
+        {"at scale 2, the frame in the program's pixels", QMargins(1, 10, 1, 1), false, QPoint(623, 270)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameCornerMoveTarget(corner, c.unseenFrame, c.managerPlacesFrame), c.target) << c.what;
+}
+
 } // namespace

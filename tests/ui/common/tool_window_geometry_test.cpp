@@ -65,4 +65,34 @@ TEST(ToolWindowEdges, DraggingMovesTheWholeWindowOrOnlyTheDraggedEdges)
         EXPECT_EQ(DraggedWindowArea(start, c.edges, c.delta, minimum), c.expected) << c.what;
 }
 
+TEST(GrownToolWindow, GrowsWhereItCoversNoOtherWindowElseWhereItCoversTheLeast)
+{
+    // The right column of 800 x 500 at scale 2: the preview above the
+    // palette, which grows from 163 to 250 rows for its edit area.
+    const TRectangle area = TRectangle::fromValues(0, 0, 800, 500);
+    const TRectangle palette = TRectangle::fromValues(620, 260, 179, 163);
+    const TRectangle preview = TRectangle::fromValues(620, 97, 179, 163);
+    struct Case
+    {
+        const char* what;
+        TRectangle area;
+        std::vector<TRectangle> others;
+        int32_t height;
+        int32_t top;
+    };
+    const Case cases[] = {
+        {"room above: it keeps its foot", area, {}, 250, 173},
+        {"a window above, room below: it grows downwards", TRectangle::fromValues(0, 0, 800, 550), {preview}, 250,
+         260},
+        {"no room: down to the area's foot, covering the least", area, {preview}, 250, 250},
+        {"room between two windows: in it, nearest its foot", area,
+         {TRectangle::fromValues(620, 0, 179, 60), TRectangle::fromValues(620, 420, 179, 80)}, 300, 120},
+        {"a window beside the column is not covered", area, {TRectangle::fromValues(400, 0, 220, 500)}, 250, 173},
+        {"taller than the area: at its top", area, {preview}, 600, 0},
+        {"without an area it keeps its foot", TRectangle::fromValues(0, 0, 0, 0), {}, 250, 173},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GrownWindowTop(palette, c.height, c.area, c.others), c.top) << c.what;
+}
+
 } // namespace
