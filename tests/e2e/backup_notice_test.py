@@ -17,6 +17,8 @@ Answered with Yes there, each backup opens under its project's name and
 shows the stroke; Ctrl+S asks where to save it, proposing that name in the
 folder of new projects, and the backups stay as they were.
 
+A notice of 80 backups scrolls its list and stays on the screen.
+
 A named pipe in the record's place holds neither the start (it answers a
 hand-over) nor the end at SIGTERM, and standard error says that the record
 could not be read or written."""
@@ -32,6 +34,8 @@ RECORD = 'emergency_backups.txt'
 # The project of the second twin: a name of 230 characters, far wider than
 # the screen (the longest whose saving's temporary name still fits the system).
 LONG_TWIN = 'twin-b-' + 'x' * 213
+# Backups told of at one start: the lines of their names are taller than the screen.
+MANY_BACKUPS = 80
 # The size of e2e.VirtualDisplay's screen.
 SCREEN = (1280, 1024)
 NOTICE = 'The Program ended before these Projects were saved.'
@@ -257,6 +261,29 @@ def opened_and_saved(arguments, workspace, home, projects, display):
         program.close()
 
 
+def many_backups(arguments, workspace, display):
+    """A notice of more backups than the screen has lines for scrolls its
+    list: the box with its buttons stays on the screen."""
+    home = os.path.join(workspace, 'home-many')
+    folder = data_folder(home)
+    os.makedirs(folder)
+    project = crash.read_bytes(crash.make_project(arguments, workspace, 'many'))
+    projects = [f'Untitled {number}' for number in range(MANY_BACKUPS)]
+    with open(os.path.join(folder, RECORD), 'w', encoding='utf-8') as record:
+        for number, name in enumerate(projects):
+            with open(os.path.join(folder, f'emergency_backup_{number}.tsr'), 'wb') as backup:
+                backup.write(project)
+            record.write(f'emergency_backup_{number}.tsr\t{name}\n')
+    program = e2e.Program(display, arguments.tessary, ['-l'], home)
+    try:
+        program.wait_for_window()
+        box = wait_for_notice(program, [projects[0], projects[-1]], folder)
+        program.screenshot(os.path.join(workspace, 'many-backups.png'))
+        expect_on_screen(program, box)
+    finally:
+        program.close()
+
+
 def pipe_in_the_record(arguments, workspace):
     home = os.path.join(workspace, 'home-pipe')
     os.makedirs(data_folder(home))
@@ -294,6 +321,7 @@ def test(arguments, workspace):
     try:
         sigterm_while_loading(arguments, home, projects, display)
         opened_and_saved(arguments, workspace, home, projects, display)
+        many_backups(arguments, workspace, display)
     finally:
         display.close()
     pipe_in_the_record(arguments, workspace)

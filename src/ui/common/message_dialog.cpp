@@ -6,7 +6,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,11 +70,11 @@ TMessageDialog::TMessageDialog(TMsgDlgType type, const QString& title, const QSt
         iconLabel->setAlignment(Qt::AlignTop);
         layout->addWidget(iconLabel, 0, 0);
     }
-    auto* textLabel = new QLabel(text, this);
-    textLabel->setTextFormat(Qt::PlainText);
-    textLabel->setWordWrap(true);
-    textLabel->setMinimumWidth(240);
-    layout->addWidget(textLabel, 0, 1);
+    FTextLabel = new QLabel(text, this);
+    FTextLabel->setTextFormat(Qt::PlainText);
+    FTextLabel->setWordWrap(true);
+    FTextLabel->setMinimumWidth(240);
+    layout->addWidget(FTextLabel, 0, 1);
 
     FCheckBox = new QCheckBox(this);
     FCheckBox->hide();
@@ -155,4 +160,36 @@ void TMessageDialog::keyPressEvent(QKeyEvent* event)
 void TMessageDialog::reject()
 {
     done(mrCancel);
+}
+
+void TMessageDialog::setVisible(bool visible)
+{
+    // Before the dialog places itself by its size.
+    if (visible)
+        fitTextIntoScreen();
+    QDialog::setVisible(visible);
+}
+
+// A text taller than the screen allows (a long list of files) scrolls inside
+// the box, so that the box and its buttons stay on the screen.
+void TMessageDialog::fitTextIntoScreen()
+{
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr || FTextScroll != nullptr)
+        return;
+    layout()->activate();
+    // A quarter of the screen is left for the window's frame and the desktop's panels.
+    const int excess = height() - shownOn->availableGeometry().height() * 3 / 4;
+    if (excess <= 0)
+        return;
+    const QSize text = FTextLabel->size();
+    FTextScroll = new QScrollArea(this);
+    FTextScroll->setFrameShape(QFrame::NoFrame);
+    FTextScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FTextScroll->setWidgetResizable(true);
+    delete layout()->replaceWidget(FTextLabel, FTextScroll);
+    FTextScroll->setWidget(FTextLabel);
+    FTextScroll->setFixedSize(text.width() + FTextScroll->verticalScrollBar()->sizeHint().width(),
+                              std::max(text.height() - excess, 4 * fontMetrics().height()));
+    layout()->activate();
 }

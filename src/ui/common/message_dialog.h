@@ -10,7 +10,9 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // The message box of the program: an icon for its kind, the text, an optional
 // check box below the text and one button per TMsgDlgBtn, each closing the box
@@ -36,6 +38,8 @@ public:
     // Shows the box modally and returns the answer (a TModalResult).
     int32_t execute();
 
+    void setVisible(bool visible) override;
+
 signals:
     void helpRequested();
 
@@ -46,7 +50,10 @@ protected:
 private:
     void buttonClicked(QAbstractButton* clicked);
     int32_t escapeResult() const;
+    void fitTextIntoScreen();
 
     std::array<QPushButton*, mbClose + 1> FButtons{};
     QCheckBox* FCheckBox = nullptr;
+    QLabel* FTextLabel = nullptr;
+    QScrollArea* FTextScroll = nullptr;
 };

@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -103,6 +108,41 @@ TEST(MessageDialog, ExecuteReturnsTheAnswerOfTheModalBox)
     TMessageDialog box(mtConfirmation, "Title", "Overwrite all?", {mbYes, mbAll, mbYesToAll});
     QTimer::singleShot(0, [&box] { box.button(mbAll)->click(); });
     EXPECT_EQ(box.execute(), mrAll);
+}
+
+TEST(MessageDialog, ATextTallerThanTheScreenScrollsAndTheButtonsStayOnIt)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("emergency_backup_%1.tsr (Untitled %1)").arg(i);
+    const int screenHeight = QApplication::primaryScreen()->availableGeometry().height();
+    const struct
+    {
+        QString text;
+        bool scrolls;
+    } cases[] = {
+        {lines.mid(0, 3).join(u'\n'), false},
+        {lines.join(u'\n'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scrolls);
+        TMessageDialog box(mtConfirmation, "Title", c.text, {mbYes, mbNo});
+        box.show();
+        EXPECT_LE(box.height(), screenHeight);
+        auto* scroll = box.findChild<QScrollArea*>();
+        ASSERT_EQ(scroll != nullptr, c.scrolls);
+        // Every line is there, whole, to be scrolled to.
+        if (scroll != nullptr) {
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+            EXPECT_EQ(qobject_cast<QLabel*>(scroll->widget())->text(), c.text);
+        }
+        for (TMsgDlgBtn button : {mbYes, mbNo}) {
+            QPushButton* shown = box.button(button);
+            EXPECT_TRUE(box.rect().contains(QRect(shown->mapTo(&box, QPoint(0, 0)), shown->size())));
+        }
+        box.button(mbNo)->click();
+        EXPECT_EQ(box.result(), mrNo);
+    }
 }
 
 } // namespace
