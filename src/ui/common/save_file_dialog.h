@@ -4,8 +4,12 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "core/file_utils.h"
 #include "ui/common/dialog_presenters.h"
+#include "ui/common/file_type_positions.h"
 
 class QWidget;
 
@@ -21,3 +25,21 @@ using TFileToWrite = std::function<QString(const TFileDialogAnswer&)>;
 std::optional<TFileDialogAnswer> AskForFileToSave(QWidget* parent, TFileDialogRequest request,
                                                   const TFileToWrite& fileToWrite = {},
                                                   const QString& headline = QString());
+
+// The save dialog of a type list: the file to write, ending as the writer of
+// the type picked (or typed) does, and that writer; nothing on cancel.
+template <typename TWriter>
+std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent, const TFileDialogRequest& request,
+                                                                 const std::vector<TWriter*>& writers)
+{
+    TWriter* writer = nullptr;
+    const std::optional<TFileDialogAnswer> answer =
+        AskForFileToSave(parent, request, [&writers, &writer](const TFileDialogAnswer& chosen) {
+            writer = WriterForPickedType(writers, chosen.fileName, chosen.filterIndex);
+            return writer != nullptr ? ReplaceFileExtension(chosen.fileName, writer->getFileExtension())
+                                     : chosen.fileName;
+        });
+    if (!answer)
+        return std::nullopt;
+    return std::make_pair(answer->fileName, writer);
+}

@@ -249,17 +249,10 @@ std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent,
     request.folder = BrushFolder();
     request.filter = filter;
     request.filterIndex = PreselectedTypePosition(writers, rememberedType, QString());
-    TWriter* writer = nullptr;
-    const std::optional<TFileDialogAnswer> answer =
-        AskForFileToSave(parent, request, [&writers, &writer](const TFileDialogAnswer& chosen) {
-            writer = WriterForPickedType(writers, chosen.fileName, chosen.filterIndex);
-            return writer != nullptr ? ReplaceFileExtension(chosen.fileName, writer->getFileExtension())
-                                     : chosen.fileName;
-        });
-    if (!answer)
-        return std::nullopt;
-    BrushFolder() = QFileInfo(answer->fileName).absolutePath();
-    return std::make_pair(answer->fileName, writer);
+    auto chosen = AskForFileAndWriter(parent, request, writers);
+    if (chosen)
+        BrushFolder() = QFileInfo(chosen->first).absolutePath();
+    return chosen;
 }
 
 } // namespace

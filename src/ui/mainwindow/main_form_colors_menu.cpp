@@ -400,19 +400,13 @@ void TMainForm::savePaletteCommand()
     request.folder = AppPresets.userPaletteFolder;
     request.filter = manager->paletteFileFilter();
     request.filterIndex = PreselectedTypePosition(writers, AppPresets.defaultPaletteFileType, QString());
-    TPaletteFileAccessor* writer = nullptr;
-    const std::optional<TFileDialogAnswer> chosen =
-        AskForFileToSave(this, request, [&writers, &writer](const TFileDialogAnswer& answer) {
-            writer = WriterForPickedType(writers, answer.fileName, answer.filterIndex);
-            return writer != nullptr ? ReplaceFileExtension(answer.fileName, writer->getFileExtension())
-                                     : answer.fileName;
-        });
+    const auto chosen = AskForFileAndWriter(this, request, writers);
     if (!chosen)
         return;
-    AppPresets.userPaletteFolder = QFileInfo(chosen->fileName).absolutePath();
+    const auto& [fileName, writer] = *chosen;
+    AppPresets.userPaletteFolder = QFileInfo(fileName).absolutePath();
     if (writer == nullptr)
         return;
-    const QString fileName = chosen->fileName;
     AppPresets.defaultPaletteFileType = writer->getFileTypeId();
     if (!ConfirmOverwrite(fileName))
         return;

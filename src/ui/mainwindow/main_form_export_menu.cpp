@@ -93,8 +93,7 @@ bool ConfirmAlphaInSeparateFile()
            == mrYes;
 }
 
-// The save dialog with the type at that position preselected; the file to
-// write, with the ending of the writer of the type picked, and that writer.
+// The save dialog with the type at that position preselected.
 template <typename TWriter>
 std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent, const char* title,
                                                                  const QString& folder, const QString& fileName,
@@ -109,16 +108,7 @@ std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent,
     request.fileName = fileName;
     request.filter = filter;
     request.filterIndex = position;
-    TWriter* writer = nullptr;
-    const std::optional<TFileDialogAnswer> answer =
-        AskForFileToSave(parent, request, [&writers, &writer](const TFileDialogAnswer& chosen) {
-            writer = WriterForPickedType(writers, chosen.fileName, chosen.filterIndex);
-            return writer != nullptr ? ReplaceFileExtension(chosen.fileName, writer->getFileExtension())
-                                     : chosen.fileName;
-        });
-    if (!answer)
-        return std::nullopt;
-    return std::make_pair(answer->fileName, writer);
+    return AskForFileAndWriter(parent, request, writers);
 }
 
 QString FolderOf(const QString& fileName, const QString& fallback)
