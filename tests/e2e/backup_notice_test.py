@@ -5,7 +5,7 @@ notice of them at the next start.
 Two programs in one home on two displays, each with its own runtime folder
 and an unsaved stroke, get SIGTERM at the same moment: each writes a whole
 backup under a name of its own, and the record names each once, with the
-project it holds (one of them with a 230-character name).
+project it holds (one of them with a 244-character name).
 
 Two programs started at the same moment in that home: only one shows the
 box (the other goes on to its new project), and the box fits the screen
@@ -31,9 +31,9 @@ import e2e_support as e2e
 import crash_backup_test as crash
 
 RECORD = 'emergency_backups.txt'
-# The project of the second twin: a name of 230 characters, far wider than
-# the screen (the longest whose saving's temporary name still fits the system).
-LONG_TWIN = 'twin-b-' + 'x' * 213
+# The project of the second twin: a name of 244 characters ("white-", the
+# twin's name, ".tsr"), far wider than the screen.
+LONG_TWIN = 'twin-b-' + 'x' * 227
 # Backups told of at one start: the lines of their names are taller than the screen.
 MANY_BACKUPS = 80
 # The size of e2e.VirtualDisplay's screen.
