@@ -164,8 +164,14 @@ def two_started_at_once(arguments, workspace, home, projects):
 
         def decided(program):
             return len(e2e.boxes_and_main_window(program)) >= 2 or e2e.visible_windows(program, '^Create new Project$')
-        e2e.wait_until(lambda: all(decided(program) for program in programs), 90,
-                       'the two starts showed neither the box nor the new project', programs[0])
+        try:
+            e2e.wait_until(lambda: all(decided(program) for program in programs), 90,
+                           'the two starts showed neither the box nor the new project', programs[0])
+        except e2e.E2eFailure:
+            shown = [[program.xdotool('getwindowname', window) for window in e2e.program_windows(program)]
+                     for program in programs]
+            raise e2e.E2eFailure(f'the two starts showed neither the box nor the new project: their windows '
+                                 f'{shown}\n{programs[0].output()}\n{programs[1].output()}') from None
         if boxes().count(True) != 1:
             raise e2e.E2eFailure(f'two programs started at once showed {boxes().count(True)} boxes')
         telling = programs[boxes().index(True)]
