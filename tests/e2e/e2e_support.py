@@ -695,6 +695,25 @@ def work_area(program):
     return tuple(values[:4])
 
 
+def named_tool_windows(program, but=None):
+    """The frame places of the program's visible windows that have a name of
+    their own, (window, name, place): the main window and message boxes carry
+    the program's name, pop-ups and tips none. A window that went meanwhile
+    is left out; but: a window not to list."""
+    found = []
+    for window in program_windows(program):
+        if window == but:
+            continue
+        try:
+            name = program.xdotool('getwindowname', window)
+            place = frame_geometry(program, window)
+        except E2eFailure:
+            continue
+        if name and not name.startswith('Tessary'):
+            found.append((window, name, place))
+    return found
+
+
 def frame_geometry(program, window):
     """The window's left, top, width and height with the frame the window
     manager draws around it (_NET_FRAME_EXTENTS)."""

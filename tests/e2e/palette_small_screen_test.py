@@ -103,18 +103,7 @@ SHARED_EDGE = 1
 
 def other_tool_windows(program, palette):
     """The frame places of the program's other named windows but the main window."""
-    places = []
-    for window in e2e.program_windows(program):
-        if window == palette:
-            continue
-        try:
-            name = program.xdotool('getwindowname', window)
-            place = e2e.frame_geometry(program, window)
-        except e2e.E2eFailure:
-            continue
-        if name and not name.startswith('Tessary'):
-            places.append((name, place))
-    return places
+    return [(name, place) for _, name, place in e2e.named_tool_windows(program, but=palette)]
 
 
 def rows_shared(a, b):

@@ -37,17 +37,7 @@ def windows_over_work_window(program):
     work = e2e.work_window(program)
     work_area = e2e.window_geometry(program, work)
     found = []
-    for window in e2e.program_windows(program):
-        if window == work:
-            continue
-        try:
-            name = program.xdotool('getwindowname', window)
-            place = e2e.frame_geometry(program, window)
-        except e2e.E2eFailure:
-            continue
-        # The main window holds the work window; pop-ups and tips have no name.
-        if not name or name.startswith('Tessary'):
-            continue
+    for _, name, place in e2e.named_tool_windows(program, but=work):
         width, height = overlap(place, work_area)
         if width > SHARED_EDGE and height > SHARED_EDGE:
             found.append(f'{name!r} at {place}')
