@@ -260,7 +260,8 @@ QString TProject::filenameLabel(TFileNameLabelMode filenameLabelMode) const
             label = imageName;
         break;
     case fnlmAll:
-        label = projectName;
+        // An opened backup has no file of its own: it goes by its project's name.
+        label = projectName.isEmpty() ? FRescuedName : projectName;
         if (!animationName.isEmpty())
             label += QLatin1Char('|') + animationName;
         if (!imageName.isEmpty())

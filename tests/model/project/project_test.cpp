@@ -119,6 +119,7 @@ TEST_F(ProjectTest, AnOpenedBackupGoesByItsProjectsNameUntilSaved)
         project->setUnsavedChanges(true);
         EXPECT_EQ(project->tabName(), name);
         EXPECT_EQ(project->getFilenameShortLabel(fnlmImageAnimIfNoProject), name + u'*');
+        EXPECT_EQ(project->getFilenameShortLabel(fnlmAll), name + QStringLiteral("|red-square.png*"));
     }
     project->setUnsavedChanges(false);
     EXPECT_EQ(project->rescuedName(), QString());
