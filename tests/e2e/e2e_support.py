@@ -197,8 +197,17 @@ class VirtualDisplay:
         self.manager_log = open(os.path.join(self.manager_home.name, 'manager.log'), 'w')
         self.manager = subprocess.Popen(command, env=env, stdout=self.manager_log, stderr=subprocess.STDOUT)
         deadline = time.time() + 30
+        # A manager started the moment the server reported may still find its
+        # display closed on a busy machine: it is started again while the server runs.
+        attempts = 3
         while not self.manager_owns_screen():
             if self.manager.poll() is not None:
+                attempts -= 1
+                if attempts > 0 and self.server_ended() is None and 'open the display' in self.manager_output():
+                    time.sleep(0.5)
+                    self.manager = subprocess.Popen(command, env=env, stdout=self.manager_log,
+                                                    stderr=subprocess.STDOUT)
+                    continue
                 raise E2eFailure(f'{name} on {self.display} ended with {self.manager.returncode}: '
                                  f'{self.manager_output()}')
             if time.time() > deadline:
