@@ -5,14 +5,49 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
 constexpr int32_t RetryPauseMs = 20;
+
+enum class TLockWait : uint8_t { taken, heldElsewhere, failed };
+
+TLockWait WaitForLock(int handle, int32_t timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (::flock(handle, LOCK_EX | LOCK_NB) == 0)
+            return TLockWait::taken;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return TLockWait::failed;
+        const qint64 left = timeoutMs - waited.elapsed();
+        if (left <= 0)
+            return TLockWait::heldElsewhere;
+        ::usleep(useconds_t(std::min<qint64>(left, RetryPauseMs)) * 1000);
+    }
+}
+
+QString SystemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Why open() refused the name: with links not followed, a link in its place
+// reads as "too many levels of links", which names no link the user made.
+QString OpeningFailure(const QByteArray& name, int code)
+{
+    struct stat status{};
+    if (code == ELOOP && ::lstat(name.constData(), &status) == 0 && S_ISLNK(status.st_mode))
+        return QStringLiteral("a symbolic link is in its place");
+    return SystemReason(code);
+}
 
 } // namespace
 
@@ -29,23 +64,33 @@ bool TFileLock::tryLock(int32_t timeoutMs)
 {
     if (isLocked())
         return true;
-    const int handle = ::open(QFile::encodeName(FFileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (handle < 0)
+    FError.clear();
+    const QByteArray name = QFile::encodeName(FFileName);
+    // Read-only is enough for a lock, and an earlier start's file that is not
+    // writable still serves. Never waits: a pipe in its place is refused.
+    const int handle = ::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (handle < 0) {
+        FError = OpeningFailure(name, errno);
         return false;
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (::flock(handle, LOCK_EX | LOCK_NB) == 0) {
-            FHandle = handle;
-            return true;
-        }
-        const qint64 left = timeoutMs - waited.elapsed();
-        if ((errno != EWOULDBLOCK && errno != EINTR) || left <= 0) {
-            ::close(handle);
-            return false;
-        }
-        ::usleep(useconds_t(std::min<qint64>(left, RetryPauseMs)) * 1000);
     }
+    struct stat status{};
+    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        FError = QStringLiteral("it is not a regular file");
+        ::close(handle);
+        return false;
+    }
+    switch (WaitForLock(handle, timeoutMs)) {
+    case TLockWait::taken:
+        FHandle = handle;
+        return true;
+    case TLockWait::heldElsewhere:
+        break;
+    case TLockWait::failed:
+        FError = SystemReason(errno);
+        break;
+    }
+    ::close(handle);
+    return false;
 }
 
 void TFileLock::unlock()
@@ -55,4 +100,17 @@ void TFileLock::unlock()
     if (FHandle >= 0)
         ::close(FHandle);
     FHandle = -1;
+}
+
+bool LockOpenFile(int handle, int32_t timeoutMs)
+{
+    return WaitForLock(handle, timeoutMs) == TLockWait::taken;
+}
+
+bool IsFileAtName(int handle, const QString& fileName)
+{
+    struct stat opened{};
+    struct stat named{};
+    return ::fstat(handle, &opened) == 0 && ::lstat(QFile::encodeName(fileName).constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }

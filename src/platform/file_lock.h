@@ -3,6 +3,8 @@
 // An exclusive lock on a file, held until unlock or until the object goes.
 // The system lets it go when the process ends in any way, so a program that
 // crashed leaves no stale lock behind, and taking it writes nothing to disk.
+// The lock file is the program's own: it is never made or opened through a
+// symbolic link, which could lead anywhere.
 
 #include <QString>
 
@@ -18,12 +20,27 @@ public:
     TFileLock& operator=(const TFileLock&) = delete;
 
     // Waits up to timeoutMs for another holder to let go; false when it still
-    // holds the lock then, or when the file cannot be made.
+    // holds the lock then, or when the lock cannot be taken at all (see
+    // errorString).
     bool tryLock(int32_t timeoutMs);
     void unlock();
     bool isLocked() const { return FHandle >= 0; }
+    // Why the last tryLock could not take the lock other than by another
+    // holder keeping it: the system's reason (a folder that cannot be
+    // written), or a link, a folder or another kind of file in its place.
+    // Empty when another holder kept it, or after a lock was taken.
+    QString errorString() const { return FError; }
 
 private:
     QString FFileName;
     int FHandle = -1;
+    QString FError;
 };
+
+// Waits up to timeoutMs for an exclusive lock on the open file `handle` (of
+// any open mode); false when another holder kept it for that long or when
+// the file cannot be locked. The lock goes with the handle's last copy.
+bool LockOpenFile(int handle, int32_t timeoutMs);
+// Whether `handle` is still the file at `fileName` itself, not one that was
+// renamed over it or removed since it was opened (links are not followed).
+bool IsFileAtName(int handle, const QString& fileName);

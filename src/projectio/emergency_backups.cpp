@@ -1,17 +1,31 @@
 #include "projectio/emergency_backups.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <functional>
+
 #include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
+#include "platform/file_lock.h"
 #include "platform/regular_file.h"
 
 namespace {
 
 const QString RecordName = QStringLiteral("emergency_backups.txt");
+
+// How long a reader or writer of the record waits in all for another one's
+// rewrite or append, which takes a moment: a program stopped while it holds
+// the record, or a crashed program's copy whose original held it, must not
+// hold this one for good.
+constexpr int32_t RecordLockWaitMs = 2000;
+// Rewrites that replace the record while this program waits for it, each
+// one opened anew: past this many the record is taken as it is.
+constexpr int32_t RecordReopenLimit = 100;
 
 // More copies of one list position than any user keeps: past them the
 // folder is taken to be unusable rather than full of backups.
@@ -70,34 +84,100 @@ QString RefusalText(const TFileOpening& opening)
                : FileProblemText(QStringLiteral("STRING_CONST.general.error.fileIsNoRegularFile"));
 }
 
-// The record's bytes; false with problem set when it cannot be read. A
-// missing record is an empty one.
-bool ReadRecordBytes(const QString& folder, QByteArray& content, QString& problem)
+// Opens the record with `open` and locks it against the other programs'
+// appends and rewrites. A rewrite puts a new file in the record's place, so
+// the lock counts only on the file still at its name: one that was replaced
+// while this program waited is opened anew. `locked` tells whether the lock
+// was had; a holder that keeps it past the wait (a program stopped halfway)
+// leaves the file open but unlocked.
+TFileOpening OpenLockedRecord(QFile& record, const QString& path, const std::function<TFileOpening(QFile&)>& open,
+                              bool& locked)
 {
-    const QString path = RecordPath(folder);
-    if (!NameTaken(path))
-        return true;
-    QFile record(path);
-    const auto unreadable = [&](const QString& reason) {
-        problem = QStringLiteral("The list of emergency backups ") + path + QStringLiteral(" could not be read: ") + reason;
-        return false;
-    };
-    // Never waits: a pipe or a device in its place is refused, not opened.
-    // A link is refused too: it could lead to a file of the user's, which
-    // the record's rewriting would replace.
-    if (const TFileOpening opening = OpenRegularFileForReading(record, QIODevice::ReadOnly, TLinkHandling::refuse);
-        !opening.isOpen())
-        return unreadable(RefusalText(opening));
-    content = record.read(EmergencyBackupRecordSizeLimit + 1);
-    if (content.size() > EmergencyBackupRecordSizeLimit) {
+    locked = false;
+    QElapsedTimer waited;
+    waited.start();
+    for (int32_t attempt = 0; attempt < RecordReopenLimit; ++attempt) {
+        // A file opened by its handle forgets its name when it closes.
+        record.setFileName(path);
+        const TFileOpening opening = open(record);
+        const auto left = static_cast<int32_t>(std::max<qint64>(0, RecordLockWaitMs - waited.elapsed()));
+        if (!opening.isOpen() || !LockOpenFile(record.handle(), left))
+            return opening;
+        if (IsFileAtName(record.handle(), path)) {
+            locked = true;
+            return opening;
+        }
         record.close();
-        // Put aside, so that the backups of later runs are listed anew.
-        const QString kept = KeepDamagedFile(path);
-        return unreadable(FileTooLargeText(EmergencyBackupRecordSizeLimit)
-                          + (kept.isEmpty() ? QString() : QStringLiteral(" It is kept as ") + kept));
     }
-    return true;
+    record.setFileName(path);
+    return open(record);
 }
+
+// The record read for a rewrite, held locked until it goes: no other
+// program appends or rewrites between the reading and the new file.
+class TRecordRewrite
+{
+public:
+    explicit TRecordRewrite(const QString& folder) : FPath(RecordPath(folder)) {}
+
+    // False with problem set when the record cannot be read; a missing
+    // record is an empty one.
+    bool read(QString& problem)
+    {
+        const QString& path = FPath;
+        const auto unreadable = [&](const QString& reason) {
+            problem = QStringLiteral("The list of emergency backups ") + path + QStringLiteral(" could not be read: ")
+                      + reason;
+            return false;
+        };
+        // Never waits: a pipe or a device in its place is refused, not opened.
+        // A link is refused too: it could lead to a file of the user's, which
+        // the record's rewriting would replace.
+        const TFileOpening opening = OpenLockedRecord(
+            FFile, FPath,
+            [](QFile& file) { return OpenRegularFileForReading(file, QIODevice::ReadOnly, TLinkHandling::refuse); },
+            FLocked);
+        if (!opening.isOpen())
+            return NameTaken(path) ? unreadable(RefusalText(opening)) : true;
+        FContent = FFile.read(EmergencyBackupRecordSizeLimit + 1);
+        if (FContent.size() > EmergencyBackupRecordSizeLimit) {
+            FContent.clear();
+            // Put aside, so that the backups of later runs are listed anew.
+            const QString kept = KeepDamagedFile(path);
+            return unreadable(FileTooLargeText(EmergencyBackupRecordSizeLimit)
+                              + (kept.isEmpty() ? QString() : QStringLiteral(" It is kept as ") + kept));
+        }
+        return true;
+    }
+
+    const QByteArray& content() const { return FContent; }
+
+    // Writes the lines back when they differ from what was read; the record
+    // goes when none is left.
+    void rewrite(const QList<QByteArray>& lines)
+    {
+        QByteArray rest;
+        for (const QByteArray& line : lines)
+            rest += line + '\n';
+        // Unlocked, the new file could drop a line another program adds now.
+        if (rest == FContent || !FLocked)
+            return;
+        const QString& path = FPath;
+        // The replacing writer would write through a link into the file it leads to.
+        if (QFileInfo(path).isSymLink())
+            return;
+        if (rest.isEmpty())
+            QFile::remove(path);
+        else
+            (void)WriteFileReplacing(path, rest);
+    }
+
+private:
+    QString FPath;
+    QFile FFile;
+    QByteArray FContent;
+    bool FLocked = false;
+};
 
 // The lines of content that still stand, in the order written: those of a
 // backup in the folder, not among `forgotten`. A backup's name is free
@@ -120,25 +200,6 @@ QList<QByteArray> StandingLines(const QString& folder, const QByteArray& content
         lines.prepend(*line);
     }
     return lines;
-}
-
-// Writes the standing lines back when they differ from content; the record
-// goes when none stands.
-void RewriteRecord(const QString& folder, const QByteArray& content, const QList<QByteArray>& lines)
-{
-    QByteArray rest;
-    for (const QByteArray& line : lines)
-        rest += line + '\n';
-    if (rest == content)
-        return;
-    const QString path = RecordPath(folder);
-    // The replacing writer would write through a link into the file it leads to.
-    if (QFileInfo(path).isSymLink())
-        return;
-    if (rest.isEmpty())
-        QFile::remove(path);
-    else
-        (void)WriteFileReplacing(path, rest);
 }
 
 QString BackupLine(const TEmergencyBackup& backup)
@@ -190,8 +251,12 @@ QString RecordEmergencyBackups(const QString& folder, const std::vector<TEmergen
     // record leaves the lines before it, and two programs that record at
     // once keep each other's lines. A pipe in the record's place would
     // hold a program that is ending for good.
+    // Locked against a rewrite that would replace the record without them;
+    // past the wait they go into the record as it is.
     QFile record(path);
-    const TFileOpening opening = OpenRegularFileForAppending(record, TLinkHandling::refuse);
+    bool locked = false;
+    const TFileOpening opening = OpenLockedRecord(
+        record, path, [](QFile& file) { return OpenRegularFileForAppending(file, TLinkHandling::refuse); }, locked);
     QString reason;
     if (opening.isOpen()) {
         // Flushed here: a failure (a full disk) would otherwise be dropped
@@ -210,25 +275,25 @@ QString RecordEmergencyBackups(const QString& folder, const std::vector<TEmergen
 TEmergencyBackupRecord ReadEmergencyBackupRecord(const QString& folder)
 {
     TEmergencyBackupRecord result;
-    QByteArray content;
-    if (!ReadRecordBytes(folder, content, result.problem))
+    TRecordRewrite record(folder);
+    if (!record.read(result.problem))
         return result;
-    const QList<QByteArray> lines = StandingLines(folder, content, {});
+    const QList<QByteArray> lines = StandingLines(folder, record.content(), {});
     for (const QByteArray& line : lines)
         result.backups.push_back(ParseRecordLine(line));
     // A line whose backup is gone would name the next backup that takes
     // its name with the wrong project.
-    RewriteRecord(folder, content, lines);
+    record.rewrite(lines);
     return result;
 }
 
 void ForgetRecordedEmergencyBackups(const QString& folder, const QStringList& fileNames)
 {
     // Read anew: another program may have added its backups since.
-    QByteArray content;
+    TRecordRewrite record(folder);
     QString problem;
-    if (ReadRecordBytes(folder, content, problem))
-        RewriteRecord(folder, content, StandingLines(folder, content, fileNames));
+    if (record.read(problem))
+        record.rewrite(StandingLines(folder, record.content(), fileNames));
 }
 
 QString EmergencyBackupClaimName(const QString& folder)

@@ -54,9 +54,10 @@ QString TakeEmergencyBackupName(const QString& folder, int32_t listPosition, QSt
 // Whether the name (without folder) is one a backup takes.
 bool IsEmergencyBackupFileName(const QString& name);
 
-// Adds the backups to the record in folder. Never waits: the record is
-// written only when it is (or becomes) a regular file. Empty on success,
-// otherwise why the record does not list them.
+// Adds the backups to the record in folder. Never waits for good: the
+// record is written only when it is (or becomes) a regular file, and a
+// rewrite of it by another program is waited for a moment at most. Empty on
+// success, otherwise why the record does not list them.
 QString RecordEmergencyBackups(const QString& folder, const std::vector<TEmergencyBackup>& backups);
 
 // The record is read whole; one larger than this is not read.
@@ -72,9 +73,10 @@ struct TEmergencyBackupRecord
 };
 
 // Reads the record in folder and drops from it the lines whose backup is gone
-// (its name is free for the next backup, of another project). Never waits:
-// anything but a regular file in its place (a link too) is refused, as is a
-// record over the size limit.
+// (its name is free for the next backup, of another project). Never waits for
+// good: anything but a regular file in its place (a link too) is refused, as
+// is a record over the size limit. The record is rewritten only while no
+// other program adds to it, so a line added meanwhile stays.
 TEmergencyBackupRecord ReadEmergencyBackupRecord(const QString& folder);
 // Takes the backups the user has been told of off the record; the record
 // goes when it lists no others.

@@ -102,6 +102,9 @@ public:
     QString save(TProject& project, const QString& fileName, bool updateProjectFileName);
     // The new project (already listed) or none; problems are shown on the bus.
     TProject* load(const QString& projectFileName, bool processTileMapDependencies) override;
+    // Whether the last load gave none because the user cancelled it (not
+    // because the file could not be read).
+    bool lastLoadCancelled() const { return FLoadCancelled; }
     // Opens the project files the layer effects of the project show.
     void loadAdditionalLayerProjects(TProject& project);
 
@@ -123,6 +126,7 @@ private:
 
     std::vector<std::unique_ptr<TProject>> FProjects;
     int32_t FProgressId;
+    bool FLoadCancelled = false;
     QString FEmergencyBackupFolder;
 };
 

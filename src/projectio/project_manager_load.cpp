@@ -801,6 +801,7 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
     // unpacking and the reading as one load; it ends on every way out.
     // A load stops when the user cancels it.
     SetProgressCancellable(FProgressId, true);
+    FLoadCancelled = false;
     ReportProgress(FProgressId, 1);
     const auto endProgress = qScopeGuard([this] {
         ReportProgress(FProgressId, 0);
@@ -867,6 +868,7 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
             fileToRead, folder.path(), [&limits](const QString& name) { return limits.limitOf(name); }, &cancelled);
     }
     if (!error.isEmpty()) {
+        FLoadCancelled = cancelled;
         if (!cancelled)
             ShowError(ProjectFileErrorText(error, fileToRead, projectFileName));
         return nullptr;
@@ -884,6 +886,7 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
     ReportProgress(FProgressId, 100);
     if (reader.cancelled()) {
         deleteProject(project);
+        FLoadCancelled = true;
         return nullptr;
     }
 
@@ -903,6 +906,8 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
     }
     if (TAppEventQueue* queue = AppEventQueue())
         queue->process(std::make_unique<TUiUpdateEvent>(TUiUpdateElementsSet{ueRecentFilesChanged}));
+    // The loads of the projects it uses set it too.
+    FLoadCancelled = false;
     return project;
 }
 

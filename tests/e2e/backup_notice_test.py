@@ -19,18 +19,27 @@ folder of new projects, and the backups stay as they were.
 
 A notice of 80 backups scrolls its list and stays on the screen.
 
+A lock that cannot be taken (a read-only data folder, a folder in the
+lock's place) withholds nothing: the start tells of the backup and says on
+standard error why it had no lock.
+
 A named pipe in the record's place holds neither the start (it answers a
 hand-over) nor the end at SIGTERM, and standard error says that the record
 could not be read or written."""
+import fcntl
 import os
 import re
 import signal
+import struct
 import time
 
 import e2e_support as e2e
 import crash_backup_test as crash
 
 RECORD = 'emergency_backups.txt'
+LOCK = 'emergency_backups.lock'
+# The immutable flag of a file, through FS_IOC_GETFLAGS / FS_IOC_SETFLAGS.
+GET_FLAGS, SET_FLAGS, IMMUTABLE = 0x80086601, 0x40086602, 0x10
 # The project of the second twin: a name of 244 characters ("white-", the
 # twin's name, ".tsr"), far wider than the screen.
 LONG_TWIN = 'twin-b-' + 'x' * 227
@@ -290,6 +299,63 @@ def many_backups(arguments, workspace, display):
         program.close()
 
 
+def set_read_only(folder, read_only):
+    """A folder no file can be made in, for root as well, who writes into a
+    folder whatever its mode: the immutable flag is set too."""
+    if not read_only:
+        os.chmod(folder, 0o755)
+    if os.geteuid() == 0:
+        handle = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            flags = struct.unpack('i', fcntl.ioctl(handle, GET_FLAGS, struct.pack('i', 0)))[0]
+            flags = flags | IMMUTABLE if read_only else flags & ~IMMUTABLE
+            fcntl.ioctl(handle, SET_FLAGS, struct.pack('i', flags))
+        finally:
+            os.close(handle)
+    if read_only:
+        os.chmod(folder, 0o555)
+        probe = os.path.join(folder, 'probe')
+        try:
+            os.close(os.open(probe, os.O_WRONLY | os.O_CREAT | os.O_EXCL))
+        except OSError:
+            return
+        os.remove(probe)
+        raise e2e.E2eFailure(f'{folder} could not be made read-only')
+
+
+def notice_without_the_lock(arguments, workspace, display):
+    """Each start tells of the backup though the lock cannot be taken, and
+    standard error says why."""
+    home = os.path.join(workspace, 'home-no-lock')
+    folder = data_folder(home)
+    os.makedirs(folder)
+    project = 'no-lock.tsr'
+    with open(os.path.join(folder, 'emergency_backup_0.tsr'), 'wb') as backup:
+        backup.write(crash.read_bytes(crash.make_project(arguments, workspace, 'no-lock')))
+    with open(os.path.join(folder, RECORD), 'w', encoding='utf-8') as record:
+        record.write(f'emergency_backup_0.tsr\t{project}\n')
+    lock = os.path.join(folder, LOCK)
+    cases = [('a read-only data folder', lambda: set_read_only(folder, True), lambda: set_read_only(folder, False)),
+             ('a folder in the lock\'s place', lambda: os.mkdir(lock), lambda: os.rmdir(lock))]
+    for case, make, undo in cases:
+        make()
+        try:
+            fresh_debug_log(home)
+            program = e2e.Program(display, arguments.tessary, ['-l'], home)
+            try:
+                program.wait_for_window()
+                try:
+                    wait_for_notice(program, [project], folder)
+                except e2e.E2eFailure as failure:
+                    raise e2e.E2eFailure(f'with {case}: {failure}\n{program.output()}') from None
+                e2e.wait_until(lambda: f'The lock {lock} could not be taken: ' in program.output(), 30,
+                               f'with {case} standard error does not say why the lock could not be taken', program)
+            finally:
+                program.close()
+        finally:
+            undo()
+
+
 def pipe_in_the_record(arguments, workspace):
     home = os.path.join(workspace, 'home-pipe')
     os.makedirs(data_folder(home))
@@ -328,6 +394,7 @@ def test(arguments, workspace):
         sigterm_while_loading(arguments, home, projects, display)
         opened_and_saved(arguments, workspace, home, projects, display)
         many_backups(arguments, workspace, display)
+        notice_without_the_lock(arguments, workspace, display)
     finally:
         display.close()
     pipe_in_the_record(arguments, workspace)

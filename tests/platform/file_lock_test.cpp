@@ -37,6 +37,8 @@ TEST_F(FileLockTest, OneHolderAtATime)
         EXPECT_FALSE(second.tryLock(100));
         EXPECT_GE(waited.elapsed(), 90);
         EXPECT_FALSE(second.isLocked());
+        // Held by another: no fault to tell of.
+        EXPECT_EQ(second.errorString(), QString());
         first.unlock();
         EXPECT_TRUE(second.tryLock(0));
     }
@@ -77,6 +79,7 @@ TEST_F(FileLockTest, AFolderThatIsNotThereGivesNoLock)
     TFileLock lock(folder.filePath(QStringLiteral("missing/program.lock")));
     EXPECT_FALSE(lock.tryLock(50));
     EXPECT_FALSE(lock.isLocked());
+    EXPECT_FALSE(lock.errorString().isEmpty());
 }
 
 } // namespace

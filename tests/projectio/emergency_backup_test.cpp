@@ -9,10 +9,14 @@
 #include "project_file_test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -247,6 +251,83 @@ TEST_F(EmergencyBackupTest, AGoneBackupsLineNeverNamesTheNextBackupOfThatName)
         ASSERT_TRUE(QFile::remove(path(QStringLiteral("emergency_backup_0.tsr"))));
         ASSERT_TRUE(QFile::remove(recordPath()));
     }
+}
+
+// Another program adds its backups while a start drops a gone line from the
+// record: the rewrite and the additions take turns, so no added line is lost,
+// however they interleave.
+TEST_F(EmergencyBackupTest, LinesAddedWhileTheRecordIsRewrittenStay)
+{
+    constexpr int Added = 300;
+    for (int i = 0; i < Added; ++i)
+        writeAll(path(QStringLiteral("emergency_backup_%1.tsr").arg(i)), "a backup");
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t adder = ::fork();
+    ASSERT_GE(adder, 0);
+    if (adder == 0) {
+        ::close(done[0]);
+        bool recorded = true;
+        for (int i = 0; i < Added; ++i)
+            recorded = RecordEmergencyBackups(folder.path(), {{path(QStringLiteral("emergency_backup_%1.tsr").arg(i)),
+                                                               QStringLiteral("Untitled %1").arg(i)}})
+                           .isEmpty()
+                       && recorded;
+        ::_exit(recorded ? 0 : 1);
+    }
+    ::close(done[1]);
+    // A line of a deleted backup, dropped by each read: each read rewrites the record.
+    const std::vector<TEmergencyBackup> gone{{path(QStringLiteral("emergency_backup_99999.tsr")), QStringLiteral("gone")}};
+    int rewrites = 0;
+    for (;;) {
+        pollfd adding{done[0], POLLIN, 0};
+        if (::poll(&adding, 1, 0) != 0)
+            break;
+        ASSERT_EQ(RecordEmergencyBackups(folder.path(), gone), QString());
+        (void)ReadEmergencyBackupRecord(folder.path());
+        ++rewrites;
+    }
+    ::close(done[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(adder, &status, 0), adder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_GT(rewrites, 0);
+    const std::vector<TEmergencyBackup> listed = ReadEmergencyBackupRecord(folder.path()).backups;
+    std::set<QString> names;
+    for (const TEmergencyBackup& backup : listed)
+        names.insert(backup.fileName);
+    EXPECT_EQ(names.size(), size_t{Added}) << rewrites << " rewrites";
+}
+
+// A program that holds the record and stops (or the crashed program whose
+// copy writes its backups) holds the others a moment at most: the backups
+// are still added, and a start reads them without a rewrite that could drop
+// what the holder adds.
+TEST_F(EmergencyBackupTest, ARecordHeldByAStoppedProgramHoldsTheOthersAMomentAtMost)
+{
+    writeAll(path(QStringLiteral("emergency_backup_0.tsr")), "a backup");
+    const QByteArray earlier = "emergency_backup_0.tsr\tUntitled 1\nemergency_backup_7.tsr\tgone\n";
+    writeAll(recordPath(), earlier);
+    const int holder = ::open(QFile::encodeName(recordPath()).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    QElapsedTimer waited;
+    waited.start();
+    const TEmergencyBackupRecord record = WithoutWaiting<TEmergencyBackupRecord>(
+        [this] { return ReadEmergencyBackupRecord(folder.path()); }, [holder] { ::flock(holder, LOCK_UN); });
+    EXPECT_LT(waited.elapsed(), 10000);
+    EXPECT_EQ(record.backups, (std::vector<TEmergencyBackup>{{QStringLiteral("emergency_backup_0.tsr"), QStringLiteral("Untitled 1")}}));
+    EXPECT_EQ(readAll(recordPath()), earlier);
+    writeAll(path(QStringLiteral("emergency_backup_1.tsr")), "a backup");
+    const QString added = WithoutWaiting<QString>(
+        [this] {
+            return RecordEmergencyBackups(folder.path(), {{path(QStringLiteral("emergency_backup_1.tsr")), QStringLiteral("p")}});
+        },
+        [holder] { ::flock(holder, LOCK_UN); });
+    EXPECT_EQ(added, QString());
+    EXPECT_LT(waited.elapsed(), 20000);
+    EXPECT_EQ(readAll(recordPath()), earlier + "emergency_backup_1.tsr\tp\n");
+    ::close(holder);
 }
 
 // A record that cannot take the new lines (a full disk, a quota) says so:

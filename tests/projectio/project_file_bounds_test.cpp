@@ -448,6 +448,7 @@ TEST_F(ProjectFileBoundsTest, ACancelFromTheProgressDisplayStopsTheLoadWithoutAM
     // Untouched, a load reports its unpacking and its layers.
     TProject* project = manager->load(valid, false);
     ASSERT_NE(project, nullptr);
+    EXPECT_FALSE(manager->lastLoadCancelled());
     manager->deleteProject(project);
     std::set<int32_t> jobs;
     for (const auto& [job, percent] : ui.progressReports)
@@ -473,9 +474,14 @@ TEST_F(ProjectFileBoundsTest, ACancelFromTheProgressDisplayStopsTheLoadWithoutAM
         const int32_t before = manager->getCount();
         EXPECT_EQ(manager->load(valid, false), nullptr);
         EXPECT_TRUE(asked);
+        EXPECT_TRUE(manager->lastLoadCancelled());
         EXPECT_EQ(manager->getCount(), before);
         EXPECT_TRUE(popups.empty());
     }
+    // A file that cannot be read is no cancel.
+    ui.progressHook = nullptr;
+    EXPECT_EQ(manager->load(path(QStringLiteral("missing.tsr")), false), nullptr);
+    EXPECT_FALSE(manager->lastLoadCancelled());
 }
 
 // The entries a load unpacks must fit the free space of the temporary folder:

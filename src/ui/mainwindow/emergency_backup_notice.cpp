@@ -7,18 +7,33 @@
 #include "platform/file_lock.h"
 #include "projectio/emergency_backups.h"
 
-void AskAboutEmergencyBackups(const QString& folder, const std::function<void(const TEmergencyBackup&)>& open)
+namespace {
+
+void TellProblem(const QString& problem)
+{
+    std::fputs((problem.simplified() + u'\n').toLocal8Bit().constData(), stderr);
+    WriteLog(problem, false);
+}
+
+} // namespace
+
+void AskAboutEmergencyBackups(const QString& folder, const std::function<bool(const TEmergencyBackup&)>& open)
 {
     // Held until every backup told of is opened or declined; the system lets
     // it go when the program ends in any way.
     TFileLock claim(EmergencyBackupClaimName(folder));
-    if (!claim.tryLock(0))
-        return;
-    const TEmergencyBackupRecord record = ReadEmergencyBackupRecord(folder);
-    if (!record.problem.isEmpty()) {
-        std::fputs((record.problem.simplified() + u'\n').toLocal8Bit().constData(), stderr);
-        WriteLog(record.problem, false);
+    if (!claim.tryLock(0)) {
+        // Only another program telling of them now withholds them: a lock
+        // that cannot be had at all would withhold them at every start.
+        if (claim.errorString().isEmpty())
+            return;
+        TellProblem(QStringLiteral("The lock ") + EmergencyBackupClaimName(folder)
+                    + QStringLiteral(" could not be taken: ") + claim.errorString()
+                    + QStringLiteral(". The emergency backups are told of all the same."));
     }
+    const TEmergencyBackupRecord record = ReadEmergencyBackupRecord(folder);
+    if (!record.problem.isEmpty())
+        TellProblem(record.problem);
     IUiServices* services = InstalledUiServices();
     if (record.backups.empty() || services == nullptr)
         return;
@@ -32,9 +47,10 @@ void AskAboutEmergencyBackups(const QString& folder, const std::function<void(co
         return;
     }
     // Each off the record only once it is open: a program ended while they
-    // load tells of the rest again.
+    // load, or an opening the user cancelled, tells of the rest again.
     for (const TEmergencyBackup& backup : record.backups) {
-        open({CombinePath(folder, backup.fileName), backup.project});
+        if (!open({CombinePath(folder, backup.fileName), backup.project}))
+            return;
         ForgetRecordedEmergencyBackups(folder, {backup.fileName});
     }
 }

@@ -359,8 +359,8 @@ void TMainForm::executeStartupStep()
         FEmergencyBackupsTold = true;
         if (TProjectManager* manager = ProjectManager(); manager != nullptr && !FUnattended)
             AskAboutEmergencyBackups(manager->emergencyBackupFolder(), [this](const TEmergencyBackup& backup) {
-                openEmergencyBackup(backup.fileName, backup.project);
                 FEmergencyBackupsOpened = true;
+                return openEmergencyBackup(backup.fileName, backup.project);
             });
         FStartupTimer.start();
         return;

@@ -129,7 +129,8 @@ public:
     bool loadFile(const QString& fileName);
     // Opens an emergency backup as the project it was made of, shown under
     // that project's name; saving it asks where, as for a project never saved.
-    void openEmergencyBackup(const QString& fileName, const QString& projectName);
+    // False when the user cancelled the load.
+    bool openEmergencyBackup(const QString& fileName, const QString& projectName);
     // Follows the busy state of the progress display: the panel
     // "Processing. Please wait..." shows while jobs run, and stays while
     // runBusy work runs (a job may end within it).

@@ -142,15 +142,15 @@ bool TMainForm::loadFile(const QString& fileName)
     return OpenRecognisedFile(*this, kind, fileName);
 }
 
-void TMainForm::openEmergencyBackup(const QString& fileName, const QString& projectName)
+bool TMainForm::openEmergencyBackup(const QString& fileName, const QString& projectName)
 {
     TProjectManager* manager = ProjectManager();
     if (manager == nullptr)
-        return;
+        return true;
     TProcessingUtil::cancelAnyTooling(CurrentProject, false, false, false);
     TProject* project = manager->load(fileName, true);
     if (project == nullptr)
-        return;
+        return !manager->lastLoadCancelled();
     // The backup in the data folder is no file of the user's: the first save
     // asks for one. Until then the work is saved nowhere else.
     project->setFileName(QString());
@@ -158,6 +158,7 @@ void TMainForm::openEmergencyBackup(const QString& fileName, const QString& proj
     project->setRescuedName(projectName);
     rebuildProjectTabs();
     switchProject(project, false);
+    return true;
 }
 
 void TMainForm::openImportedProject(TProject* project)

@@ -1,11 +1,23 @@
 // The start's notice of emergency backups: one program at a time tells of
 // them, and a backup leaves the record only once it is open or declined, so
-// a program ended on the way tells of the rest at its next start.
+// a program ended on the way, or a load the user cancelled, tells of the rest
+// at the next start. Only another program that holds the lock withholds
+// them: a lock that cannot be had at all is said on standard error.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "core/file_utils.h"
 #include "platform/file_lock.h"
@@ -14,6 +26,56 @@
 #include "ui/mainwindow/emergency_backup_notice.h"
 
 namespace {
+
+// A folder no file can be made in, for root as well, who writes into a
+// folder whatever its mode: the immutable flag is set too where one may.
+class TReadOnlyFolder
+{
+public:
+    explicit TReadOnlyFolder(const QString& path) : FPath(QFile::encodeName(path))
+    {
+        ::chmod(FPath.constData(), 0555);
+        if (::geteuid() == 0)
+            setImmutable(true);
+    }
+    ~TReadOnlyFolder()
+    {
+        if (::geteuid() == 0)
+            setImmutable(false);
+        ::chmod(FPath.constData(), 0700);
+    }
+
+    TReadOnlyFolder(const TReadOnlyFolder&) = delete;
+    TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
+
+    // Whether a file can no longer be made in it.
+    bool holds() const
+    {
+        const QByteArray probe = FPath + "/probe";
+        const int handle = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (handle < 0)
+            return true;
+        ::close(handle);
+        ::unlink(probe.constData());
+        return false;
+    }
+
+private:
+    void setImmutable(bool on) const
+    {
+        const int handle = ::open(FPath.constData(), O_RDONLY | O_DIRECTORY);
+        if (handle < 0)
+            return;
+        int flags = 0;
+        if (::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            (void)::ioctl(handle, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(handle);
+    }
+
+    QByteArray FPath;
+};
 
 class EmergencyBackupNoticeTest : public ::testing::Test
 {
@@ -51,6 +113,7 @@ TEST_F(EmergencyBackupNoticeTest, YesOpensEachBackupAndForgetsItOnlyOnceOpen)
     AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup& backup) {
         listedWhileOpening.push_back(recorded());
         opened.push_back(backup);
+        return true;
     });
     ASSERT_EQ(ui.shownMessages.size(), 1u);
     EXPECT_EQ(opened, backups);
@@ -68,7 +131,7 @@ TEST_F(EmergencyBackupNoticeTest, NoForgetsThemWithoutOpening)
 {
     ui.messageAnswer = mrNo;
     int opened = 0;
-    AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup&) { ++opened; });
+    AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup&) { return ++opened > 0; });
     EXPECT_EQ(ui.shownMessages.size(), 1u);
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(recorded().isEmpty());
@@ -82,13 +145,90 @@ TEST_F(EmergencyBackupNoticeTest, WhileAnotherProgramTellsOfThemNothingShows)
     ASSERT_TRUE(other.tryLock(0));
     ui.messageAnswer = mrYes;
     int opened = 0;
-    AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup&) { ++opened; });
+    testing::internal::CaptureStderr();
+    AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup&) { return ++opened > 0; });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(ui.shownMessages.empty());
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(recorded().size(), 2);
     other.unlock();
-    AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup&) { ++opened; });
+    AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup&) { return ++opened > 0; });
     EXPECT_EQ(opened, 2);
+}
+
+// A load the user cancels (the progress display's Cancel) ends the opening:
+// the backups not yet opened stay for the next start.
+TEST_F(EmergencyBackupNoticeTest, ACancelledLoadLeavesTheRestForTheNextStart)
+{
+    ui.messageAnswer = mrYes;
+    std::vector<TEmergencyBackup> asked;
+    AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup& backup) {
+        asked.push_back(backup);
+        return asked.size() < 2; // the second load cancelled
+    });
+    EXPECT_EQ(asked, backups);
+    EXPECT_EQ(recorded(), QStringList{QStringLiteral("emergency_backup_1.tsr")});
+
+    std::vector<TEmergencyBackup> told;
+    AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup& backup) {
+        told.push_back(backup);
+        return true;
+    });
+    ASSERT_EQ(ui.shownMessages.size(), 2u);
+    EXPECT_EQ(told, std::vector<TEmergencyBackup>{backups[1]});
+    EXPECT_TRUE(recorded().isEmpty());
+}
+
+// Whatever keeps the lock from being taken but another holder, the start
+// tells of the backups and says on standard error why it had no lock; a
+// link in the lock's place makes no file where it leads.
+TEST_F(EmergencyBackupNoticeTest, ALockThatCannotBeTakenWithholdsNothing)
+{
+    const QString lock = EmergencyBackupClaimName(folder.path());
+    const QString target = folder.filePath(QStringLiteral("home/made-through-the-link"));
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder in its place", [&] { ASSERT_TRUE(QDir().mkdir(lock)); }, "Is a directory"},
+        {"a link loop", [&] { ASSERT_TRUE(QFile::link(lock, lock)); }, "symbolic link"},
+        {"a dangling link", [&] {
+             ASSERT_TRUE(QDir().mkdir(folder.filePath(QStringLiteral("home"))));
+             ASSERT_TRUE(QFile::link(target, lock));
+         }, "symbolic link"},
+        {"a link into a missing folder", [&] { ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("gone/lock")), lock)); },
+         "symbolic link"},
+        {"a read-only data folder", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.shownMessages.clear();
+        ui.messageAnswer = mrNo;
+        std::unique_ptr<TReadOnlyFolder> readOnly;
+        if (c.make) {
+            c.make();
+        } else {
+            readOnly = std::make_unique<TReadOnlyFolder>(folder.path());
+            ASSERT_TRUE(readOnly->holds());
+        }
+        testing::internal::CaptureStderr();
+        AskAboutEmergencyBackups(folder.path(), [](const TEmergencyBackup&) { return true; });
+        const std::string said = testing::internal::GetCapturedStderr();
+        readOnly.reset();
+        EXPECT_EQ(ui.shownMessages.size(), 1u);
+        EXPECT_NE(said.find("The lock " + lock.toStdString() + " could not be taken: "), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("gone"))));
+        QFile::remove(lock);
+        QDir().rmdir(lock);
+        // Told anew for the next case: No took them off the record.
+        if (recorded().isEmpty()) {
+            ASSERT_EQ(RecordEmergencyBackups(folder.path(), backups), QString());
+        }
+    }
 }
 
 } // namespace
