@@ -301,9 +301,10 @@ def many_backups(arguments, workspace, display):
 
 def set_read_only(folder, read_only):
     """A folder no file can be made in, for root as well, who writes into a
-    folder whatever its mode: the immutable flag is set too."""
-    if not read_only:
-        os.chmod(folder, 0o755)
+    folder whatever its mode: the immutable flag is set too (its mode can
+    change only while the flag is off)."""
+    if read_only:
+        os.chmod(folder, 0o555)
     if os.geteuid() == 0:
         handle = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
         try:
@@ -312,15 +313,16 @@ def set_read_only(folder, read_only):
             fcntl.ioctl(handle, SET_FLAGS, struct.pack('i', flags))
         finally:
             os.close(handle)
-    if read_only:
-        os.chmod(folder, 0o555)
-        probe = os.path.join(folder, 'probe')
-        try:
-            os.close(os.open(probe, os.O_WRONLY | os.O_CREAT | os.O_EXCL))
-        except OSError:
-            return
-        os.remove(probe)
-        raise e2e.E2eFailure(f'{folder} could not be made read-only')
+    if not read_only:
+        os.chmod(folder, 0o755)
+        return
+    probe = os.path.join(folder, 'probe')
+    try:
+        os.close(os.open(probe, os.O_WRONLY | os.O_CREAT | os.O_EXCL))
+    except OSError:
+        return
+    os.remove(probe)
+    raise e2e.E2eFailure(f'{folder} could not be made read-only')
 
 
 def notice_without_the_lock(arguments, workspace, display):
@@ -335,15 +337,22 @@ def notice_without_the_lock(arguments, workspace, display):
     with open(os.path.join(folder, RECORD), 'w', encoding='utf-8') as record:
         record.write(f'emergency_backup_0.tsr\t{project}\n')
     lock = os.path.join(folder, LOCK)
-    cases = [('a read-only data folder', lambda: set_read_only(folder, True), lambda: set_read_only(folder, False)),
-             ('a folder in the lock\'s place', lambda: os.mkdir(lock), lambda: os.rmdir(lock))]
-    for case, make, undo in cases:
-        make()
+    # A read-only data folder is told of first, in a box of its own.
+    cases = [('a read-only data folder', lambda: set_read_only(folder, True), lambda: set_read_only(folder, False),
+              'could not be stored in your Documents Folder'),
+             ('a folder in the lock\'s place', lambda: os.mkdir(lock), lambda: os.rmdir(lock), None)]
+    for case, make, undo, first_box in cases:
         try:
+            make()
             fresh_debug_log(home)
             program = e2e.Program(display, arguments.tessary, ['-l'], home)
             try:
                 program.wait_for_window()
+                if first_box is not None:
+                    e2e.wait_until(lambda: first_box in e2e.debug_log(program), 60,
+                                   f'with {case} the start did not say so', program)
+                    notice_box(program)
+                    e2e.close_message_box(program)
                 try:
                     wait_for_notice(program, [project], folder)
                 except e2e.E2eFailure as failure:
