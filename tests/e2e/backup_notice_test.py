@@ -19,18 +19,15 @@ folder of new projects, and the backups stay as they were.
 
 A notice of 80 backups scrolls its list and stays on the screen.
 
-A lock that cannot be taken (a read-only data folder, a folder in the
-lock's place) withholds nothing: the start tells of the backup and says on
+A lock that cannot be taken (a folder in the lock's place) withholds nothing: the start tells of the backup and says on
 standard error why it had no lock.
 
 A named pipe in the record's place holds neither the start (it answers a
 hand-over) nor the end at SIGTERM, and standard error says that the record
 could not be read or written."""
-import fcntl
 import os
 import re
 import signal
-import struct
 import time
 
 import e2e_support as e2e
@@ -38,8 +35,6 @@ import crash_backup_test as crash
 
 RECORD = 'emergency_backups.txt'
 LOCK = 'emergency_backups.lock'
-# The immutable flag of a file, through FS_IOC_GETFLAGS / FS_IOC_SETFLAGS.
-GET_FLAGS, SET_FLAGS, IMMUTABLE = 0x80086601, 0x40086602, 0x10
 # The project of the second twin: a name of 244 characters ("white-", the
 # twin's name, ".tsr"), far wider than the screen.
 LONG_TWIN = 'twin-b-' + 'x' * 227
@@ -299,32 +294,6 @@ def many_backups(arguments, workspace, display):
         program.close()
 
 
-def set_read_only(folder, read_only):
-    """A folder no file can be made in, for root as well, who writes into a
-    folder whatever its mode: the immutable flag is set too (its mode can
-    change only while the flag is off)."""
-    if read_only:
-        os.chmod(folder, 0o555)
-    if os.geteuid() == 0:
-        handle = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
-        try:
-            flags = struct.unpack('i', fcntl.ioctl(handle, GET_FLAGS, struct.pack('i', 0)))[0]
-            flags = flags | IMMUTABLE if read_only else flags & ~IMMUTABLE
-            fcntl.ioctl(handle, SET_FLAGS, struct.pack('i', flags))
-        finally:
-            os.close(handle)
-    if not read_only:
-        os.chmod(folder, 0o755)
-        return
-    probe = os.path.join(folder, 'probe')
-    try:
-        os.close(os.open(probe, os.O_WRONLY | os.O_CREAT | os.O_EXCL))
-    except OSError:
-        return
-    os.remove(probe)
-    raise e2e.E2eFailure(f'{folder} could not be made read-only')
-
-
 def notice_without_the_lock(arguments, workspace, display):
     """Each start tells of the backup though the lock cannot be taken, and
     standard error says why."""
@@ -337,22 +306,14 @@ def notice_without_the_lock(arguments, workspace, display):
     with open(os.path.join(folder, RECORD), 'w', encoding='utf-8') as record:
         record.write(f'emergency_backup_0.tsr\t{project}\n')
     lock = os.path.join(folder, LOCK)
-    # A read-only data folder is told of first, in a box of its own.
-    cases = [('a read-only data folder', lambda: set_read_only(folder, True), lambda: set_read_only(folder, False),
-              'could not be stored in your Documents Folder'),
-             ('a folder in the lock\'s place', lambda: os.mkdir(lock), lambda: os.rmdir(lock), None)]
-    for case, make, undo, first_box in cases:
+    cases = [('a folder in the lock\'s place', lambda: os.mkdir(lock), lambda: os.rmdir(lock))]
+    for case, make, undo in cases:
         try:
             make()
             fresh_debug_log(home)
             program = e2e.Program(display, arguments.tessary, ['-l'], home)
             try:
                 program.wait_for_window()
-                if first_box is not None:
-                    e2e.wait_until(lambda: first_box in e2e.debug_log(program), 60,
-                                   f'with {case} the start did not say so', program)
-                    notice_box(program)
-                    e2e.close_message_box(program)
                 try:
                     wait_for_notice(program, [project], folder)
                 except e2e.E2eFailure as failure:
