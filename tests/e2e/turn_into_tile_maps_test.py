@@ -16,7 +16,7 @@ TURN_INTO_TILE_MAPS = e2e.SHIFT_CTRL_ALT | ord('K')
 # Readable text on its background (WCAG level AA).
 READABLE = 4.5
 # A pixel this far from the face belongs to text (or its smoothed edge).
-INK = 1.5
+INK = 1.2
 
 
 def luminance(colour):
