@@ -3,17 +3,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QFrame>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "app/visual_style.h"
+#include "core/ui_events.h"
+#include "ui/dialogs/dlg_notification.h"
 #include "ui/common/tooling_form.h"
 
 namespace {
@@ -50,6 +56,36 @@ int TextContrast(const QImage& shot, const QRect& item)
     return contrast;
 }
 
+double RelativeLuminance(QRgb colour)
+{
+    const auto linear = [](int channel) {
+        const double value = channel / 255.0;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
+}
+
+// The contrast of a label's text on the screen, as the web's accessibility
+// guidelines count it (1 to 21): its most common colour is the background,
+// the pixel that stands out most from it the text.
+double WcagContrast(const QImage& shot, const QRect& label)
+{
+    QHash<QRgb, int> counts;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    const QRgb background = std::max_element(counts.constKeyValueBegin(), counts.constKeyValueEnd(),
+                                             [](const auto& a, const auto& b) { return a.second < b.second; })
+                                ->first;
+    double contrast = 1;
+    for (auto it = counts.constKeyValueBegin(); it != counts.constKeyValueEnd(); ++it) {
+        const double a = RelativeLuminance(it->first);
+        const double b = RelativeLuminance(background);
+        contrast = std::max(contrast, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+    }
+    return contrast;
+}
+
 } // namespace
 
 // Both styles hand their title-bar colours to the tool windows.
@@ -83,5 +119,37 @@ TEST_F(VisualStyleTest, DisabledMenuItemsStandOutLessThanEnabledOnes)
         // Fainter, but still readable.
         EXPECT_LT(disabledContrast * 4, enabledContrast * 3) << enabledContrast << " " << disabledContrast;
         EXPECT_GT(disabledContrast, 30);
+    }
+}
+
+// Every kind of notice reads in the light and the dark style: its text, its
+// "X" and its "Got it" stand out from its face by at least 4.5 : 1.
+TEST_F(VisualStyleTest, NoticesOfEveryKindReadInBothStyles)
+{
+    const struct
+    {
+        const char* name;
+        bool dark;
+    } looks[] = {{"light", false}, {"dark", true}};
+    const std::pair<TNotificationKind, const char*> kinds[] = {
+        {nkInfo, "information"}, {nkWarning, "warning"}, {nkError, "error"}};
+    for (const auto& look : looks) {
+        if (look.dark) {
+            ApplyVisualStyle(true);
+        } else {
+            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+            QApplication::setPalette(QApplication::style()->standardPalette());
+        }
+        for (const auto& [kind, kindName] : kinds) {
+            SCOPED_TRACE(std::string(look.name) + " " + kindName);
+            auto notice = std::make_unique<TDlgNotification>(QStringLiteral("At least one Layer had no Transparency"),
+                                                             kind, false, QString(), 20000);
+            notice->showNotification();
+            const QImage shot = notice->grab().toImage();
+            for (const QLabel* label : {notice->textArea(), notice->closeLabel(), notice->gotItLabel()}) {
+                const QRect place(label->mapTo(notice.get(), QPoint(0, 0)), label->size());
+                EXPECT_GE(WcagContrast(shot, place), 4.5) << label->objectName().toStdString();
+            }
+        }
     }
 }

@@ -10,10 +10,17 @@ Grown for its edit area, the window covers no other tool window where its
 column has room for it (on a 1600 x 1100 screen, below its place), and where
 it has none (1600 x 1000) it covers them no more than the area forces.
 
+At 1x on a 1,024 x 768 screen, where the first start makes the window
+narrow, each of its five page tabs is in sight at once and a click on it,
+the first on any tab, shows the page it belongs to (the window's title names
+it); no two tabs look alike.
+
 A colour bar is found on the screen as rows where one channel runs through
 the shades while the other two stay as the colour has them."""
 import os
+import re
 import subprocess
+import time
 
 import e2e_support as e2e
 
@@ -95,6 +102,56 @@ def problems_of(bars, area):
     if tops != sorted(tops):
         found.append(f'the bars lie in the order of their tops {tops}')
     return found
+
+
+PAGES = ('Edit Color as RGB', 'Edit Color as HSL', 'Edit/Move Colors', 'Edit Contrast',
+         'Edit Stencil based Selection')
+# The page tabs' top edge lies this far above the window's bottom, give or take.
+TABS_ABOVE_BOTTOM = (200, 130)
+# A tab is a run of at least this many pixels apart from the window's face.
+TAB_WIDTH = 12
+
+
+def page_tabs(image, place):
+    """The runs of the page tabs' top row, as (left, right) on the screen:
+    the first row above the pages with three or more runs of pixels that
+    differ from the window's face (the gaps between the rounded tabs)."""
+    left, top, width, height = place
+    for y in range(top + height - TABS_ABOVE_BOTTOM[0], top + height - TABS_ABOVE_BOTTOM[1]):
+        face = image.getpixel((left, y))
+        runs = []
+        start = None
+        for x in range(left, left + width + 1):
+            apart = x < left + width and sum(abs(a - b) for a, b in zip(image.getpixel((x, y)), face)) >= 15
+            if apart and start is None:
+                start = x
+            elif not apart and start is not None:
+                if x - start >= TAB_WIDTH:
+                    runs.append((start, x - 1))
+                start = None
+        if len(runs) >= 3:
+            return y, runs
+    raise e2e.E2eFailure('no row of page tabs found in the palette window')
+
+
+def check_page_tabs(program, palette, workspace):
+    place = e2e.window_geometry(program, palette)
+    shot = program.settled_screenshot(os.path.join(workspace, 'tabs.png'))
+    y, tabs = page_tabs(shot, place)
+    if len(tabs) != len(PAGES):
+        raise e2e.E2eFailure(f'the palette window {place[2]} pixels wide shows {len(tabs)} tabs at {tabs}, '
+                             f'not {len(PAGES)}')
+    looks = [shot.crop((tab[0], y, tab[1] + 1, y + 14)).tobytes() for tab in tabs]
+    alike = [(a, b) for a in range(len(tabs)) for b in range(a + 1, len(tabs)) if looks[a] == looks[b]]
+    if alike:
+        raise e2e.E2eFailure(f'the tabs {alike} look alike')
+    # The last first: a tab hidden until another is clicked fails at once.
+    # The Edit/Move page last, for the steps that follow.
+    for index in (4, 3, 1, 0, 2):
+        program.xdotool('mousemove', '--sync', str((tabs[index][0] + tabs[index][1]) // 2), str(y + 8))
+        program.xdotool('click', '1')
+        e2e.wait_until(lambda: e2e.visible_windows(program, re.escape(f'Color Palette - {PAGES[index]}')), 10,
+                       f'a click on tab {index + 1} did not show "{PAGES[index]}"', program)
 
 
 # Windows placed edge to edge may share their border's pixel.
@@ -179,11 +236,37 @@ def run_at(screen, arguments, workspace, project):
         display.close()
 
 
+def tabs_at_1x(arguments, workspace, project):
+    home = os.path.join(workspace, 'home-1x')
+    os.makedirs(home)
+    store_keys(home)
+    display = e2e.VirtualDisplay(1024, 768)
+    program = e2e.Program(display, arguments.tessary, [project], home)
+    try:
+        main = program.wait_for_window(TITLE)
+        e2e.work_window(program)
+        if not e2e.visible_windows(program, PALETTE_TITLE):
+            program.xdotool('windowfocus', '--sync', main)
+            program.xdotool('key', 'ctrl+alt+shift+' + PALETTE_KEY.lower())
+        e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE), 30, 'no palette window showed', program)
+        program.xdotool('windowfocus', '--sync', main)
+        program.xdotool('key', 'ctrl+alt+shift+' + TOGGLE_KEY.lower())
+        e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE + ' - Edit Color as RGB'), 30,
+                       'the key showed no edit area in the palette window', program)
+        palette = e2e.visible_windows(program, PALETTE_TITLE)[0]
+        program.wait_for_settled_windows(time.time() + 30)
+        check_page_tabs(program, palette, workspace)
+    finally:
+        program.close()
+        display.close()
+
+
 def test(arguments, workspace):
     project = os.path.join(workspace, 'layers.tsr')
     subprocess.run([arguments.make_fixture, 'layers-3', project, os.path.join(workspace, 'layers.png')], check=True)
     for screen in SCREENS:
         run_at(screen, arguments, workspace, project)
+    tabs_at_1x(arguments, workspace, project)
 
 
 if __name__ == '__main__':

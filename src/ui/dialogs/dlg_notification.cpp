@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "core/app_event_queue.h"
@@ -53,17 +55,64 @@ struct TKindColours
     QColor content, border, text, gotIt;
 };
 
+// The least contrast of text to its background that reads well (WCAG level AA).
+constexpr double ReadableContrast = 4.5;
+
+double RelativeLuminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double ContrastRatio(const QColor& first, const QColor& second)
+{
+    const double a = RelativeLuminance(first);
+    const double b = RelativeLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The wanted colour where it reads on the background; otherwise black or
+// white, whichever reads better (a style may pair its colours poorly).
+QColor ReadableOn(const QColor& background, const QColor& wanted)
+{
+    if (ContrastRatio(background, wanted) >= ReadableContrast)
+        return wanted;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return ContrastRatio(background, black) >= ContrastRatio(background, white) ? black : white;
+}
+
+QColor Between(const QColor& from, const QColor& to, double share)
+{
+    return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * share),
+                            static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * share),
+                            static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * share));
+}
+
 TKindColours ColoursOf(TNotificationKind kind, const QPalette& palette)
 {
+    TKindColours colours;
     switch (kind) {
     case nkWarning:
-        return {QColor(255, 255, 144), QColor(255, 169, 56), QColor(104, 72, 0), QColor(104, 72, 0)};
+        colours = {QColor(255, 255, 144), QColor(255, 169, 56), QColor(104, 72, 0), QColor(104, 72, 0)};
+        break;
     case nkError:
-        return {QColor(255, 192, 192), QColor(255, 0, 0), QColor(255, 0, 0), QColor(Qt::black)};
-    case nkInfo:
+        // A darker red than the border's: pure red on the pink does not read.
+        colours = {QColor(255, 192, 192), QColor(255, 0, 0), QColor(150, 0, 0), QColor(Qt::black)};
+        break;
+    case nkInfo: {
+        // The style's own text field colours, so that it reads in light and dark styles alike.
+        const QColor content = palette.color(QPalette::Base);
+        colours = {content, Between(content, palette.color(QPalette::Text), 0.4), palette.color(QPalette::Text),
+                   palette.color(QPalette::Link)};
         break;
     }
-    return {QColor(Qt::white), QColor(192, 192, 192), palette.color(QPalette::WindowText), QColor(166, 202, 240)};
+    }
+    colours.text = ReadableOn(colours.content, colours.text);
+    colours.gotIt = ReadableOn(colours.content, colours.gotIt);
+    return colours;
 }
 
 QLabel* ClickableLabel(const QString& text, QWidget* parent, QObject* filter)

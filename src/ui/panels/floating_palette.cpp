@@ -35,7 +35,10 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <numeric>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -80,6 +83,7 @@
 #include "ui/common/tool_window_geometry.h"
 #include "ui/controls/cached_frame_style.h"
 #include "ui/controls/cached_groove_style.h"
+#include "ui/controls/compact_tab_style.h"
 #include "ui/controls/color_range_bar.h"
 #include "ui/controls/tab_page.h"
 #include "ui/dialogs/dlg_edit_gradient.h"
@@ -105,6 +109,9 @@ constexpr int32_t InfoLineMargin = 2;
 
 const char* const PageHints[] = {"Edit Color as RGB", "Edit Color as HSL", "Edit/Move Colors", "Edit Contrast",
                                  "Edit Stencil based Selection"};
+// What a page's tab says where the window has no room for the page's full name
+// (its tooltip keeps the full name); each still told from the others.
+const char* const PageShortCaptions[] = {"RGB", "HSL", "Edit/Move", "Contrast", "Stencil"};
 const char* const PageObjectNames[] = {"TabSheetRGB", "tabSheetHSL", "tabSheetEdit", "tabsheetContrast",
                                        "tabSheetStencil"};
 const char* const PageInfoHints[] = {"STRING_CONST.floatingPalette.hint.editRGB",
@@ -597,7 +604,7 @@ void TDlgFloatingPalette::ensurePages()
         // pages stay hidden until the edit area shows them and are laid out then.
         QLayout* pageLayout = built[p]->layout();
         pageLayout->setEnabled(false);
-        pages->addTab(built[p], QString::fromLatin1(PageHints[p]).section(QLatin1Char(' '), 0, 1));
+        pages->addTab(built[p], QString::fromLatin1(PageHints[p]));
         pageLayout->setEnabled(true);
         pages->setTabToolTip(p, QString::fromLatin1(PageHints[p]));
     }
@@ -614,8 +621,50 @@ void TDlgFloatingPalette::ensurePages()
         pageChanged();
     });
     FPages->tabBar()->installEventFilter(this);
+    // Every tab in sight at once: no scroll arrows that hide the last pages;
+    // narrow tabs, and where even the short names have no room they are cut
+    // at their end (their beginnings tell them apart).
+    auto* tabStyle = new TCompactTabStyle(QApplication::style()->name());
+    tabStyle->setParent(FPages->tabBar());
+    FPages->tabBar()->setStyle(tabStyle);
+    FPages->tabBar()->setUsesScrollButtons(false);
+    FPages->tabBar()->setElideMode(Qt::ElideRight);
+    // The tabs' least width would otherwise bind the window, which the user may make narrower.
+    FPages->setMinimumWidth(1);
+    FPages->installEventFilter(this);
+    fitPageCaptions();
     static_cast<QBoxLayout*>(FPanelBottomControls->layout())->insertWidget(0, FPages);
     writeShownValues();
+}
+
+void TDlgFloatingPalette::fitPageCaptions()
+{
+    QTabBar* tabs = FPages->tabBar();
+    const QFontMetrics metrics = tabs->fontMetrics();
+    // The tabs' frames and padding, whatever their texts.
+    int32_t needed = tabs->sizeHint().width();
+    std::array<int32_t, std::size(PageHints)> saving{};
+    for (size_t p = 0; p < saving.size(); ++p) {
+        const int32_t full = metrics.horizontalAdvance(QString::fromLatin1(PageHints[p]));
+        needed += full - metrics.horizontalAdvance(tabs->tabText(static_cast<int32_t>(p)));
+        saving[p] = full - metrics.horizontalAdvance(QString::fromLatin1(PageShortCaptions[p]));
+    }
+    // The longest names give way first, only as far as the room asks.
+    std::array<size_t, std::size(PageHints)> order{};
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return saving[a] > saving[b]; });
+    std::array<bool, std::size(PageHints)> shortened{};
+    for (const size_t p : order) {
+        if (needed <= FPages->width())
+            break;
+        shortened[p] = true;
+        needed -= saving[p];
+    }
+    for (size_t p = 0; p < shortened.size(); ++p) {
+        const QString caption = QString::fromLatin1(shortened[p] ? PageShortCaptions[p] : PageHints[p]);
+        if (tabs->tabText(static_cast<int32_t>(p)) != caption)
+            tabs->setTabText(static_cast<int32_t>(p), caption);
+    }
 }
 
 int32_t TDlgFloatingPalette::currentPage() const
@@ -2394,6 +2443,10 @@ bool TDlgFloatingPalette::eventFilter(QObject* watched, QEvent* event)
             arrangeLowerOptions();
             keepContentHeight();
         }
+    } else if (watched == FPages) {
+        // Before the tab widget lays out its tab bar for the new width.
+        if (event->type() == QEvent::Resize)
+            fitPageCaptions();
     } else if (watched == FPanelColorInfo) {
         if (event->type() == QEvent::Resize) {
             FLblColorDetails->move(InfoLineMargin, 0);

@@ -134,6 +134,8 @@ private:
     void arrangeLowerOptions();
     // Builds the edit area's pages from the state kept for them.
     void ensurePages();
+    // Each page's tab names its page in full, or shortly where the width has no room for it.
+    void fitPageCaptions();
     QWidget* createRgbPage();
     QWidget* createHslPage();
     QWidget* createEditPage();

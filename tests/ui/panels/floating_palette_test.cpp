@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -54,6 +55,8 @@ namespace {
 
 const TRGBTableEntry Red{255, 0, 0, 0};
 const TRGBTableEntry Blue{0, 0, 255, 0};
+// The palette window's width as the first start arranges it on a 1,024 x 768 screen.
+constexpr int ArrangedWidthAt1024x768 = 192;
 
 // An 8 x 4 picture, left half entry 1 (red), right half entry 2 (blue);
 // entry 9 red as well. The window is shown with an empty settings store.
@@ -275,6 +278,55 @@ TEST_F(FloatingPaletteTest, PagesBuiltWhenTheEditAreaFirstOpensShowTheStoredAndT
         EXPECT_EQ(window->rgbBar(c)->value(), blue[c]) << c;
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("labelRGBBlueValue"))->text(), QStringLiteral("255"));
     EXPECT_EQ(window->webColorEdit()->text(), QStringLiteral("0000FF"));
+}
+
+// Each page's tab names its page, in full where the window has room and
+// shortly where it has not, and all five are in sight at once: none past the
+// bar's end or behind scroll arrows, and none alike, also where the bar has
+// to cut their ends off.
+TEST_F(FloatingPaletteTest, EveryPageTabIsInSightAndNamesItsPage)
+{
+    const QString full[] = {QStringLiteral("Edit Color as RGB"), QStringLiteral("Edit Color as HSL"),
+                            QStringLiteral("Edit/Move Colors"), QStringLiteral("Edit Contrast"),
+                            QStringLiteral("Edit Stencil based Selection")};
+    const QString brief[] = {QStringLiteral("RGB"), QStringLiteral("HSL"), QStringLiteral("Edit/Move"),
+                             QStringLiteral("Contrast"), QStringLiteral("Stencil")};
+    showPage(TDlgFloatingPalette::pgRGB);
+    QTabWidget* pages = window->pages();
+    QTabBar* tabs = pages->tabBar();
+    ASSERT_EQ(tabs->count(), 5);
+    // The width the first start arranges at 1,024 x 768, the width of these
+    // tests, and one with room for every full name.
+    for (const int width : {ArrangedWidthAt1024x768, 16 * 20 + 4, 1000}) {
+        window->resize(width, 600);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        SCOPED_TRACE("at width " + std::to_string(width));
+        EXPECT_TRUE(pages->rect().contains(tabs->geometry()));
+        QStringList captions;
+        QStringList shown;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            const QString caption = tabs->tabText(tab);
+            captions << caption;
+            EXPECT_TRUE(caption == full[tab] || caption == brief[tab]) << caption.toStdString();
+            EXPECT_EQ(tabs->tabToolTip(tab), full[tab]);
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(tab))) << tab;
+            // What the tab shows of its caption, as the bar cuts it to its text's room.
+            QStyleOptionTab option;
+            option.initFrom(tabs);
+            option.rect = tabs->tabRect(tab);
+            option.text = caption;
+            option.shape = tabs->shape();
+            const QRect text = tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
+            shown << tabs->fontMetrics().elidedText(caption, Qt::ElideRight, text.width(), Qt::TextShowMnemonic);
+            EXPECT_TRUE(shown.back() == caption || shown.back().size() >= 3) << shown.back().toStdString();
+        }
+        EXPECT_EQ(QStringList(shown).removeDuplicates(), 0) << shown.join(QStringLiteral(", ")).toStdString();
+        if (width == 1000) {
+            EXPECT_EQ(captions, QStringList(std::begin(full), std::end(full)));
+            EXPECT_EQ(shown, captions);
+        }
+    }
 }
 
 TEST_F(FloatingPaletteTest, TwoColourChangesAndAnotherEntryMakeOneStep)
