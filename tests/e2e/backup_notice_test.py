@@ -19,15 +19,19 @@ folder of new projects, and the backups stay as they were.
 
 A notice of 80 backups scrolls its list and stays on the screen.
 
-A lock that cannot be taken (a folder in the lock's place) withholds nothing: the start tells of the backup and says on
-standard error why it had no lock.
+A lock that cannot be taken (a folder in the lock's place) withholds nothing:
+the start tells of the backup and says on standard error why it had no lock.
+A read-only data folder ends the start with a box that names the folder, and
+the backup and its record stay as they were, told of at the next start.
 
 A named pipe in the record's place holds neither the start (it answers a
 hand-over) nor the end at SIGTERM, and standard error says that the record
 could not be read or written."""
+import fcntl
 import os
 import re
 import signal
+import struct
 import time
 
 import e2e_support as e2e
@@ -40,6 +44,8 @@ LOCK = 'emergency_backups.lock'
 LONG_TWIN = 'twin-b-' + 'x' * 227
 # Backups told of at one start: the lines of their names are taller than the screen.
 MANY_BACKUPS = 80
+# The immutable flag of a file, through FS_IOC_GETFLAGS / FS_IOC_SETFLAGS.
+GET_FLAGS, SET_FLAGS, IMMUTABLE = 0x80086601, 0x40086602, 0x10
 # The size of e2e.VirtualDisplay's screen.
 SCREEN = (1280, 1024)
 NOTICE = 'The Program ended before these Projects were saved.'
@@ -294,6 +300,57 @@ def many_backups(arguments, workspace, display):
         program.close()
 
 
+def set_read_only(folder, read_only):
+    """A folder no file can be made in, for root as well, who writes into a
+    folder whatever its mode: the immutable flag is set too (its mode can
+    change only while the flag is off)."""
+    if read_only:
+        os.chmod(folder, 0o555)
+    if os.geteuid() == 0:
+        handle = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            flags = struct.unpack('i', fcntl.ioctl(handle, GET_FLAGS, struct.pack('i', 0)))[0]
+            flags = flags | IMMUTABLE if read_only else flags & ~IMMUTABLE
+            fcntl.ioctl(handle, SET_FLAGS, struct.pack('i', flags))
+        finally:
+            os.close(handle)
+    if not read_only:
+        os.chmod(folder, 0o755)
+        return
+    probe = os.path.join(folder, 'probe')
+    try:
+        os.close(os.open(probe, os.O_WRONLY | os.O_CREAT | os.O_EXCL))
+    except OSError:
+        return
+    os.remove(probe)
+    raise e2e.E2eFailure(f'{folder} could not be made read-only')
+
+
+def read_only_start(arguments, display, home, folder):
+    """A start whose data folder takes no file says so in a box naming the
+    folder and ends after OK; the backup and its record stay as they were."""
+    files = {name: open(os.path.join(folder, name), 'rb').read() for name in os.listdir(folder)}
+    set_read_only(folder, True)
+    try:
+        fresh_debug_log(home)
+        program = e2e.Program(display, arguments.tessary, ['-l'], home)
+        try:
+            said = 'could not be stored in your Documents Folder'
+            e2e.wait_until(lambda: said in e2e.debug_log(program) and folder in e2e.debug_log(program), 60,
+                           'a read-only data folder was not told of', program)
+            e2e.wait_until(lambda: e2e.boxes_and_main_window(program), 30, 'no box', program)
+            e2e.close_message_box(program)
+            e2e.wait_until(lambda: program.process.poll() is not None, 30,
+                           'the start went on without its data folder', program)
+        finally:
+            program.close()
+    finally:
+        set_read_only(folder, False)
+    kept = {name: open(os.path.join(folder, name), 'rb').read() for name in os.listdir(folder)}
+    if kept != files:
+        raise e2e.E2eFailure(f'the read-only start changed the data folder: {sorted(files)} -> {sorted(kept)}')
+
+
 def notice_without_the_lock(arguments, workspace, display):
     """Each start tells of the backup though the lock cannot be taken, and
     standard error says why."""
@@ -305,6 +362,7 @@ def notice_without_the_lock(arguments, workspace, display):
         backup.write(crash.read_bytes(crash.make_project(arguments, workspace, 'no-lock')))
     with open(os.path.join(folder, RECORD), 'w', encoding='utf-8') as record:
         record.write(f'emergency_backup_0.tsr\t{project}\n')
+    read_only_start(arguments, display, home, folder)
     lock = os.path.join(folder, LOCK)
     cases = [('a folder in the lock\'s place', lambda: os.mkdir(lock), lambda: os.rmdir(lock))]
     for case, make, undo in cases:
