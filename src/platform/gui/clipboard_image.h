@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/gui/picture_byte_bound.h"
 #include "platform/gui/x11_selection_reader.h"
 
 // The system clipboard's pictures as device-independent bitmaps (a 40-byte
@@ -31,11 +32,6 @@ QByteArray PlatformClipboardDib(const TTransferProgress& progress = {});
 // may still be refused when it is read.
 bool PlatformClipboardOffersPicture();
 
-// Another program's picture is converted only up to this many pixels (256 MB
-// as a 32-bit image, the size Qt's image readers refuse beyond by default);
-// a larger one is never decoded.
-inline constexpr int64_t MaxConvertedPicturePixels = int64_t{64} * 1024 * 1024;
-
 // A picture on the clipboard that PlatformClipboardDib leaves out.
 struct TPlatformRefusedPicture
 {
@@ -48,6 +44,8 @@ struct TPlatformRefusedPicture
     bool notReceived = false;
     // Its transfer was stopped through `progress`.
     bool cancelled = false;
+    // Why the program offering it gave none; the other fields say nothing then.
+    enum class TSender { Gave, OffersNoReadableType, Refused, DidNotAnswer } sender = TSender::Gave;
 };
 // Reads the clipboard as PlatformClipboardDib does; nothing when that gives
 // a bitmap or the clipboard holds no picture.
