@@ -64,6 +64,11 @@ void TSelectionTransfer::chunkArrived(const QByteArray& chunk, int64_t nowMs)
         stop(TState::TooLarge);
         return;
     }
+    // Grown by doubling, never beyond the bound: appending alone would copy
+    // the whole data again for every piece.
+    const int64_t needed = FData.size() + chunk.size();
+    if (needed > FData.capacity())
+        FData.reserve(std::max(needed, std::min(2 * FData.capacity(), FData.size() + room())));
     FData.append(chunk);
     // The head may have told a size below what has come.
     if (room() < 0)
