@@ -104,7 +104,8 @@ void TQtUiServices::setClipboardText(const QString& text)
 
 QString TQtUiServices::getClipboardText() const
 {
-    return PlatformClipboardText();
+    TClipboardTransferJob job(*FProgressDisplay);
+    return PlatformClipboardText(job.progress());
 }
 
 QByteArray TQtUiServices::clipboardDib() const

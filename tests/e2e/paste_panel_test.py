@@ -29,6 +29,8 @@ Then senders that give nothing: one lists 10,000 image types and refuses
 every request; the program asks for a few of them only (the types it can
 read) and says at once that the sender refused, and one whose 10,000 types
 are none the program reads is told so without a single request. Last, a
+sender that answers nothing is waited for the silence limit while the
+windows answer (the progress window shows), then told as not answering. A
 sender sends zeros as a PNG through an incremental transfer of 4 GiB, made
 piece by piece: the program drops the transfer long before its end, its
 memory stays far below 1 GB, and it says the picture is too large."""
@@ -233,10 +235,10 @@ class ClipboardOwner:
     sent as); with `refuse` it refuses every request but the list's. With
     `lazy_bytes` it sends that many zero bytes, made piece by piece, in
     place of the picture. `requests` counts the requests for a type and
-    `bytes_sent` the bytes sent."""
+    `bytes_sent` the bytes sent. With `silent` it answers no request at all."""
 
     def __init__(self, program, band, bmp=None, piece=None, pause_after=None, pause=0.0, leave_after=None,
-                 types=(b'image/bmp',), refuse=False, lazy_bytes=None):
+                 types=(b'image/bmp',), refuse=False, lazy_bytes=None, silent=False):
         self.x11 = load_x11()
         self.connection = open_display(self.x11, program)
         x11 = self.x11
@@ -250,6 +252,7 @@ class ClipboardOwner:
         self.type_atoms = list(atoms)
         self.bmp_type = self.type_atoms[0]
         self.refuse = refuse
+        self.silent = silent
         self.lazy_bytes = lazy_bytes
         self.requests = 0
         self.bytes_sent = 0
@@ -334,6 +337,9 @@ class ClipboardOwner:
 
     def answer(self, request):
         x11 = self.x11
+        if self.silent:
+            self.requests += 1
+            return
         target_property = request.property or request.target
         if request.target == self.targets:
             listed = [self.targets] + self.type_atoms
@@ -509,6 +515,25 @@ def refusing_senders(program, window):
             owner.close()
 
 
+def silent_sender(program, window):
+    """A sender that answers nothing: the windows answer while the program
+    waits (its progress window shows), and the paste then says so."""
+    windows = set(e2e.program_windows(program))
+    told = messages(program)
+    owner = ClipboardOwner(program, None, silent=True)
+    try:
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+v')
+        progress_window_shows(program, windows, told)
+        e2e.wait_until(lambda: messages(program)[len(told):], 120, 'the silent sender was never told of', program)
+        new = messages(program)[len(told):]
+        expected = 'the Program offering it did not answer'
+        if len(new) != 1 or expected not in new[0]:
+            raise e2e.E2eFailure(f'the silent sender was told as {new}, not "{expected}"')
+    finally:
+        owner.close()
+
+
 def resident_peak(program):
     with open(f'/proc/{program.process.pid}/status') as status:
         for line in status:
@@ -584,6 +609,7 @@ def test(arguments, workspace):
             cancelled_paste(program, window)
             broken_off_paste(program, window)
             refusing_senders(program, window)
+            silent_sender(program, window)
             oversized_paste(program, window)
         finally:
             x11.XCloseDisplay(reader)

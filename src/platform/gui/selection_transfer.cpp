@@ -68,7 +68,7 @@ void TSelectionTransfer::chunkArrived(const QByteArray& chunk, int64_t nowMs)
     // the whole data again for every piece.
     const int64_t needed = FData.size() + chunk.size();
     if (needed > FData.capacity())
-        FData.reserve(std::max(needed, std::min(2 * FData.capacity(), FData.size() + room())));
+        FData.reserve(std::max<int64_t>(needed, std::min<int64_t>(2 * FData.capacity(), FData.size() + room())));
     FData.append(chunk);
     // The head may have told a size below what has come.
     if (room() < 0)

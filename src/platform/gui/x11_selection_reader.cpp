@@ -212,6 +212,8 @@ private:
 // The names of the owner's forms fill this many bytes at most (as many
 // atoms as a quarter million types).
 constexpr int64_t MostTargetsBytes = int64_t{1} << 20;
+// How long an owner that did not answer counts as silent without being asked.
+constexpr int64_t SilentOwnerRememberedMs = 10000;
 
 } // namespace
 
@@ -282,12 +284,25 @@ TSelectionReading TX11SelectionReader::read(const QByteArray& target, const TTra
 
 TSelectionTargets TX11SelectionReader::targets(const TTransferProgress& progress)
 {
+    if (FConnection == nullptr)
+        return {};
+    TReaderState& state = *FConnection;
+    // One paste asks for the forms more than once (for the text, then for
+    // the picture): an owner that has just stayed silent for the whole
+    // limit is not waited for again at once.
+    static xcb_window_t silentOwner = XCB_WINDOW_NONE;
+    static QElapsedTimer silentSince;
+    if (state.owner == silentOwner && silentSince.isValid() && silentSince.elapsed() < SilentOwnerRememberedMs)
+        return {TSelectionTransfer::TState::Unanswered, {}};
     const TSelectionReading reading =
         read(QByteArrayLiteral("TARGETS"), progress, [](const QByteArray&) { return MostTargetsBytes; });
     TSelectionTargets targets{reading.state, {}};
+    if (reading.state == TSelectionTransfer::TState::Unanswered) {
+        silentOwner = state.owner;
+        silentSince.start();
+    }
     if (reading.state != TSelectionTransfer::TState::Received)
         return targets;
-    TReaderState& state = *FConnection;
     std::vector<xcb_atom_t> atoms(static_cast<size_t>(reading.data.size()) / sizeof(xcb_atom_t));
     std::memcpy(atoms.data(), reading.data.constData(), atoms.size() * sizeof(xcb_atom_t));
     std::sort(atoms.begin(), atoms.end());

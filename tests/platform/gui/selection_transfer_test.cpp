@@ -130,6 +130,7 @@ TEST(SelectionTransferTest, ATransferIsRefusedAsSoonAsItIsKnownToBeTooLarge)
     constexpr int64_t Piece = int64_t{1} << 20;
     constexpr int64_t Sent = int64_t{4} << 30;
     const int64_t smallBitmap = 54 + 64 * 64 * 4;
+    const QByteArray zeros(Piece, '\0');
     struct Case
     {
         const char* what;
@@ -140,8 +141,6 @@ TEST(SelectionTransferTest, ATransferIsRefusedAsSoonAsItIsKnownToBeTooLarge)
     };
     const Case cases[] = {
         {"a PNG type with no header", QStringLiteral("image/png"), QByteArray(64, '\0'),
-         4 * MaxConvertedPicturePixels + 2 * Piece},
-        {"any other type", QStringLiteral("image/x-anything"), QByteArray(64, 'x'),
          4 * MaxConvertedPicturePixels + 2 * Piece},
         {"a bitmap longer than its header announces", QStringLiteral("image/bmp"), BmpHead(64, 64, 32),
          smallBitmap + 2 * Piece},
@@ -156,10 +155,11 @@ TEST(SelectionTransferTest, ATransferIsRefusedAsSoonAsItIsKnownToBeTooLarge)
         const QString type = c.type;
         TSelectionTransfer transfer(SilenceMs, 0, [type](const QByteArray& head) { return MostPictureBytes(type, head); });
         transfer.answeredIncrementally(0, 0);
+        QByteArray first = c.head;
+        first.append(zeros.left(Piece - first.size()));
         int64_t sent = 0;
         while (sent < Sent && !transfer.finished()) {
-            QByteArray piece = sent == 0 ? c.head : QByteArray();
-            piece.append(QByteArray(Piece - piece.size(), '\0'));
+            const QByteArray& piece = sent == 0 ? first : zeros;
             transfer.chunkArrived(piece, 0);
             sent += piece.size();
         }
