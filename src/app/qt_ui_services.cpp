@@ -116,7 +116,8 @@ QByteArray TQtUiServices::clipboardDib() const
 
 bool TQtUiServices::clipboardOffersImage() const
 {
-    return PlatformClipboardOffersPicture();
+    TClipboardTransferJob job(*FProgressDisplay);
+    return PlatformClipboardOffersPicture(job.progress());
 }
 
 std::optional<TRefusedClipboardPicture> TQtUiServices::refusedClipboardPicture() const

@@ -71,7 +71,7 @@ LISTED_TYPES = 10000
 MOST_REQUESTS = 40
 REFUSAL_TOLD_WITHIN = 10.0
 # The oversized transfer: 4 GiB in pieces of 256 KB, and the memory the
-# program may take meanwhile.
+# program may take on for it (the sanitizers' own bookkeeping included).
 OVERSIZED_BYTES = 4 << 30
 OVERSIZED_PIECE = 256 << 10
 MOST_RESIDENT_BYTES = 1 << 30
@@ -460,6 +460,7 @@ def cancelled_paste(program, window):
 def broken_off_paste(program, window):
     """A sender that goes away in the midst: the picture was not received."""
     told = messages(program)
+    windows = set(e2e.program_windows(program))
     bmp = solid_bmp(BLACK_SIDE, (0, 0, 0, 255))
     owner = ClipboardOwner(program, None, bmp, PIECE_BYTES, leave_after=4)
     try:
@@ -469,13 +470,25 @@ def broken_off_paste(program, window):
         expected = 'It could not be received: the Program offering it stopped sending it.'
         if len(told) != 1 or expected not in told[0] or 'can not be pasted' not in told[0]:
             raise e2e.E2eFailure(f'the broken-off paste told {told}, not that the picture could not be received')
+        dismiss_box(program, windows, 'the broken-off paste')
     finally:
         owner.close()
+
+
+def dismiss_box(program, windows, what):
+    """Closes the message box that showed beside `windows` with Return."""
+    def box():
+        return sorted(set(e2e.program_windows(program)) - windows)
+    e2e.wait_until(box, 30, f'{what}: no message box showed', program)
+    program.xdotool('windowfocus', '--sync', box()[0])
+    program.xdotool('key', 'Return')
+    e2e.wait_until(lambda: not box(), 30, f'{what}: the message box stayed after Return', program)
 
 
 def told_after_paste(program, window, owner, what):
     """The one message a paste from the owner tells, and how long it took."""
     told = messages(program)
+    windows = set(e2e.program_windows(program))
     started = time.monotonic()
     program.xdotool('windowfocus', '--sync', window)
     program.xdotool('key', 'ctrl+v')
@@ -483,10 +496,12 @@ def told_after_paste(program, window, owner, what):
                    program)
     if owner.problem:
         raise e2e.E2eFailure(f'{what}: {owner.problem}')
+    took = time.monotonic() - started
     new = messages(program)[len(told):]
     if len(new) != 1:
         raise e2e.E2eFailure(f'{what}: the paste told {new}')
-    return new[0], time.monotonic() - started
+    dismiss_box(program, windows, what)
+    return new[0], took
 
 
 def refusing_senders(program, window):
@@ -530,32 +545,36 @@ def silent_sender(program, window):
         expected = 'the Program offering it did not answer'
         if len(new) != 1 or expected not in new[0]:
             raise e2e.E2eFailure(f'the silent sender was told as {new}, not "{expected}"')
+        dismiss_box(program, windows, 'the silent sender')
     finally:
         owner.close()
 
 
-def resident_peak(program):
+def resident(program, field):
+    """VmRSS (now) or VmHWM (the peak) of the program, in bytes."""
     with open(f'/proc/{program.process.pid}/status') as status:
         for line in status:
-            if line.startswith('VmHWM:'):
+            if line.startswith(field + ':'):
                 return int(line.split()[1]) * 1024
-    raise e2e.E2eFailure('the program\'s peak memory cannot be read')
+    raise e2e.E2eFailure(f'the program\'s {field} cannot be read')
 
 
 def oversized_paste(program, window):
     """4 GiB of zeros as a PNG: dropped far before its end, memory bounded."""
     owner = ClipboardOwner(program, None, None, OVERSIZED_PIECE, types=[b'image/png'], lazy_bytes=OVERSIZED_BYTES)
     try:
+        before = resident(program, 'VmRSS')
         told, took = told_after_paste(program, window, owner, 'a 4 GiB transfer')
-        peak = resident_peak(program)
+        peak = resident(program, 'VmHWM')
         if 'larger than the Program can take' not in told:
             raise e2e.E2eFailure(f'the 4 GiB transfer told {told!r}, not that the picture is too large')
         if owner.bytes_sent >= OVERSIZED_BYTES // 4:
             raise e2e.E2eFailure(f'the program took {owner.bytes_sent} bytes of the 4 GiB transfer')
-        if peak >= MOST_RESIDENT_BYTES:
-            raise e2e.E2eFailure(f'the program\'s memory reached {peak} bytes during the 4 GiB transfer')
+        if peak - before >= MOST_RESIDENT_BYTES:
+            raise e2e.E2eFailure(f'the program\'s memory grew from {before} to {peak} bytes during the 4 GiB '
+                                 f'transfer')
         print(f'the 4 GiB transfer was dropped after {owner.bytes_sent} bytes and {took:.1f} s, '
-              f'peak memory {peak} bytes')
+              f'memory grew from {before} to at most {peak} bytes')
     finally:
         owner.close()
 

@@ -443,11 +443,25 @@ const TClipboardPicture& ReadClipboardPicture(const TTransferProgress& progress)
 
 } // namespace
 
-bool PlatformClipboardOffersPicture()
+bool PlatformClipboardOffersPicture(const TTransferProgress& progress)
 {
     if (!HasGui())
         return false;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->ownsClipboard()) {
+        TX11SelectionReader reader(QByteArrayLiteral("CLIPBOARD"));
+        if (reader.connected()) {
+            const TSelectionTargets targets = reader.targets(progress);
+            if (targets.state == TSelectionTransfer::TState::Cancelled)
+                return false;
+            // An owner that does not tell its types may still hold a
+            // picture: the paste then says why none comes.
+            if (targets.state != TSelectionTransfer::TState::Received)
+                return true;
+            return std::any_of(targets.names.begin(), targets.names.end(), IsPictureType);
+        }
+    }
+    const QMimeData* data = clipboard->mimeData();
     if (data == nullptr)
         return false;
     const QStringList types = data->formats();

@@ -29,8 +29,9 @@ QByteArray PlatformClipboardDib(const TTransferProgress& progress = {});
 // Whether the clipboard offers a picture (the private format or any image
 // type), told by the names of its formats alone: no picture is fetched, so
 // the answer is quick however large the picture is. A picture offered there
-// may still be refused when it is read.
-bool PlatformClipboardOffersPicture();
+// may still be refused when it is read. Another program that is slow to tell
+// its formats keeps `progress` told meanwhile.
+bool PlatformClipboardOffersPicture(const TTransferProgress& progress = {});
 
 // A picture on the clipboard that PlatformClipboardDib leaves out.
 struct TPlatformRefusedPicture

@@ -1,5 +1,6 @@
 #include "platform/gui/x11_selection_reader.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
@@ -289,9 +290,14 @@ TSelectionTargets TX11SelectionReader::targets(const TTransferProgress& progress
     TReaderState& state = *FConnection;
     // One paste asks for the forms more than once (for the text, then for
     // the picture): an owner that has just stayed silent for the whole
-    // limit is not waited for again at once.
-    static xcb_window_t silentOwner = XCB_WINDOW_NONE;
+    // limit is not waited for again at once, until the clipboard changes
+    // (a window's number is given again once its program ended).
     static QElapsedTimer silentSince;
+    static xcb_window_t silentOwner = [] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { silentSince.invalidate(); });
+        return XCB_WINDOW_NONE;
+    }();
     if (state.owner == silentOwner && silentSince.isValid() && silentSince.elapsed() < SilentOwnerRememberedMs)
         return {TSelectionTransfer::TState::Unanswered, {}};
     const TSelectionReading reading =
