@@ -49,6 +49,22 @@ private:
     const int32_t FId;
 };
 
+TRefusedClipboardPicture::TSender SenderOf(TPlatformRefusedPicture::TSender sender)
+{
+    using TSender = TRefusedClipboardPicture::TSender;
+    switch (sender) {
+    case TPlatformRefusedPicture::TSender::OffersNoReadableType:
+        return TSender::OffersNoReadableType;
+    case TPlatformRefusedPicture::TSender::Refused:
+        return TSender::Refused;
+    case TPlatformRefusedPicture::TSender::DidNotAnswer:
+        return TSender::DidNotAnswer;
+    case TPlatformRefusedPicture::TSender::Gave:
+        break;
+    }
+    return TSender::Gave;
+}
+
 } // namespace
 
 bool TQtUiServices::isEscapeKeyDown() const
@@ -88,7 +104,8 @@ void TQtUiServices::setClipboardText(const QString& text)
 
 QString TQtUiServices::getClipboardText() const
 {
-    return PlatformClipboardText();
+    TClipboardTransferJob job(*FProgressDisplay);
+    return PlatformClipboardText(job.progress());
 }
 
 QByteArray TQtUiServices::clipboardDib() const
@@ -99,7 +116,8 @@ QByteArray TQtUiServices::clipboardDib() const
 
 bool TQtUiServices::clipboardOffersImage() const
 {
-    return PlatformClipboardOffersPicture();
+    TClipboardTransferJob job(*FProgressDisplay);
+    return PlatformClipboardOffersPicture(job.progress());
 }
 
 std::optional<TRefusedClipboardPicture> TQtUiServices::refusedClipboardPicture() const
@@ -108,7 +126,8 @@ std::optional<TRefusedClipboardPicture> TQtUiServices::refusedClipboardPicture()
     const std::optional<TPlatformRefusedPicture> refused = PlatformRefusedClipboardPicture(job.progress());
     if (!refused)
         return std::nullopt;
-    return TRefusedClipboardPicture{refused->size, refused->tooLarge, refused->notReceived, refused->cancelled};
+    return TRefusedClipboardPicture{refused->size, refused->tooLarge, refused->notReceived, refused->cancelled,
+                                    SenderOf(refused->sender)};
 }
 
 void TQtUiServices::setClipboardImage(const QByteArray& dib, const QString& text)

@@ -684,6 +684,10 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.clipboard.error.imageTooLarge", u"It is %1 x %2 Pixels, larger than the Program can take."},
     {u"STRING_CONST.clipboard.error.imageUnreadable", u"It is damaged or of a Type the Program can not read."},
     {u"STRING_CONST.clipboard.error.imageNotReceived", u"It could not be received: the Program offering it stopped sending it."},
+    {u"STRING_CONST.clipboard.error.imageTooLargeToReceive", u"It is larger than the Program can take."},
+    {u"STRING_CONST.clipboard.error.imageTypeNotOffered", u"The Program offering it offers it in no Type this Program can read."},
+    {u"STRING_CONST.clipboard.error.imageRefusedBySender", u"It could not be received: the Program offering it refused to send it."},
+    {u"STRING_CONST.clipboard.error.imageNotAnswered", u"It could not be received: the Program offering it did not answer."},
 };
 
 } // namespace

@@ -16,13 +16,16 @@ struct TRefusedClipboardPicture
 {
     // The size its header declares; empty when not even that can be read.
     QSize size;
-    // Left for its size alone; otherwise it could not be decoded.
+    // Left for its size alone (an empty size when only its byte count told
+    // it); otherwise it could not be decoded.
     bool tooLarge = false;
     // It did not come whole from the program offering it (that program went
     // away or stopped sending); size and tooLarge say nothing then.
     bool notReceived = false;
     // The user stopped its transfer: nothing to tell.
     bool cancelled = false;
+    // Why the program offering it gave none; the other fields say nothing then.
+    enum class TSender { Gave, OffersNoReadableType, Refused, DidNotAnswer } sender = TSender::Gave;
 };
 
 // What model and service code asks of the window system: held keys, pen

@@ -23,7 +23,17 @@ pastes the whole picture (the work view turns black). A second sender
 pauses far longer: Escape in the progress window stops the transfer (the
 sender sees the program drop it) without a message. A third sender goes
 away after four pieces: the paste is refused as not received, not as a
-damaged picture."""
+damaged picture.
+
+Then senders that give nothing: one lists 10,000 image types and refuses
+every request; the program asks for a few of them only (the types it can
+read) and says at once that the sender refused, and one whose 10,000 types
+are none the program reads is told so without a single request. Last, a
+sender that answers nothing is waited for the silence limit while the
+windows answer (the progress window shows), then told as not answering. A
+sender sends zeros as a PNG through an incremental transfer of 4 GiB, made
+piece by piece: the program drops the transfer long before its end, its
+memory stays far below 1 GB, and it says the picture is too large."""
 import ctypes
 import ctypes.util
 import os
@@ -53,6 +63,18 @@ SLOW_PAUSE = 6.5
 # Long enough that only a Cancel ends the transfer within the test.
 STALLED_PAUSE = 600.0
 BLACK_SIDE = 128
+# The senders that give nothing: how many types they list, how many of them
+# a program that asks only for the types it reads may ask for, and the
+# longest the answer may take (the sender refuses at once; 30 s is the
+# silence limit, which no step may wait out).
+LISTED_TYPES = 10000
+MOST_REQUESTS = 40
+REFUSAL_TOLD_WITHIN = 10.0
+# The oversized transfer: 4 GiB in pieces of 256 KB, and the memory the
+# program may take on for it (the sanitizers' own bookkeeping included).
+OVERSIZED_BYTES = 4 << 30
+OVERSIZED_PIECE = 256 << 10
+MOST_RESIDENT_BYTES = 1 << 30
 
 DESTROY_NOTIFY = 17
 PROPERTY_NOTIFY = 28
@@ -137,6 +159,8 @@ def load_x11():
     x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
     x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
     x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    x11.XInternAtoms.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_char_p), ctypes.c_int, ctypes.c_int,
+                                 ctypes.POINTER(ctypes.c_ulong)]
     x11.XSetErrorHandler.restype = ctypes.c_void_p
     x11.XSetErrorHandler(ctypes.cast(X_ERROR_HANDLER, ctypes.c_void_p))
     return x11
@@ -205,9 +229,16 @@ class ClipboardOwner:
     next, and after `leave_after` pieces it goes away (closes its
     connection). `transfers_started` and `transfers_done` count the
     incremental transfers; `requestors_gone` the ones whose receiver
-    dropped them by destroying its window."""
+    dropped them by destroying its window.
 
-    def __init__(self, program, band, bmp=None, piece=None, pause_after=None, pause=0.0, leave_after=None):
+    `types` are the names it lists (the first is the type the picture is
+    sent as); with `refuse` it refuses every request but the list's. With
+    `lazy_bytes` it sends that many zero bytes, made piece by piece, in
+    place of the picture. `requests` counts the requests for a type and
+    `bytes_sent` the bytes sent. With `silent` it answers no request at all."""
+
+    def __init__(self, program, band, bmp=None, piece=None, pause_after=None, pause=0.0, leave_after=None,
+                 types=(b'image/bmp',), refuse=False, lazy_bytes=None, silent=False):
         self.x11 = load_x11()
         self.connection = open_display(self.x11, program)
         x11 = self.x11
@@ -215,7 +246,16 @@ class ClipboardOwner:
                                               0, 0, 0)
         self.clipboard = x11.XInternAtom(self.connection, b'CLIPBOARD', 0)
         self.targets = x11.XInternAtom(self.connection, b'TARGETS', 0)
-        self.bmp_type = x11.XInternAtom(self.connection, b'image/bmp', 0)
+        names = (ctypes.c_char_p * len(types))(*types)
+        atoms = (ctypes.c_ulong * len(types))()
+        x11.XInternAtoms(self.connection, names, len(types), 0, atoms)
+        self.type_atoms = list(atoms)
+        self.bmp_type = self.type_atoms[0]
+        self.refuse = refuse
+        self.silent = silent
+        self.lazy_bytes = lazy_bytes
+        self.requests = 0
+        self.bytes_sent = 0
         self.incr = x11.XInternAtom(self.connection, b'INCR', 0)
         self.bmp = bmp or red_bmp()
         self.band = band
@@ -279,12 +319,16 @@ class ClipboardOwner:
                 self.left = True
                 return
             requestor, target_property = key
-            piece = self.bmp[transfer['offset']:transfer['offset'] + self.piece]
+            if self.lazy_bytes is None:
+                piece = self.bmp[transfer['offset']:transfer['offset'] + self.piece]
+            else:
+                piece = bytes(min(self.piece, self.lazy_bytes - transfer['offset']))
             x11.XChangeProperty(self.connection, requestor, target_property, self.bmp_type, 8, 0, piece, len(piece))
             x11.XFlush(self.connection)
             transfer['asked'] = False
             transfer['offset'] += len(piece)
             transfer['pieces'] += 1
+            self.bytes_sent += len(piece)
             if transfer['pieces'] == self.pause_after:
                 transfer['due'] = now + self.pause
             if not piece:
@@ -293,11 +337,20 @@ class ClipboardOwner:
 
     def answer(self, request):
         x11 = self.x11
+        if self.silent:
+            self.requests += 1
+            return
         target_property = request.property or request.target
         if request.target == self.targets:
-            atoms = (ctypes.c_ulong * 2)(self.targets, self.bmp_type)
-            x11.XChangeProperty(self.connection, request.requestor, target_property, XA_ATOM, 32, 0, atoms, 2)
+            listed = [self.targets] + self.type_atoms
+            atoms = (ctypes.c_ulong * len(listed))(*listed)
+            x11.XChangeProperty(self.connection, request.requestor, target_property, XA_ATOM, 32, 0, atoms,
+                                len(listed))
+        elif self.refuse:
+            self.requests += 1
+            target_property = 0
         elif request.target == self.bmp_type:
+            self.requests += 1
             if self.panel_pixels_at_fetch is None and self.band is not None:
                 self.panel_pixels_at_fetch = panel_pixels(x11, self.connection, self.band)
             if self.piece is None:
@@ -305,7 +358,7 @@ class ClipboardOwner:
                                     self.bmp, len(self.bmp))
             else:
                 x11.XSelectInput(self.connection, request.requestor, PROPERTY_CHANGE_MASK | STRUCTURE_NOTIFY_MASK)
-                size = (ctypes.c_ulong * 1)(len(self.bmp))
+                size = (ctypes.c_ulong * 1)(len(self.bmp) if self.lazy_bytes is None else 0)
                 x11.XChangeProperty(self.connection, request.requestor, target_property, self.incr, 32, 0, size, 1)
                 self.transfers[(request.requestor, target_property)] = {'asked': False, 'due': 0.0, 'offset': 0,
                                                                         'pieces': 0}
@@ -407,6 +460,7 @@ def cancelled_paste(program, window):
 def broken_off_paste(program, window):
     """A sender that goes away in the midst: the picture was not received."""
     told = messages(program)
+    windows = set(e2e.program_windows(program))
     bmp = solid_bmp(BLACK_SIDE, (0, 0, 0, 255))
     owner = ClipboardOwner(program, None, bmp, PIECE_BYTES, leave_after=4)
     try:
@@ -416,6 +470,111 @@ def broken_off_paste(program, window):
         expected = 'It could not be received: the Program offering it stopped sending it.'
         if len(told) != 1 or expected not in told[0] or 'can not be pasted' not in told[0]:
             raise e2e.E2eFailure(f'the broken-off paste told {told}, not that the picture could not be received')
+        dismiss_box(program, windows, 'the broken-off paste')
+    finally:
+        owner.close()
+
+
+def dismiss_box(program, windows, what):
+    """Closes the message box that showed beside `windows` with Return."""
+    def box():
+        return sorted(set(e2e.program_windows(program)) - windows)
+    e2e.wait_until(box, 30, f'{what}: no message box showed', program)
+    program.xdotool('windowfocus', '--sync', box()[0])
+    program.xdotool('key', 'Return')
+    e2e.wait_until(lambda: not box(), 30, f'{what}: the message box stayed after Return', program)
+
+
+def told_after_paste(program, window, owner, what):
+    """The one message a paste from the owner tells, and how long it took."""
+    told = messages(program)
+    windows = set(e2e.program_windows(program))
+    started = time.monotonic()
+    program.xdotool('windowfocus', '--sync', window)
+    program.xdotool('key', 'ctrl+v')
+    e2e.wait_until(lambda: messages(program)[len(told):] or owner.problem, 120, f'{what}: the paste told nothing',
+                   program)
+    if owner.problem:
+        raise e2e.E2eFailure(f'{what}: {owner.problem}')
+    took = time.monotonic() - started
+    new = messages(program)[len(told):]
+    if len(new) != 1:
+        raise e2e.E2eFailure(f'{what}: the paste told {new}')
+    dismiss_box(program, windows, what)
+    return new[0], took
+
+
+def refusing_senders(program, window):
+    """Senders of 10,000 types that give none: the paste asks for no more
+    than the types the program reads and tells at once why nothing came."""
+    kinds = [f'image/x-kind-{n}'.encode() for n in range(LISTED_TYPES - 2)]
+    cases = [
+        ('a sender refusing every type', [b'image/png', b'image/bmp'] + kinds,
+         'the Program offering it refused to send it'),
+        ('a sender of no type the program reads', [b'image/x-kind-none'] + kinds,
+         'offers it in no Type this Program can read'),
+    ]
+    for what, types, expected in cases:
+        owner = ClipboardOwner(program, None, types=types, refuse=True)
+        try:
+            told, took = told_after_paste(program, window, owner, what)
+            if expected not in told or 'can not be pasted' not in told:
+                raise e2e.E2eFailure(f'{what}: the paste told {told!r}, not "{expected}"')
+            if owner.requests > MOST_REQUESTS:
+                raise e2e.E2eFailure(f'{what}: the program asked for {owner.requests} of the {len(types)} types, '
+                                     f'where it reads no more than {MOST_REQUESTS}')
+            if took > REFUSAL_TOLD_WITHIN:
+                raise e2e.E2eFailure(f'{what}: the refusal was told {took:.1f} s after Ctrl+V')
+            print(f'{what}: {owner.requests} requests, told after {took:.1f} s')
+        finally:
+            owner.close()
+
+
+def silent_sender(program, window):
+    """A sender that answers nothing: the windows answer while the program
+    waits (its progress window shows), and the paste then says so."""
+    windows = set(e2e.program_windows(program))
+    told = messages(program)
+    owner = ClipboardOwner(program, None, silent=True)
+    try:
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+v')
+        progress_window_shows(program, windows, told)
+        e2e.wait_until(lambda: messages(program)[len(told):], 120, 'the silent sender was never told of', program)
+        new = messages(program)[len(told):]
+        expected = 'the Program offering it did not answer'
+        if len(new) != 1 or expected not in new[0]:
+            raise e2e.E2eFailure(f'the silent sender was told as {new}, not "{expected}"')
+        dismiss_box(program, windows, 'the silent sender')
+    finally:
+        owner.close()
+
+
+def resident(program, field):
+    """VmRSS (now) or VmHWM (the peak) of the program, in bytes."""
+    with open(f'/proc/{program.process.pid}/status') as status:
+        for line in status:
+            if line.startswith(field + ':'):
+                return int(line.split()[1]) * 1024
+    raise e2e.E2eFailure(f'the program\'s {field} cannot be read')
+
+
+def oversized_paste(program, window):
+    """4 GiB of zeros as a PNG: dropped far before its end, memory bounded."""
+    owner = ClipboardOwner(program, None, None, OVERSIZED_PIECE, types=[b'image/png'], lazy_bytes=OVERSIZED_BYTES)
+    try:
+        before = resident(program, 'VmRSS')
+        told, took = told_after_paste(program, window, owner, 'a 4 GiB transfer')
+        peak = resident(program, 'VmHWM')
+        if 'larger than the Program can take' not in told:
+            raise e2e.E2eFailure(f'the 4 GiB transfer told {told!r}, not that the picture is too large')
+        if owner.bytes_sent >= OVERSIZED_BYTES // 4:
+            raise e2e.E2eFailure(f'the program took {owner.bytes_sent} bytes of the 4 GiB transfer')
+        if peak - before >= MOST_RESIDENT_BYTES:
+            raise e2e.E2eFailure(f'the program\'s memory grew from {before} to {peak} bytes during the 4 GiB '
+                                 f'transfer')
+        print(f'the 4 GiB transfer was dropped after {owner.bytes_sent} bytes and {took:.1f} s, '
+              f'memory grew from {before} to at most {peak} bytes')
     finally:
         owner.close()
 
@@ -468,6 +627,9 @@ def test(arguments, workspace):
             slow_paste(program, window, x11, reader, work_box)
             cancelled_paste(program, window)
             broken_off_paste(program, window)
+            refusing_senders(program, window)
+            silent_sender(program, window)
+            oversized_paste(program, window)
         finally:
             x11.XCloseDisplay(reader)
     finally:

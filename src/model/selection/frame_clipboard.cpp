@@ -57,19 +57,31 @@ QSize DeclaredDibSize(const QByteArray& dib)
     return {width, height < 0 ? -height : height};
 }
 
-QString RefusalText(const QSize& size, bool tooLarge, bool notReceived = false)
+QString ProblemText(const char* key)
 {
+    return FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.") + QLatin1String(key));
+}
+
+QString RefusalText(const QSize& size, bool tooLarge, bool notReceived = false,
+                    TRefusedClipboardPicture::TSender sender = TRefusedClipboardPicture::TSender::Gave)
+{
+    using TSender = TRefusedClipboardPicture::TSender;
     QString reason;
-    if (notReceived)
-        reason = FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageNotReceived"));
+    if (sender == TSender::OffersNoReadableType)
+        reason = ProblemText("imageTypeNotOffered");
+    else if (sender == TSender::Refused)
+        reason = ProblemText("imageRefusedBySender");
+    else if (sender == TSender::DidNotAnswer)
+        reason = ProblemText("imageNotAnswered");
+    else if (notReceived)
+        reason = ProblemText("imageNotReceived");
+    else if (tooLarge && !size.isValid())
+        reason = ProblemText("imageTooLargeToReceive");
     else if (tooLarge)
-        reason = FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageTooLarge"))
-                     .arg(size.width())
-                     .arg(size.height());
+        reason = ProblemText("imageTooLarge").arg(size.width()).arg(size.height());
     else
-        reason = FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageUnreadable"));
-    return FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageNotPasted")) + QStringLiteral("\r\n")
-           + reason;
+        reason = ProblemText("imageUnreadable");
+    return ProblemText("imageNotPasted") + QStringLiteral("\r\n") + reason;
 }
 
 } // namespace
@@ -118,7 +130,7 @@ QString TFrameClipboard::foreignImageRefusal() const
         const std::optional<TRefusedClipboardPicture> refused = RefusedSystemPicture();
         if (!refused || refused->cancelled)
             return {};
-        return RefusalText(refused->size, refused->tooLarge, refused->notReceived);
+        return RefusalText(refused->size, refused->tooLarge, refused->notReceived, refused->sender);
     }
     TClipboardDibInfo info;
     if (ReadClipboardDibInfo(dib, info))

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -164,59 +165,163 @@ QSize DeclaredSize(const QByteArray& encodedImage)
     return QImageReader(&buffer).size();
 }
 
+// The size a bitmap's header declares, from its first bytes alone.
+QSize DeclaredBitmapSize(const QByteArray& head, int32_t at)
+{
+    if (head.size() < at + InfoHeaderSize)
+        return {};
+    const auto width = static_cast<int32_t>(ReadU32(head, at + 4));
+    const auto height = static_cast<int32_t>(ReadU32(head, at + 8));
+    if (width <= 0 || height == 0 || height == INT32_MIN)
+        return {};
+    return {width, height < 0 ? -height : height};
+}
+
+// The size the first bytes of a picture of the type declare.
+QSize DeclaredSizeOfHead(const QString& type, const QByteArray& head)
+{
+    if (type == QLatin1String(ClipboardDibMimeType))
+        return DeclaredBitmapSize(head, 0);
+    if (type == QLatin1String("image/bmp") || type == QLatin1String("image/x-bmp"))
+        return DeclaredBitmapSize(head, FileHeaderSize);
+    return DeclaredSize(head);
+}
+
+// The offered types worth asking for, each once and best first: the
+// program's own bitmap, a bitmap, a PNG, then every other type the image
+// readers know. However many types an owner lists, only these are asked for.
+QStringList PictureTypesToTry(const QStringList& offered)
+{
+    static const QStringList preferred = {QString::fromLatin1(ClipboardDibMimeType), QStringLiteral("image/bmp"),
+                                          QStringLiteral("image/x-bmp"), QStringLiteral("image/png")};
+    static const QStringList readable = [] {
+        QStringList types;
+        for (const QByteArray& type : QImageReader::supportedMimeTypes())
+            types.append(QString::fromLatin1(type));
+        return types;
+    }();
+    QStringList tried;
+    for (const QString& type : preferred)
+        if (offered.contains(type))
+            tried.append(type);
+    for (const QString& type : readable)
+        if (!tried.contains(type) && offered.contains(type))
+            tried.append(type);
+    return tried;
+}
+
+bool IsPictureType(const QString& type)
+{
+    return type == QLatin1String(ClipboardDibMimeType) || type.startsWith(QStringLiteral("image/"));
+}
+
 // The bytes of the clipboard's formats, each fetched once. Another
 // program's data comes through a reader that waits as long as that program
-// keeps sending; the window system's own reader serves the program's own
-// data, and formats the other program refuses to send that way.
+// keeps sending, keeps the windows answering meanwhile and takes no more
+// than a picture of the type can need; the window system's own reader
+// serves the program's own data, and any data where the reader cannot
+// connect.
 class TClipboardFormats
 {
 public:
     TClipboardFormats(const QClipboard& clipboard, const QMimeData& data, const TTransferProgress& progress)
-        : FData(&data), FOffered(data.formats()), FProgress(progress), FForeign(!clipboard.ownsClipboard())
+        : FData(&data), FProgress(progress), FReader(QByteArrayLiteral("CLIPBOARD"))
     {
+        FForeign = !clipboard.ownsClipboard() && FReader.connected();
+        if (!FForeign) {
+            FOffered = data.formats();
+            return;
+        }
+        const TSelectionTargets targets = FReader.targets(progress);
+        if (targets.state == TSelectionTransfer::TState::Received)
+            FOffered = targets.names;
+        else
+            FOfferFailure = failureOf(targets.state, {});
     }
+
+    // Why the types could not be told; nothing when they were.
+    const std::optional<TPlatformRefusedPicture>& offerFailure() const { return FOfferFailure; }
 
     // The formats as the clipboard offered them when the reading began (the
     // windows run while a transfer shows its progress).
     const QStringList& offered() const { return FOffered; }
 
-    // Nothing when the transfer did not end with the data.
+    // Nothing when the transfer did not end with the data; empty when the
+    // other program refused to give it.
     std::optional<QByteArray> bytes(const QString& type)
     {
         const auto known = FBytes.find(type);
         if (known != FBytes.end())
             return known->second;
         QByteArray bytes;
-        const TSelectionReading reading = FForeign ? ReadX11Selection(QByteArrayLiteral("CLIPBOARD"), type.toUtf8(),
-                                                                      FProgress)
-                                                   : TSelectionReading{};
-        switch (reading.state) {
-        case TSelectionTransfer::TState::Received:
+        if (!FForeign) {
+            bytes = FData.isNull() ? QByteArray() : FData->data(type);
+            FBytes[type] = bytes;
+            return bytes;
+        }
+        const TSelectionReading reading = FReader.read(
+            type.toUtf8(), FProgress, [type](const QByteArray& head) { return MostPictureBytes(type, head); });
+        if (reading.state == TSelectionTransfer::TState::Received) {
             bytes = reading.data;
-            break;
-        case TSelectionTransfer::TState::BrokenOff:
-        case TSelectionTransfer::TState::Cancelled:
-            FFailure = TPlatformRefusedPicture{{}, false, true, reading.state == TSelectionTransfer::TState::Cancelled};
+        } else if (reading.state == TSelectionTransfer::TState::Refused) {
+            FRefused.insert(type);
+        } else {
+            FFailure = failureOf(reading.state, DeclaredSizeOfHead(type, reading.head));
             return std::nullopt;
-        default:
-            if (!FData.isNull())
-                bytes = FData->data(type);
-            break;
         }
         FBytes[type] = bytes;
         return bytes;
+    }
+
+    // Why nothing came of the type.
+    TPlatformRefusedPicture nothingCame(const QString& type) const
+    {
+        TPlatformRefusedPicture refused{{}, false, true};
+        if (FRefused.count(type) != 0)
+            refused = {{}, false, false, false, TPlatformRefusedPicture::TSender::Refused};
+        return refused;
     }
 
     // Why the last transfer did not end with the data.
     TPlatformRefusedPicture failure() const { return FFailure; }
 
 private:
+    static TPlatformRefusedPicture failureOf(TSelectionTransfer::TState state, const QSize& declared)
+    {
+        using TState = TSelectionTransfer::TState;
+        using TSender = TPlatformRefusedPicture::TSender;
+        TPlatformRefusedPicture failure;
+        switch (state) {
+        case TState::Cancelled:
+            failure.notReceived = true;
+            failure.cancelled = true;
+            break;
+        case TState::TooLarge:
+            failure.size = declared;
+            failure.tooLarge = true;
+            break;
+        case TState::Unanswered:
+            failure.sender = TSender::DidNotAnswer;
+            break;
+        case TState::Refused:
+            failure.sender = TSender::Refused;
+            break;
+        default:
+            failure.notReceived = true;
+            break;
+        }
+        return failure;
+    }
+
     const QPointer<const QMimeData> FData;
-    const QStringList FOffered;
+    QStringList FOffered;
     const TTransferProgress& FProgress;
-    const bool FForeign;
+    TX11SelectionReader FReader;
+    bool FForeign = false;
     std::map<QString, QByteArray> FBytes;
+    std::set<QString> FRefused;
     TPlatformRefusedPicture FFailure;
+    std::optional<TPlatformRefusedPicture> FOfferFailure;
 };
 
 TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTransferProgress& progress)
@@ -226,24 +331,37 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
     if (data == nullptr)
         return picture;
     TClipboardFormats formats(clipboard, *data, progress);
+    // The owner did not tell its types: no type can be asked for.
+    if (const std::optional<TPlatformRefusedPicture> failure = formats.offerFailure()) {
+        picture.refused = failure;
+        return picture;
+    }
     // A transfer that broke off leaves the picture behind, whatever else is offered.
     auto brokenOff = [&picture, &formats] {
         picture.dib.clear();
         picture.refused = formats.failure();
         return picture;
     };
+    const QStringList types = PictureTypesToTry(formats.offered());
+    if (types.isEmpty()) {
+        const bool picturesOffered = std::any_of(formats.offered().begin(), formats.offered().end(), IsPictureType);
+        if (picturesOffered)
+            picture.refused =
+                TPlatformRefusedPicture{{}, false, false, false, TPlatformRefusedPicture::TSender::OffersNoReadableType};
+        return picture;
+    }
     const QString privateType = QString::fromLatin1(ClipboardDibMimeType);
-    if (formats.offered().contains(privateType)) {
+    if (types.contains(privateType)) {
         const std::optional<QByteArray> dib = formats.bytes(privateType);
         if (!dib)
             return brokenOff();
         picture.dib = *dib;
         if (picture.dib.isEmpty())
-            picture.refused = TPlatformRefusedPicture{{}, false, true};
+            picture.refused = formats.nothingCame(privateType);
         return picture;
     }
     for (const QString& type : {QStringLiteral("image/bmp"), QStringLiteral("image/x-bmp")})
-        if (formats.offered().contains(type)) {
+        if (types.contains(type)) {
             const std::optional<QByteArray> bmp = formats.bytes(type);
             if (!bmp)
                 return brokenOff();
@@ -253,21 +371,19 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
             }
         }
     // The first format that converts wins; else the first refusal says why.
-    for (const QString& type : formats.offered()) {
-        if (!type.startsWith(QStringLiteral("image/")))
-            continue;
+    for (const QString& type : types) {
         const std::optional<QByteArray> encoded = formats.bytes(type);
         if (!encoded)
             return brokenOff();
         // Nothing came, which says nothing of the picture.
         if (encoded->isEmpty()) {
             if (!picture.refused)
-                picture.refused = TPlatformRefusedPicture{{}, false, true};
+                picture.refused = formats.nothingCame(type);
             continue;
         }
         const QSize size = DeclaredSize(*encoded);
         if (size.isValid() && int64_t{size.width()} * size.height() > MaxConvertedPicturePixels) {
-            if (!picture.refused)
+            if (!picture.refused || picture.refused->sender != TPlatformRefusedPicture::TSender::Gave)
                 picture.refused = TPlatformRefusedPicture{size, true};
             continue;
         }
@@ -276,7 +392,7 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
             picture.refused.reset();
             return picture;
         }
-        if (!picture.refused)
+        if (!picture.refused || picture.refused->sender != TPlatformRefusedPicture::TSender::Gave)
             picture.refused = TPlatformRefusedPicture{size, false};
     }
     return picture;
@@ -327,11 +443,25 @@ const TClipboardPicture& ReadClipboardPicture(const TTransferProgress& progress)
 
 } // namespace
 
-bool PlatformClipboardOffersPicture()
+bool PlatformClipboardOffersPicture(const TTransferProgress& progress)
 {
     if (!HasGui())
         return false;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->ownsClipboard()) {
+        TX11SelectionReader reader(QByteArrayLiteral("CLIPBOARD"));
+        if (reader.connected()) {
+            const TSelectionTargets targets = reader.targets(progress);
+            if (targets.state == TSelectionTransfer::TState::Cancelled)
+                return false;
+            // An owner that does not tell its types may still hold a
+            // picture: the paste then says why none comes.
+            if (targets.state != TSelectionTransfer::TState::Received)
+                return true;
+            return std::any_of(targets.names.begin(), targets.names.end(), IsPictureType);
+        }
+    }
+    const QMimeData* data = clipboard->mimeData();
     if (data == nullptr)
         return false;
     const QStringList types = data->formats();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/gui/picture_byte_bound.h"
 #include "platform/gui/x11_selection_reader.h"
 
 // The system clipboard's pictures as device-independent bitmaps (a 40-byte
@@ -28,13 +29,9 @@ QByteArray PlatformClipboardDib(const TTransferProgress& progress = {});
 // Whether the clipboard offers a picture (the private format or any image
 // type), told by the names of its formats alone: no picture is fetched, so
 // the answer is quick however large the picture is. A picture offered there
-// may still be refused when it is read.
-bool PlatformClipboardOffersPicture();
-
-// Another program's picture is converted only up to this many pixels (256 MB
-// as a 32-bit image, the size Qt's image readers refuse beyond by default);
-// a larger one is never decoded.
-inline constexpr int64_t MaxConvertedPicturePixels = int64_t{64} * 1024 * 1024;
+// may still be refused when it is read. Another program that is slow to tell
+// its formats keeps `progress` told meanwhile.
+bool PlatformClipboardOffersPicture(const TTransferProgress& progress = {});
 
 // A picture on the clipboard that PlatformClipboardDib leaves out.
 struct TPlatformRefusedPicture
@@ -48,6 +45,8 @@ struct TPlatformRefusedPicture
     bool notReceived = false;
     // Its transfer was stopped through `progress`.
     bool cancelled = false;
+    // Why the program offering it gave none; the other fields say nothing then.
+    enum class TSender { Gave, OffersNoReadableType, Refused, DidNotAnswer } sender = TSender::Gave;
 };
 // Reads the clipboard as PlatformClipboardDib does; nothing when that gives
 // a bitmap or the clipboard holds no picture.

@@ -1,10 +1,18 @@
 #include "platform/gui/selection_transfer.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
-TSelectionTransfer::TSelectionTransfer(int64_t silenceLimitMs, int64_t startMs)
-    : FSilenceLimitMs(silenceLimitMs), FLastSignMs(startMs)
+namespace {
+
+// Enough for the header of every picture type whose size can be told.
+constexpr int64_t HeadBytes = 64;
+
+} // namespace
+
+TSelectionTransfer::TSelectionTransfer(int64_t silenceLimitMs, int64_t startMs, TByteBound bound)
+    : FSilenceLimitMs(silenceLimitMs), FLastSignMs(startMs), FBound(std::move(bound))
 {
 }
 
@@ -18,6 +26,11 @@ void TSelectionTransfer::answeredWhole(const QByteArray& data)
 {
     if (FState != TState::Requested)
         return;
+    if (data.size() > mostBytes(data)) {
+        FHead = data.left(HeadBytes);
+        stop(TState::TooLarge);
+        return;
+    }
     FData = data;
     FState = TState::Received;
 }
@@ -26,9 +39,14 @@ void TSelectionTransfer::answeredIncrementally(int64_t expectedBytes, int64_t no
 {
     if (FState != TState::Requested)
         return;
-    FState = TState::Receiving;
     FExpectedBytes = std::max<int64_t>(expectedBytes, 0);
     FLastSignMs = nowMs;
+    // The announced size is a lower bound: beyond the bound is beyond it.
+    if (FExpectedBytes > mostBytes(QByteArray())) {
+        stop(TState::TooLarge);
+        return;
+    }
+    FState = TState::Receiving;
 }
 
 void TSelectionTransfer::chunkArrived(const QByteArray& chunk, int64_t nowMs)
@@ -36,10 +54,25 @@ void TSelectionTransfer::chunkArrived(const QByteArray& chunk, int64_t nowMs)
     if (FState != TState::Receiving)
         return;
     FLastSignMs = nowMs;
-    if (chunk.isEmpty())
+    if (chunk.isEmpty()) {
         FState = TState::Received;
-    else
-        FData.append(chunk);
+        return;
+    }
+    if (chunk.size() > room()) {
+        if (FData.size() < HeadBytes)
+            FData.append(chunk.left(HeadBytes));
+        stop(TState::TooLarge);
+        return;
+    }
+    // Grown by doubling, never beyond the bound: appending alone would copy
+    // the whole data again for every piece.
+    const int64_t needed = FData.size() + chunk.size();
+    if (needed > FData.capacity())
+        FData.reserve(std::max<int64_t>(needed, std::min<int64_t>(2 * FData.capacity(), FData.size() + room())));
+    FData.append(chunk);
+    // The head may have told a size below what has come.
+    if (room() < 0)
+        stop(TState::TooLarge);
 }
 
 void TSelectionTransfer::ownerGone()
@@ -57,7 +90,7 @@ void TSelectionTransfer::cancel()
 void TSelectionTransfer::checkSilence(int64_t nowMs)
 {
     if (!finished() && nowMs - FLastSignMs >= FSilenceLimitMs)
-        stop(TState::BrokenOff);
+        stop(FState == TState::Requested ? TState::Unanswered : TState::BrokenOff);
 }
 
 int32_t TSelectionTransfer::percent() const
@@ -65,6 +98,16 @@ int32_t TSelectionTransfer::percent() const
     if (FExpectedBytes <= 0)
         return 1;
     return static_cast<int32_t>(std::clamp<int64_t>(FData.size() * 100 / FExpectedBytes, 1, 99));
+}
+
+int64_t TSelectionTransfer::room() const
+{
+    return mostBytes(FData) - FData.size();
+}
+
+int64_t TSelectionTransfer::mostBytes(const QByteArray& received) const
+{
+    return FBound ? FBound(received) : std::numeric_limits<int64_t>::max();
 }
 
 QByteArray TSelectionTransfer::takeData()
@@ -77,5 +120,8 @@ QByteArray TSelectionTransfer::takeData()
 void TSelectionTransfer::stop(TState state)
 {
     FState = state;
+    if (state == TState::TooLarge && FHead.isEmpty())
+        FHead = FData.left(HeadBytes);
+    // Freed at once: a refused transfer may have brought hundreds of megabytes.
     FData = QByteArray();
 }

@@ -1,5 +1,6 @@
 #include "platform/gui/x11_selection_reader.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
@@ -10,9 +11,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <vector>
 #endif
 
 #if QT_CONFIG(xcb)
@@ -26,11 +28,6 @@ struct TReplyFree
 
 template <typename T>
 using TOwnedReply = std::unique_ptr<T, TReplyFree>;
-
-struct TConnectionCloser
-{
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
 
 // Waits this long for the X server before checking on the transfer again.
 constexpr int PollIntervalMs = 50;
@@ -47,54 +44,84 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const QByteArray& name)
     return reply->atom;
 }
 
-// One transfer to a window of its own: the owner's answer, then, for an
-// incremental transfer, each piece the owner puts into the property.
+} // namespace
+
+// The reader's connection, window and clock, shared by its transfers.
+struct TX11SelectionReader::TConnection
+{
+    TConnection() = default;
+    ~TConnection()
+    {
+        if (connection != nullptr)
+            xcb_disconnect(connection);
+    }
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+
+    bool tellProgress(const TTransferProgress& progress, int32_t percent)
+    {
+        if (!progress || clock.elapsed() - lastToldMs < PollIntervalMs)
+            return true;
+        lastToldMs = clock.elapsed();
+        return progress(percent);
+    }
+
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    xcb_window_t owner = XCB_WINDOW_NONE;
+    xcb_atom_t selection = XCB_ATOM_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
+    xcb_atom_t incremental = XCB_ATOM_NONE;
+    QElapsedTimer clock;
+    // Progress is told at this pace across the transfers, so that the
+    // windows keep answering however many of them follow each other.
+    int64_t lastToldMs = 0;
+};
+
+namespace {
+
+using TReaderState = TX11SelectionReader::TConnection;
+
+// One transfer: the owner's answer, then, for an incremental transfer, each
+// piece the owner puts into the property.
 class TSelectionRequest
 {
 public:
-    TSelectionRequest(xcb_connection_t* connection, xcb_window_t window, xcb_window_t owner, xcb_atom_t property,
-                      xcb_atom_t incremental)
-        : FConnection(connection),
-          FWindow(window),
-          FOwner(owner),
-          FProperty(property),
-          FIncremental(incremental),
-          FTransfer(SelectionSilenceLimitMs, 0)
+    TSelectionRequest(TReaderState& reader, const TSelectionTransfer::TByteBound& bound)
+        : FReader(reader), FTransfer(SelectionSilenceLimitMs, reader.clock.elapsed(), bound)
     {
-        FClock.start();
     }
 
     TSelectionReading run(const TTransferProgress& progress)
     {
-        const int descriptor = xcb_get_file_descriptor(FConnection);
+        xcb_connection_t* x = FReader.connection;
+        const int descriptor = xcb_get_file_descriptor(x);
         while (!FTransfer.finished()) {
             // A quick owner keeps the events coming: the progress is told between them too.
-            const int64_t drainEndMs = FClock.elapsed() + PollIntervalMs;
+            const int64_t drainEndMs = FReader.clock.elapsed() + PollIntervalMs;
             bool drained = false;
-            while (!FTransfer.finished() && !drained && FClock.elapsed() < drainEndMs) {
-                xcb_generic_event_t* event = xcb_poll_for_event(FConnection);
+            while (!FTransfer.finished() && !drained && FReader.clock.elapsed() < drainEndMs) {
+                xcb_generic_event_t* event = xcb_poll_for_event(x);
                 drained = event == nullptr;
                 if (event != nullptr)
                     handle(*event);
                 std::free(event);
             }
-            if (xcb_connection_has_error(FConnection) != 0)
+            if (xcb_connection_has_error(x) != 0)
                 FTransfer.ownerGone();
-            FTransfer.checkSilence(FClock.elapsed());
+            FTransfer.checkSilence(FReader.clock.elapsed());
             if (FTransfer.finished())
                 break;
-            if (progress && FClock.elapsed() - FLastToldMs >= PollIntervalMs) {
-                FLastToldMs = FClock.elapsed();
-                if (!progress(FTransfer.percent())) {
-                    FTransfer.cancel();
-                    break;
-                }
+            if (!FReader.tellProgress(progress, FTransfer.percent())) {
+                FTransfer.cancel();
+                break;
             }
             pollfd wait{descriptor, POLLIN, 0};
             if (drained)
                 poll(&wait, 1, PollIntervalMs);
         }
-        return {FTransfer.state(), FTransfer.takeData()};
+        const TSelectionTransfer::TState state = FTransfer.state();
+        return {state, FTransfer.takeData(), FTransfer.head()};
     }
 
 private:
@@ -103,7 +130,7 @@ private:
         switch (event.response_type & 0x7F) {
         case 0:
             // The owner's window was gone before it could be watched.
-            if (reinterpret_cast<const xcb_generic_error_t&>(event).resource_id == FOwner)
+            if (reinterpret_cast<const xcb_generic_error_t&>(event).resource_id == FReader.owner)
                 FTransfer.ownerGone();
             break;
         case XCB_SELECTION_NOTIFY:
@@ -111,18 +138,18 @@ private:
             break;
         case XCB_PROPERTY_NOTIFY: {
             const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-            if (notify.window == FWindow && notify.atom == FProperty && notify.state == XCB_PROPERTY_NEW_VALUE
-                && FTransfer.state() == TSelectionTransfer::TState::Receiving) {
+            if (notify.window == FReader.window && notify.atom == FReader.property
+                && notify.state == XCB_PROPERTY_NEW_VALUE && FTransfer.state() == TSelectionTransfer::TState::Receiving) {
                 QByteArray chunk;
                 if (readProperty(chunk, nullptr))
-                    FTransfer.chunkArrived(chunk, FClock.elapsed());
+                    FTransfer.chunkArrived(chunk, FReader.clock.elapsed());
                 else
                     FTransfer.ownerGone();
             }
             break;
         }
         case XCB_DESTROY_NOTIFY:
-            if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == FOwner)
+            if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == FReader.owner)
                 FTransfer.ownerGone();
             break;
         default:
@@ -132,7 +159,7 @@ private:
 
     void answered(const xcb_selection_notify_event_t& notify)
     {
-        if (notify.requestor != FWindow)
+        if (notify.requestor != FReader.window)
             return;
         QByteArray value;
         xcb_atom_t type = XCB_ATOM_NONE;
@@ -140,7 +167,7 @@ private:
             FTransfer.refused();
             return;
         }
-        if (type != FIncremental) {
+        if (type != FReader.incremental) {
             FTransfer.answeredWhole(value);
             return;
         }
@@ -149,81 +176,185 @@ private:
         uint32_t expected = 0;
         if (value.size() >= 4)
             std::memcpy(&expected, value.constData(), sizeof expected);
-        FTransfer.answeredIncrementally(expected, FClock.elapsed());
-        xcb_flush(FConnection);
+        FTransfer.answeredIncrementally(expected, FReader.clock.elapsed());
+        xcb_flush(FReader.connection);
     }
 
-    // The property's whole value, deleted once read.
+    // The property's value, deleted once read; no more than one unit beyond
+    // the room the transfer has left, so that an overlong value is never
+    // taken whole.
     bool readProperty(QByteArray& value, xcb_atom_t* type)
     {
+        xcb_connection_t* x = FReader.connection;
+        const int64_t room = std::max<int64_t>(FTransfer.room(), 0);
+        const auto units = static_cast<uint32_t>(std::min<int64_t>(room / 4 + 1, WholePropertyUnits));
         const TOwnedReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            FConnection,
-            xcb_get_property(FConnection, 1, FWindow, FProperty, XCB_GET_PROPERTY_TYPE_ANY, 0, WholePropertyUnits),
+            x, xcb_get_property(x, 1, FReader.window, FReader.property, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
             nullptr));
         if (reply == nullptr)
             return false;
         value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                            xcb_get_property_value_length(reply.get()));
+        // What is left beyond the room makes the value too large all the same.
+        if (reply->bytes_after > 0) {
+            value.append(QByteArray(static_cast<qsizetype>(std::min<uint32_t>(reply->bytes_after, 4)), '\0'));
+            xcb_delete_property(x, FReader.window, FReader.property);
+        }
         if (type != nullptr)
             *type = reply->type;
-        xcb_flush(FConnection);
+        xcb_flush(x);
         return true;
     }
 
-    xcb_connection_t* FConnection;
-    xcb_window_t FWindow;
-    xcb_window_t FOwner;
-    xcb_atom_t FProperty;
-    xcb_atom_t FIncremental;
+    TReaderState& FReader;
     TSelectionTransfer FTransfer;
-    QElapsedTimer FClock;
-    int64_t FLastToldMs = 0;
 };
+
+// The names of the owner's forms fill this many bytes at most (as many
+// atoms as a quarter million types).
+constexpr int64_t MostTargetsBytes = int64_t{1} << 20;
+// How long an owner that did not answer counts as silent without being asked.
+constexpr int64_t SilentOwnerRememberedMs = 10000;
 
 } // namespace
 
-TSelectionReading ReadX11Selection(const QByteArray& selection, const QByteArray& target,
-                                   const TTransferProgress& progress)
+TX11SelectionReader::TX11SelectionReader(const QByteArray& selection)
 {
     // Only where the program itself runs on an X server.
     if (X11Connection() == nullptr)
-        return {};
+        return;
     const QByteArray display = qgetenv("DISPLAY");
-    const std::unique_ptr<xcb_connection_t, TConnectionCloser> connection(
-        xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr));
-    xcb_connection_t* x = connection.get();
+    auto opened = std::make_unique<TConnection>();
+    TReaderState& state = *opened;
+    state.connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    xcb_connection_t* x = state.connection;
     if (xcb_connection_has_error(x) != 0)
-        return {};
+        return;
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x));
     if (screens.rem <= 0)
-        return {};
-    const xcb_atom_t selectionAtom = InternAtom(x, selection);
-    const xcb_atom_t targetAtom = InternAtom(x, target);
-    const xcb_atom_t property = InternAtom(x, QByteArrayLiteral("TESSARY_SELECTION"));
-    const xcb_atom_t incremental = InternAtom(x, QByteArrayLiteral("INCR"));
+        return;
+    state.selection = InternAtom(x, selection);
+    state.property = InternAtom(x, QByteArrayLiteral("TESSARY_SELECTION"));
+    state.incremental = InternAtom(x, QByteArrayLiteral("INCR"));
     const TOwnedReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, selectionAtom), nullptr));
-    if (owner == nullptr || owner->owner == XCB_WINDOW_NONE || targetAtom == XCB_ATOM_NONE)
-        return {};
-    const xcb_window_t window = xcb_generate_id(x);
+        xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, state.selection), nullptr));
+    if (owner == nullptr || owner->owner == XCB_WINDOW_NONE)
+        return;
+    state.owner = owner->owner;
+    state.window = xcb_generate_id(x);
     const uint32_t ownEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(x, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 1, 1, 0,
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, state.window, screens.data->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &ownEvents);
     // Told when the owner's window goes, with the owner's program.
     const uint32_t ownerEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(x, owner->owner, XCB_CW_EVENT_MASK, &ownerEvents);
-    xcb_convert_selection(x, window, selectionAtom, targetAtom, property, XCB_CURRENT_TIME);
+    xcb_change_window_attributes(x, state.owner, XCB_CW_EVENT_MASK, &ownerEvents);
     xcb_flush(x);
-    TSelectionReading reading =
-        TSelectionRequest(x, window, owner->owner, property, incremental).run(progress);
-    xcb_destroy_window(x, window);
-    xcb_flush(x);
-    return reading;
+    state.clock.start();
+    FConnection = std::move(opened);
+}
+
+TX11SelectionReader::~TX11SelectionReader()
+{
+    if (FConnection == nullptr)
+        return;
+    xcb_destroy_window(FConnection->connection, FConnection->window);
+    xcb_flush(FConnection->connection);
+}
+
+bool TX11SelectionReader::connected() const
+{
+    return FConnection != nullptr;
+}
+
+TSelectionReading TX11SelectionReader::read(const QByteArray& target, const TTransferProgress& progress,
+                                            const TSelectionTransfer::TByteBound& bound)
+{
+    if (FConnection == nullptr)
+        return {};
+    TReaderState& state = *FConnection;
+    const xcb_atom_t targetAtom = InternAtom(state.connection, target);
+    if (targetAtom == XCB_ATOM_NONE)
+        return {};
+    // A property left from a transfer that stopped is no answer to this one.
+    xcb_delete_property(state.connection, state.window, state.property);
+    xcb_convert_selection(state.connection, state.window, state.selection, targetAtom, state.property,
+                          XCB_CURRENT_TIME);
+    xcb_flush(state.connection);
+    return TSelectionRequest(state, bound).run(progress);
+}
+
+TSelectionTargets TX11SelectionReader::targets(const TTransferProgress& progress)
+{
+    if (FConnection == nullptr)
+        return {};
+    TReaderState& state = *FConnection;
+    // One paste asks for the forms more than once (for the text, then for
+    // the picture): an owner that has just stayed silent for the whole
+    // limit is not waited for again at once, until the clipboard changes
+    // (a window's number is given again once its program ended).
+    static QElapsedTimer silentSince;
+    static xcb_window_t silentOwner = [] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { silentSince.invalidate(); });
+        return XCB_WINDOW_NONE;
+    }();
+    if (state.owner == silentOwner && silentSince.isValid() && silentSince.elapsed() < SilentOwnerRememberedMs)
+        return {TSelectionTransfer::TState::Unanswered, {}};
+    const TSelectionReading reading =
+        read(QByteArrayLiteral("TARGETS"), progress, [](const QByteArray&) { return MostTargetsBytes; });
+    TSelectionTargets targets{reading.state, {}};
+    if (reading.state == TSelectionTransfer::TState::Unanswered) {
+        silentOwner = state.owner;
+        silentSince.start();
+    }
+    if (reading.state != TSelectionTransfer::TState::Received)
+        return targets;
+    std::vector<xcb_atom_t> atoms(static_cast<size_t>(reading.data.size()) / sizeof(xcb_atom_t));
+    std::memcpy(atoms.data(), reading.data.constData(), atoms.size() * sizeof(xcb_atom_t));
+    std::sort(atoms.begin(), atoms.end());
+    atoms.erase(std::unique(atoms.begin(), atoms.end()), atoms.end());
+    // Every name is asked for before the first answer is awaited: one
+    // round trip for all of them, however many the owner lists.
+    std::vector<xcb_get_atom_name_cookie_t> cookies;
+    cookies.reserve(atoms.size());
+    for (const xcb_atom_t atom : atoms)
+        cookies.push_back(xcb_get_atom_name(state.connection, atom));
+    for (const xcb_get_atom_name_cookie_t& cookie : cookies) {
+        const TOwnedReply<xcb_get_atom_name_reply_t> name(
+            xcb_get_atom_name_reply(state.connection, cookie, nullptr));
+        if (name != nullptr)
+            targets.names.append(QString::fromUtf8(xcb_get_atom_name_name(name.get()),
+                                                   xcb_get_atom_name_name_length(name.get())));
+        if (!state.tellProgress(progress, 1)) {
+            targets.state = TSelectionTransfer::TState::Cancelled;
+            break;
+        }
+    }
+    return targets;
 }
 
 #else
 
-TSelectionReading ReadX11Selection(const QByteArray&, const QByteArray&, const TTransferProgress&)
+struct TX11SelectionReader::TConnection
+{
+};
+
+TX11SelectionReader::TX11SelectionReader(const QByteArray&) {}
+
+TX11SelectionReader::~TX11SelectionReader() = default;
+
+bool TX11SelectionReader::connected() const
+{
+    return false;
+}
+
+TSelectionTargets TX11SelectionReader::targets(const TTransferProgress&)
+{
+    return {};
+}
+
+TSelectionReading TX11SelectionReader::read(const QByteArray&, const TTransferProgress&,
+                                            const TSelectionTransfer::TByteBound&)
 {
     return {};
 }

@@ -1,29 +1,61 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/gui/selection_transfer.h"
 
-// How long the owner of a selection may stay silent in the midst of a
-// transfer before it counts as broken off.
+// How long the owner of a selection may stay silent, before its answer or
+// in the midst of a transfer, before it counts as not answering or broken off.
 inline constexpr int64_t SelectionSilenceLimitMs = 30000;
 
 struct TSelectionReading
 {
     TSelectionTransfer::TState state = TSelectionTransfer::TState::Refused;
     QByteArray data;
+    // Of a transfer found too large: its first bytes.
+    QByteArray head;
 };
 
-// Told the percentage now and then while a transfer runs; false cancels it.
+// The names of the forms the owner offers the selection in.
+struct TSelectionTargets
+{
+    TSelectionTransfer::TState state = TSelectionTransfer::TState::Refused;
+    QStringList names;
+};
+
+// Told the percentage now and then while a transfer runs, and while the
+// owner's answer is awaited; false cancels it.
 using TTransferProgress = std::function<bool(int32_t percent)>;
 
-// Reads the value of the selection (an X atom name such as "CLIPBOARD") in
-// the form `target` from its owner, over an X connection of its own, to the
-// end of the transfer however long the owner takes while it keeps sending.
-// (The window system's own reader gives up after a few seconds and then
-// answers nothing.) Refused without an X display or an owner.
-TSelectionReading ReadX11Selection(const QByteArray& selection, const QByteArray& target,
-                                   const TTransferProgress& progress);
+// Reads the value of a selection (an X atom name such as "CLIPBOARD") from
+// its owner, over an X connection of its own, to the end of each transfer
+// however long the owner takes while it keeps sending. (The window system's
+// own reader gives up after a few seconds and then answers nothing, and
+// keeps the windows waiting meanwhile.) Without an X display or an owner it
+// is not connected and reads nothing.
+class TX11SelectionReader
+{
+public:
+    explicit TX11SelectionReader(const QByteArray& selection);
+    ~TX11SelectionReader();
+    TX11SelectionReader(const TX11SelectionReader&) = delete;
+    TX11SelectionReader& operator=(const TX11SelectionReader&) = delete;
+
+    bool connected() const;
+    // The names of the owner's forms ("TARGETS"), all asked for at once.
+    TSelectionTargets targets(const TTransferProgress& progress);
+    // The value in the form `target`; refused as too large beyond `bound`.
+    TSelectionReading read(const QByteArray& target, const TTransferProgress& progress,
+                           const TSelectionTransfer::TByteBound& bound = {});
+
+    // The X side, known to the reader's source alone.
+    struct TConnection;
+
+private:
+    std::unique_ptr<TConnection> FConnection;
+};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QStringList>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -303,6 +304,12 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
         return notPasted + QStringLiteral("\r\n")
                + FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageTooLarge")).arg(width).arg(height);
     };
+    auto because = [&](const char* key) {
+        return notPasted + QStringLiteral("\r\n")
+               + FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.") + QLatin1String(key));
+    };
+    using TSender = TRefusedClipboardPicture::TSender;
+    auto sent = [](TSender sender) { return TRefusedClipboardPicture{QSize(), false, false, false, sender}; };
     QByteArray hugeHeader = Dib32(1, 1, [](int32_t, int32_t) { return 0u; }).left(DibHeaderSize);
     Put32(hugeHeader, 4, 30000);
     Put32(hugeHeader, 8, static_cast<uint32_t>(-30000));
@@ -323,6 +330,11 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
         {"a picture too large to convert", {}, TRefusedClipboardPicture{QSize(20000, 9000), true}, tooLarge(20000, 9000)},
         {"a picture that cannot be decoded", {}, TRefusedClipboardPicture{QSize(), false}, unreadable},
         {"a transfer that broke off", {}, TRefusedClipboardPicture{QSize(), false, true}, notReceived},
+        {"a transfer beyond any picture's bytes", {}, TRefusedClipboardPicture{QSize(), true},
+         because("imageTooLargeToReceive")},
+        {"no type this program reads", {}, sent(TSender::OffersNoReadableType), because("imageTypeNotOffered")},
+        {"the sender refused", {}, sent(TSender::Refused), because("imageRefusedBySender")},
+        {"the sender did not answer", {}, sent(TSender::DidNotAnswer), because("imageNotAnswered")},
         // Stopped by the user, who needs no message.
         {"a cancelled transfer", {}, TRefusedClipboardPicture{QSize(), false, true, true}, QString(), true},
     };
@@ -332,6 +344,13 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
         EXPECT_FALSE(clipboard.isEmpty()) << c.what;
         EXPECT_EQ(clipboard.foreignImageRefusal().toStdString(), c.reason.toStdString()) << c.what;
         EXPECT_EQ(clipboard.foreignImageCancelled(), c.cancelled) << c.what;
+    }
+    // Each way the sender failed has words of its own, from the text table.
+    const QStringList senderWords = {because("imageTypeNotOffered"), because("imageRefusedBySender"),
+                                     because("imageNotAnswered"), notReceived, because("imageTooLargeToReceive")};
+    for (const QString& words : senderWords) {
+        EXPECT_EQ(senderWords.count(words), 1) << words.toStdString();
+        EXPECT_FALSE(words.contains(QStringLiteral("Could not get Text"))) << words.toStdString();
     }
     // The program's own data is never refused, and an empty clipboard has nothing to refuse.
     ui.setClipboardImage(hugeHeader, TFrameClipboard::MarkerText);

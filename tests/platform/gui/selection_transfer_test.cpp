@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+
+#include <cstdint>
+
+#include "platform/gui/picture_byte_bound.h"
 #include "platform/gui/selection_transfer.h"
 
 namespace {
@@ -76,11 +81,120 @@ TEST(SelectionTransferTest, TheOwnersAnswerDecidesTheKindOfTransfer)
     // Pieces before the answer are no part of it.
     unanswered.chunkArrived(QByteArray("x"), 10);
     unanswered.checkSilence(SilenceMs);
-    EXPECT_EQ(unanswered.state(), TState::BrokenOff);
+    EXPECT_EQ(unanswered.state(), TState::Unanswered);
 
     // A size the owner does not announce still shows that the transfer runs.
     TSelectionTransfer unknownSize(SilenceMs, 0);
     unknownSize.answeredIncrementally(0, 0);
     unknownSize.chunkArrived(QByteArray(1000, 'x'), 0);
     EXPECT_EQ(unknownSize.percent(), 1);
+}
+
+namespace {
+
+QByteArray BmpHead(int32_t width, int32_t height, uint16_t bits)
+{
+    QByteArray head(54, '\0');
+    auto put = [&head](int offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            head[offset + i] = static_cast<char>(value >> (8 * i));
+    };
+    head[0] = 'B';
+    head[1] = 'M';
+    put(10, 54);
+    put(14, 40);
+    put(18, static_cast<uint32_t>(width));
+    put(22, static_cast<uint32_t>(height));
+    put(26, 1u | uint32_t{bits} << 16);
+    return head;
+}
+
+QByteArray PngHead(uint32_t width, uint32_t height)
+{
+    QByteArray head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (const uint32_t value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            head.append(static_cast<char>(value >> shift));
+    head.append("\x08\x06\0\0\0", 5);
+    return head;
+}
+
+} // namespace
+
+// However much an owner sends, the transfer ends as too large once more
+// came than any picture of its type needs, or than its header announced,
+// and what came is dropped. The data is made piece by piece as a sender
+// makes it: a 4 GiB transfer never exists whole.
+TEST(SelectionTransferTest, ATransferIsRefusedAsSoonAsItIsKnownToBeTooLarge)
+{
+    constexpr int64_t Piece = int64_t{1} << 20;
+    constexpr int64_t Sent = int64_t{4} << 30;
+    const int64_t smallBitmap = 54 + 64 * 64 * 4;
+    const QByteArray zeros(Piece, '\0');
+    struct Case
+    {
+        const char* what;
+        QString type;
+        QByteArray head;
+        // The transfer must have ended by this many bytes.
+        int64_t endsBy;
+    };
+    const Case cases[] = {
+        {"a PNG type with no header", QStringLiteral("image/png"), QByteArray(64, '\0'),
+         4 * MaxConvertedPicturePixels + 2 * Piece},
+        {"a bitmap longer than its header announces", QStringLiteral("image/bmp"), BmpHead(64, 64, 32),
+         smallBitmap + 2 * Piece},
+        {"a bitmap wider than any picture", QStringLiteral("image/bmp"), BmpHead(MaxReceivedPictureSide + 1, 2, 32),
+         Piece},
+        {"a bitmap of more pixels than a paste takes", QStringLiteral("image/bmp"), BmpHead(20000, -20000, 32),
+         Piece},
+        {"a PNG higher than any picture", QStringLiteral("image/png"), PngHead(1, MaxReceivedPictureSide + 1),
+         Piece},
+    };
+    for (const Case& c : cases) {
+        const QString type = c.type;
+        TSelectionTransfer transfer(SilenceMs, 0, [type](const QByteArray& head) { return MostPictureBytes(type, head); });
+        transfer.answeredIncrementally(0, 0);
+        QByteArray first = c.head;
+        first.append(zeros.left(Piece - first.size()));
+        int64_t sent = 0;
+        while (sent < Sent && !transfer.finished()) {
+            const QByteArray& piece = sent == 0 ? first : zeros;
+            transfer.chunkArrived(piece, 0);
+            sent += piece.size();
+        }
+        EXPECT_EQ(transfer.state(), TState::TooLarge) << c.what;
+        EXPECT_LE(sent, c.endsBy) << c.what;
+        EXPECT_TRUE(transfer.takeData().isEmpty()) << c.what;
+        // The head stays, to tell the size the picture announced.
+        EXPECT_EQ(transfer.head().left(c.head.size()), c.head) << c.what;
+    }
+}
+
+TEST(SelectionTransferTest, AnAnnouncedOrWholeAnswerBeyondTheBoundIsRefusedAtOnce)
+{
+    const auto bmpBound = [](const QByteArray& head) { return MostPictureBytes(QStringLiteral("image/bmp"), head); };
+    TSelectionTransfer announced(SilenceMs, 0, bmpBound);
+    announced.answeredIncrementally(UINT32_MAX, 0);
+    EXPECT_EQ(announced.state(), TState::TooLarge);
+
+    QByteArray whole = BmpHead(2, 2, 32);
+    whole.append(QByteArray(2 * 2 * 4, '\0'));
+    TSelectionTransfer fits(SilenceMs, 0, bmpBound);
+    fits.answeredWhole(whole);
+    EXPECT_EQ(fits.state(), TState::Received);
+    EXPECT_EQ(fits.takeData(), whole);
+
+    TSelectionTransfer beyond(SilenceMs, 0, bmpBound);
+    beyond.answeredWhole(whole + QByteArray(int64_t{2} << 20, '\0'));
+    EXPECT_EQ(beyond.state(), TState::TooLarge);
+
+    // A picture within its header's size comes whole, piece by piece.
+    TSelectionTransfer pieces(SilenceMs, 0, bmpBound);
+    pieces.answeredIncrementally(whole.size(), 0);
+    pieces.chunkArrived(whole.left(30), 0);
+    pieces.chunkArrived(whole.mid(30), 0);
+    pieces.chunkArrived(QByteArray(), 0);
+    EXPECT_EQ(pieces.state(), TState::Received);
+    EXPECT_EQ(pieces.takeData(), whole);
 }
