@@ -168,9 +168,11 @@ QStringList TImageFileAccessor::getFilesWritten(const QString& layerIdentifier, 
     // Written with the alpha plane, else removed as left over from before.
     const QString alphaFile = getPlaneFilename(fctAlpha, layerIdentifier);
     QStringList files{picture, alphaFile};
-    if (writesPaletteSideFile(withAlpha))
-        files << getPaletteFilename(picture);
-    if (withAlpha && mustWritePlanesWithDifferentFiles({fctIndexedColor, fctAlpha}) && writesPaletteSideFile(withAlpha))
+    if (!writesPaletteSideFile(withAlpha))
+        return files;
+    files << getPaletteFilename(picture);
+    // An alpha side file is a picture of its own, with its own palette file.
+    if (withAlpha && mustWritePlanesWithDifferentFiles({fctIndexedColor, fctAlpha}))
         files << getPaletteFilename(alphaFile);
     return files;
 }

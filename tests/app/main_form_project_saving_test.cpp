@@ -251,7 +251,8 @@ TEST_F(MainFormProjectSavingTest, TheBrushContainerSavedAtTheCloseAsksBeforeRepl
     ASSERT_EQ(ui->shownMessages.size(), 1u);
     EXPECT_TRUE(ui->shownMessages.front().text.startsWith(kept + QStringLiteral(" exists!")))
         << ui->shownMessages.front().text.toStdString();
-    EXPECT_EQ(dialogTitles, QStringList({QStringLiteral("Save Brush Container"), QStringLiteral("Save Brush Container")}));
+    // No brought the dialog back; Cancel there ended the save.
+    EXPECT_EQ(dialogTitles, QStringList(2, QStringLiteral("Save Brush Container")));
     EXPECT_EQ(bytesOf(kept), QByteArray("someone else's file"));
 
     answers = {mrYes};
