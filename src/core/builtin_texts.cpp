@@ -451,6 +451,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.general.warning.alphaProjectMustUseWhiteBackground", u"A project with alpha transparency must use a fixed white background color."},
     {u"STRING_CONST.general.confirmation.pixelSelectionWouldBeEmpty", u"The resulting Selection would be empty and lock everything. Do you want to proceed?"},
     {u"STRING_CONST.general.hint.noStencilDefined", u"There are no Stencil Colors. Before activating the Stencil you must define Colors to be locked in the Color Palette Window."},
+    {u"STRING_CONST.general.confirmation.filesExist", u"These Files exist:"},
     {u"STRING_CONST.general.confirmation.alphaNotSupportedByFileType", u"The selected File Type does not support storing Alpha Transparency Data. If you continue then the Transparency Information will be stored into a separate File.\r\nYou can reload this again without Problems but other software will load the Image without any Transparency Information.\r\nAlternatively you could use \"True Color PNG\" as a File Type thar supports Alpha Transparency.\r\n\r\nContinue?"},
     {u"STRING_CONST.hint.dontShowAgain", u"Don't show this message again"},
     {u"STRING_CONST.hint.title", u"Hint..."},

@@ -248,18 +248,38 @@ QString MakeValidFileName(const QString& name)
     return result;
 }
 
-bool ConfirmOverwrite(const QString& fileName)
+namespace {
+
+bool AskToOverwrite(const QString& text)
 {
-    if (!QFileInfo::exists(fileName))
-        return true;
     TAppEventQueue* queue = AppEventQueue();
     if (!queue)
-        return false; // nobody to ask: keep the file
-    const QString text = fileName + GetText(QStringLiteral("STRING_CONST.0148")) + u'\r'
-                         + GetText(QStringLiteral("STRING_CONST.0149"));
+        return false; // nobody to ask: keep the files
     TMessagePopupEvent event(text, mtConfirmation, {mbYes, mbNo});
     queue->process(&event, false);
     return event.msgDlgResult() == mrYes;
+}
+
+} // namespace
+
+bool ConfirmOverwrite(const QString& fileName)
+{
+    return ConfirmOverwrite(QStringList{fileName});
+}
+
+bool ConfirmOverwrite(const QStringList& fileNames)
+{
+    QStringList existing;
+    for (const QString& fileName : fileNames)
+        if (QFileInfo::exists(fileName) && !existing.contains(fileName))
+            existing << fileName;
+    if (existing.isEmpty())
+        return true;
+    const QString overwrite = GetText(QStringLiteral("STRING_CONST.0149"));
+    if (existing.size() == 1)
+        return AskToOverwrite(existing.front() + GetText(QStringLiteral("STRING_CONST.0148")) + u'\r' + overwrite);
+    return AskToOverwrite(GetText(QStringLiteral("STRING_CONST.general.confirmation.filesExist")) + u'\r'
+                          + existing.join(u'\r') + u'\r' + overwrite);
 }
 
 bool SelectFolder(QObject* parent, const QString& title, QString& folder)

@@ -57,6 +57,9 @@ QString MakeValidFileName(const QString& name);
 // True when the file does not exist or the user agrees to overwrite it (asked
 // through a message popup on the event bus).
 bool ConfirmOverwrite(const QString& fileName);
+// The same for every file a save writes or removes (a picture and its side
+// files): one question names those that exist; true when none exists.
+bool ConfirmOverwrite(const QStringList& fileNames);
 
 // The folder browser of the installed UI services (core/ui_services.h); false
 // without them or when the user cancels.

@@ -200,6 +200,12 @@ QString TAnimationFileAccessor::writeFlattenedAnimationTrueColor()
     return QString();
 }
 
+QStringList TAnimationFileAccessor::getFilesWritten()
+{
+    // The alpha side file is written with the alpha plane, else removed.
+    return {FFilename, getPlaneFilename(fctAlpha, QString())};
+}
+
 bool TAnimationFileAccessor::isReadSupported()
 {
     return false;

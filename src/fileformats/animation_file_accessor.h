@@ -15,6 +15,7 @@
 // transparentColor, firstFrame, framesToProcess, writeAnimation().
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -86,6 +87,10 @@ public:
     int32_t lastFrameSetInFull() const { return FLastFrameSetInFull; }
 
     QString getPlaneFilename(TFrameContainerType planeType, const QString& layerIdentifier) const;
+    // The files a write to FFilename writes or removes: the file, its alpha
+    // side file and what the format writes beside them (a sprite sheet's
+    // grid file, say), so that a save can ask before it replaces one.
+    virtual QStringList getFilesWritten();
     void setQuantizeColorTable(const TRGBTable8& colors) { FQuantizeColorTable = colors; }
 
     int32_t quantizeColorCount() const { return FQuantizeColorCount; }

@@ -224,6 +224,21 @@ void TAnimationFileAccessorSpriteSheet::applyExtraFrameData()
     }
 }
 
+QStringList TAnimationFileAccessorSpriteSheet::getFilesWritten()
+{
+    // The sheet goes through the image writer, indexed or in true colour.
+    FImageFileAccessor->setFilename(FFilename);
+    const bool alpha = FProject != nullptr && FProject->isAlphaEnabled();
+    QStringList files = TAnimationFileAccessor::getFilesWritten()
+                        + FImageFileAccessor->getFilesWritten(QString(), alpha);
+    if (isWriteTrueColorSupported())
+        files += FImageFileAccessor->getFilesWrittenTrueColor(QString());
+    // The grid is written beside the sheet; its older form is removed.
+    files << sprite_sheet_side_file::JsonFileName(FFilename) << sprite_sheet_side_file::FixedFileName(FFilename);
+    files.removeDuplicates();
+    return files;
+}
+
 int32_t TAnimationFileAccessorSpriteSheet::requestRows(int32_t frameCount)
 {
     const int32_t rows =

@@ -46,6 +46,7 @@ public:
     bool isAppendingSupported() override { return true; }
     bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet planes) override;
     bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet planes) override;
+    QStringList getFilesWritten() override;
 
     int32_t stripColumns() const { return FStripColumns; }
     int32_t stripRows() const { return FStripRows; }

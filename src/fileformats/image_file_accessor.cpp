@@ -162,6 +162,59 @@ QString TImageFileAccessor::writeImage(int32_t frameIndex, const TFrameExportSet
                                        : writeMergedIndexed(frameIndex, settings);
 }
 
+QStringList TImageFileAccessor::getFilesWritten(const QString& layerIdentifier, bool withAlpha)
+{
+    const QString picture = getPlaneFilename(fctIndexedColor, layerIdentifier);
+    // Written with the alpha plane, else removed as left over from before.
+    const QString alphaFile = getPlaneFilename(fctAlpha, layerIdentifier);
+    QStringList files{picture, alphaFile};
+    if (!writesPaletteSideFile(withAlpha))
+        return files;
+    files << getPaletteFilename(picture);
+    // An alpha side file is a picture of its own, with its own palette file.
+    if (withAlpha && mustWritePlanesWithDifferentFiles({fctIndexedColor, fctAlpha}))
+        files << getPaletteFilename(alphaFile);
+    return files;
+}
+
+QStringList TImageFileAccessor::getFilesWrittenTrueColor(const QString& layerIdentifier) const
+{
+    return QStringList{getPlaneFilename(fctIndexedColor, layerIdentifier)} + getTrueColorSideFiles(layerIdentifier);
+}
+
+QStringList TImageFileAccessor::getFilesWrittenByExport(const TFrameExportSettings& settings)
+{
+    const TProjectLayerList layers =
+        FProject != nullptr ? ExportLayers(*FProject, settings.layerSelection) : TProjectLayerList{};
+    if (layers.empty())
+        return {};
+    // The same choice of way as writeImage(frameIndex, settings).
+    const auto hasAlpha = [](const TProjectLayer* layer) {
+        return layer->framePlanes() != nullptr && layer->framePlanes()->contains(fctAlpha);
+    };
+    if (IsSingleLayerExport(layers, settings.flattenLayers) && !settings.flattenToBackgroundColor)
+        return getFilesWritten(QString(), hasAlpha(layers.front()));
+    if (!settings.flattenLayers) {
+        QStringList files;
+        for (const TProjectLayer* layer : layers)
+            files << getFilesWritten(getLayerIdentifier(*layer), hasAlpha(layer));
+        return files;
+    }
+    if (isWriteTrueColorSupported())
+        return getFilesWrittenTrueColor(QString());
+    return getFilesWritten(QString(), FProject->isAlphaEnabled());
+}
+
+bool TImageFileAccessor::writesPaletteSideFile(bool) const
+{
+    return false;
+}
+
+QStringList TImageFileAccessor::getTrueColorSideFiles(const QString&) const
+{
+    return {};
+}
+
 QString TImageFileAccessor::writeMergedTrueColor(int32_t frameIndex, const TFrameExportSettings& settings)
 {
     FCurrentLayerId.clear();

@@ -20,6 +20,7 @@
 // then transparentColor, the file name and writeImage / writeImageTrueColor.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -88,6 +89,18 @@ public:
     virtual TImageFileUsage getImageFileUsage() const;
 
     QString getPlaneFilename(TFrameContainerType planeType, const QString& layerIdentifier) const;
+    // The files the two forms of writeImage write or remove for this layer
+    // identifier: the picture and the side files that go with it (the alpha
+    // side file, a palette side file), so that a save can ask before it
+    // replaces a file the user did not name. withAlpha: an alpha frame is
+    // written. Answers from the state a write would use: call after reset
+    // and setFilename.
+    QStringList getFilesWritten(const QString& layerIdentifier, bool withAlpha);
+    QStringList getFilesWrittenTrueColor(const QString& layerIdentifier) const;
+    // Every file writeImage(frameIndex, settings) writes or removes for the
+    // bound project: one picture, or one per layer when the layers are
+    // written apart, each with its side files.
+    QStringList getFilesWrittenByExport(const TFrameExportSettings& settings);
     void setQuantizeColorTable(const TRGBTable8& colors) { FQuantizeColorTable = colors; }
 
     int32_t quantizeColorCount() const { return FQuantizeColorCount; }
@@ -115,6 +128,11 @@ protected:
     bool planeFileExists(TFrameContainerType planeType) const;
     static TFrameContainerType getPlaneTypeToProcess(TPlaneTypeSet planes);
     static QString getPaletteFilename(const QString& fileName);
+    // Whether writePlanes also writes the palette side file of the file it
+    // writes; withAlpha: the planes hold an alpha frame.
+    virtual bool writesPaletteSideFile(bool withAlpha) const;
+    // The side files writeImageTrueColor writes or removes besides its picture.
+    virtual QStringList getTrueColorSideFiles(const QString& layerIdentifier) const;
     // Reads the ".pal" side file of FFilename into FColorTable; shows the
     // error in a message box and answers false on failure.
     bool loadSeparatePaletteFile();

@@ -45,4 +45,11 @@ public:
     QString getFileTypeId() const override;
     bool isWriteTrueColorSupported() const override { return true; }
     bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet) override { return false; }
+
+protected:
+    bool writesPaletteSideFile(bool) const override { return FSaveTrueColorWithPalette; }
+    QStringList getTrueColorSideFiles(const QString& layerIdentifier) const override
+    {
+        return {getPlaneFilename(fctAlpha, layerIdentifier)};
+    }
 };

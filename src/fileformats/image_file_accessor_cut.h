@@ -34,6 +34,9 @@ public:
     static QByteArray EncodePalette(const TRGBTable8& table);
     // Up to 256 colours of a palette file over the entries of table.
     static void DecodePalette(const QByteArray& bytes, TRGBTable8& table);
+
+protected:
+    bool writesPaletteSideFile(bool) const override { return true; }
 };
 
 // Raw 8 x 8 Game Boy tiles, 64 bytes each, shown as one row of tiles; the
@@ -58,4 +61,7 @@ public:
     bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet) override { return true; }
     bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet) override { return true; }
     TImageFileUsage getImageFileUsage() const override { return TImageFileUsage{ifuTileLibrary}; }
+
+protected:
+    bool writesPaletteSideFile(bool) const override { return true; }
 };

@@ -73,6 +73,9 @@ public:
     const TIconDir& iconDir() const { return FIconDir; }
     const TIconDirEntry& iconDirEntry() const { return FIconDirEntry; }
 
+protected:
+    bool writesPaletteSideFile(bool withAlpha) const override { return withAlpha && FSaveTrueColorWithPalette; }
+
 private:
     TIconDir FIconDir;
     TIconDirEntry FIconDirEntry;

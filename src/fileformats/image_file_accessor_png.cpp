@@ -365,6 +365,12 @@ QString TImageFileAccessorPng24::writeImageTrueColor(const TBaseBitmap& bitmap, 
     return result;
 }
 
+QStringList TImageFileAccessorPng24::getTrueColorSideFiles(const QString& layerIdentifier) const
+{
+    // Both are removed: the picture holds its alpha and has no palette.
+    return {getPlaneFilename(fctAlpha, layerIdentifier), getPaletteFilename(FFilename)};
+}
+
 QString TImageFileAccessorPng24::getFileBoxDescription() const
 {
     return GetText(QStringLiteral("STRING_CONST.fileBoxDescription.png24"));

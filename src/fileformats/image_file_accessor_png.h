@@ -67,6 +67,10 @@ public:
     bool isWriteTrueColorSupported() const override { return true; }
     bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet) override { return false; }
 
+protected:
+    bool writesPaletteSideFile(bool) const override { return FSaveTrueColorWithPalette; }
+    QStringList getTrueColorSideFiles(const QString& layerIdentifier) const override;
+
 private:
     std::unique_ptr<TPngioLibrary> FTrueColorLibrary;
 };

@@ -47,4 +47,5 @@ public:
 
 protected:
     int32_t progressId() const override;
+    bool writesPaletteSideFile(bool) const override { return FSaveTrueColorWithPalette; }
 };

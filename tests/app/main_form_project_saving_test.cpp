@@ -231,6 +231,38 @@ TEST_F(MainFormProjectSavingTest, EveryProjectSaveGivesTheTypedNameTheProjectEnd
     }
 }
 
+// The brush container saved at the close replaces a file only after Yes to
+// the question that names it; No brings its dialog back, Cancel there saves
+// nothing.
+TEST_F(MainFormProjectSavingTest, TheBrushContainerSavedAtTheCloseAsksBeforeReplacingAFile)
+{
+    const QString kept = path(QStringLiteral("brushes.brc"));
+    QFile existing(kept);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("someone else's file");
+    existing.close();
+    GlobalBrushContainer()->setUnsavedChanges(true);
+
+    answers = {mrYes}; // save the brushes
+    ui->shownMessages.clear();
+    ui->messageAnswer = mrNo; // the overwrite question
+    chosenFiles = {kept};
+    EXPECT_TRUE(form->askToSaveModifiedProjects(false, true));
+    ASSERT_EQ(ui->shownMessages.size(), 1u);
+    EXPECT_TRUE(ui->shownMessages.front().text.startsWith(kept + QStringLiteral(" exists!")))
+        << ui->shownMessages.front().text.toStdString();
+    // No brought the dialog back; Cancel there ended the save.
+    EXPECT_EQ(dialogTitles, QStringList(2, QStringLiteral("Save Brush Container")));
+    EXPECT_EQ(bytesOf(kept), QByteArray("someone else's file"));
+
+    answers = {mrYes};
+    ui->messageAnswer = mrYes;
+    chosenFiles = {kept};
+    EXPECT_TRUE(form->askToSaveModifiedProjects(false, true));
+    EXPECT_NE(bytesOf(kept), QByteArray("someone else's file"));
+    GlobalBrushContainer()->setUnsavedChanges(false);
+}
+
 // An existing file is replaced only after Yes to the question that names it;
 // No keeps it and brings the name dialog back, in the folder and with the
 // name chosen: Cancel there stops the close, another name is saved.

@@ -366,6 +366,7 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
     InitializeAppEventQueue();
     QString asked;
     int32_t answer = mrNo;
+    int32_t popups = 0;
     auto handler = std::make_unique<TEmbeddedAppEventHandler>();
     handler->onEmbeddedAppEventCanProcess = [](const TAppEvent& event) {
         return dynamic_cast<const TMessagePopupEvent*>(&event) != nullptr;
@@ -373,6 +374,7 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
     handler->onEmbeddedAppEventProcess = [&](TAppEvent& event) {
         auto& popup = static_cast<TMessagePopupEvent&>(event);
         asked = popup.text();
+        ++popups;
         EXPECT_TRUE(popup.msgDlgButtons() == TMsgDlgButtons({mbYes, mbNo}));
         popup.setMsgDlgResult(answer);
     };
@@ -386,6 +388,32 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
     EXPECT_EQ(asked, existing + " exists!\rOverwrite?");
     answer = mrYes;
     EXPECT_TRUE(ConfirmOverwrite(existing));
+
+    // A picture and its side files: one question names those that are there.
+    const QString palette = makeFile("there.pal", "JASC-PAL");
+    struct Case
+    {
+        QStringList files;
+        QString question;
+    };
+    const Case cases[] = {
+        {{folder.filePath("absent.png"), folder.filePath("absent.pal")}, QString()},
+        {{folder.filePath("absent.png"), palette}, palette + " exists!\rOverwrite?"},
+        {{existing, folder.filePath("there.alpha.png"), palette, existing},
+         "These Files exist:\r" + existing + "\r" + palette + "\rOverwrite?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.join(u' ').toStdString());
+        for (const int32_t given : {mrNo, mrYes}) {
+            answer = given;
+            asked.clear();
+            const int32_t before = popups;
+            const bool agreed = ConfirmOverwrite(c.files);
+            EXPECT_EQ(popups - before, c.question.isEmpty() ? 0 : 1);
+            EXPECT_EQ(asked, c.question);
+            EXPECT_EQ(agreed, c.question.isEmpty() || given == mrYes);
+        }
+    }
     TearDownAppEventQueue();
 }
 

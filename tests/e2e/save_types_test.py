@@ -8,7 +8,10 @@ five refuse a blank name and a missing folder ("nope/x", "x/") or a name
 whose file would be a folder, each with its word, and come back; then each
 gets a bare name with a type picked in the list that is not the one
 preselected. ImageMagick reads the images and animations, the palettes
-start with their formats' headers, and nothing else is written."""
+start with their formats' headers, and nothing else is written. Last, Save
+Image as a 24/32-bit PNG named "keep" beside the user's own JASC palette
+keep.pal, which that type would write its palette side file over: the one
+question names keep.pal, and No leaves it as it was and writes no keep.png."""
 import os
 import re
 import subprocess
@@ -20,6 +23,7 @@ KEYS = {'miSaveAnimBrush': 'K', 'miSaveAnimationAs': 'N', 'miSaveImageAs': 'I', 
 BLANK = 'Its Name is blank.'
 MISSING = 'Its Folder does not exist.'
 FOLDER = 'It is a Folder, not a File.'
+USERS_PALETTE = b'JASC-PAL\r\n0100\r\n2\r\n12 34 56\r\n78 90 12\r\n'
 
 
 def messages(program):
@@ -83,6 +87,25 @@ class Session:
         self.program.xdotool('key', 'Return')
         e2e.wait_until(lambda: not e2e.boxes_and_main_window(self.program), 30, 'the box stayed', self.program)
 
+    def refuse_overwriting(self, shown, *files):
+        """The overwrite question names the files; No answers it."""
+        e2e.wait_until(lambda: len(messages(self.program)) > shown, 30, 'no question before overwriting',
+                       self.program)
+        text = messages(self.program)[shown].replace('\r', '\n')
+        lines = text.split('\n')
+        for name in files:
+            # One file: "... exists!"; several: one a line under a heading.
+            if self.path(name) not in lines and self.path(name) + ' exists!' not in lines:
+                raise e2e.E2eFailure(f'the question {text!r} does not name {name}')
+        if not text.endswith('Overwrite?'):
+            raise e2e.E2eFailure(f'{text!r} is no overwrite question')
+        e2e.wait_until(lambda: e2e.boxes_and_main_window(self.program), 30, 'no box', self.program)
+        box = e2e.boxes_and_main_window(self.program)[0]
+        self.program.xdotool('windowfocus', '--sync', box)
+        # Escape answers No.
+        self.program.xdotool('key', 'Escape')
+        e2e.wait_until(lambda: not e2e.boxes_and_main_window(self.program), 30, 'the box stayed', self.program)
+
     def save(self, command, title, refusals, name, pick):
         """Opens the dialog by its key, gives the refused names, then the bare
         name with the type picked by the keys `pick` in the type list."""
@@ -104,6 +127,8 @@ def test(arguments, workspace):
     project = os.path.join(workspace, 'frames.tsr')
     subprocess.run([arguments.make_fixture, 'frames-3', project, os.path.join(workspace, 'frames.png')], check=True)
     os.makedirs(os.path.join(workspace, 'shot.png'))
+    with open(os.path.join(workspace, 'keep.pal'), 'wb') as handle:
+        handle.write(USERS_PALETTE)
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
@@ -147,13 +172,30 @@ def test(arguments, workspace):
         session.save('miSaveColorPalette', '^Save Color Palette$', [], 'jasc', ['Home', 'Down'])
         e2e.wait_for_file(program, session.path('jasc.pal'), 'the JASC palette', starts_with(b'JASC-PAL'))
 
+        # The sorted list has the 24/32-bit PNG before the indexed one.
+        shown = len(messages(program))
+        session.save('miSaveImageAs', '^Save Image$', [], 'keep', ['P', 'N', 'G'])
+        e2e.confirm_export_settings(program)
+        session.refuse_overwriting(shown, 'keep.pal')
+        # One question only, and after No nothing is written.
+        e2e.unchanged_for(lambda: (len(messages(program)), os.path.exists(session.path('keep.png'))), 2, 10,
+                          'the save went on after No', program)
+        if len(messages(program)) != shown + 1:
+            raise e2e.E2eFailure(f'asked again: {messages(program)[shown + 1:]}')
+        with open(session.path('keep.pal'), 'rb') as handle:
+            if handle.read() != USERS_PALETTE:
+                raise e2e.E2eFailure('keep.pal was changed after No')
+        if os.path.exists(session.path('keep.png')):
+            raise e2e.E2eFailure('keep.png was written after No')
+
         expected = {'pens.gif': 'GIF', 'walk.png': 'PNG', 'frame.gif': 'GIF', 'pen.pcx': 'PCX'}
         for name, kind in expected.items():
             if image_format(session.path(name)) != kind:
                 raise e2e.E2eFailure(f'{name} is {image_format(session.path(name))}, not {kind}')
         written = sorted(os.listdir(workspace))
         unexpected = [name for name in written if name not in expected and name not in
-                      ('frames.tsr', 'frames.png', 'shot.png', 'home', 'walk.asd.json', 'walkpal.gpl', 'jasc.pal')]
+                      ('frames.tsr', 'frames.png', 'shot.png', 'home', 'walk.asd.json', 'walkpal.gpl', 'jasc.pal',
+                       'keep.pal')]
         if unexpected:
             raise e2e.E2eFailure(f'also written: {unexpected}')
     except e2e.E2eFailure as failure:

@@ -3,7 +3,9 @@
 project of six coloured tiles refuses a blank name with a word and asks
 again, then writes t.png, whose tiles equal a `convert +append` of six such
 tiles; exported again with BMP picked in the type list, a bare name writes
-a BMP; "Import Tiles..." of a 48 x 32 image made by
+a BMP, and the full name of that BMP typed in the dialog brings the
+overwrite question, whose No leaves the file as it was; "Import Tiles..." of
+a 48 x 32 image made by
 `convert` of six new two-coloured tiles, with "Append new Tiles" and the
 image's colours placed by the colour import dialog, adds six tiles, which
 Ctrl+S saves."""
@@ -103,6 +105,27 @@ def test(arguments, workspace):
             ['identify', '-format', '%m', path], capture_output=True, text=True, check=True).stdout)
         if not kind.startswith('BMP'):
             raise e2e.E2eFailure(f'bare.bmp is {kind}')
+
+        # Its full name typed: the dialog does not ask itself, the program does, once.
+        asked = e2e.debug_log(program).count('Overwrite?')
+        with open(bare, 'rb') as handle:
+            written = handle.read()
+        program.xdotool('windowfocus', '--sync', main)
+        program.xdotool('key', 'ctrl+alt+shift+x')
+        answer_dialog(program, '^Tile Set Export$', 'Return', wait_for_close=False)
+        answer_dialog(program, '^Save Tile Set$', 'ctrl+a', 'type:' + bare, 'Return')
+        e2e.wait_until(lambda: e2e.debug_log(program).count('Overwrite?') > asked, 30,
+                       'bare.bmp typed in full was overwritten without a question', program)
+        if bare + ' exists!' not in e2e.debug_log(program):
+            raise e2e.E2eFailure('the question does not name bare.bmp')
+        # Escape answers No; the export options stay open and Escape closes them.
+        answer_dialog(program, '^Tessary$', 'Escape')
+        answer_dialog(program, '^Tile Set Export$', 'Escape')
+        if e2e.debug_log(program).count('Overwrite?') != asked + 1:
+            raise e2e.E2eFailure('the overwrite question came more than once')
+        with open(bare, 'rb') as handle:
+            if handle.read() != written:
+                raise e2e.E2eFailure('bare.bmp was written after No')
 
         program.xdotool('windowfocus', '--sync', main)
         program.xdotool('key', 'ctrl+alt+shift+m')

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "core/file_utils.h"
 #include "core/message_dialog_types.h"
 #include "core/text_table.h"
 #include "fileformats/file_accessor_manager.h"
@@ -45,10 +46,8 @@ bool AskAndExportTileSet(QWidget* owner, TProject& project, TExportSettings sett
     request.filterIndex = TFileAccessorManager::getImageFilterIndex(writers, settings.tileLibraryFileType) + 1;
     // The writer of the type picked, its extension added to the name.
     TImageFileAccessor* writer = nullptr;
-    QString typed;
     const std::optional<TFileDialogAnswer> chosen =
-        AskForFileToSave(owner, request, [&writers, &writer, &typed](const TFileDialogAnswer& answer) {
-            typed = answer.fileName;
+        AskForFileToSave(owner, request, [&writers, &writer](const TFileDialogAnswer& answer) {
             writer = WriterForPickedType(writers, answer.fileName, answer.filterIndex);
             if (writer == nullptr
                 || QFileInfo(answer.fileName).suffix().compare(writer->getFileExtension(), Qt::CaseInsensitive) == 0)
@@ -58,9 +57,13 @@ bool AskAndExportTileSet(QWidget* owner, TProject& project, TExportSettings sett
     if (!chosen || writer == nullptr)
         return false;
     const QString fileName = chosen->fileName;
-    if (QFileInfo::exists(fileName) && fileName != typed &&
-        ExecuteMessage(fileName + QLatin1Char('\n') + GetText(QStringLiteral("STRING_CONST.0149")), mtConfirmation,
-                       {mbYes, mbNo}) != mrYes)
+    // The dialog does not ask itself, however the name came: the set and its
+    // side files (a palette) are asked about here, typed name or not. The
+    // export resets the writer without a project, as here.
+    writer->setProject(nullptr);
+    writer->reset();
+    writer->setFilename(fileName);
+    if (!ConfirmOverwrite(writer->getFilesWritten(QString(), project.isAlphaEnabled())))
         return false;
     settings.tileLibraryFileType = writer->getFileTypeId();
     settings.tileLibraryFileName = fileName;

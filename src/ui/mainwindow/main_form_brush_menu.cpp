@@ -608,7 +608,7 @@ void TMainForm::saveBrushCommand()
     writer->reset();
     writer->setFilename(fileName);
     AppPresets.defaultImageFileType = writer->getFileTypeId();
-    if (!ConfirmOverwrite(fileName))
+    if (!ConfirmOverwrite(writer->getFilesWritten(QString(), brush->getCurrentFrame(fctAlpha) != nullptr)))
         return;
     writer->setTransparentColor(brush->transparentColor());
     const QString error =
@@ -641,7 +641,7 @@ void TMainForm::saveAnimBrushCommand()
     writer->setProject(project);
     writer->setFilename(fileName);
     AppPresets.defaultAnimationFileType = writer->getFileTypeId();
-    if (!ConfirmOverwrite(fileName))
+    if (!ConfirmOverwrite(writer->getFilesWritten()))
         return;
     writer->setTransparentColor(brush->transparentColor());
     const QString error = writer->writeAnimation(brush->framePlanes(), QString());

@@ -174,9 +174,10 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
     writer->reset();
     writer->setFilename(file);
     AppPresets.defaultImageFileType = writer->getFileTypeId();
-    if (withDialog && !ConfirmOverwrite(file))
-        return false;
     const TFrameExportSettings& settings = project.frameExportSettings;
+    // One question for the picture and the side files written with it.
+    if (withDialog && !ConfirmOverwrite(writer->getFilesWrittenByExport(settings)))
+        return false;
     writer->setTransparentColor(project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
     QString error;
     {
@@ -236,7 +237,7 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
     AppPresets.defaultAnimationFileType = writer->getFileTypeId();
     if (withDialog) {
         project.spriteSheetRows = 0;
-        if (!ConfirmOverwrite(file))
+        if (!ConfirmOverwrite(writer->getFilesWritten()))
             return false;
     }
     const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
@@ -308,7 +309,7 @@ void TMainForm::saveAsSingleImagesCommand()
             writer->setFilename(file);
             writer->setTransparentColor(
                 project->layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
-            if (frame == frames.first && !ConfirmOverwrite(file))
+            if (frame == frames.first && !ConfirmOverwrite(writer->getFilesWrittenByExport(settings)))
                 break;
             const QString error = writer->writeImage(frame, settings);
             if (!error.isEmpty()) {

@@ -718,7 +718,11 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
             request.kind = TFileDialogRequest::fdSave;
             request.title = QStringLiteral("Save Brush Container");
             request.fileName = brushes->latestFilename();
-            if (const std::optional<TFileDialogAnswer> chosen = AskForFileToSave(this, request)) {
+            // No to overwriting brings the dialog back; only Cancel skips the save.
+            std::optional<TFileDialogAnswer> chosen;
+            while ((chosen = AskForFileToSave(this, request)) && !ConfirmOverwrite(chosen->fileName))
+                request.fileName = chosen->fileName;
+            if (chosen) {
                 const QString error = brushes->saveToFile(chosen->fileName);
                 if (!error.isEmpty())
                     showError(error);
