@@ -714,7 +714,7 @@ TEST_F(MainFormImportExportTest, ATypeThatRefusesThePictureBringsTheSaveDialogBa
     };
     for (const TRefusedType& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.refusedType);
-        const QString name = QStringLiteral("kept_") + QString::fromLatin1(c.refusedType);
+        const QString name = QString::fromLatin1(c.command).mid(2) + u'_' + QString::fromLatin1(c.refusedType);
         const int32_t refused = TypePosition(c.list, c.refusedType);
         ASSERT_GT(refused, 0);
         messages.clear();
@@ -729,8 +729,10 @@ TEST_F(MainFormImportExportTest, ATypeThatRefusesThePictureBringsTheSaveDialogBa
         EXPECT_EQ(requests[1].filterIndex, refused);
         EXPECT_TRUE(QFileInfo::exists(path(name + QStringLiteral(".gif"))));
     }
-    EXPECT_EQ(QDir(files.path()).entryList({QStringLiteral("kept_*")}, QDir::Files).size(), 6)
-        << QDir(files.path()).entryList().join(u' ').toStdString();
+    // The refused types wrote nothing.
+    const QStringList written = QDir(files.path()).entryList(QDir::Files);
+    EXPECT_EQ(written.filter(QStringLiteral(".gif")).size(), 6) << written.join(u' ').toStdString();
+    EXPECT_EQ(written.size(), 6) << written.join(u' ').toStdString();
 }
 
 // --- Dropped and handed-over files -------------------------------------------------------------------
