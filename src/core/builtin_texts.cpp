@@ -679,6 +679,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.general.error.fileNameUnreadable", u"Its Name can not be read: it holds Bytes that are no UTF-8 Text."},
     {u"STRING_CONST.general.error.fileNameBlank", u"Its Name is blank."},
     {u"STRING_CONST.general.error.folderMissing", u"Its Folder does not exist."},
+    {u"STRING_CONST.general.error.fileNameTooLong", u"Its Name is too long."},
     {u"STRING_CONST.general.error.fileNotSaved", u"The File could not be saved."},
     // Why another program's picture on the Clipboard was not pasted.
     {u"STRING_CONST.clipboard.error.imageNotPasted", u"The Image on the Clipboard can not be pasted!"},

@@ -348,6 +348,9 @@ QString SaveFileNameRefusal(const QString& chosen, const QString& fileName)
         return GetText(QStringLiteral("STRING_CONST.general.error.folderMissing"));
     if (file.completeBaseName().trimmed().isEmpty())
         return GetText(QStringLiteral("STRING_CONST.general.error.fileNameBlank"));
+    // Refused here, before any other question: the write itself would fail.
+    if (QFile::encodeName(file.fileName()).size() > LongestFileNameIn(file.absolutePath()))
+        return GetText(QStringLiteral("STRING_CONST.general.error.fileNameTooLong"));
     return QString();
 }
 

@@ -100,13 +100,6 @@ int WriteAllAt(int handle, const char* data, qint64 length, qint64 offset)
     return 0;
 }
 
-// The longest file name, in bytes, the file system of the folder takes.
-qsizetype LongestFileNameIn(const QString& folder)
-{
-    const long longest = ::pathconf(NativeName(folder).constData(), _PC_NAME_MAX);
-    return longest > 0 ? static_cast<qsizetype>(longest) : NAME_MAX;
-}
-
 // Makes a rename in the file's folder last through a crash.
 QString SyncFolderOf(const QString& fileName)
 {
@@ -149,6 +142,12 @@ QString PutInPlace(int handle, const QString& temporary, const QString& target)
 }
 
 } // namespace
+
+qsizetype LongestFileNameIn(const QString& folder)
+{
+    const long longest = ::pathconf(NativeName(folder).constData(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<qsizetype>(longest) : NAME_MAX;
+}
 
 TSafeFileWriter::TSafeFileWriter(const QString& targetFileName) : FTarget(targetFileName) {}
 

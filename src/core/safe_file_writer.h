@@ -66,6 +66,10 @@ private:
     QString FReason; // the system's part of FError
 };
 
+// The longest file name, in bytes of its encoded form, the file system of
+// the folder takes.
+qsizetype LongestFileNameIn(const QString& folder);
+
 // One-step form: writes `content` as the new file `targetFileName`.
 // Empty on success, otherwise the error text with the old file left whole.
 QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content);

@@ -166,6 +166,36 @@ QString TAnimationFileAccessor::writeAnimation()
     return writeMergedIndexed(frameCount);
 }
 
+QString TAnimationFileAccessor::planesRefusal(const TFramePlanes& framePlanes) const
+{
+    const QString refusal = sizeRefusal(TPoint{framePlanes.width(), framePlanes.height()});
+    return refusal.isEmpty() ? colorTablesRefusal(framePlanes) : refusal;
+}
+
+// Follows the choices of writeAnimation().
+QString TAnimationFileAccessor::projectRefusal()
+{
+    if (FProject == nullptr)
+        return QString();
+    const TFrameExportSettings& settings = FProject->frameExportSettings;
+    const TProjectLayerList layers = ExportLayers(*FProject, settings.layerSelection);
+    if (layers.empty())
+        return QString();
+    if (const QString refusal = sizeRefusal(getExportSize(TPoint{FProject->getWidth(), FProject->getHeight()}));
+        !refusal.isEmpty())
+        return refusal;
+    if (IsSingleLayerExport(layers, settings.flattenLayers) && !settings.flattenToBackgroundColor)
+        return colorTablesRefusal(*layers.front()->framePlanes());
+    if (settings.flattenLayers)
+        return QString();
+    const bool trueColor = isWriteTrueColorSupported();
+    for (const TProjectLayer* layer : layers)
+        if (layer->isIndexedColorTablesEqual() || !trueColor)
+            if (const QString refusal = colorTablesRefusal(*layer->framePlanes()); !refusal.isEmpty())
+                return refusal;
+    return QString();
+}
+
 QString TAnimationFileAccessor::writeMergedIndexed(int32_t frameCount)
 {
     const TFrameExportSettings& settings = FProject->frameExportSettings;

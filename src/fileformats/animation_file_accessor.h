@@ -65,6 +65,14 @@ public:
     virtual QString writeAnimation();
     virtual QString writeAnimationTrueColor(TFramePlanes& framePlanes, const QString& layerIdentifier);
     virtual QString writeFlattenedAnimationTrueColor();
+    // Why these planes cannot be written as they are (a size or colour
+    // tables the format does not take); empty when they can. Asked before a
+    // save's questions, so that the user can pick another type.
+    QString planesRefusal(const TFramePlanes& framePlanes) const;
+    // The same for the bound project as its stored export settings write it
+    // (the range set by firstFrame and framesToProcess). Frames merged for
+    // the write are looked at only by the write itself.
+    QString projectRefusal();
     virtual QString getFileBoxDescription() = 0;
     // Without the dot.
     virtual QString getFileExtension() = 0;
@@ -117,6 +125,11 @@ public:
     void setExportMerger(IFrameExportMerger* merger) { FExportMerger = merger; }
 
 protected:
+    // Why frames of that size cannot be written; empty when they can.
+    virtual QString sizeRefusal(TPoint) const { return QString(); }
+    // Why these frames' colour tables cannot be written in one indexed file
+    // (the range of firstFrame and framesToProcess); empty when they can.
+    virtual QString colorTablesRefusal(const TFramePlanes&) const { return QString(); }
     int32_t getFramesToProcess(const TFramePlanes& framePlanes) const;
     // The bound project's delays as copied by setProject; all 0 without one.
     TDelays getDelays() const;

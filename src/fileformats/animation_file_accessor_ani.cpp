@@ -223,10 +223,15 @@ bool TAnimationFileAccessorAni::decodeStep(const QByteArray& bytes, TFramePlanes
     return icon.decode(bytes.mid(qsizetype(offset), qsizetype(size)), one, FFilename, maskColor).isEmpty();
 }
 
+QString TAnimationFileAccessorAni::sizeRefusal(TPoint size) const
+{
+    return size == TPoint{CursorSide, CursorSide} ? QString() : Text("STRING_CONST.0191");
+}
+
 QString TAnimationFileAccessorAni::writePlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet)
 {
-    if (framePlanes.width() != CursorSide || framePlanes.height() != CursorSide)
-        return Text("STRING_CONST.0191");
+    if (const QString refusal = planesRefusal(framePlanes); !refusal.isEmpty())
+        return refusal;
     TProgressScope progress(AniProgressId());
     const int32_t count = std::min(getFramesToProcess(framePlanes), framePlanes.frameCount() - FFirstFrame);
     if (count < 1)

@@ -54,6 +54,9 @@ public:
     const std::vector<uint32_t>& rates() const { return FRates; }
     const std::vector<uint32_t>& steps() const { return FSeq; }
 
+protected:
+    QString sizeRefusal(TPoint size) const override;
+
 private:
     QString parse(const QByteArray& bytes, const QString& fileName);
     // Decodes the icon of step k into frame FFirstFrame + k.

@@ -269,13 +269,20 @@ QString TAnimationFileAccessorSpriteSheet::writeSideFile(const QString& imageFil
                                          frames);
 }
 
+QString TAnimationFileAccessorSpriteSheet::colorTablesRefusal(const TFramePlanes& framePlanes) const
+{
+    const TFrameContainer* colors = framePlanes.getPlane(fctIndexedColor);
+    if (colors == nullptr || colors->scanIfPalettesEqual(FFirstFrame + 1, FFirstFrame + framesInRange(framePlanes)))
+        return QString();
+    return Text("STRING_CONST.saving.error.animStripColorDepth");
+}
+
 QString TAnimationFileAccessorSpriteSheet::writePlanes(const QString& fileName, TFramePlanes& framePlanes,
                                                        TPlaneTypeSet planes)
 {
     const int32_t frameCount = framesInRange(framePlanes);
-    if (TFrameContainer* colors = framePlanes.getPlane(fctIndexedColor);
-        colors != nullptr && !colors->scanIfPalettesEqual(FFirstFrame + 1, FFirstFrame + frameCount))
-        return Text("STRING_CONST.saving.error.animStripColorDepth");
+    if (const QString refusal = planesRefusal(framePlanes); !refusal.isEmpty())
+        return refusal;
     const int32_t restriction = PlaneRestriction(planes);
     const int32_t rows = requestRows(frameCount);
     if (rows == 0)

@@ -54,6 +54,9 @@ public:
     const TExtraFrameData& extraFrameData(int32_t index) const;
     TImageFileAccessor& imageFileAccessor() const { return *FImageFileAccessor; }
 
+protected:
+    QString colorTablesRefusal(const TFramePlanes& framePlanes) const override;
+
 private:
     // The frames of the range that the planes hold.
     int32_t framesInRange(const TFramePlanes& framePlanes) const;

@@ -215,6 +215,37 @@ QStringList TImageFileAccessor::getTrueColorSideFiles(const QString&) const
     return {};
 }
 
+QString TImageFileAccessor::framesRefusal(const TFrame* colorFrame, const TFrame* alphaFrame) const
+{
+    for (const TFrame* frame : {colorFrame, alphaFrame})
+        if (frame != nullptr)
+            if (const QString refusal = frameRefusal(*frame); !refusal.isEmpty())
+                return refusal;
+    return QString();
+}
+
+// Follows the choices of writeImage(frameIndex, settings).
+QString TImageFileAccessor::projectFrameRefusal(int32_t frameIndex, const TFrameExportSettings& settings) const
+{
+    if (FProject == nullptr || frameIndex < 1 || frameIndex > FProject->getFrameCount())
+        return QString();
+    TProjectLayerList layers = ExportLayers(*FProject, settings.layerSelection);
+    if (layers.empty())
+        return QString();
+    if (IsSingleLayerExport(layers, settings.flattenLayers) && !settings.flattenToBackgroundColor)
+        layers.resize(1);
+    else if (settings.flattenLayers)
+        return QString();
+    for (const TProjectLayer* layer : layers) {
+        const TFramePlanes& planes = *layer->framePlanes();
+        const QString refusal =
+            framesRefusal(planes.getFrame(fctIndexedColor, frameIndex), planes.getFrame(fctAlpha, frameIndex));
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return QString();
+}
+
 QString TImageFileAccessor::writeMergedTrueColor(int32_t frameIndex, const TFrameExportSettings& settings)
 {
     FCurrentLayerId.clear();

@@ -73,6 +73,14 @@ public:
     // stored export settings.
     virtual QString writeImage(int32_t frameIndex, const TFrameExportSettings& frameExportSettings);
     virtual QString writeImageTrueColor(const TBaseBitmap& bitmap, const QString& layerIdentifier);
+    // Why these frames cannot be written as they are (colours the format does
+    // not take); empty when they can. Asked before a save's questions, so
+    // that the user can pick another type. Either frame may be none.
+    QString framesRefusal(const TFrame* colorFrame, const TFrame* alphaFrame) const;
+    // The same for frame frameIndex of the bound project as writeImage takes
+    // it with these settings. Frames merged for the write are looked at only
+    // by the write itself.
+    QString projectFrameRefusal(int32_t frameIndex, const TFrameExportSettings& frameExportSettings) const;
     virtual QString getFileBoxDescription() const = 0;
     // Without the dot.
     virtual QString getFileExtension() const = 0;
@@ -124,6 +132,8 @@ public:
     void setExportMerger(IFrameExportMerger* merger) { FExportMerger = merger; }
 
 protected:
+    // Why one plane's frame cannot be written; empty when it can.
+    virtual QString frameRefusal(const TFrame&) const { return QString(); }
     bool alphaPlaneFileExists() const;
     bool planeFileExists(TFrameContainerType planeType) const;
     static TFrameContainerType getPlaneTypeToProcess(TPlaneTypeSet planes);

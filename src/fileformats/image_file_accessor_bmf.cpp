@@ -168,13 +168,19 @@ QString TImageFileAccessorBmf::readPlanes(const QString& fileName, TFramePlanes&
     return QString();
 }
 
+QString TImageFileAccessorBmf::frameRefusal(const TFrame& frame) const
+{
+    return frame.getMaxColorUsed() > MaxColorIndex ? Text("STRING_CONST.bmfformat.error.tooManyColorsForSaving")
+                                                   : QString();
+}
+
 QString TImageFileAccessorBmf::writePlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes)
 {
     const TFrame* source = framePlanes.getFrame(getPlaneTypeToProcess(planes), 1);
     if (source == nullptr)
         return TextWithFile("STRING_CONST.001F", fileName);
-    if (source->getMaxColorUsed() > MaxColorIndex)
-        return Text("STRING_CONST.bmfformat.error.tooManyColorsForSaving");
+    if (const QString refusal = frameRefusal(*source); !refusal.isEmpty())
+        return refusal;
     TProgressScope progress(BmfProgressId());
     TFrame counted(*source);
     TBitmapFont font;

@@ -55,6 +55,9 @@ public:
     const QByteArray& info() const { return FInfo; }
     int32_t characterCount() const { return FCharacterCount; }
 
+protected:
+    QString frameRefusal(const TFrame& frame) const override;
+
 private:
     // One character of code 33 or above as the file gives it.
     struct TGlyph

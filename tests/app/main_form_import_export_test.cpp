@@ -41,6 +41,7 @@
 #include "model/history/undo_data_files.h"
 #include "model/image/frame.h"
 #include "model/image/frame_planes.h"
+#include "model/paint/bitmap_brush.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
@@ -653,29 +654,85 @@ TEST_F(MainFormImportExportTest, EverySaveDialogRefusesNamesThatCannotBeWrittenA
     const QStringList blank{GetText(QStringLiteral("STRING_CONST.general.error.fileNameBlank")),
                             GetText(QStringLiteral("STRING_CONST.general.error.folderMissing")),
                             GetText(QStringLiteral("STRING_CONST.general.error.fileIsFolder")),
-                            GetText(QStringLiteral("STRING_CONST.general.error.folderMissing"))};
+                            GetText(QStringLiteral("STRING_CONST.general.error.folderMissing")),
+                            GetText(QStringLiteral("STRING_CONST.general.error.fileNameTooLong"))};
+    // Too long for the file system only with the type's ending.
+    const QString tooLong(254, u'n');
     for (const char* command :
          {"miSaveImageAs", "miSaveAnimationAs", "miSaveColorPalette", "miSaveBrush", "miSaveAnimBrush"}) {
         SCOPED_TRACE(command);
         messages.clear();
         requests.clear();
         chosenFiles = {path(QStringLiteral(" ")), path(QStringLiteral("nope/x")), path(QStringLiteral("folder")),
-                       path(QStringLiteral("x/"))};
-        pickedTypes = {2, 2, 2, 2};
+                       path(QStringLiteral("x/")), path(tooLong)};
+        pickedTypes = {2, 2, 2, 2, 2};
         chosenFile.reset();
         trigger(command);
-        ASSERT_EQ(requests.size(), 5u);
-        ASSERT_EQ(messages.size(), 4);
-        for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(requests.size(), 6u);
+        ASSERT_EQ(messages.size(), 5);
+        for (int i = 0; i < 5; ++i)
             EXPECT_TRUE(messages[i].endsWith(u'\n' + blank[i])) << messages[i].toStdString();
         EXPECT_EQ(requests[1].fileName, QStringLiteral(" "));
         EXPECT_EQ(requests[1].filterIndex, 2);
         EXPECT_EQ(requests[2].fileName, QStringLiteral("nope/x"));
         EXPECT_EQ(requests[3].fileName, QStringLiteral("folder"));
         EXPECT_EQ(requests[4].fileName, QStringLiteral("x/"));
+        EXPECT_EQ(requests[5].fileName, tooLong);
+        EXPECT_EQ(requests[5].filterIndex, 2);
         EXPECT_EQ(QDir(files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("folder")});
     }
+}
+
+// A type that cannot take the picture (its size, its colours) is refused
+// before any other question, and the dialog comes back with the typed name
+// and that type, so that another type can be picked.
+TEST_F(MainFormImportExportTest, ATypeThatRefusesThePictureBringsTheSaveDialogBack)
+{
+    TProject* project = openProject(4, 2, 2);
+    TProjectLayer* layer = project->layerStack()->activeLayer();
+    // More colours than a bitmap font takes, and a second colour table.
+    for (int32_t frame = 1; frame <= 2; ++frame)
+        layer->framePlanes()->getFrame(fctIndexedColor, frame)->setPixel(3, 1, 200);
+    layer->framePlanes()->getFrame(fctIndexedColor, 2)->setPalette(TRGBTable8{}, fpsOverrideBackup);
+    trigger("miGrabFrameAsBrush");
+    ASSERT_EQ(CurrentBitmapBrush->framePlanes().width(), 4);
+    struct TRefusedType
+    {
+        const char* command;
+        const char* list;
+        const char* refusedType;
+        const char* refusalKey;
+    };
+    const TRefusedType cases[] = {
+        {"miSaveAnimationAs", "animations", "ani", "STRING_CONST.0191"},
+        {"miSaveAnimationAs", "animations", "sbmp24", "STRING_CONST.saving.error.animStripColorDepth"},
+        {"miSaveAnimationAs", "animations", "spng24", "STRING_CONST.saving.error.animStripColorDepth"},
+        {"miSaveAnimBrush", "animations", "ani", "STRING_CONST.0191"},
+        {"miSaveImageAs", "images", "bmf", "STRING_CONST.bmfformat.error.tooManyColorsForSaving"},
+        {"miSaveBrush", "images", "bmf", "STRING_CONST.bmfformat.error.tooManyColorsForSaving"},
+    };
+    for (const TRefusedType& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.refusedType);
+        const QString name = QString::fromLatin1(c.command).mid(2) + u'_' + QString::fromLatin1(c.refusedType);
+        const int32_t refused = TypePosition(c.list, c.refusedType);
+        ASSERT_GT(refused, 0);
+        messages.clear();
+        requests.clear();
+        chosenFiles = {path(name), path(name)};
+        pickedTypes = {refused, TypePosition(c.list, "gif")};
+        trigger(c.command);
+        ASSERT_EQ(messages.size(), 1) << shown().join(u'\n').toStdString();
+        EXPECT_EQ(messages[0], GetText(QString::fromLatin1(c.refusalKey)));
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].fileName, name);
+        EXPECT_EQ(requests[1].filterIndex, refused);
+        EXPECT_TRUE(QFileInfo::exists(path(name + QStringLiteral(".gif"))));
+    }
+    // The refused types wrote nothing.
+    const QStringList written = QDir(files.path()).entryList(QDir::Files);
+    EXPECT_EQ(written.filter(QStringLiteral(".gif")).size(), 6) << written.join(u' ').toStdString();
+    EXPECT_EQ(written.size(), 6) << written.join(u' ').toStdString();
 }
 
 // --- Dropped and handed-over files -------------------------------------------------------------------

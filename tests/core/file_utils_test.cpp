@@ -417,6 +417,42 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
     TearDownAppEventQueue();
 }
 
+// A name the save could not write is refused with its reason before any
+// other question; the limit is the file system's, counted in encoded bytes.
+TEST_F(FileUtilsTest, SaveNamesAreRefusedWithTheirReason)
+{
+    makeFile("taken/inside.png", "x");
+    const QString blank = "Its Name is blank.";
+    const QString tooLong = "Its Name is too long.";
+    struct TNameCase
+    {
+        QString chosen;
+        QString written; // the chosen name with its type's ending
+        QString refusal;
+    };
+    const QString longest = QString(251, u'a') + ".png";
+    const QString twoByteLongest = QString(125, QChar(0x00E9)) + ".png"; // 254 bytes
+    const TNameCase cases[] = {
+        {"keep", "keep.png", ""},
+        {" ", " .png", blank},
+        {".png", ".png", blank},
+        {"taken", "taken.png", "It is a Folder, not a File."},
+        {"missing/keep", "missing/keep.png", "Its Folder does not exist."},
+        {QString(251, u'a'), longest, ""},
+        {twoByteLongest, twoByteLongest, ""},
+        {QString(252, u'a'), QString(252, u'a') + ".png", tooLong},
+        {QString(255, u'a'), QString(255, u'a') + ".png", tooLong},
+        {QString(255, u'a') + ".png", QString(255, u'a') + ".png", tooLong},
+        {QString(126, QChar(0x00E9)), QString(126, QChar(0x00E9)) + ".png", tooLong}, // 256 bytes
+        // Too long only once its ending is on.
+        {QString(254, u'a'), QString(254, u'a') + ".png", tooLong},
+    };
+    for (const TNameCase& name : cases) {
+        SCOPED_TRACE(name.written.toStdString());
+        EXPECT_EQ(SaveFileNameRefusal(folder.filePath(name.chosen), folder.filePath(name.written)), name.refusal);
+    }
+}
+
 TEST_F(FileUtilsTest, FolderSelectionGoesThroughTheUiServices)
 {
     QString chosen = "/start";

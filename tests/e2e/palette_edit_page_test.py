@@ -7,7 +7,9 @@ in entry 3 and the blue in entry 1 with the same pixels; Ctrl+Z and another
 save bring entry 1 back to red. Entries 1 and 2 selected and Ctrl+C put
 "PALETTE-SELECTION:1=#FF0000;2=#0000FF;" on the clipboard (xclip). The
 stencil tool on the red half protects entry 1 and shows the window's stencil
-page, whose "Save..." writes "a.txt" as "a.stn": 256 bytes, only byte 1 set."""
+page, whose "Save..." refuses a blank name with "Its Name is blank." and comes
+back, then writes "a.txt" as "a.stn": 256 bytes, only byte 1 set; nothing
+else is written."""
 import os
 import subprocess
 import time
@@ -75,7 +77,8 @@ def test(arguments, workspace):
     with open(os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini'), 'a') as handle:
         handle.write('\n[Dialogs\\TDlgFloatingPalette\\settings]\nshowEditors=1\narea.id=2\n'
                      f'\n[ShortCuts]\nshortCutPickStencilFromCanvas={e2e.SHIFT_CTRL_ALT | ord(STENCIL_TOOL_KEY)}\n')
-    program = e2e.Program(display, arguments.tessary, [project], home)
+    # The debug log (-l) keeps the texts of the boxes shown.
+    program = e2e.Program(display, arguments.tessary, ['-l', project], home)
     saved = os.path.join(workspace, 'saved.png')
     try:
         window = program.wait_for_window(TITLE)
@@ -138,12 +141,21 @@ def test(arguments, workspace):
         # "Save..." is the last button of the tolerance row, at the page's right.
         left, top, width, height = e2e.window_geometry(program, palette)
         click(program, (left + width - 34, top + height - 77))
+        # A blank name is refused and the dialog comes back.
+        e2e.answer_file_dialog(program, '^Save', os.path.join(workspace, ' '))
+        e2e.wait_until(lambda: 'Its Name is blank.' in e2e.debug_log(program), 20,
+                       'the blank stencil name was not refused', program)
+        e2e.wait_until(lambda: e2e.boxes_and_main_window(program), 20, 'no box', program)
+        e2e.close_message_box(program)
         e2e.answer_file_dialog(program, '^Save', os.path.join(workspace, 'a.txt'))
         stencil_file = os.path.join(workspace, 'a.stn')
         stencil = e2e.wait_for_file(program, stencil_file, '"Save..." writing a.stn', file_bytes)
         if len(stencil) != 256 or [i for i, byte in enumerate(stencil) if byte] != [1]:
             raise e2e.E2eFailure(f'a.stn holds {len(stencil)} bytes, set at '
                                  f'{[i for i, byte in enumerate(stencil) if byte][:10]}, not 256 with only byte 1')
+        stencils = sorted(name for name in os.listdir(workspace) if name.endswith('.stn'))
+        if stencils != ['a.stn']:
+            raise e2e.E2eFailure(f'the stencil saves wrote {stencils}, not only a.stn')
     finally:
         program.close()
         display.close()

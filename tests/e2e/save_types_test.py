@@ -7,11 +7,15 @@ Save Palette twice, each reached by the key the user gave it. The first
 five refuse a blank name and a missing folder ("nope/x", "x/") or a name
 whose file would be a folder, each with its word, and come back; then each
 gets a bare name with a type picked in the list that is not the one
-preselected. ImageMagick reads the images and animations, the palettes
-start with their formats' headers, and nothing else is written. Last, Save
-Image as a 24/32-bit PNG named "keep" beside the user's own JASC palette
-keep.pal, which that type would write its palette side file over: the one
-question names keep.pal, and No leaves it as it was and writes no keep.png."""
+preselected. Save Image as also refuses a name of 255 bytes, 259 with its
+ending, before the Export Settings. Save Animation as with ANI picked for the
+64 x 48 frames says that a cursor must be 32 x 32 and comes back with the
+name and the type: another type picked writes under that name. ImageMagick
+reads the images and animations, the palettes start with their formats'
+headers, and nothing else is written. Last, Save Image as a 24/32-bit PNG
+named "keep" beside the user's own JASC palette keep.pal, which that type
+would write its palette side file over: the one question names keep.pal,
+and No leaves it as it was and writes no keep.png."""
 import os
 import re
 import subprocess
@@ -23,6 +27,8 @@ KEYS = {'miSaveAnimBrush': 'K', 'miSaveAnimationAs': 'N', 'miSaveImageAs': 'I', 
 BLANK = 'Its Name is blank.'
 MISSING = 'Its Folder does not exist.'
 FOLDER = 'It is a Folder, not a File.'
+TOO_LONG = 'Its Name is too long.'
+NOT_A_CURSOR = 'An animated Cursor must have a size of 32x32 Pixels!'
 USERS_PALETTE = b'JASC-PAL\r\n0100\r\n2\r\n12 34 56\r\n78 90 12\r\n'
 
 
@@ -71,16 +77,22 @@ class Session:
         self.program.xdotool('key', 'ctrl+a')
         self.program.xdotool('type', '--delay', '10', path)
 
-    def refused(self, title, path, reason):
-        """The name is refused with the reason in a box; the dialog comes back."""
+    def refused(self, title, path, reason, pick=None):
+        """The name (with the type picked by the keys `pick`) is refused with
+        the reason in a box; the dialog comes back."""
         shown = len(messages(self.program))
         self.type_name(title, path)
+        if pick:
+            self.program.xdotool('key', 'Tab')
+            self.program.xdotool('key', '--delay', '30', *pick)
         self.program.xdotool('key', 'Return')
         e2e.wait_until(lambda: len(messages(self.program)) > shown, 30, f'"{path}" was taken in "{title}"',
                        self.program)
         text = messages(self.program)[shown].replace('\r', '')
-        if not text.endswith('\n' + reason):
+        if text != reason and not text.endswith('\n' + reason):
             raise e2e.E2eFailure(f'"{title}" answered "{path}" with {text!r}, not {reason!r}')
+        if e2e.visible_windows(self.program, '^Export Settings'):
+            raise e2e.E2eFailure(f'"{title}" asked the Export Settings before refusing "{path}"')
         e2e.wait_until(lambda: e2e.boxes_and_main_window(self.program), 30, 'no box', self.program)
         box = e2e.boxes_and_main_window(self.program)[0]
         self.program.xdotool('windowfocus', '--sync', box)
@@ -106,14 +118,24 @@ class Session:
         self.program.xdotool('key', 'Escape')
         e2e.wait_until(lambda: not e2e.boxes_and_main_window(self.program), 30, 'the box stayed', self.program)
 
-    def save(self, command, title, refusals, name, pick):
+    def save(self, command, title, refusals, name, pick, refused_type=None):
         """Opens the dialog by its key, gives the refused names, then the bare
-        name with the type picked by the keys `pick` in the type list."""
+        name with the type picked by the keys `pick` in the type list. With
+        `refused_type` (the path, the keys picking a type that refuses the
+        picture, the reason) the dialog comes back with that path, and name
+        None keeps it."""
         self.program.xdotool('windowfocus', '--sync', self.window)
         self.program.xdotool('key', 'ctrl+alt+shift+' + KEYS[command].lower())
         for path, reason in refusals:
             self.refused(title, path, reason)
-        self.type_name(title, self.path(name))
+        if refused_type:
+            path, refused_pick, reason = refused_type
+            self.refused(title, path, reason, refused_pick)
+        if name is None:
+            # The name field holds the words the dialog came back with.
+            self.dialog(title)
+        else:
+            self.type_name(title, self.path(name))
         # Tab goes from the name field to the type list.
         self.program.xdotool('key', 'Tab')
         self.program.xdotool('key', '--delay', '30', *pick)
@@ -149,8 +171,8 @@ def test(arguments, workspace):
         session.save('miSaveAnimBrush', '^Save AnimBrush$', [blank, missing], 'pens', ['G', 'I', 'F'])
         e2e.wait_for_file(program, session.path('pens.gif'), 'the animated brush as GIF', image_format)
 
-        session.save('miSaveAnimationAs', '^Save Animation$', [blank, (session.path('x/'), MISSING)], 'walk',
-                     ['P', 'N', 'G'])
+        session.save('miSaveAnimationAs', '^Save Animation$', [blank, (session.path('x/'), MISSING)], None,
+                     ['P', 'N', 'G'], refused_type=(session.path('walk'), ['A', 'N', 'I'], NOT_A_CURSOR))
         e2e.confirm_export_settings(program)
         # A sprite sheet asks its rows: one.
         session.dialog('^Sprite Sheet')
@@ -158,7 +180,8 @@ def test(arguments, workspace):
         e2e.wait_for_file(program, session.path('walk.png'), 'the sprite sheet', image_format)
 
         # "shot" in the preselected PNG would be the folder shot.png.
-        session.save('miSaveImageAs', '^Save Image$', [blank, (session.path('shot'), FOLDER)], 'frame',
+        session.save('miSaveImageAs', '^Save Image$',
+                     [blank, (session.path('shot'), FOLDER), (session.path('n' * 255), TOO_LONG)], 'frame',
                      ['G', 'I', 'F'])
         e2e.confirm_export_settings(program)
         e2e.wait_for_file(program, session.path('frame.gif'), 'the frame as GIF', image_format)

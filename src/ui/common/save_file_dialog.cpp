@@ -28,7 +28,8 @@ void KeepUsersWords(TFileDialogRequest& request, const TFileDialogAnswer& answer
 } // namespace
 
 std::optional<TFileDialogAnswer> AskForFileToSave(QWidget* parent, TFileDialogRequest request,
-                                                  const TFileToWrite& fileToWrite, const QString& headline)
+                                                  const TFileToWrite& fileToWrite, const QString& headline,
+                                                  const TPictureRefusal& pictureRefusal)
 {
     for (;;) {
         const std::optional<TFileDialogAnswer> answer = ExecuteTypedFileDialog(parent, request);
@@ -36,11 +37,18 @@ std::optional<TFileDialogAnswer> AskForFileToSave(QWidget* parent, TFileDialogRe
             return std::nullopt;
         const QString fileName = fileToWrite ? fileToWrite(*answer) : answer->fileName;
         const QString refusal = SaveFileNameRefusal(answer->fileName, fileName);
-        if (refusal.isEmpty())
-            return TFileDialogAnswer(fileName, answer->filterIndex);
-        const QString words =
-            headline.isEmpty() ? GetText(QStringLiteral("STRING_CONST.general.error.fileNotSaved")) : headline;
-        ExecuteMessage(FileErrorText(words, fileName, refusal), mtError, {mbOK});
+        if (refusal.isEmpty()) {
+            const TFileDialogAnswer chosen(fileName, answer->filterIndex);
+            const QString refusedPicture = pictureRefusal ? pictureRefusal(chosen) : QString();
+            if (refusedPicture.isEmpty())
+                return chosen;
+            // The type's own words, as a failed write would give them.
+            ExecuteMessage(refusedPicture, mtError, {mbOK});
+        } else {
+            const QString words =
+                headline.isEmpty() ? GetText(QStringLiteral("STRING_CONST.general.error.fileNotSaved")) : headline;
+            ExecuteMessage(FileErrorText(words, fileName, refusal), mtError, {mbOK});
+        }
         KeepUsersWords(request, *answer);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,28 +18,49 @@ class QWidget;
 // type picked, say); unset, the chosen path itself.
 using TFileToWrite = std::function<QString(const TFileDialogAnswer&)>;
 
+// Why the type picked cannot take the picture (a writer's refusal of its
+// size or colours), asked once the name passed; empty when it can.
+using TPictureRefusal = std::function<QString(const TFileDialogAnswer&)>;
+
 // Shows a save dialog until the user names a file that can be written or
-// cancels. A blank name, a folder or a folder that is not there is refused
-// with a word, and the dialog comes back with the user's words and type.
+// cancels. A blank name, a name too long, a folder or a folder that is not
+// there is refused with a word, and so is a type whose pictureRefusal
+// speaks; the dialog then comes back with the user's words and type.
 // The answer carries the file to write and the type picked. headline: the
 // refusal's first words, "The File could not be saved." when empty.
 std::optional<TFileDialogAnswer> AskForFileToSave(QWidget* parent, TFileDialogRequest request,
                                                   const TFileToWrite& fileToWrite = {},
-                                                  const QString& headline = QString());
+                                                  const QString& headline = QString(),
+                                                  const TPictureRefusal& pictureRefusal = {});
+
+// Why a writer cannot take the picture to be saved; empty when it can. (Not
+// deduced from: a lambda is taken for it.)
+template <typename TWriter>
+using TWriterRefusal = std::type_identity_t<std::function<QString(TWriter&)>>;
 
 // The save dialog of a type list: the file to write, ending as the writer of
 // the type picked (or typed) does, and that writer; nothing on cancel.
+// refusal: why that writer cannot take the picture, empty when it can; a
+// refused type brings the dialog back.
 template <typename TWriter>
-std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent, const TFileDialogRequest& request,
-                                                                 const std::vector<TWriter*>& writers)
+std::optional<std::pair<QString, TWriter*>>
+AskForFileAndWriter(QWidget* parent, const TFileDialogRequest& request, const std::vector<TWriter*>& writers,
+                    const TWriterRefusal<TWriter>& refusal = {})
 {
     TWriter* writer = nullptr;
-    const std::optional<TFileDialogAnswer> answer =
-        AskForFileToSave(parent, request, [&writers, &writer](const TFileDialogAnswer& chosen) {
+    TPictureRefusal pictureRefusal;
+    if (refusal)
+        pictureRefusal = [&writer, &refusal](const TFileDialogAnswer&) {
+            return writer != nullptr ? refusal(*writer) : QString();
+        };
+    const std::optional<TFileDialogAnswer> answer = AskForFileToSave(
+        parent, request,
+        [&writers, &writer](const TFileDialogAnswer& chosen) {
             writer = WriterForPickedType(writers, chosen.fileName, chosen.filterIndex);
             return writer != nullptr ? ReplaceFileExtension(chosen.fileName, writer->getFileExtension())
                                      : chosen.fileName;
-        });
+        },
+        QString(), pictureRefusal);
     if (!answer)
         return std::nullopt;
     return std::make_pair(answer->fileName, writer);

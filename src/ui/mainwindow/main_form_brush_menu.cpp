@@ -241,7 +241,8 @@ template <typename TWriter>
 std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent, const char* title,
                                                                  const QString& filter,
                                                                  const std::vector<TWriter*>& writers,
-                                                                 const QString& rememberedType)
+                                                                 const QString& rememberedType,
+                                                                 const TWriterRefusal<TWriter>& refusal = {})
 {
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;
@@ -249,7 +250,7 @@ std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent,
     request.folder = BrushFolder();
     request.filter = filter;
     request.filterIndex = PreselectedTypePosition(writers, rememberedType, QString());
-    auto chosen = AskForFileAndWriter(parent, request, writers);
+    auto chosen = AskForFileAndWriter(parent, request, writers, refusal);
     if (chosen)
         BrushFolder() = QFileInfo(chosen->first).absolutePath();
     return chosen;
@@ -596,8 +597,13 @@ void TMainForm::saveBrushCommand()
     TFileAccessorManager* manager = FileAccessorManager();
     if (CurrentProject == nullptr || brush == nullptr || manager == nullptr)
         return;
-    const auto chosen = AskForFileAndWriter(this, "Save Brush", manager->imageWriteFileFilter(),
-                                            manager->imageWriteFileAccessors(), AppPresets.defaultImageFileType);
+    // A type that cannot take the brush brings the dialog back.
+    const auto refusal = [brush](TImageFileAccessor& candidate) {
+        return candidate.framesRefusal(brush->getCurrentFrame(fctIndexedColor), brush->getCurrentFrame(fctAlpha));
+    };
+    const auto chosen =
+        AskForFileAndWriter(this, "Save Brush", manager->imageWriteFileFilter(), manager->imageWriteFileAccessors(),
+                            AppPresets.defaultImageFileType, refusal);
     TImageFileAccessor* writer = chosen ? chosen->second : nullptr;
     if (writer == nullptr) {
         RefreshViewCursor();
@@ -630,9 +636,14 @@ void TMainForm::saveAnimBrushCommand()
     if (project == nullptr || brush == nullptr || manager == nullptr)
         return;
     RefreshViewCursor();
+    // A type that cannot take the brush brings the dialog back.
+    const auto refusal = [brush](TAnimationFileAccessor& candidate) {
+        candidate.reset();
+        return candidate.planesRefusal(brush->framePlanes());
+    };
     const auto chosen =
         AskForFileAndWriter(this, "Save AnimBrush", manager->animationWriteFileFilter(),
-                            manager->animationWriteFileAccessors(), AppPresets.defaultAnimationFileType);
+                            manager->animationWriteFileAccessors(), AppPresets.defaultAnimationFileType, refusal);
     TAnimationFileAccessor* writer = chosen ? chosen->second : nullptr;
     if (writer == nullptr)
         return;

@@ -99,7 +99,8 @@ std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent,
                                                                  const QString& folder, const QString& fileName,
                                                                  const QString& filter,
                                                                  const std::vector<TWriter*>& writers,
-                                                                 int32_t position)
+                                                                 int32_t position,
+                                                                 const TWriterRefusal<TWriter>& refusal = {})
 {
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;
@@ -108,7 +109,7 @@ std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent,
     request.fileName = fileName;
     request.filter = filter;
     request.filterIndex = position;
-    return AskForFileAndWriter(parent, request, writers);
+    return AskForFileAndWriter(parent, request, writers, refusal);
 }
 
 QString FolderOf(const QString& fileName, const QString& fallback)
@@ -153,9 +154,14 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
         const int32_t position = PreselectedTypePosition(writers, hasImageFile ? frame->imageFileType : QString(),
                                                          AppPresets.defaultImageFileType);
         const QString proposed = QFileInfo(hasImageFile ? frame->imageFileName : project.fileName()).completeBaseName();
+        // A type that cannot take the frame brings the dialog back.
+        const auto refusal = [&project](TImageFileAccessor& candidate) {
+            candidate.setProject(&project);
+            return candidate.projectFrameRefusal(project.getActiveFrameIndex(), project.frameExportSettings);
+        };
         const auto chosen =
             AskForFileAndWriter(this, "Save Image", FolderOf(frame->imageFileName, AppPresets.imageSaveFolder),
-                                proposed, manager->imageWriteFileFilter(), writers, position);
+                                proposed, manager->imageWriteFileFilter(), writers, position, refusal);
         if (!chosen)
             return false;
         std::tie(file, writer) = *chosen;
@@ -219,9 +225,19 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
         const QString proposed =
             QFileInfo(HasFolder(project.animationFileName) ? project.animationFileName : project.fileName())
                 .completeBaseName();
+        // A type that cannot take the project brings the dialog back.
+        const auto refusal = [&project](TAnimationFileAccessor& candidate) {
+            candidate.reset();
+            candidate.setProject(&project);
+            const TExportFrameRange range = ExportFrameRange(project.frameExportSettings, project.getFrameCount());
+            candidate.setFirstFrame(range.firstFrame);
+            candidate.setFramesToProcess(range.framesToProcess);
+            return candidate.projectRefusal();
+        };
         const auto chosen = AskForFileAndWriter(this, "Save Animation",
                                                 FolderOf(project.animationFileName, AppPresets.animationSaveFolder),
-                                                proposed, manager->animationWriteFileFilter(), writers, position);
+                                                proposed, manager->animationWriteFileFilter(), writers, position,
+                                                refusal);
         if (!chosen)
             return false;
         project.AviCompressOptionsDefined = false;

@@ -79,6 +79,7 @@
 #include "tools/framework/tool_manager.h"
 #include "ui/common/color_dialog_util.h"
 #include "ui/common/key_sequence_shortcut.h"
+#include "ui/common/save_file_dialog.h"
 #include "ui/common/screen_fitting.h"
 #include "ui/common/tool_window_geometry.h"
 #include "ui/controls/cached_frame_style.h"
@@ -441,11 +442,17 @@ void TDlgFloatingPalette::createActions()
             loadStencil(file);
     });
     addAction("actionSaveStencil", QStringLiteral("Save..."), nullptr, [this] {
-        const QString folder = ReadRegistryString(QStringLiteral("Directories"), QStringLiteral("StenSaveDir"), {});
-        const QString file = QFileDialog::getSaveFileName(this, QString(), folder, QStringLiteral("*.stn"), nullptr,
-                                                          QFileDialog::DontConfirmOverwrite);
-        if (!file.isEmpty())
-            saveStencil(file);
+        TFileDialogRequest request;
+        request.kind = TFileDialogRequest::fdSave;
+        request.folder = ReadRegistryString(QStringLiteral("Directories"), QStringLiteral("StenSaveDir"), {});
+        request.filter = QStringLiteral("Stencil|*.stn");
+        // The name checks see the file written, with its ending.
+        const std::optional<TFileDialogAnswer> chosen =
+            AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
+                return ReplaceFileExtension(answer.fileName, QStringLiteral("stn"));
+            });
+        if (chosen)
+            saveStencil(chosen->fileName);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,7 @@
 #include "model/paint/stencil.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
+#include "ui/common/dialog_presenters.h"
 #include "model/project/project_layer_stack.h"
 #include "model/project/project_settings.h"
 #include "platform/private_work_folder.h"
@@ -654,6 +656,37 @@ TEST_F(FloatingPaletteTest, StencilFilesSaveAsStnAndLoadWithoutUndo)
     window->findAction(QStringLiteral("actionClearStencil"))->trigger();
     EXPECT_TRUE(stencil.isEmpty());
     EXPECT_EQ(steps(), before + 1);
+}
+
+// Save... checks the name as every save dialog does: a blank one is refused
+// and the dialog comes back with it.
+TEST_F(FloatingPaletteTest, StencilSaveRefusesABlankNameAndAsksAgain)
+{
+    project->stencil()->setStencil(1);
+    std::vector<TFileDialogRequest> requests;
+    QStringList answers{FFolder.filePath(QStringLiteral(" ")), FFolder.filePath(QStringLiteral("kept.txt"))};
+    QStringList messages;
+    SetFileDialogPresenter([&](QWidget*, const TFileDialogRequest& request) -> std::optional<TFileDialogAnswer> {
+        requests.push_back(request);
+        if (answers.isEmpty())
+            return std::nullopt;
+        return TFileDialogAnswer(answers.takeFirst());
+    });
+    SetMessagePresenter([&](const QString& text, TMsgDlgType, TMsgDlgButtons) {
+        messages << text;
+        return static_cast<int32_t>(mrOk);
+    });
+    window->findAction(QStringLiteral("actionSaveStencil"))->trigger();
+    SetFileDialogPresenter({});
+    SetMessagePresenter({});
+
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].kind, TFileDialogRequest::fdSave);
+    EXPECT_EQ(requests[1].fileName, QStringLiteral(" "));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("\nIts Name is blank."))) << messages[0].toStdString();
+    EXPECT_EQ(QDir(FFolder.path()).entryList({QStringLiteral("*.stn")}, QDir::Files),
+              QStringList{QStringLiteral("kept.stn")});
 }
 
 } // namespace
