@@ -108,6 +108,44 @@ TEST_F(MainFormViewMenuTest, FirstStartStoresTheDefaultLayoutArrangesThreeColumn
     EXPECT_TRUE(workspaces().collectWindowPositions().equals(manager.getDefaultLayout().windowPositions));
 }
 
+// The first start's arrangement follows the main window until the window
+// manager has maximised it, which a busy one does late. A window the user
+// moved meanwhile through the window manager (no placement of the program's
+// own) stays where they put it, and so does the stored layout.
+TEST_F(MainFormViewMenuTest, LateMaximiseArrangesAgainUnlessTheUserMovedAWindowMeanwhile)
+{
+    QApplication::processEvents();
+    for (const bool userMoved : {false, true}) {
+        SCOPED_TRACE(userMoved);
+        const TRectangle arranged = preview().getPosition();
+        if (userMoved)
+            preview().move(arranged.left - 60, arranged.top + 60);
+        const TRectangle before = preview().getPosition();
+        // The window manager's maximise, late: the main window grows (a
+        // resize by the program would end the maximised state).
+        form->resize(form->width() + 120, form->height() + 60);
+        form->overrideWindowState(Qt::WindowMaximized);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(form->isMaximized());
+        const TRectangle after = preview().getPosition();
+        const TAppWindowPositions stored = WindowLayoutManager()->getDefaultLayout().windowPositions;
+        if (userMoved) {
+            EXPECT_TRUE(after.equals(before)) << after.left << "," << after.top;
+        } else {
+            // Arranged again for the grown main window, and stored.
+            EXPECT_FALSE(after.equals(before));
+            EXPECT_EQ(stored[TAppWindowPositions::preview].left, after.left);
+            EXPECT_EQ(stored[TAppWindowPositions::preview].top, after.top);
+        }
+        workspaces().storeDefaultLayoutAtExit();
+        TWindowLayoutManager reloaded;
+        reloaded.load();
+        EXPECT_EQ(reloaded.getDefaultLayout().windowPositions[TAppWindowPositions::preview].left, after.left);
+        EXPECT_EQ(reloaded.getDefaultLayout().windowPositions[TAppWindowPositions::preview].top, after.top);
+    }
+}
+
 TEST_F(MainFormViewMenuTest, SavedWorkspaceKeepsAMovedWindowAndReloadPutsItBack)
 {
     runStartUp();

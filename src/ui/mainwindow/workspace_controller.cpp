@@ -21,12 +21,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -295,8 +297,10 @@ bool TWorkspaceController::applyWindowPositions(const TAppWindowPositions& posit
     // opens with the default layout) still follows the main window.
     const TWindowLayoutManager* manager = WindowLayoutManager();
     if (FArrangementFollowsMainWindow && manager != nullptr
-        && positions.equals(manager->get(TWindowLayoutManager::getDefaultLayoutName()).windowPositions))
+        && positions.equals(manager->get(TWindowLayoutManager::getDefaultLayoutName()).windowPositions)) {
         FArrangedPlacements = toolWindowPlacements();
+        rememberArrangedPlaces();
+    }
     return repaired;
 }
 
@@ -523,6 +527,39 @@ void TWorkspaceController::rememberArrangement()
 {
     FArrangedPlacements = toolWindowPlacements();
     FArrangedArea = workSpaceArea();
+    rememberArrangedPlaces();
+}
+
+void TWorkspaceController::rememberArrangedPlaces()
+{
+    const TLayoutWindows current = windows();
+    for (size_t i = 0; i < current.size(); ++i) {
+        const TBaseForm* form = current[i];
+        const bool shown = form != nullptr && form != &FMainWindow && form->formWidget().isVisible();
+        FArrangedPlaces[i] = shown ? form->getPosition() : TRectangle{};
+    }
+}
+
+bool TWorkspaceController::movedSinceArrangement() const
+{
+    const TLayoutWindows current = windows();
+    for (size_t i = 0; i < current.size(); ++i) {
+        const TBaseForm* form = current[i];
+        const TRectangle& arranged = FArrangedPlaces[i];
+        if (form == nullptr || form == &FMainWindow || arranged.isEmpty() || !form->formWidget().isVisible())
+            continue;
+        // A frame drawn after the arrangement moves the window's corner by
+        // at most its width and grows it by as much.
+        const QMargins frame = form->normalFrameMargins();
+        const int64_t across = int64_t{frame.left()} + frame.right();
+        const int64_t down = int64_t{frame.top()} + frame.bottom();
+        const TRectangle now = form->getPosition();
+        const auto beyond = [](int64_t a, int64_t b, int64_t allowed) { return std::abs(a - b) > allowed; };
+        if (beyond(now.left, arranged.left, across) || beyond(now.top, arranged.top, down)
+            || beyond(now.width, arranged.width, across) || beyond(now.height, arranged.height, down))
+            return true;
+    }
+    return false;
 }
 
 std::array<int32_t, TAppWindowPositions::WindowCount> TWorkspaceController::toolWindowPlacements() const
@@ -537,7 +574,7 @@ std::array<int32_t, TAppWindowPositions::WindowCount> TWorkspaceController::tool
 
 void TWorkspaceController::followMainWindowSize()
 {
-    if (!FMainWindow.isMaximized() || toolWindowPlacements() != FArrangedPlacements) {
+    if (!FMainWindow.isMaximized() || toolWindowPlacements() != FArrangedPlacements || movedSinceArrangement()) {
         FArrangementFollowsMainWindow = false;
         return;
     }
