@@ -548,15 +548,12 @@ bool TWorkspaceController::movedSinceArrangement() const
         const TRectangle& arranged = FArrangedPlaces[i];
         if (form == nullptr || form == &FMainWindow || arranged.isEmpty() || !form->formWidget().isVisible())
             continue;
-        // A frame drawn after the arrangement moves the window's corner by
-        // at most its width and grows it by as much.
+        // Only the corner counts: windows size themselves to their content.
+        // A frame drawn after the arrangement moves it by at most its width.
         const QMargins frame = form->normalFrameMargins();
-        const int64_t across = int64_t{frame.left()} + frame.right();
-        const int64_t down = int64_t{frame.top()} + frame.bottom();
         const TRectangle now = form->getPosition();
-        const auto beyond = [](int64_t a, int64_t b, int64_t allowed) { return std::abs(a - b) > allowed; };
-        if (beyond(now.left, arranged.left, across) || beyond(now.top, arranged.top, down)
-            || beyond(now.width, arranged.width, across) || beyond(now.height, arranged.height, down))
+        if (std::abs(int64_t{now.left} - arranged.left) > int64_t{frame.left()} + frame.right()
+            || std::abs(int64_t{now.top} - arranged.top) > int64_t{frame.top()} + frame.bottom())
             return true;
     }
     return false;

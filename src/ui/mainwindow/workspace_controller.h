@@ -123,8 +123,8 @@ private:
     // Where the tool windows stand now, for movedSinceArrangement.
     void rememberArrangedPlaces();
     // A tool window stands elsewhere than the arrangement put it, beyond what
-    // the window manager's frame accounts for: moved or sized by the user
-    // through the window manager, which the placement counts do not see.
+    // the window manager's frame accounts for: moved by the user through the
+    // window manager, which the placement counts do not see.
     bool movedSinceArrangement() const;
 
     TBaseMainWindow& FMainWindow;
