@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -223,6 +224,8 @@ QString Save(const QString& path, TFrameSet& frames, const TDelays& delays, cons
 class GifWriter : public ::testing::Test
 {
 protected:
+    // The error texts come from the text table, whichever suite runs first.
+    static void SetUpTestSuite() { InitializeTextResources(QDir::tempPath() + QStringLiteral("/x3-no-language/")); }
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
