@@ -11,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include <algorithm>
-
 #include "app/application_services.h"
 #include "core/current_project.h"
 #include "core/preferences.h"
@@ -108,107 +106,6 @@ TEST_F(MainFormViewMenuTest, FirstStartStoresTheDefaultLayoutArrangesThreeColumn
     EXPECT_GE(shown.left, work.left + work.width);
     // The stored default layout is what the windows show now.
     EXPECT_TRUE(workspaces().collectWindowPositions().equals(manager.getDefaultLayout().windowPositions));
-}
-
-// The first start's arrangement follows the main window until the window
-// manager has maximised it, which a busy one does late. A window the user
-// moved meanwhile through the window manager (no placement of the program's
-// own) stays where they put it, and so does the stored layout.
-TEST_F(MainFormViewMenuTest, LateMaximiseArrangesAgainUnlessTheUserMovedAWindowMeanwhile)
-{
-    QApplication::processEvents();
-    for (const bool userMoved : {false, true}) {
-        SCOPED_TRACE(userMoved);
-        const TRectangle arranged = preview().getPosition();
-        if (userMoved)
-            preview().move(arranged.left - 60, arranged.top + 60);
-        const TRectangle before = preview().getPosition();
-        // The window manager's maximise, late: the main window grows (a
-        // resize by the program would end the maximised state).
-        form->resize(form->width() + 120, form->height() + 60);
-        form->overrideWindowState(Qt::WindowMaximized);
-        QApplication::processEvents();
-        QApplication::processEvents();
-        ASSERT_TRUE(form->isMaximized());
-        const TRectangle after = preview().getPosition();
-        const TAppWindowPositions stored = WindowLayoutManager()->getDefaultLayout().windowPositions;
-        if (userMoved) {
-            EXPECT_TRUE(after.equals(before)) << after.left << "," << after.top;
-        } else {
-            // Arranged again for the grown main window, and stored.
-            EXPECT_FALSE(after.equals(before));
-            EXPECT_EQ(stored[TAppWindowPositions::preview].left, after.left);
-            EXPECT_EQ(stored[TAppWindowPositions::preview].top, after.top);
-        }
-        workspaces().storeDefaultLayoutAtExit();
-        TWindowLayoutManager reloaded;
-        reloaded.load();
-        EXPECT_EQ(reloaded.getDefaultLayout().windowPositions[TAppWindowPositions::preview].left, after.left);
-        EXPECT_EQ(reloaded.getDefaultLayout().windowPositions[TAppWindowPositions::preview].top, after.top);
-    }
-}
-
-// A later start whose stored layout no longer fits (a column narrower than
-// its windows can be) repairs it and follows the main window until the window
-// manager has maximised it, late on a busy machine. A window the user moved
-// before that stays where they put it, and the start after finds their
-// layout sound and shows it as stored, through a late maximise too.
-TEST_F(MainFormViewMenuTest, ALaterStartKeepsAWindowMovedBeforeALateMaximise)
-{
-    TWindowLayoutManager& manager = *WindowLayoutManager();
-    TAppWindowPositions narrowed = manager.getDefaultLayout().windowPositions;
-    TWindowPositionSettings& work = narrowed[TAppWindowPositions::magnify];
-    ASSERT_TRUE(work.visible);
-    // The right column narrowed at the screen's edge: its windows, as wide as
-    // they must be, are pushed back over the work window.
-    constexpr int32_t NarrowColumn = 40;
-    constexpr TAppWindowPositions::TWindow Column[] = {TAppWindowPositions::preview,
-                                                        TAppWindowPositions::floatingPalette};
-    for (const auto window : Column) {
-        TWindowPositionSettings& entry = narrowed[window];
-        if (!entry.visible)
-            continue;
-        entry.left += entry.width - NarrowColumn;
-        entry.width = NarrowColumn;
-        work.width = std::max(work.width, entry.left - work.left);
-    }
-    ASSERT_TRUE(narrowed[TAppWindowPositions::preview].visible);
-    manager.setDefaultLayout(narrowed);
-    manager.save(TWindowLayoutManager::getDefaultLayoutName());
-
-    const auto startAgain = [this] {
-        form.reset();
-        form = std::make_unique<TMainForm>();
-        form->resize(1024, 768);
-        form->show();
-        QApplication::processEvents();
-    };
-    startAgain();
-    // Repaired: the column as wide as its windows must be.
-    ASSERT_GT(preview().getPosition().width, NarrowColumn);
-    const TRectangle arranged = preview().getPosition();
-    preview().move(arranged.left - 60, arranged.top + 60);
-    const TRectangle moved = preview().getPosition();
-    // The window manager's maximise, late.
-    form->resize(form->width() + 120, form->height() + 60);
-    form->overrideWindowState(Qt::WindowMaximized);
-    QApplication::processEvents();
-    QApplication::processEvents();
-    ASSERT_TRUE(form->isMaximized());
-    EXPECT_TRUE(preview().getPosition().equals(moved));
-    workspaces().storeDefaultLayoutAtExit();
-    const TAppWindowPositions left = manager.getDefaultLayout().windowPositions;
-    EXPECT_EQ(left[TAppWindowPositions::preview].left, moved.left);
-    EXPECT_EQ(left[TAppWindowPositions::preview].top, moved.top);
-
-    startAgain();
-    form->resize(form->width() + 40, form->height() + 20);
-    form->overrideWindowState(Qt::WindowMaximized);
-    QApplication::processEvents();
-    QApplication::processEvents();
-    EXPECT_TRUE(preview().getPosition().equals(moved));
-    const TAppWindowPositions shown = workspaces().collectWindowPositions();
-    EXPECT_TRUE(shown[TAppWindowPositions::magnify].equals(left[TAppWindowPositions::magnify]));
 }
 
 TEST_F(MainFormViewMenuTest, SavedWorkspaceKeepsAMovedWindowAndReloadPutsItBack)

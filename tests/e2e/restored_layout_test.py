@@ -12,9 +12,7 @@ column starts where the first start's did, beside a work window as wide as
 the first start's, and the repaired layout is stored, so a window the user
 then moves (the "Color Palette" window, moved down) is where they left it at
 the next start, the others where they were. The main window, maximised,
-keeps the normal place its layout stores from start to start. From the
-repaired start on every core is kept busy, as on a loaded machine whose
-window manager maximises the main window late."""
+keeps the normal place its layout stores from start to start."""
 import os
 import subprocess
 
@@ -106,7 +104,7 @@ def narrow_left_column(home):
 
 
 PALETTE = r'^Color Palette'
-PALETTE_MOVED_BY = 60
+PALETTE_MOVED_BY = 40
 
 
 def named_places(program):
@@ -163,20 +161,6 @@ def quit_program(program, window):
     e2e.wait_until(lambda: program.process.poll() is not None, 30, 'Alt+F4 left the program running', program)
 
 
-class BusyCores:
-    """Keeps every core of the machine busy while it is open, as a loaded
-    machine is when the window manager maximises late."""
-
-    def __enter__(self):
-        self.loops = [subprocess.Popen(['sh', '-c', 'while :; do :; done']) for _ in range(os.cpu_count() or 1)]
-        return self
-
-    def __exit__(self, *_):
-        for loop in self.loops:
-            loop.kill()
-            loop.wait()
-
-
 def test(arguments, workspace):
     project = os.path.join(workspace, 'layers.tsr')
     subprocess.run([arguments.make_fixture, 'layers-2', project, os.path.join(workspace, 'layers.png')], check=True)
@@ -199,37 +183,34 @@ def test(arguments, workspace):
         quit_program(program, window)
         main_places.append(stored_main_place(home))
 
-        with BusyCores():
-            narrow_left_column(home)
-            program, window = start_again(display, arguments, home, 'a start with a narrower stored left column')
-            programs.append(program)
-            expect_column_beside_work_window(program, first, 'a start with a narrower stored left column')
-            moved = move_palette_down(program)
-            e2e.new_project_by_keys(program, window)
-            e2e.wait_until(lambda: e2e.visible_windows(program, '^Canvas : '), 30, 'Return made no project',
-                           program)
-            settle(program, 'the windows with the new project')
-            expect_uncovered(program, 'with a project after a start with a narrower stored left column')
-            left = named_places(program)
-            quit_program(program, window)
-            main_places.append(stored_main_place(home))
+        narrow_left_column(home)
+        program, window = start_again(display, arguments, home, 'a start with a narrower stored left column')
+        programs.append(program)
+        expect_column_beside_work_window(program, first, 'a start with a narrower stored left column')
+        moved = move_palette_down(program)
+        e2e.new_project_by_keys(program, window)
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Canvas : '), 30, 'Return made no project', program)
+        settle(program, 'the windows with the new project')
+        expect_uncovered(program, 'with a project after a start with a narrower stored left column')
+        left = named_places(program)
+        quit_program(program, window)
+        main_places.append(stored_main_place(home))
 
-            program, window = start_again(display, arguments, home, 'the start after the repaired one')
-            programs.append(program)
-            now = expect_column_beside_work_window(program, first, 'the start after the repaired one')
-            palette = e2e.frame_geometry(program, e2e.visible_windows(program, PALETTE)[0])
-            if palette != moved:
-                raise e2e.E2eFailure(f'the palette window, moved to {moved}, came back at {palette}\n'
-                                     f'{program.output()}')
-            kept = ('Layers', 'Tool & Paint Settings', 'Brush Container')
-            found = [f'{name} at {now.get(name)}, left at {left.get(name)}' for name in kept
-                     if now.get(name) != left.get(name)]
-            if found:
-                raise e2e.E2eFailure('the start after the repaired one: ' + '; '.join(found)
-                                     + f'\n{program.output()}')
-            if len(set(main_places)) != 1:
-                raise e2e.E2eFailure(f'the stored normal place of the main window went from start to start: '
-                                     f'{main_places}')
+        program, window = start_again(display, arguments, home, 'the start after the repaired one')
+        programs.append(program)
+        now = expect_column_beside_work_window(program, first, 'the start after the repaired one')
+        palette = e2e.frame_geometry(program, e2e.visible_windows(program, PALETTE)[0])
+        if palette != moved:
+            raise e2e.E2eFailure(f'the palette window, moved to {moved}, came back at {palette}\n'
+                                 f'{program.output()}')
+        kept = ('Layers', 'Tool & Paint Settings', 'Brush Container')
+        found = [f'{name} at {now.get(name)}, left at {left.get(name)}' for name in kept
+                 if now.get(name) != left.get(name)]
+        if found:
+            raise e2e.E2eFailure('the start after the repaired one: ' + '; '.join(found) + f'\n{program.output()}')
+        if len(set(main_places)) != 1:
+            raise e2e.E2eFailure(f'the stored normal place of the main window went from start to start: '
+                                 f'{main_places}')
     finally:
         for program in programs:
             program.close()

@@ -21,14 +21,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMainWindow>
-#include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolButton>
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -297,10 +295,8 @@ bool TWorkspaceController::applyWindowPositions(const TAppWindowPositions& posit
     // opens with the default layout) still follows the main window.
     const TWindowLayoutManager* manager = WindowLayoutManager();
     if (FArrangementFollowsMainWindow && manager != nullptr
-        && positions.equals(manager->get(TWindowLayoutManager::getDefaultLayoutName()).windowPositions)) {
+        && positions.equals(manager->get(TWindowLayoutManager::getDefaultLayoutName()).windowPositions))
         FArrangedPlacements = toolWindowPlacements();
-        rememberArrangedPlaces();
-    }
     return repaired;
 }
 
@@ -527,36 +523,6 @@ void TWorkspaceController::rememberArrangement()
 {
     FArrangedPlacements = toolWindowPlacements();
     FArrangedArea = workSpaceArea();
-    rememberArrangedPlaces();
-}
-
-void TWorkspaceController::rememberArrangedPlaces()
-{
-    const TLayoutWindows current = windows();
-    for (size_t i = 0; i < current.size(); ++i) {
-        const TBaseForm* form = current[i];
-        const bool shown = form != nullptr && form != &FMainWindow && form->formWidget().isVisible();
-        FArrangedPlaces[i] = shown ? form->getPosition() : TRectangle{};
-    }
-}
-
-bool TWorkspaceController::movedSinceArrangement() const
-{
-    const TLayoutWindows current = windows();
-    for (size_t i = 0; i < current.size(); ++i) {
-        const TBaseForm* form = current[i];
-        const TRectangle& arranged = FArrangedPlaces[i];
-        if (form == nullptr || form == &FMainWindow || arranged.isEmpty() || !form->formWidget().isVisible())
-            continue;
-        // Only the corner counts: windows size themselves to their content.
-        // A frame drawn after the arrangement moves it by at most its width.
-        const QMargins frame = form->normalFrameMargins();
-        const TRectangle now = form->getPosition();
-        if (std::abs(int64_t{now.left} - arranged.left) > int64_t{frame.left()} + frame.right()
-            || std::abs(int64_t{now.top} - arranged.top) > int64_t{frame.top()} + frame.bottom())
-            return true;
-    }
-    return false;
 }
 
 std::array<int32_t, TAppWindowPositions::WindowCount> TWorkspaceController::toolWindowPlacements() const
@@ -571,7 +537,7 @@ std::array<int32_t, TAppWindowPositions::WindowCount> TWorkspaceController::tool
 
 void TWorkspaceController::followMainWindowSize()
 {
-    if (!FMainWindow.isMaximized() || toolWindowPlacements() != FArrangedPlacements || movedSinceArrangement()) {
+    if (!FMainWindow.isMaximized() || toolWindowPlacements() != FArrangedPlacements) {
         FArrangementFollowsMainWindow = false;
         return;
     }

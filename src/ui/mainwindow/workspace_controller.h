@@ -120,12 +120,6 @@ private:
     void followMainWindowSize();
     // The default arrangement stands: the main window's size is followed from here.
     void rememberArrangement();
-    // Where the tool windows stand now, for movedSinceArrangement.
-    void rememberArrangedPlaces();
-    // A tool window stands elsewhere than the arrangement put it, beyond what
-    // the window manager's frame accounts for: moved by the user through the
-    // window manager, which the placement counts do not see.
-    bool movedSinceArrangement() const;
 
     TBaseMainWindow& FMainWindow;
     TActionLookup FAction;
@@ -140,8 +134,6 @@ private:
     bool FArrangementFollowsMainWindow = false;
     bool FFollowQueued = false;
     std::array<int32_t, TAppWindowPositions::WindowCount> FArrangedPlacements{};
-    // Empty where the window was not shown.
-    std::array<TRectangle, TAppWindowPositions::WindowCount> FArrangedPlaces{};
     TRectangle FArrangedArea;
     bool FStartupAppStateMigrationDone = false;
 };
