@@ -46,6 +46,22 @@ def store_keys(home):
                      f'shortCutToggleSelectEditColorArea={e2e.SHIFT_CTRL_ALT | ord(TOGGLE_KEY)}\n')
 
 
+def open_edit_area(program):
+    """Shows the palette window (by its key where the layout hides it) and its
+    edit area (by the toggle key); the palette window's id."""
+    main = program.wait_for_window(TITLE)
+    e2e.work_window(program)
+    if not e2e.visible_windows(program, PALETTE_TITLE):
+        program.xdotool('windowfocus', '--sync', main)
+        program.xdotool('key', 'ctrl+alt+shift+' + PALETTE_KEY.lower())
+    e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE), 30, 'no palette window showed', program)
+    program.xdotool('windowfocus', '--sync', main)
+    program.xdotool('key', 'ctrl+alt+shift+' + TOGGLE_KEY.lower())
+    e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE + ' - Edit Color as RGB'), 30,
+                   'the key showed no edit area in the palette window', program)
+    return e2e.visible_windows(program, PALETTE_TITLE)[0]
+
+
 def channel_run(row, channel):
     """The longest run of pixels in the row where only the channel changes,
     as (start, length, shades), or None."""
@@ -201,17 +217,7 @@ def run_at(screen, arguments, workspace, project):
     display = e2e.VirtualDisplay(*screen)
     program = e2e.Program(display, arguments.tessary, [project], home, {'QT_SCALE_FACTOR': str(SCALE)})
     try:
-        main = program.wait_for_window(TITLE)
-        e2e.work_window(program)
-        if not e2e.visible_windows(program, PALETTE_TITLE):
-            program.xdotool('windowfocus', '--sync', main)
-            program.xdotool('key', 'ctrl+alt+shift+' + PALETTE_KEY.lower())
-        e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE), 30, 'no palette window showed', program)
-        program.xdotool('windowfocus', '--sync', main)
-        program.xdotool('key', 'ctrl+alt+shift+' + TOGGLE_KEY.lower())
-        e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE + ' - Edit Color as RGB'), 30,
-                       'the key showed no edit area in the palette window', program)
-        palette = e2e.visible_windows(program, PALETTE_TITLE)[0]
+        palette = open_edit_area(program)
         area = e2e.work_area(program)
 
         def reading(image):
@@ -243,17 +249,7 @@ def tabs_at_1x(arguments, workspace, project):
     display = e2e.VirtualDisplay(1024, 768)
     program = e2e.Program(display, arguments.tessary, [project], home)
     try:
-        main = program.wait_for_window(TITLE)
-        e2e.work_window(program)
-        if not e2e.visible_windows(program, PALETTE_TITLE):
-            program.xdotool('windowfocus', '--sync', main)
-            program.xdotool('key', 'ctrl+alt+shift+' + PALETTE_KEY.lower())
-        e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE), 30, 'no palette window showed', program)
-        program.xdotool('windowfocus', '--sync', main)
-        program.xdotool('key', 'ctrl+alt+shift+' + TOGGLE_KEY.lower())
-        e2e.wait_until(lambda: e2e.visible_windows(program, PALETTE_TITLE + ' - Edit Color as RGB'), 30,
-                       'the key showed no edit area in the palette window', program)
-        palette = e2e.visible_windows(program, PALETTE_TITLE)[0]
+        palette = open_edit_area(program)
         program.wait_for_settled_windows(time.time() + 30)
         check_page_tabs(program, palette, workspace)
     finally:
