@@ -108,6 +108,40 @@ TEST_F(MainFormViewMenuTest, FirstStartStoresTheDefaultLayoutArrangesThreeColumn
     EXPECT_TRUE(workspaces().collectWindowPositions().equals(manager.getDefaultLayout().windowPositions));
 }
 
+// The deferred start-up step that brings an older state up to date arranges
+// the windows at the first idle moment after the intro. A first start has
+// arranged them as its window showed: a window the user moved meanwhile
+// (through the window manager) stays there, and so does the stored layout.
+// A start with an older stored state arranges them anew.
+TEST_F(MainFormViewMenuTest, TheStateStepArrangesOnlyWhereTheStartHasNotAlready)
+{
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart);
+        if (!firstStart) {
+            TRegIniFile(GetRegistryRootKey()).WriteInteger(QStringLiteral("Misc"), QStringLiteral("appStateVersion"), 0);
+            form.reset();
+            form = std::make_unique<TMainForm>();
+            form->resize(1024, 768);
+            form->show();
+        }
+        // The window system's maximise of the main window has come.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const TRectangle arranged = preview().getPosition();
+        preview().move(arranged.left - 60, arranged.top + 60);
+        const TRectangle moved = preview().getPosition();
+        runStartUp();
+        EXPECT_EQ(TRegIniFile(GetRegistryRootKey()).ReadInteger(QStringLiteral("Misc"),
+                                                                QStringLiteral("appStateVersion"), 0),
+                  1);
+        workspaces().storeDefaultLayoutAtExit();
+        const TWindowPositionSettings stored =
+            WindowLayoutManager()->getDefaultLayout().windowPositions[TAppWindowPositions::preview];
+        EXPECT_EQ(preview().getPosition().equals(moved), firstStart);
+        EXPECT_EQ(stored.left == moved.left && stored.top == moved.top, firstStart);
+    }
+}
+
 TEST_F(MainFormViewMenuTest, SavedWorkspaceKeepsAMovedWindowAndReloadPutsItBack)
 {
     runStartUp();

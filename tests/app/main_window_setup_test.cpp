@@ -32,9 +32,11 @@
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/tool_manager.h"
 #include "ui/common/tooling_form.h"
+#include "ui/common/window_layout_manager.h"
 #include "ui/controls/spin_edit_track_bar.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/upper_control_panel.h"
+#include "ui/mainwindow/workspace_controller.h"
 
 namespace {
 
@@ -58,6 +60,9 @@ protected:
         // The start-up tips would wait for an answer.
         Preferences.showStartupTips = false;
         window = CreateMainWindow(PlainStart);
+        // The window manager maximises the main window late: until a test
+        // says it got there, the window does not fill the maximised area.
+        window->workspaces()->setMaximisedArea([this] { return maximisedArea; });
         window->show();
         window->layout()->activate();
         // The arranged work window is a narrow column on the small test
@@ -97,6 +102,7 @@ protected:
     QTemporaryDir documents;
     std::unique_ptr<TApplicationServices> services;
     std::unique_ptr<TMainForm> window;
+    QRect maximisedArea{-10000, -10000, 30000, 30000};
 };
 
 } // namespace
@@ -241,37 +247,77 @@ TEST_F(MainWindowSetupTest, AFirstStartPlacesTheToolWindowsOnTheWorkSpaceNotOver
     }
 }
 
-TEST_F(MainWindowSetupTest, TheFirstArrangementFollowsTheMaximisedWindowUntilAToolWindowIsPlacedOtherwise)
+// The first start's arrangement, made before the window manager maximised
+// the main window, follows the work space each time the window manager
+// changes the main window, the work window in its column beside the left one.
+class FirstArrangementTest : public MainWindowSetupTest
 {
-    // The start-up steps arrange once more at the first idle moments.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->postStartUpActionsDone(); }, 10000));
-    ASSERT_TRUE(window->isMaximized());
-    QWidget* area = window->findChild<QWidget*>(QStringLiteral("panelAppWorkSpace"));
-    ASSERT_NE(area, nullptr);
-    TToolingForm* layers = nullptr;
-    for (TToolingForm* form : ToolingForms())
-        if (QLatin1StringView(form->metaObject()->className()) == QLatin1StringView("TDlgLayers"))
-            layers = form;
-    ASSERT_NE(layers, nullptr);
-    // The window manager gets to the maximised size late: the work space
-    // changes and the window reports it.
-    const auto workSpaceChanges = [&](const QRect& geometry) {
+protected:
+    void SetUp() override
+    {
+        MainWindowSetupTest::SetUp();
+        // The start-up steps arrange once more at the first idle moments.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->postStartUpActionsDone(); }, 10000));
+        ASSERT_TRUE(window->isMaximized());
+        area = window->findChild<QWidget*>(QStringLiteral("panelAppWorkSpace"));
+        ASSERT_NE(area, nullptr);
+        for (TToolingForm* form : ToolingForms())
+            if (QLatin1StringView(form->metaObject()->className()) == QLatin1StringView("TDlgLayers"))
+                layers = form;
+        ASSERT_NE(layers, nullptr);
+        workSpaceChanges(area->geometry().adjusted(30, 20, -10, -40));
+        expectArrangedOnWorkSpace();
+    }
+
+    // The window manager changes the main window: its work space changes
+    // and the window reports it.
+    void workSpaceChanges(const QRect& geometry)
+    {
         area->setGeometry(geometry);
         QMoveEvent moved(window->pos(), window->pos());
         QCoreApplication::sendEvent(window.get(), &moved);
         QTest::qWait(20);
-    };
-    workSpaceChanges(area->geometry().adjusted(30, 20, -10, -40));
-    const QPoint corner = area->mapToGlobal(QPoint(0, 0));
-    EXPECT_LE(std::abs(layers->geometry().left() - corner.x()), 2);
-    EXPECT_LE(std::abs(layers->geometry().top() - corner.y()), 2);
-    // The work window keeps its column beside them, not the whole work space.
-    const QWidget* work = window->workView()->window();
-    EXPECT_LE(std::abs(work->geometry().left() - layers->geometry().right() - 1), 2);
-    EXPECT_LE(std::abs(work->geometry().top() - corner.y()), 2);
-    // The user moves the Layers window: from then on the windows stay where they are.
+    }
+
+    void expectArrangedOnWorkSpace() const
+    {
+        const QPoint corner = area->mapToGlobal(QPoint(0, 0));
+        EXPECT_LE(std::abs(layers->geometry().left() - corner.x()), 2);
+        EXPECT_LE(std::abs(layers->geometry().top() - corner.y()), 2);
+        const QWidget* work = window->workView()->window();
+        EXPECT_LE(std::abs(work->geometry().left() - layers->geometry().right() - 1), 2);
+        EXPECT_LE(std::abs(work->geometry().top() - corner.y()), 2);
+    }
+
+    QWidget* area = nullptr;
+    TToolingForm* layers = nullptr;
+};
+
+TEST_F(FirstArrangementTest, FollowsUntilAToolWindowIsPlacedOtherwise)
+{
     layers->notePlacement();
     const QRect placed = layers->geometry();
     workSpaceChanges(area->geometry().adjusted(20, 20, -20, -20));
     EXPECT_EQ(layers->geometry(), placed);
+}
+
+// Once the main window fills the maximised area the arrangement stands: a
+// window the user then moves through the window manager (which the program
+// does not see as a placement) stays where they put it when the work space
+// changes again, and so does the stored layout.
+TEST_F(FirstArrangementTest, StandsOnceTheMainWindowIsMaximisedAndKeepsWhatTheUserMoved)
+{
+    maximisedArea = window->frameGeometry();
+    workSpaceChanges(area->geometry().adjusted(10, 10, -10, -10));
+    expectArrangedOnWorkSpace();
+
+    layers->move(layers->pos() + QPoint(60, 60));
+    const QRect moved = layers->geometry();
+    workSpaceChanges(area->geometry().adjusted(20, 20, -20, -20));
+    EXPECT_EQ(layers->geometry(), moved);
+    window->workspaces()->storeDefaultLayoutAtExit();
+    const TWindowPositionSettings stored =
+        WindowLayoutManager()->getDefaultLayout().windowPositions[TAppWindowPositions::layers];
+    EXPECT_EQ(stored.left, layers->getPosition().left);
+    EXPECT_EQ(stored.top, layers->getPosition().top);
 }

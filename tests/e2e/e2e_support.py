@@ -695,6 +695,20 @@ def wait_for_active(program, window, what, timeout=20):
     wait_until(lambda: active_window(program) == str(window), timeout, what, program)
 
 
+class BusyCores:
+    """Keeps every core of the machine busy while it is open, as a loaded
+    machine is whose window manager gets to the program's windows late."""
+
+    def __enter__(self):
+        self.loops = [subprocess.Popen(['sh', '-c', 'while :; do :; done']) for _ in range(os.cpu_count() or 1)]
+        return self
+
+    def __exit__(self, *_):
+        for loop in self.loops:
+            loop.kill()
+            loop.wait()
+
+
 def work_area(program):
     """Left, top, width and height of the screen area that windows may use
     (_NET_WORKAREA of the first desktop: without panels and docks)."""

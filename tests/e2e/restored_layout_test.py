@@ -12,7 +12,9 @@ column starts where the first start's did, beside a work window as wide as
 the first start's, and the repaired layout is stored, so a window the user
 then moves (the "Color Palette" window, moved down) is where they left it at
 the next start, the others where they were. The main window, maximised,
-keeps the normal place its layout stores from start to start."""
+keeps the normal place its layout stores from start to start. From the
+repaired start on every core is kept busy, as on a loaded machine whose
+window manager maximises the main window late."""
 import os
 import subprocess
 
@@ -104,7 +106,7 @@ def narrow_left_column(home):
 
 
 PALETTE = r'^Color Palette'
-PALETTE_MOVED_BY = 40
+PALETTE_MOVED_BY = 60
 
 
 def named_places(program):
@@ -183,34 +185,37 @@ def test(arguments, workspace):
         quit_program(program, window)
         main_places.append(stored_main_place(home))
 
-        narrow_left_column(home)
-        program, window = start_again(display, arguments, home, 'a start with a narrower stored left column')
-        programs.append(program)
-        expect_column_beside_work_window(program, first, 'a start with a narrower stored left column')
-        moved = move_palette_down(program)
-        e2e.new_project_by_keys(program, window)
-        e2e.wait_until(lambda: e2e.visible_windows(program, '^Canvas : '), 30, 'Return made no project', program)
-        settle(program, 'the windows with the new project')
-        expect_uncovered(program, 'with a project after a start with a narrower stored left column')
-        left = named_places(program)
-        quit_program(program, window)
-        main_places.append(stored_main_place(home))
+        with e2e.BusyCores():
+            narrow_left_column(home)
+            program, window = start_again(display, arguments, home, 'a start with a narrower stored left column')
+            programs.append(program)
+            expect_column_beside_work_window(program, first, 'a start with a narrower stored left column')
+            moved = move_palette_down(program)
+            e2e.new_project_by_keys(program, window)
+            e2e.wait_until(lambda: e2e.visible_windows(program, '^Canvas : '), 30, 'Return made no project',
+                           program)
+            settle(program, 'the windows with the new project')
+            expect_uncovered(program, 'with a project after a start with a narrower stored left column')
+            left = named_places(program)
+            quit_program(program, window)
+            main_places.append(stored_main_place(home))
 
-        program, window = start_again(display, arguments, home, 'the start after the repaired one')
-        programs.append(program)
-        now = expect_column_beside_work_window(program, first, 'the start after the repaired one')
-        palette = e2e.frame_geometry(program, e2e.visible_windows(program, PALETTE)[0])
-        if palette != moved:
-            raise e2e.E2eFailure(f'the palette window, moved to {moved}, came back at {palette}\n'
-                                 f'{program.output()}')
-        kept = ('Layers', 'Tool & Paint Settings', 'Brush Container')
-        found = [f'{name} at {now.get(name)}, left at {left.get(name)}' for name in kept
-                 if now.get(name) != left.get(name)]
-        if found:
-            raise e2e.E2eFailure('the start after the repaired one: ' + '; '.join(found) + f'\n{program.output()}')
-        if len(set(main_places)) != 1:
-            raise e2e.E2eFailure(f'the stored normal place of the main window went from start to start: '
-                                 f'{main_places}')
+            program, window = start_again(display, arguments, home, 'the start after the repaired one')
+            programs.append(program)
+            now = expect_column_beside_work_window(program, first, 'the start after the repaired one')
+            palette = e2e.frame_geometry(program, e2e.visible_windows(program, PALETTE)[0])
+            if palette != moved:
+                raise e2e.E2eFailure(f'the palette window, moved to {moved}, came back at {palette}\n'
+                                     f'{program.output()}')
+            kept = ('Layers', 'Tool & Paint Settings', 'Brush Container')
+            found = [f'{name} at {now.get(name)}, left at {left.get(name)}' for name in kept
+                     if now.get(name) != left.get(name)]
+            if found:
+                raise e2e.E2eFailure('the start after the repaired one: ' + '; '.join(found)
+                                     + f'\n{program.output()}')
+            if len(set(main_places)) != 1:
+                raise e2e.E2eFailure(f'the stored normal place of the main window went from start to start: '
+                                     f'{main_places}')
     finally:
         for program in programs:
             program.close()

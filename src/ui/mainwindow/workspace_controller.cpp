@@ -475,7 +475,11 @@ bool TWorkspaceController::runStartupStep()
     if (!FStartupAppStateMigrationDone) {
         FStartupAppStateMigrationDone = true;
         TRegIniFile root(GetRegistryRootKey());
-        if (root.ReadInteger(MiscSection, AppStateVersionValue, 0) <= 0) {
+        // A start that arranged the windows as the main window showed has
+        // nothing to bring up to date; arranged again here, at the first idle
+        // moment after the intro, a window the user moved meanwhile would go
+        // back.
+        if (root.ReadInteger(MiscSection, AppStateVersionValue, 0) <= 0 && !FArrangedAtShow) {
             resetToolWindowArrangement(true, true);
             storeCurrentPositionsAsDefaultLayout();
             rememberArrangement();
@@ -515,7 +519,8 @@ void TWorkspaceController::applyInitialWindowLayout()
         storeCurrentPositionsAsDefaultLayout();
     // The window manager maximises the main window later, when it gets to it;
     // an arrangement made before follows it.
-    FArrangementFollowsMainWindow = firstStart || repaired;
+    FArrangedAtShow = firstStart || repaired;
+    FArrangementFollowsMainWindow = FArrangedAtShow;
     rememberArrangement();
 }
 
@@ -542,12 +547,29 @@ void TWorkspaceController::followMainWindowSize()
         return;
     }
     const TRectangle area = workSpaceArea();
-    if (area == FArrangedArea)
-        return;
-    resetToolWindowArrangement(true, false);
-    storeCurrentPositionsAsDefaultLayout();
-    rememberArrangement();
-    updateChangeIndicator();
+    if (area != FArrangedArea) {
+        resetToolWindowArrangement(true, false);
+        storeCurrentPositionsAsDefaultLayout();
+        rememberArrangement();
+        updateChangeIndicator();
+    }
+    if (mainWindowFillsMaximisedArea())
+        FArrangementFollowsMainWindow = false;
+}
+
+bool TWorkspaceController::mainWindowFillsMaximisedArea() const
+{
+    QRect maximised;
+    if (FMaximisedArea)
+        maximised = FMaximisedArea();
+    else if (const QScreen* screen = FMainWindow.screen())
+        maximised = screen->availableGeometry();
+    if (maximised.isEmpty())
+        return false;
+    // A scaled display rounds the frame's edges to its device pixels; some
+    // window managers put a maximised window's borders past the area.
+    constexpr int32_t Rounding = 2;
+    return FMainWindow.frameGeometry().adjusted(-Rounding, -Rounding, Rounding, Rounding).contains(maximised);
 }
 
 bool TWorkspaceController::eventFilter(QObject* watched, QEvent* event)

@@ -58,6 +58,9 @@ public:
     // Whether the default arrangement shows the work window without a
     // current project (while the home screen shows there).
     void setWorkWindowWanted(std::function<bool()> wanted) { FWorkWindowWanted = std::move(wanted); }
+    // Tests give the area the window manager's maximise makes the main
+    // window's frame fill; by default its screen's available area.
+    void setMaximisedArea(std::function<QRect()> area) { FMaximisedArea = std::move(area); }
 
     TAppWindowPositions collectWindowPositions() const;
     // True when the places had to be repaired: a tool window that came out
@@ -82,8 +85,9 @@ public:
     // selected layout.
     void updateChangeIndicator();
 
-    // The first deferred start-up steps: the first start arranges the windows
-    // in three columns, a changed display scale in one. True when a step ran.
+    // The first deferred start-up steps: a start after an older state arranges
+    // the windows in three columns (unless it arranged them as the main window
+    // showed), a changed display scale in one. True when a step ran.
     bool runStartupStep();
     // At the first show: the default layout, made first when none is stored.
     void applyInitialWindowLayout();
@@ -116,8 +120,11 @@ private:
     std::array<int32_t, TAppWindowPositions::WindowCount> toolWindowPlacements() const;
     // The main window got its size from the window manager after the first
     // start's arrangement: arranges again for that size while no window has
-    // been placed otherwise since.
+    // been placed otherwise since. Once the main window fills the maximised
+    // area the arrangement stands: from then on a window that moves was moved
+    // by the user, whom a later change of the main window must not undo.
     void followMainWindowSize();
+    bool mainWindowFillsMaximisedArea() const;
     // The default arrangement stands: the main window's size is followed from here.
     void rememberArrangement();
 
@@ -125,12 +132,16 @@ private:
     TActionLookup FAction;
     TWindowsLookup FWindows;
     std::function<bool()> FWorkWindowWanted;
+    std::function<QRect()> FMaximisedArea;
     QWidget* FPanel = nullptr;
     QToolButton* FButton = nullptr;
     QMenu* FPopupMenu = nullptr;
     std::array<QAction*, WorkspaceItemCount> FButtonItems{};
     QTimer FTimer;
     bool FInitialLayoutApplied = false;
+    // This start arranged the tool windows itself (a first start, or a
+    // stored layout repaired).
+    bool FArrangedAtShow = false;
     bool FArrangementFollowsMainWindow = false;
     bool FFollowQueued = false;
     std::array<int32_t, TAppWindowPositions::WindowCount> FArrangedPlacements{};
