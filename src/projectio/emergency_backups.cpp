@@ -205,7 +205,12 @@ public:
     }
 
     // The record's lines, then those added beside it.
-    QByteArray content() const { return FContent + FAdded.lines; }
+    QByteArray content() const
+    {
+        // A record cut short by hand would join its last line to the next.
+        return FContent.isEmpty() || FContent.endsWith('\n') ? FContent + FAdded.lines
+                                                             : FContent + '\n' + FAdded.lines;
+    }
 
     // Writes the lines back when they differ from the record read, and takes
     // the added records that are now in it away; the record goes when no
