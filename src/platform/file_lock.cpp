@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,14 +17,27 @@ namespace {
 
 constexpr int32_t RetryPauseMs = 20;
 
+std::atomic<int> InjectedLockError{0};
+
+int TryExclusiveLock(int handle)
+{
+    if (const int injected = InjectedLockError.load(); injected != 0) {
+        errno = injected;
+        return -1;
+    }
+    return ::flock(handle, LOCK_EX | LOCK_NB);
+}
+
 enum class TLockWait : uint8_t { taken, heldElsewhere, failed };
 
+// Only EWOULDBLOCK tells of another holder; any other failure (ENOLCK on a
+// file system without locks) is the file system's and ends the wait at once.
 TLockWait WaitForLock(int handle, int32_t timeoutMs)
 {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (::flock(handle, LOCK_EX | LOCK_NB) == 0)
+        if (TryExclusiveLock(handle) == 0)
             return TLockWait::taken;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return TLockWait::failed;
@@ -65,6 +79,7 @@ bool TFileLock::tryLock(int32_t timeoutMs)
     if (isLocked())
         return true;
     FError.clear();
+    FHeldElsewhere = false;
     const QByteArray name = QFile::encodeName(FFileName);
     // Read-only is enough for a lock, and an earlier start's file that is not
     // writable still serves. Never waits: a pipe in its place is refused.
@@ -84,6 +99,7 @@ bool TFileLock::tryLock(int32_t timeoutMs)
         FHandle = handle;
         return true;
     case TLockWait::heldElsewhere:
+        FHeldElsewhere = true;
         break;
     case TLockWait::failed:
         FError = SystemReason(errno);
@@ -102,15 +118,7 @@ void TFileLock::unlock()
     FHandle = -1;
 }
 
-bool LockOpenFile(int handle, int32_t timeoutMs)
+void SetInjectedLockErrorForTesting(int errorNumber)
 {
-    return WaitForLock(handle, timeoutMs) == TLockWait::taken;
-}
-
-bool IsFileAtName(int handle, const QString& fileName)
-{
-    struct stat opened{};
-    struct stat named{};
-    return ::fstat(handle, &opened) == 0 && ::lstat(QFile::encodeName(fileName).constData(), &named) == 0
-           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    InjectedLockError = errorNumber;
 }

@@ -25,6 +25,10 @@ public:
     bool tryLock(int32_t timeoutMs);
     void unlock();
     bool isLocked() const { return FHandle >= 0; }
+    // Whether the last tryLock went without the lock only because another
+    // holder kept it for the whole wait. False when the lock cannot be taken
+    // at all, as on a file system without locks: nobody holds it then.
+    bool heldElsewhere() const { return FHeldElsewhere; }
     // Why the last tryLock could not take the lock other than by another
     // holder keeping it: the system's reason (a folder that cannot be
     // written), or a link, a folder or another kind of file in its place.
@@ -35,12 +39,10 @@ private:
     QString FFileName;
     int FHandle = -1;
     QString FError;
+    bool FHeldElsewhere = false;
 };
 
-// Waits up to timeoutMs for an exclusive lock on the open file `handle` (of
-// any open mode); false when another holder kept it for that long or when
-// the file cannot be locked. The lock goes with the handle's last copy.
-bool LockOpenFile(int handle, int32_t timeoutMs);
-// Whether `handle` is still the file at `fileName` itself, not one that was
-// renamed over it or removed since it was opened (links are not followed).
-bool IsFileAtName(int handle, const QString& fileName);
+// Tests: every try to lock fails with this error number (ENOLCK, as on a
+// network file system without locks; EWOULDBLOCK, as while another holder
+// keeps it) until it is set back to 0.
+void SetInjectedLockErrorForTesting(int errorNumber);

@@ -1,12 +1,10 @@
 #include "projectio/emergency_backups.h"
 
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <algorithm>
-#include <functional>
+#include <QTemporaryFile>
 
 #include "core/file_utils.h"
 #include "core/safe_file_writer.h"
@@ -17,15 +15,16 @@
 namespace {
 
 const QString RecordName = QStringLiteral("emergency_backups.txt");
+// Lines added while another program held the record, each round in a file of
+// its own, until a program that holds the record folds them into it.
+const QString AddedRecordPattern = QStringLiteral("emergency_backups.added-*.txt");
+const QString AddedRecordTemplate = QStringLiteral("emergency_backups.added-XXXXXX.txt");
 
-// How long a reader or writer of the record waits in all for another one's
-// rewrite or append, which takes a moment: a program stopped while it holds
-// the record, or a crashed program's copy whose original held it, must not
-// hold this one for good.
+// How long a reader or writer of the record waits for another one's rewrite
+// or append, which takes a moment: a program stopped while it holds the
+// record, or a crashed program's copy whose original held it, must not hold
+// this one for good.
 constexpr int32_t RecordLockWaitMs = 2000;
-// Rewrites that replace the record while this program waits for it, each
-// one opened anew: past this many the record is taken as it is.
-constexpr int32_t RecordReopenLimit = 100;
 
 // More copies of one list position than any user keeps: past them the
 // folder is taken to be unusable rather than full of backups.
@@ -34,6 +33,12 @@ constexpr int32_t CopyLimit = 100000;
 QString RecordPath(const QString& folder)
 {
     return CombinePath(folder, RecordName);
+}
+
+QString RecordWritingFailure(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("The list of emergency backups ") + RecordPath(folder)
+           + QStringLiteral(" could not be written, so the next start will not name them: ") + reason;
 }
 
 QString CandidateName(const QString& folder, int32_t listPosition, int32_t copy)
@@ -84,41 +89,89 @@ QString RefusalText(const TFileOpening& opening)
                : FileProblemText(QStringLiteral("STRING_CONST.general.error.fileIsNoRegularFile"));
 }
 
-// Opens the record with `open` and locks it against the other programs'
-// appends and rewrites. A rewrite puts a new file in the record's place, so
-// the lock counts only on the file still at its name: one that was replaced
-// while this program waited is opened anew. `locked` tells whether the lock
-// was had; a holder that keeps it past the wait (a program stopped halfway)
-// leaves the file open but unlocked.
-TFileOpening OpenLockedRecord(QFile& record, const QString& path, const std::function<TFileOpening(QFile&)>& open,
-                              bool& locked)
+// The record's lock: a file beside it that no rewrite replaces, so every
+// program locks the same file however often the record is replaced.
+// Whether the record may be replaced or appended to: when this program
+// holds the lock, or when nobody can (a file system without locks, a folder
+// in the lock's place), never while another program holds it.
+class TRecordLock
 {
-    locked = false;
-    QElapsedTimer waited;
-    waited.start();
-    for (int32_t attempt = 0; attempt < RecordReopenLimit; ++attempt) {
-        // A file opened by its handle forgets its name when it closes.
-        record.setFileName(path);
-        const TFileOpening opening = open(record);
-        const auto left = static_cast<int32_t>(std::max<qint64>(0, RecordLockWaitMs - waited.elapsed()));
-        if (!opening.isOpen() || !LockOpenFile(record.handle(), left))
-            return opening;
-        if (IsFileAtName(record.handle(), path)) {
-            locked = true;
-            return opening;
-        }
-        record.close();
+public:
+    explicit TRecordLock(const QString& folder) : FLock(EmergencyBackupRecordLockName(folder))
+    {
+        (void)FLock.tryLock(RecordLockWaitMs);
     }
-    record.setFileName(path);
-    return open(record);
+
+    bool isLocked() const { return FLock.isLocked(); }
+    bool heldElsewhere() const { return FLock.heldElsewhere(); }
+
+private:
+    TFileLock FLock;
+};
+
+// The added records in the folder, oldest first, and their lines in that
+// order. One is made whole before it takes its name and never written again,
+// so what is read is all it holds; an empty one is still being written and
+// is left for later, as is anything but a regular file (a link too).
+struct TAddedRecords
+{
+    QStringList files;
+    QByteArray lines;
+};
+
+TAddedRecords ReadAddedRecords(const QString& folder)
+{
+    TAddedRecords added;
+    const QFileInfoList found = QDir(folder).entryInfoList({AddedRecordPattern}, QDir::Files | QDir::NoSymLinks,
+                                                           QDir::Time | QDir::Reversed);
+    for (const QFileInfo& info : found) {
+        QFile file(info.filePath());
+        if (!OpenRegularFileForReading(file, QIODevice::ReadOnly, TLinkHandling::refuse).isOpen())
+            continue;
+        QByteArray lines = file.read(EmergencyBackupRecordSizeLimit + 1);
+        if (lines.isEmpty() || lines.size() > EmergencyBackupRecordSizeLimit
+            || added.lines.size() + lines.size() > EmergencyBackupRecordSizeLimit)
+            continue;
+        if (!lines.endsWith('\n'))
+            lines += '\n';
+        added.files.append(info.filePath());
+        added.lines += lines;
+    }
+    return added;
 }
 
-// The record read for a rewrite, held locked until it goes: no other
-// program appends or rewrites between the reading and the new file.
+void RemoveAddedRecords(const TAddedRecords& added)
+{
+    for (const QString& file : added.files)
+        QFile::remove(file);
+}
+
+// Keeps lines beside the record while another program holds it: that one may
+// replace the record at any moment with what it read before them. The file
+// takes a name no other file has, and its lines take that name at once, whole.
+// Empty on success, otherwise why not.
+QString WriteAddedRecord(const QString& folder, const QByteArray& lines)
+{
+    QTemporaryFile name(CombinePath(folder, AddedRecordTemplate));
+    name.setAutoRemove(false);
+    if (!name.open())
+        return name.errorString();
+    name.close();
+    TSafeFileWriter writer(name.fileName());
+    if (writer.open() && writer.write(lines) && writer.commit().isEmpty())
+        return QString();
+    // The empty file that held the name goes too.
+    QFile::remove(name.fileName());
+    return writer.failureReason();
+}
+
+// The record read for a rewrite, with the added records, held locked until
+// it goes: no other program appends or rewrites between the reading and the
+// new file.
 class TRecordRewrite
 {
 public:
-    explicit TRecordRewrite(const QString& folder) : FPath(RecordPath(folder)) {}
+    explicit TRecordRewrite(const QString& folder) : FFolder(folder), FPath(RecordPath(folder)), FLock(folder) {}
 
     // False with problem set when the record cannot be read; a missing
     // record is an empty one.
@@ -130,16 +183,17 @@ public:
                       + reason;
             return false;
         };
+        // Read before the record: one that a rewrite folds in meanwhile is
+        // then in the record, which is read after it.
+        FAdded = ReadAddedRecords(FFolder);
         // Never waits: a pipe or a device in its place is refused, not opened.
         // A link is refused too: it could lead to a file of the user's, which
         // the record's rewriting would replace.
-        const TFileOpening opening = OpenLockedRecord(
-            FFile, FPath,
-            [](QFile& file) { return OpenRegularFileForReading(file, QIODevice::ReadOnly, TLinkHandling::refuse); },
-            FLocked);
+        QFile file(FPath);
+        const TFileOpening opening = OpenRegularFileForReading(file, QIODevice::ReadOnly, TLinkHandling::refuse);
         if (!opening.isOpen())
             return NameTaken(path) ? unreadable(RefusalText(opening)) : true;
-        FContent = FFile.read(EmergencyBackupRecordSizeLimit + 1);
+        FContent = file.read(EmergencyBackupRecordSizeLimit + 1);
         if (FContent.size() > EmergencyBackupRecordSizeLimit) {
             FContent.clear();
             // Put aside, so that the backups of later runs are listed anew.
@@ -150,33 +204,48 @@ public:
         return true;
     }
 
-    const QByteArray& content() const { return FContent; }
+    // The record's lines, then those added beside it.
+    QByteArray content() const
+    {
+        // A record cut short by hand would join its last line to the next.
+        return FContent.isEmpty() || FContent.endsWith('\n') ? FContent + FAdded.lines
+                                                             : FContent + '\n' + FAdded.lines;
+    }
 
-    // Writes the lines back when they differ from what was read; the record
-    // goes when none is left.
+    // Writes the lines back when they differ from the record read, and takes
+    // the added records that are now in it away; the record goes when no
+    // line is left.
     void rewrite(const QList<QByteArray>& lines)
     {
+        // Another program may replace the record now with what it read,
+        // which would drop what this one writes; and it may fold the added
+        // records in.
+        if (FLock.heldElsewhere())
+            return;
         QByteArray rest;
         for (const QByteArray& line : lines)
             rest += line + '\n';
-        // Unlocked, the new file could drop a line another program adds now.
-        if (rest == FContent || !FLocked)
+        if (rest != FContent && !replaceRecord(rest))
             return;
-        const QString& path = FPath;
-        // The replacing writer would write through a link into the file it leads to.
-        if (QFileInfo(path).isSymLink())
-            return;
-        if (rest.isEmpty())
-            QFile::remove(path);
-        else
-            (void)WriteFileReplacing(path, rest);
+        RemoveAddedRecords(FAdded);
     }
 
 private:
+    bool replaceRecord(const QByteArray& rest) const
+    {
+        // The replacing writer would write through a link into the file it leads to.
+        if (QFileInfo(FPath).isSymLink())
+            return false;
+        if (rest.isEmpty())
+            return QFile::remove(FPath) || !NameTaken(FPath);
+        return WriteFileReplacing(FPath, rest).isEmpty();
+    }
+
+    QString FFolder;
     QString FPath;
-    QFile FFile;
+    TRecordLock FLock;
     QByteArray FContent;
-    bool FLocked = false;
+    TAddedRecords FAdded;
 };
 
 // The lines of content that still stand, in the order written: those of a
@@ -246,30 +315,31 @@ QString RecordEmergencyBackups(const QString& folder, const std::vector<TEmergen
     QByteArray lines;
     for (const TEmergencyBackup& backup : backups)
         lines += RecordLine(backup);
-    const QString path = RecordPath(folder);
+    const TRecordLock lock(folder);
+    // Past the wait the holder may still replace the record with what it
+    // read before these lines: they are kept beside it.
+    if (lock.heldElsewhere()) {
+        const QString reason = WriteAddedRecord(folder, lines);
+        return reason.isEmpty() ? QString() : RecordWritingFailure(folder, reason);
+    }
+    // Held, the record takes the lines added beside it first, so that it
+    // keeps the order they were written in.
+    const TAddedRecords added = lock.isLocked() ? ReadAddedRecords(folder) : TAddedRecords{};
     // Appended in one write: a backup round that dies halfway through the
     // record leaves the lines before it, and two programs that record at
     // once keep each other's lines. A pipe in the record's place would
     // hold a program that is ending for good.
-    // Locked against a rewrite that would replace the record without them;
-    // past the wait they go into the record as it is.
-    QFile record(path);
-    bool locked = false;
-    const TFileOpening opening = OpenLockedRecord(
-        record, path, [](QFile& file) { return OpenRegularFileForAppending(file, TLinkHandling::refuse); }, locked);
-    QString reason;
-    if (opening.isOpen()) {
-        // Flushed here: a failure (a full disk) would otherwise be dropped
-        // when the file closes.
-        if (record.write(lines) != lines.size() || !record.flush())
-            reason = record.errorString();
-    } else {
-        reason = RefusalText(opening);
-    }
-    return reason.isEmpty() ? QString()
-                            : QStringLiteral("The list of emergency backups ") + path
-                                  + QStringLiteral(" could not be written, so the next start will not name them: ")
-                                  + reason;
+    QFile record(RecordPath(folder));
+    const TFileOpening opening = OpenRegularFileForAppending(record, TLinkHandling::refuse);
+    if (!opening.isOpen())
+        return RecordWritingFailure(folder, RefusalText(opening));
+    const QByteArray written = added.lines + lines;
+    // Flushed here: a failure (a full disk) would otherwise be dropped
+    // when the file closes.
+    if (record.write(written) != written.size() || !record.flush())
+        return RecordWritingFailure(folder, record.errorString());
+    RemoveAddedRecords(added);
+    return QString();
 }
 
 TEmergencyBackupRecord ReadEmergencyBackupRecord(const QString& folder)
@@ -299,6 +369,11 @@ void ForgetRecordedEmergencyBackups(const QString& folder, const QStringList& fi
 QString EmergencyBackupClaimName(const QString& folder)
 {
     return CombinePath(folder, QStringLiteral("emergency_backups.lock"));
+}
+
+QString EmergencyBackupRecordLockName(const QString& folder)
+{
+    return CombinePath(folder, QStringLiteral("emergency_backups.txt.lock"));
 }
 
 QString EmergencyBackupMessage(const QString& folder, const std::vector<TEmergencyBackup>& backups,

@@ -55,9 +55,11 @@ QString TakeEmergencyBackupName(const QString& folder, int32_t listPosition, QSt
 bool IsEmergencyBackupFileName(const QString& name);
 
 // Adds the backups to the record in folder. Never waits for good: the
-// record is written only when it is (or becomes) a regular file, and a
-// rewrite of it by another program is waited for a moment at most. Empty on
-// success, otherwise why the record does not list them.
+// record is written only when it is (or becomes) a regular file, and another
+// program that holds it is waited for a moment at most; past that the lines
+// are kept in a file of their own beside it, which the record's next reader
+// reads with it. Empty on success, otherwise why the record does not list
+// them.
 QString RecordEmergencyBackups(const QString& folder, const std::vector<TEmergencyBackup>& backups);
 
 // The record is read whole; one larger than this is not read.
@@ -75,8 +77,10 @@ struct TEmergencyBackupRecord
 // Reads the record in folder and drops from it the lines whose backup is gone
 // (its name is free for the next backup, of another project). Never waits for
 // good: anything but a regular file in its place (a link too) is refused, as
-// is a record over the size limit. The record is rewritten only while no
-// other program adds to it, so a line added meanwhile stays.
+// is a record over the size limit. The record is rewritten, with the lines
+// kept beside it folded in, only while no other program holds it, so a line
+// added meanwhile stays; where no program can hold it (a file system without
+// locks) it is rewritten all the same.
 TEmergencyBackupRecord ReadEmergencyBackupRecord(const QString& folder);
 // Takes the backups the user has been told of off the record; the record
 // goes when it lists no others.
@@ -84,6 +88,9 @@ void ForgetRecordedEmergencyBackups(const QString& folder, const QStringList& fi
 // The file a start holds locked from reading the record until it has
 // forgotten what it told of: only one program tells of a backup.
 QString EmergencyBackupClaimName(const QString& folder);
+// The file that programs reading or writing the record lock for a moment: it
+// stays in its place, whereas a rewrite replaces the record.
+QString EmergencyBackupRecordLockName(const QString& folder);
 
 // The box's text after an internal error: the folder and the backups, then
 // the projects that have none, with the save's reason.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +41,7 @@ TEST_F(FileLockTest, OneHolderAtATime)
         EXPECT_FALSE(second.isLocked());
         // Held by another: no fault to tell of.
         EXPECT_EQ(second.errorString(), QString());
+        EXPECT_TRUE(second.heldElsewhere());
         first.unlock();
         EXPECT_TRUE(second.tryLock(0));
     }
@@ -74,12 +77,30 @@ TEST_F(FileLockTest, AnEndedHolderLeavesNoLock)
     EXPECT_TRUE(waiting.tryLock(1000));
 }
 
-TEST_F(FileLockTest, AFolderThatIsNotThereGivesNoLock)
+// A lock that cannot be had at all is told from one another holder keeps:
+// nobody holds it, and the system's reason is given.
+TEST_F(FileLockTest, ALockThatCannotBeHadIsNotHeldElsewhere)
 {
-    TFileLock lock(folder.filePath(QStringLiteral("missing/program.lock")));
-    EXPECT_FALSE(lock.tryLock(50));
-    EXPECT_FALSE(lock.isLocked());
-    EXPECT_FALSE(lock.errorString().isEmpty());
+    TFileLock missing(folder.filePath(QStringLiteral("missing/program.lock")));
+    EXPECT_FALSE(missing.tryLock(50));
+    EXPECT_FALSE(missing.isLocked());
+    EXPECT_FALSE(missing.heldElsewhere());
+    EXPECT_FALSE(missing.errorString().isEmpty());
+
+    // A file system without locks (a network file system mounted without
+    // them) ends the wait at once.
+    SetInjectedLockErrorForTesting(ENOLCK);
+    TFileLock unsupported(lockName());
+    QElapsedTimer waited;
+    waited.start();
+    const bool locked = unsupported.tryLock(60000);
+    const qint64 elapsed = waited.elapsed();
+    SetInjectedLockErrorForTesting(0);
+    EXPECT_FALSE(locked);
+    EXPECT_FALSE(unsupported.heldElsewhere());
+    EXPECT_EQ(unsupported.errorString(), QString::fromLocal8Bit(std::strerror(ENOLCK)));
+    EXPECT_LT(elapsed, 30000);
+    EXPECT_TRUE(unsupported.tryLock(0));
 }
 
 } // namespace

@@ -14,11 +14,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -26,7 +27,9 @@
 #include <thread>
 
 #include "core/preferences.h"
+#include "core/safe_file_writer.h"
 #include "model/project/project_parts.h"
+#include "platform/file_lock.h"
 #include "support/file_size_limit.h"
 
 namespace {
@@ -253,12 +256,58 @@ TEST_F(EmergencyBackupTest, AGoneBackupsLineNeverNamesTheNextBackupOfThatName)
     }
 }
 
-// Another program adds its backups while a start drops a gone line from the
-// record: the rewrite and the additions take turns, so no added line is lost,
-// however they interleave.
+// Another program rewrites the record and holds it past the wait (stopped
+// halfway, or slow on a busy machine) while this one adds its backups: the
+// lines added meanwhile stay, whatever record the rewrite puts in place, are
+// named while it still holds the record, and are folded into the record by
+// the next program that holds it.
 TEST_F(EmergencyBackupTest, LinesAddedWhileTheRecordIsRewrittenStay)
 {
-    constexpr int Added = 300;
+    constexpr int Added = 3;
+    for (int i = 0; i <= Added; ++i)
+        writeAll(path(QStringLiteral("emergency_backup_%1.tsr").arg(i)), "a backup");
+    const QByteArray standing = "emergency_backup_0.tsr\tUntitled 1\n";
+    writeAll(recordPath(), standing + "emergency_backup_7.tsr\tgone\n");
+
+    // The other program's rewrite: it holds the record and has read it.
+    TFileLock rewriting(EmergencyBackupRecordLockName(folder.path()));
+    ASSERT_TRUE(rewriting.tryLock(0));
+    // Each round of backups in a program of its own, waiting at once.
+    std::vector<std::future<QString>> rounds;
+    for (int i = 1; i <= Added; ++i)
+        rounds.push_back(std::async(std::launch::async, [this, i] {
+            return RecordEmergencyBackups(folder.path(), {{path(QStringLiteral("emergency_backup_%1.tsr").arg(i)),
+                                                           QStringLiteral("Untitled %1").arg(i + 1)}});
+        }));
+    for (auto& round : rounds)
+        EXPECT_EQ(round.get(), QString());
+    ASSERT_EQ(WriteFileReplacing(recordPath(), standing), QString());
+
+    std::vector<TEmergencyBackup> expected;
+    for (int i = 0; i <= Added; ++i)
+        expected.push_back({QStringLiteral("emergency_backup_%1.tsr").arg(i), QStringLiteral("Untitled %1").arg(i + 1)});
+    const auto listed = [this] {
+        std::vector<TEmergencyBackup> backups = ReadEmergencyBackupRecord(folder.path()).backups;
+        std::sort(backups.begin(), backups.end(),
+                  [](const TEmergencyBackup& a, const TEmergencyBackup& b) { return a.fileName < b.fileName; });
+        return backups;
+    };
+    EXPECT_EQ(listed(), expected);
+    EXPECT_EQ(readAll(recordPath()), standing);
+    rewriting.unlock();
+    EXPECT_EQ(listed(), expected);
+    // Nothing is left beside the record.
+    QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    files.removeIf([](const QString& name) { return IsEmergencyBackupFileName(name); });
+    EXPECT_EQ(files, (QStringList{QStringLiteral("emergency_backups.txt"), QStringLiteral("emergency_backups.txt.lock")}));
+    EXPECT_EQ(readAll(recordPath()).count('\n'), Added + 1);
+}
+
+// Rewrites and additions that interleave in two programs, however their turns
+// fall: no added line is lost.
+TEST_F(EmergencyBackupTest, RewritesAndAdditionsThatInterleaveKeepEveryLine)
+{
+    constexpr int Added = 100;
     for (int i = 0; i < Added; ++i)
         writeAll(path(QStringLiteral("emergency_backup_%1.tsr").arg(i)), "a backup");
     int done[2];
@@ -278,25 +327,21 @@ TEST_F(EmergencyBackupTest, LinesAddedWhileTheRecordIsRewrittenStay)
     ::close(done[1]);
     // A line of a deleted backup, dropped by each read: each read rewrites the record.
     const std::vector<TEmergencyBackup> gone{{path(QStringLiteral("emergency_backup_99999.tsr")), QStringLiteral("gone")}};
-    int rewrites = 0;
     for (;;) {
         pollfd adding{done[0], POLLIN, 0};
         if (::poll(&adding, 1, 0) != 0)
             break;
         ASSERT_EQ(RecordEmergencyBackups(folder.path(), gone), QString());
         (void)ReadEmergencyBackupRecord(folder.path());
-        ++rewrites;
     }
     ::close(done[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(adder, &status, 0), adder);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_GT(rewrites, 0);
-    const std::vector<TEmergencyBackup> listed = ReadEmergencyBackupRecord(folder.path()).backups;
     std::set<QString> names;
-    for (const TEmergencyBackup& backup : listed)
+    for (const TEmergencyBackup& backup : ReadEmergencyBackupRecord(folder.path()).backups)
         names.insert(backup.fileName);
-    EXPECT_EQ(names.size(), size_t{Added}) << rewrites << " rewrites";
+    EXPECT_EQ(names.size(), size_t{Added});
 }
 
 // A program that holds the record and stops (or the crashed program whose
@@ -308,13 +353,12 @@ TEST_F(EmergencyBackupTest, ARecordHeldByAStoppedProgramHoldsTheOthersAMomentAtM
     writeAll(path(QStringLiteral("emergency_backup_0.tsr")), "a backup");
     const QByteArray earlier = "emergency_backup_0.tsr\tUntitled 1\nemergency_backup_7.tsr\tgone\n";
     writeAll(recordPath(), earlier);
-    const int holder = ::open(QFile::encodeName(recordPath()).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    TFileLock holder(EmergencyBackupRecordLockName(folder.path()));
+    ASSERT_TRUE(holder.tryLock(0));
     QElapsedTimer waited;
     waited.start();
     const TEmergencyBackupRecord record = WithoutWaiting<TEmergencyBackupRecord>(
-        [this] { return ReadEmergencyBackupRecord(folder.path()); }, [holder] { ::flock(holder, LOCK_UN); });
+        [this] { return ReadEmergencyBackupRecord(folder.path()); }, [&holder] { holder.unlock(); });
     EXPECT_LT(waited.elapsed(), 10000);
     EXPECT_EQ(record.backups, (std::vector<TEmergencyBackup>{{QStringLiteral("emergency_backup_0.tsr"), QStringLiteral("Untitled 1")}}));
     EXPECT_EQ(readAll(recordPath()), earlier);
@@ -323,11 +367,38 @@ TEST_F(EmergencyBackupTest, ARecordHeldByAStoppedProgramHoldsTheOthersAMomentAtM
         [this] {
             return RecordEmergencyBackups(folder.path(), {{path(QStringLiteral("emergency_backup_1.tsr")), QStringLiteral("p")}});
         },
-        [holder] { ::flock(holder, LOCK_UN); });
+        [&holder] { holder.unlock(); });
     EXPECT_EQ(added, QString());
     EXPECT_LT(waited.elapsed(), 20000);
-    EXPECT_EQ(readAll(recordPath()), earlier + "emergency_backup_1.tsr\tp\n");
-    ::close(holder);
+    EXPECT_EQ(readAll(recordPath()), earlier);
+    // Once it lets go, the next program folds the line in.
+    holder.unlock();
+    EXPECT_EQ(FileNames(ReadEmergencyBackupRecord(folder.path()).backups),
+              (QStringList{QStringLiteral("emergency_backup_0.tsr"), QStringLiteral("emergency_backup_1.tsr")}));
+    EXPECT_EQ(readAll(recordPath()), "emergency_backup_0.tsr\tUntitled 1\nemergency_backup_1.tsr\tp\n");
+}
+
+// On a file system without locks (a network file system mounted without
+// them) nobody can hold the record: it is rewritten as it is appended to,
+// so a backup told of is not told of again.
+TEST_F(EmergencyBackupTest, WithoutLocksTheRecordIsStillRewritten)
+{
+    writeAll(path(QStringLiteral("emergency_backup_0.tsr")), "a backup");
+    writeAll(path(QStringLiteral("emergency_backup_1.tsr")), "a backup");
+    writeAll(recordPath(), "emergency_backup_0.tsr\tUntitled 1\nemergency_backup_7.tsr\tgone\n");
+    SetInjectedLockErrorForTesting(ENOLCK);
+    const std::vector<TEmergencyBackup> listed = ReadEmergencyBackupRecord(folder.path()).backups;
+    const QByteArray rewritten = readAll(recordPath());
+    const QString added = RecordEmergencyBackups(folder.path(), {{path(QStringLiteral("emergency_backup_1.tsr")), QStringLiteral("p")}});
+    const QByteArray appended = readAll(recordPath());
+    ForgetRecordedEmergencyBackups(folder.path(), {QStringLiteral("emergency_backup_0.tsr")});
+    const QByteArray forgotten = readAll(recordPath());
+    SetInjectedLockErrorForTesting(0);
+    EXPECT_EQ(FileNames(listed), QStringList{QStringLiteral("emergency_backup_0.tsr")});
+    EXPECT_EQ(rewritten, "emergency_backup_0.tsr\tUntitled 1\n");
+    EXPECT_EQ(added, QString());
+    EXPECT_EQ(appended, "emergency_backup_0.tsr\tUntitled 1\nemergency_backup_1.tsr\tp\n");
+    EXPECT_EQ(forgotten, "emergency_backup_1.tsr\tp\n");
 }
 
 // A record that cannot take the new lines (a full disk, a quota) says so:

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "core/file_utils.h"
@@ -154,6 +156,25 @@ TEST_F(EmergencyBackupNoticeTest, WhileAnotherProgramTellsOfThemNothingShows)
     other.unlock();
     AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup&) { return ++opened > 0; });
     EXPECT_EQ(opened, 2);
+}
+
+// On a file system without locks (a network file system mounted without
+// them) the backups are told of and, once opened, not told of again.
+TEST_F(EmergencyBackupNoticeTest, WithoutLocksTheBackupsOpenedAreNotToldOfAgain)
+{
+    SetInjectedLockErrorForTesting(ENOLCK);
+    ui.messageAnswer = mrYes;
+    int opened = 0;
+    testing::internal::CaptureStderr();
+    for (int start = 0; start < 2; ++start)
+        AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup&) { return ++opened > 0; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    const QStringList left = recorded();
+    SetInjectedLockErrorForTesting(0);
+    EXPECT_EQ(ui.shownMessages.size(), 1u);
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    EXPECT_NE(said.find(std::strerror(ENOLCK)), std::string::npos) << said;
 }
 
 // A load the user cancels (the progress display's Cancel) ends the opening:
