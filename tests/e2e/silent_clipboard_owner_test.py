@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""No menu waits on another program. The test takes the clipboard with a
+window of its own that answers no request at all (a program that hangs) and
+opens the Edit menu and the File menu's New Project submenu, whose states
+say whether the clipboard holds a picture: each shows within a second,
+every time it opens, also after the ten seconds for which the program
+remembers an owner that did not answer. Ctrl+V still runs Paste, which is
+told as not answering within a few seconds (the owner never listed its
+types), not after the half minute a transfer may pause between its pieces.
+
+The first openings come before the owner takes the clipboard, so that the
+times measured later are not those of a menu built for the first time."""
+import os
+import subprocess
+import time
+
+import e2e_support as e2e
+import paste_panel_test as paste
+
+TITLE = r'^Tessary - red\.tsr'
+# What the issue asks of a menu over an owner that does not answer.
+MENU_SHOWS_WITHIN = 1.0
+# The openings of the second round come after the program has forgotten
+# an owner that did not answer (10 s).
+SECOND_ROUND_AFTER = 11.0
+# A paste asks for the types, and the owner never answers: told well before
+# the 30 s a running transfer may stay silent between pieces.
+PASTE_TOLD_WITHIN = 10.0
+NOT_ANSWERING = 'the Program offering it did not answer'
+
+
+def wait_for_new_popup(program, before, what):
+    """The seconds until a window beside `before` shows."""
+    started = time.monotonic()
+    while not set(e2e.program_windows(program)) - before:
+        if time.monotonic() - started > 60:
+            raise e2e.E2eFailure(f'{what} did not show within a minute\n{program.output()}')
+        time.sleep(0.02)
+    return time.monotonic() - started
+
+
+def close_menus(program, windows):
+    """Escape until only `windows` show, then once more for the menu bar."""
+    for _ in range(4):
+        if set(e2e.program_windows(program)) <= windows:
+            break
+        program.xdotool('key', 'Escape')
+        time.sleep(0.2)
+    e2e.wait_until(lambda: set(e2e.program_windows(program)) <= windows, 20, 'the menus stayed after Escape',
+                   program)
+    program.xdotool('key', 'Escape')
+
+
+def open_by_keys(program, window, windows, keys, what):
+    """Opens the File menu by a click on its title, then presses `keys`; the
+    seconds from the last key until the menu it opens shows."""
+    left, top, _, _ = e2e.window_geometry(program, window)
+    program.xdotool('windowfocus', '--sync', window)
+    file_menu, _ = e2e.click_menu_title(program, left + 16, top + 9)
+    for key in keys[:-1]:
+        program.xdotool('key', key)
+    before = windows | file_menu
+    program.xdotool('key', keys[-1])
+    took = wait_for_new_popup(program, before, what)
+    close_menus(program, windows)
+    return took
+
+
+def open_edit_menu(program, window, windows):
+    return open_by_keys(program, window, windows, ['Right'], 'the Edit menu')
+
+
+def open_new_project_menu(program, window, windows):
+    return open_by_keys(program, window, windows, ['Down', 'Right'], 'the New Project submenu')
+
+
+def menus_show_at_once(program, window, windows):
+    """The Edit menu three times and the New Project submenu twice, in two
+    rounds SECOND_ROUND_AFTER apart."""
+    first_round = time.monotonic()
+    openings = [('the Edit menu', open_edit_menu), ('the New Project submenu', open_new_project_menu),
+                ('the Edit menu', open_edit_menu)]
+    for round_number in (1, 2):
+        for what, opening in openings:
+            took = opening(program, window, windows)
+            print(f'round {round_number}: {what} showed {took:.2f} s after its key')
+            if took > MENU_SHOWS_WITHIN:
+                raise e2e.E2eFailure(f'with a clipboard owner that does not answer, {what} showed {took:.1f} s '
+                                     f'after its key (round {round_number})')
+        time.sleep(max(0.0, first_round + SECOND_ROUND_AFTER - time.monotonic()))
+        openings = openings[:2]
+
+
+def paste_is_told_as_not_answering(program, window, owner):
+    told = paste.messages(program)
+    windows = set(e2e.program_windows(program))
+    started = time.monotonic()
+    program.xdotool('windowfocus', '--sync', window)
+    program.xdotool('key', 'ctrl+v')
+    e2e.wait_until(lambda: paste.messages(program)[len(told):], 120, 'the paste from the silent owner told nothing',
+                   program)
+    took = time.monotonic() - started
+    new = paste.messages(program)[len(told):]
+    if len(new) != 1 or NOT_ANSWERING not in new[0]:
+        raise e2e.E2eFailure(f'the paste from the silent owner told {new}, not "{NOT_ANSWERING}"')
+    if took > PASTE_TOLD_WITHIN:
+        raise e2e.E2eFailure(f'the silent owner was told as not answering {took:.1f} s after Ctrl+V')
+    print(f'the silent owner was told as not answering {took:.1f} s after Ctrl+V ({owner.requests} requests)')
+    paste.dismiss_box(program, windows, 'the silent owner')
+
+
+def test(arguments, workspace):
+    project = os.path.join(workspace, 'red.tsr')
+    subprocess.run([arguments.make_fixture, 'red-square', project, os.path.join(workspace, 'red.png')], check=True)
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    program = e2e.Program(display, arguments.tessary, [project, '-l'], home)
+    owner = None
+    try:
+        window = program.wait_for_window(TITLE)
+        e2e.work_window(program)
+        windows = set(e2e.program_windows(program))
+        open_edit_menu(program, window, windows)
+        open_new_project_menu(program, window, windows)
+        owner = paste.ClipboardOwner(program, None, silent=True)
+        menus_show_at_once(program, window, windows)
+        paste_is_told_as_not_answering(program, window, owner)
+        if owner.problem:
+            raise e2e.E2eFailure(owner.problem)
+    finally:
+        if owner is not None:
+            owner.close()
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)
