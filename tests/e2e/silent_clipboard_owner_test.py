@@ -29,10 +29,22 @@ PASTE_TOLD_WITHIN = 10.0
 NOT_ANSWERING = 'the Program offering it did not answer'
 
 
-def wait_for_new_popup(program, before, what):
-    """The seconds until a window beside `before` shows."""
+def is_popup(program, window):
+    """Whether the window places itself, unmanaged, as a menu does (the
+    progress window of a program that waits is a managed window)."""
+    result = subprocess.run(['xwininfo', '-id', window], env=program.env, capture_output=True, text=True)
+    return 'Override Redirect State: yes' in result.stdout
+
+
+def new_menus(program, before):
+    """The menus that show beside the windows `before`."""
+    return [window for window in set(e2e.program_windows(program)) - before if is_popup(program, window)]
+
+
+def wait_for_new_menu(program, before, what):
+    """The seconds until a menu beside `before` shows."""
     started = time.monotonic()
-    while not set(e2e.program_windows(program)) - before:
+    while not new_menus(program, before):
         if time.monotonic() - started > 60:
             raise e2e.E2eFailure(f'{what} did not show within a minute\n{program.output()}')
         time.sleep(0.02)
@@ -61,7 +73,7 @@ def open_by_keys(program, window, windows, keys, what):
         program.xdotool('key', key)
     before = windows | file_menu
     program.xdotool('key', keys[-1])
-    took = wait_for_new_popup(program, before, what)
+    took = wait_for_new_menu(program, before, what)
     close_menus(program, windows)
     return took
 
@@ -75,20 +87,21 @@ def open_new_project_menu(program, window, windows):
 
 
 def menus_show_at_once(program, window, windows):
-    """The Edit menu three times and the New Project submenu twice, in two
-    rounds SECOND_ROUND_AFTER apart."""
+    """The New Project submenu twice and the Edit menu three times, in two
+    rounds SECOND_ROUND_AFTER apart; every slow opening is told."""
     first_round = time.monotonic()
-    openings = [('the Edit menu', open_edit_menu), ('the New Project submenu', open_new_project_menu),
-                ('the Edit menu', open_edit_menu)]
-    for round_number in (1, 2):
+    new_project = ('the New Project submenu', open_new_project_menu)
+    edit = ('the Edit menu', open_edit_menu)
+    slow = []
+    for round_number, openings in ((1, [new_project, edit, edit]), (2, [edit, new_project])):
+        time.sleep(max(0.0, first_round + (round_number - 1) * SECOND_ROUND_AFTER - time.monotonic()))
         for what, opening in openings:
             took = opening(program, window, windows)
             print(f'round {round_number}: {what} showed {took:.2f} s after its key')
             if took > MENU_SHOWS_WITHIN:
-                raise e2e.E2eFailure(f'with a clipboard owner that does not answer, {what} showed {took:.1f} s '
-                                     f'after its key (round {round_number})')
-        time.sleep(max(0.0, first_round + SECOND_ROUND_AFTER - time.monotonic()))
-        openings = openings[:2]
+                slow.append(f'{what} showed {took:.1f} s after its key (round {round_number})')
+    if slow:
+        raise e2e.E2eFailure('with a clipboard owner that does not answer, ' + '; '.join(slow))
 
 
 def paste_is_told_as_not_answering(program, window, owner):
