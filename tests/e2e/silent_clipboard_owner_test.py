@@ -9,7 +9,9 @@ told as not answering within a few seconds (the owner never listed its
 types), not after the half minute a transfer may pause between its pieces.
 
 The first openings come before the owner takes the clipboard, so that the
-times measured later are not those of a menu built for the first time."""
+times measured later are not those of a menu built for the first time. Then,
+as what the menus know goes with the clipboard's content, an owner of a
+picture that follows an owner of text alone is asked for it at Ctrl+V."""
 import os
 import subprocess
 import time
@@ -122,6 +124,27 @@ def paste_is_told_as_not_answering(program, window, owner):
     paste.dismiss_box(program, windows, 'the silent owner')
 
 
+def picture_after_text_is_pasted(program, window, windows):
+    """What the menus know goes with the clipboard's content: after a text
+    owner (the Edit menu then knows of no picture) a picture owner's Ctrl+V
+    asks for the picture."""
+    text_owner = paste.ClipboardOwner(program, None, types=(b'UTF8_STRING',))
+    try:
+        open_edit_menu(program, window, windows)
+    finally:
+        text_owner.close()
+    owner = paste.ClipboardOwner(program, None)
+    try:
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+v')
+        e2e.wait_until(lambda: owner.requests or owner.problem, 30,
+                       'Ctrl+V did not ask the owner that took the clipboard after a text for its picture', program)
+        if owner.problem:
+            raise e2e.E2eFailure(owner.problem)
+    finally:
+        owner.close()
+
+
 def test(arguments, workspace):
     project = os.path.join(workspace, 'red.tsr')
     subprocess.run([arguments.make_fixture, 'red-square', project, os.path.join(workspace, 'red.png')], check=True)
@@ -136,6 +159,7 @@ def test(arguments, workspace):
         windows = set(e2e.program_windows(program))
         open_edit_menu(program, window, windows)
         open_new_project_menu(program, window, windows)
+        picture_after_text_is_pasted(program, window, windows)
         owner = paste.ClipboardOwner(program, None, silent=True)
         menus_show_at_once(program, window, windows)
         paste_is_told_as_not_answering(program, window, owner)
