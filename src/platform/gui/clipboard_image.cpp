@@ -341,7 +341,8 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
     };
     const QStringList types = PictureTypesToTry(formats.offered());
     if (types.isEmpty()) {
-        const bool picturesOffered = std::any_of(formats.offered().begin(), formats.offered().end(), IsClipboardPictureType);
+        const bool picturesOffered =
+            std::any_of(formats.offered().begin(), formats.offered().end(), IsClipboardPictureType);
         if (picturesOffered)
             picture.refused =
                 TPlatformRefusedPicture{{}, false, false, false, TPlatformRefusedPicture::TSender::OffersNoReadableType};
@@ -437,10 +438,6 @@ const TClipboardPicture& ReadClipboardPicture(const TTransferProgress& progress)
     }
     return *kept.picture;
 }
-
-} // namespace
-
-namespace {
 
 // What the menus know of the current clipboard's picture, forgotten when it changes.
 TPictureOfferMemory& OfferMemory(QClipboard* clipboard)
