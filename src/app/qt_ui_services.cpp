@@ -116,8 +116,8 @@ QByteArray TQtUiServices::clipboardDib() const
 
 bool TQtUiServices::clipboardOffersImage() const
 {
-    TClipboardTransferJob job(*FProgressDisplay);
-    return PlatformClipboardOffersPicture(job.progress());
+    // Quick by itself: no job, so the menus show no busy panel.
+    return PlatformClipboardOffersPicture();
 }
 
 std::optional<TRefusedClipboardPicture> TQtUiServices::refusedClipboardPicture() const

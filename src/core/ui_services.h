@@ -63,8 +63,10 @@ public:
     // program's picture; empty when the clipboard holds none.
     virtual QByteArray clipboardDib() const = 0;
     // Whether the clipboard offers a picture, told without fetching it (a
-    // large picture of another program takes seconds to come): what menu
-    // states ask. clipboardDib() or refusedClipboardPicture() then has it.
+    // large picture of another program takes seconds to come) and without
+    // waiting on a program that does not answer (then true: the paste tells):
+    // what menu states ask. clipboardDib() or refusedClipboardPicture() then
+    // has it.
     virtual bool clipboardOffersImage() const = 0;
     // Another program's picture that clipboardDib() does not give, too large
     // to convert, unreadable, not received or cancelled while it came, so

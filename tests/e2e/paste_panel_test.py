@@ -29,8 +29,8 @@ Then senders that give nothing: one lists 10,000 image types and refuses
 every request; the program asks for a few of them only (the types it can
 read) and says at once that the sender refused, and one whose 10,000 types
 are none the program reads is told so without a single request. Last, a
-sender that answers nothing is waited for the silence limit while the
-windows answer (the progress window shows), then told as not answering. A
+sender that answers nothing is waited for a few seconds while the windows
+answer (the progress window shows), then told as not answering. A
 sender sends zeros as a PNG through an incremental transfer of 4 GiB, made
 piece by piece: the program drops the transfer long before its end, its
 memory stays far below 1 GB, and it says the picture is too large."""

@@ -17,6 +17,8 @@
 #include <map>
 #include <set>
 
+#include "platform/gui/picture_offer_memory.h"
+
 namespace {
 
 constexpr int32_t FileHeaderSize = 14;
@@ -210,11 +212,6 @@ QStringList PictureTypesToTry(const QStringList& offered)
     return tried;
 }
 
-bool IsPictureType(const QString& type)
-{
-    return type == QLatin1String(ClipboardDibMimeType) || type.startsWith(QStringLiteral("image/"));
-}
-
 // The bytes of the clipboard's formats, each fetched once. Another
 // program's data comes through a reader that waits as long as that program
 // keeps sending, keeps the windows answering meanwhile and takes no more
@@ -344,7 +341,8 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
     };
     const QStringList types = PictureTypesToTry(formats.offered());
     if (types.isEmpty()) {
-        const bool picturesOffered = std::any_of(formats.offered().begin(), formats.offered().end(), IsPictureType);
+        const bool picturesOffered =
+            std::any_of(formats.offered().begin(), formats.offered().end(), IsClipboardPictureType);
         if (picturesOffered)
             picture.refused =
                 TPlatformRefusedPicture{{}, false, false, false, TPlatformRefusedPicture::TSender::OffersNoReadableType};
@@ -441,33 +439,37 @@ const TClipboardPicture& ReadClipboardPicture(const TTransferProgress& progress)
     return *kept.picture;
 }
 
+// What the menus know of the current clipboard's picture, forgotten when it changes.
+TPictureOfferMemory& OfferMemory(QClipboard* clipboard)
+{
+    static QPointer<QClipboard> watched;
+    static TPictureOfferMemory memory;
+    if (watched != clipboard) {
+        watched = clipboard;
+        memory.forget();
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { memory.forget(); });
+    }
+    return memory;
+}
+
 } // namespace
 
-bool PlatformClipboardOffersPicture(const TTransferProgress& progress)
+bool PlatformClipboardOffersPicture()
 {
     if (!HasGui())
         return false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->ownsClipboard()) {
         TX11SelectionReader reader(QByteArrayLiteral("CLIPBOARD"));
-        if (reader.connected()) {
-            const TSelectionTargets targets = reader.targets(progress);
-            if (targets.state == TSelectionTransfer::TState::Cancelled)
-                return false;
-            // An owner that does not tell its types may still hold a
-            // picture: the paste then says why none comes.
-            if (targets.state != TSelectionTransfer::TState::Received)
-                return true;
-            return std::any_of(targets.names.begin(), targets.names.end(), IsPictureType);
-        }
+        if (reader.connected())
+            return OfferMemory(clipboard).offersPicture(
+                [&reader] { return reader.targets({}, MenuTypesAnswerLimitMs); });
     }
     const QMimeData* data = clipboard->mimeData();
     if (data == nullptr)
         return false;
     const QStringList types = data->formats();
-    return std::any_of(types.begin(), types.end(), [](const QString& type) {
-        return type == QLatin1String(ClipboardDibMimeType) || type.startsWith(QStringLiteral("image/"));
-    });
+    return std::any_of(types.begin(), types.end(), IsClipboardPictureType);
 }
 
 QByteArray PlatformClipboardDib(const TTransferProgress& progress)

@@ -29,9 +29,11 @@ QByteArray PlatformClipboardDib(const TTransferProgress& progress = {});
 // Whether the clipboard offers a picture (the private format or any image
 // type), told by the names of its formats alone: no picture is fetched, so
 // the answer is quick however large the picture is. A picture offered there
-// may still be refused when it is read. Another program that is slow to tell
-// its formats keeps `progress` told meanwhile.
-bool PlatformClipboardOffersPicture(const TTransferProgress& progress = {});
+// may still be refused when it is read. What the menus ask: another
+// program's answer is kept until the clipboard changes, and a program that
+// does not tell its formats at once counts as offering a picture
+// (TPictureOfferMemory), so that the question never waits on it.
+bool PlatformClipboardOffersPicture();
 
 // A picture on the clipboard that PlatformClipboardDib leaves out.
 struct TPlatformRefusedPicture

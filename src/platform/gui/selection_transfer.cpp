@@ -12,7 +12,7 @@ constexpr int64_t HeadBytes = 64;
 } // namespace
 
 TSelectionTransfer::TSelectionTransfer(int64_t silenceLimitMs, int64_t startMs, TByteBound bound)
-    : FSilenceLimitMs(silenceLimitMs), FLastSignMs(startMs), FBound(std::move(bound))
+    : FSilenceLimitMs(silenceLimitMs), FAnswerLimitMs(silenceLimitMs), FLastSignMs(startMs), FBound(std::move(bound))
 {
 }
 
@@ -89,8 +89,11 @@ void TSelectionTransfer::cancel()
 
 void TSelectionTransfer::checkSilence(int64_t nowMs)
 {
-    if (!finished() && nowMs - FLastSignMs >= FSilenceLimitMs)
-        stop(FState == TState::Requested ? TState::Unanswered : TState::BrokenOff);
+    if (finished())
+        return;
+    const bool answered = FState != TState::Requested;
+    if (nowMs - FLastSignMs >= (answered ? FSilenceLimitMs : FAnswerLimitMs))
+        stop(answered ? TState::BrokenOff : TState::Unanswered);
 }
 
 int32_t TSelectionTransfer::percent() const

@@ -9,8 +9,8 @@
 // program), apart from the wire: what has come, whether it is whole, and
 // when the owner counts as having stopped sending. A transfer may take any
 // time as long as the owner keeps sending; it fails when the owner goes away
-// or stays silent for the silence limit, and as soon as it is known to be
-// larger than the receiver can take.
+// or stays silent for the silence limit (or, before its answer, the answer
+// limit), and as soon as it is known to be larger than the receiver can take.
 class TSelectionTransfer
 {
 public:
@@ -27,7 +27,7 @@ public:
         Received,
         // The owner cannot give the data in the asked form.
         Refused,
-        // The owner did not answer the request within the silence limit.
+        // The owner did not answer the request within the answer limit.
         Unanswered,
         // The owner went away or stopped sending before the end.
         BrokenOff,
@@ -36,8 +36,13 @@ public:
         Cancelled,
     };
 
-    // Without a bound every size is taken.
+    // Without a bound every size is taken. The owner may take as long as the
+    // silence limit to answer, unless setAnswerLimit says otherwise.
     TSelectionTransfer(int64_t silenceLimitMs, int64_t startMs, TByteBound bound = {});
+
+    // How long the owner may take to answer the request at all; the silence
+    // limit still holds between the pieces once a transfer runs.
+    void setAnswerLimit(int64_t answerLimitMs) { FAnswerLimitMs = answerLimitMs; }
 
     // The owner's answer: no data, all of it at once, or the start of an
     // incremental transfer of at least expectedBytes.
@@ -48,7 +53,7 @@ public:
     void chunkArrived(const QByteArray& chunk, int64_t nowMs);
     void ownerGone();
     void cancel();
-    // Breaks the transfer off once the owner was silent for the limit.
+    // Breaks the transfer off once the owner was silent for its limit.
     void checkSilence(int64_t nowMs);
 
     TState state() const { return FState; }
@@ -68,6 +73,7 @@ private:
     int64_t mostBytes(const QByteArray& received) const;
 
     int64_t FSilenceLimitMs;
+    int64_t FAnswerLimitMs;
     int64_t FLastSignMs;
     int64_t FExpectedBytes = 0;
     TByteBound FBound;

@@ -87,9 +87,10 @@ using TReaderState = TX11SelectionReader::TConnection;
 class TSelectionRequest
 {
 public:
-    TSelectionRequest(TReaderState& reader, const TSelectionTransfer::TByteBound& bound)
+    TSelectionRequest(TReaderState& reader, const TSelectionTransfer::TByteBound& bound, int64_t answerLimitMs)
         : FReader(reader), FTransfer(SelectionSilenceLimitMs, reader.clock.elapsed(), bound)
     {
+        FTransfer.setAnswerLimit(answerLimitMs);
     }
 
     TSelectionReading run(const TTransferProgress& progress)
@@ -269,6 +270,12 @@ bool TX11SelectionReader::connected() const
 TSelectionReading TX11SelectionReader::read(const QByteArray& target, const TTransferProgress& progress,
                                             const TSelectionTransfer::TByteBound& bound)
 {
+    return request(target, progress, bound, SelectionSilenceLimitMs);
+}
+
+TSelectionReading TX11SelectionReader::request(const QByteArray& target, const TTransferProgress& progress,
+                                               const TSelectionTransfer::TByteBound& bound, int64_t answerLimitMs)
+{
     if (FConnection == nullptr)
         return {};
     TReaderState& state = *FConnection;
@@ -280,10 +287,10 @@ TSelectionReading TX11SelectionReader::read(const QByteArray& target, const TTra
     xcb_convert_selection(state.connection, state.window, state.selection, targetAtom, state.property,
                           XCB_CURRENT_TIME);
     xcb_flush(state.connection);
-    return TSelectionRequest(state, bound).run(progress);
+    return TSelectionRequest(state, bound, answerLimitMs).run(progress);
 }
 
-TSelectionTargets TX11SelectionReader::targets(const TTransferProgress& progress)
+TSelectionTargets TX11SelectionReader::targets(const TTransferProgress& progress, int64_t answerLimitMs)
 {
     if (FConnection == nullptr)
         return {};
@@ -291,7 +298,8 @@ TSelectionTargets TX11SelectionReader::targets(const TTransferProgress& progress
     // One paste asks for the forms more than once (for the text, then for
     // the picture): an owner that has just stayed silent for the whole
     // limit is not waited for again at once, until the clipboard changes
-    // (a window's number is given again once its program ended).
+    // (a window's number is given again once its program ended). A shorter
+    // ask that went unanswered says nothing of a slow owner.
     static QElapsedTimer silentSince;
     static xcb_window_t silentOwner = [] {
         if (QClipboard* clipboard = QGuiApplication::clipboard())
@@ -300,10 +308,10 @@ TSelectionTargets TX11SelectionReader::targets(const TTransferProgress& progress
     }();
     if (state.owner == silentOwner && silentSince.isValid() && silentSince.elapsed() < SilentOwnerRememberedMs)
         return {TSelectionTransfer::TState::Unanswered, {}};
-    const TSelectionReading reading =
-        read(QByteArrayLiteral("TARGETS"), progress, [](const QByteArray&) { return MostTargetsBytes; });
+    const TSelectionReading reading = request(QByteArrayLiteral("TARGETS"), progress,
+                                              [](const QByteArray&) { return MostTargetsBytes; }, answerLimitMs);
     TSelectionTargets targets{reading.state, {}};
-    if (reading.state == TSelectionTransfer::TState::Unanswered) {
+    if (reading.state == TSelectionTransfer::TState::Unanswered && answerLimitMs >= SelectionTargetsAnswerLimitMs) {
         silentOwner = state.owner;
         silentSince.start();
     }
@@ -348,7 +356,7 @@ bool TX11SelectionReader::connected() const
     return false;
 }
 
-TSelectionTargets TX11SelectionReader::targets(const TTransferProgress&)
+TSelectionTargets TX11SelectionReader::targets(const TTransferProgress&, int64_t)
 {
     return {};
 }

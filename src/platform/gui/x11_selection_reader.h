@@ -9,9 +9,14 @@
 
 #include "platform/gui/selection_transfer.h"
 
-// How long the owner of a selection may stay silent, before its answer or
-// in the midst of a transfer, before it counts as not answering or broken off.
+// How long the owner of a selection may stay silent, before its answer to a
+// request for data or in the midst of a transfer, before it counts as not
+// answering or broken off (a large picture may take it long to make).
 inline constexpr int64_t SelectionSilenceLimitMs = 30000;
+// How long the owner may take to tell its forms: a program that answers at
+// all tells them at once, so one that stays silent this long is told as not
+// answering.
+inline constexpr int64_t SelectionTargetsAnswerLimitMs = 5000;
 
 struct TSelectionReading
 {
@@ -47,8 +52,11 @@ public:
     TX11SelectionReader& operator=(const TX11SelectionReader&) = delete;
 
     bool connected() const;
-    // The names of the owner's forms ("TARGETS"), all asked for at once.
-    TSelectionTargets targets(const TTransferProgress& progress);
+    // The names of the owner's forms ("TARGETS"), all asked for at once; the
+    // owner counts as not answering when it has not begun to answer within
+    // `answerLimitMs`.
+    TSelectionTargets targets(const TTransferProgress& progress,
+                              int64_t answerLimitMs = SelectionTargetsAnswerLimitMs);
     // The value in the form `target`; refused as too large beyond `bound`.
     TSelectionReading read(const QByteArray& target, const TTransferProgress& progress,
                            const TSelectionTransfer::TByteBound& bound = {});
@@ -57,5 +65,8 @@ public:
     struct TConnection;
 
 private:
+    TSelectionReading request(const QByteArray& target, const TTransferProgress& progress,
+                              const TSelectionTransfer::TByteBound& bound, int64_t answerLimitMs);
+
     std::unique_ptr<TConnection> FConnection;
 };

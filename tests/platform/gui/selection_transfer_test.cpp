@@ -90,6 +90,33 @@ TEST(SelectionTransferTest, TheOwnersAnswerDecidesTheKindOfTransfer)
     EXPECT_EQ(unknownSize.percent(), 1);
 }
 
+// An owner that has not begun to answer within the answer limit is told as
+// not answering; once it sends a transfer, only the silence limit between
+// the pieces counts.
+TEST(SelectionTransferTest, TheAnswerHasItsOwnLimitAndAPieceTheSilenceLimit)
+{
+    constexpr int64_t AnswerMs = 100;
+    TSelectionTransfer silent(SilenceMs, 0);
+    silent.setAnswerLimit(AnswerMs);
+    silent.checkSilence(AnswerMs - 1);
+    EXPECT_EQ(silent.state(), TState::Requested);
+    silent.checkSilence(AnswerMs);
+    EXPECT_EQ(silent.state(), TState::Unanswered);
+
+    TSelectionTransfer running(SilenceMs, 0);
+    running.setAnswerLimit(AnswerMs);
+    const int64_t answeredMs = AnswerMs - 1;
+    running.answeredIncrementally(4, answeredMs);
+    running.checkSilence(answeredMs + SilenceMs - 1);
+    EXPECT_EQ(running.state(), TState::Receiving);
+    const int64_t pieceMs = answeredMs + SilenceMs - 1;
+    running.chunkArrived(QByteArray("ab"), pieceMs);
+    running.checkSilence(pieceMs + SilenceMs - 1);
+    EXPECT_EQ(running.state(), TState::Receiving);
+    running.checkSilence(pieceMs + SilenceMs);
+    EXPECT_EQ(running.state(), TState::BrokenOff);
+}
+
 namespace {
 
 QByteArray BmpHead(int32_t width, int32_t height, uint16_t bits)
