@@ -127,7 +127,7 @@ std::optional<TRefusedClipboardPicture> TQtUiServices::refusedClipboardPicture()
     if (!refused)
         return std::nullopt;
     return TRefusedClipboardPicture{refused->size, refused->tooLarge, refused->notReceived, refused->cancelled,
-                                    SenderOf(refused->sender)};
+                                    SenderOf(refused->sender), refused->dataMismatch};
 }
 
 void TQtUiServices::setClipboardImage(const QByteArray& dib, const QString& text)

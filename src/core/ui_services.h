@@ -26,6 +26,9 @@ struct TRefusedClipboardPicture
     bool cancelled = false;
     // Why the program offering it gave none; the other fields say nothing then.
     enum class TSender { Gave, OffersNoReadableType, Refused, DidNotAnswer } sender = TSender::Gave;
+    // More data came than the picture of its header's size can take: it is
+    // damaged (size is that of the header).
+    bool dataMismatch = false;
 };
 
 // What model and service code asks of the window system: held keys, pen

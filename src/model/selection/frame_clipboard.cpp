@@ -62,8 +62,21 @@ QString ProblemText(const char* key)
     return FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.") + QLatin1String(key));
 }
 
+bool SizeTaken(const QSize& size)
+{
+    return size.width() <= MaxClipboardSide && size.height() <= MaxClipboardSide
+           && int64_t{size.width()} * size.height() <= MaxClipboardPixels;
+}
+
+// What is too large is told with the largest a paste takes.
+QString TooLargeText(const QString& what)
+{
+    return what + QLatin1Char(' ') + ProblemText("imageLargest").arg(MaxClipboardPixels).arg(MaxClipboardSide);
+}
+
 QString RefusalText(const QSize& size, bool tooLarge, bool notReceived = false,
-                    TRefusedClipboardPicture::TSender sender = TRefusedClipboardPicture::TSender::Gave)
+                    TRefusedClipboardPicture::TSender sender = TRefusedClipboardPicture::TSender::Gave,
+                    bool dataMismatch = false)
 {
     using TSender = TRefusedClipboardPicture::TSender;
     QString reason;
@@ -75,10 +88,12 @@ QString RefusalText(const QSize& size, bool tooLarge, bool notReceived = false,
         reason = ProblemText("imageNotAnswered");
     else if (notReceived)
         reason = ProblemText("imageNotReceived");
+    else if (dataMismatch && size.isValid())
+        reason = ProblemText("imageDataMismatch").arg(size.width()).arg(size.height());
     else if (tooLarge && !size.isValid())
-        reason = ProblemText("imageTooLargeToReceive");
+        reason = TooLargeText(ProblemText("imageTooLargeToReceive"));
     else if (tooLarge)
-        reason = ProblemText("imageTooLarge").arg(size.width()).arg(size.height());
+        reason = TooLargeText(ProblemText("imageTooLarge").arg(size.width()).arg(size.height()));
     else
         reason = ProblemText("imageUnreadable");
     return ProblemText("imageNotPasted") + QStringLiteral("\r\n") + reason;
@@ -130,13 +145,14 @@ QString TFrameClipboard::foreignImageRefusal() const
         const std::optional<TRefusedClipboardPicture> refused = RefusedSystemPicture();
         if (!refused || refused->cancelled)
             return {};
-        return RefusalText(refused->size, refused->tooLarge, refused->notReceived, refused->sender);
+        return RefusalText(refused->size, refused->tooLarge, refused->notReceived, refused->sender,
+                           refused->dataMismatch);
     }
     TClipboardDibInfo info;
     if (ReadClipboardDibInfo(dib, info))
         return {};
     const QSize size = DeclaredDibSize(dib);
-    return RefusalText(size, size.isValid() && int64_t{size.width()} * size.height() > MaxClipboardPixels);
+    return RefusalText(size, size.isValid() && !SizeTaken(size));
 }
 
 bool TFrameClipboard::foreignImageCancelled() const

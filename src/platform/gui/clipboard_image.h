@@ -47,6 +47,9 @@ struct TPlatformRefusedPicture
     bool cancelled = false;
     // Why the program offering it gave none; the other fields say nothing then.
     enum class TSender { Gave, OffersNoReadableType, Refused, DidNotAnswer } sender = TSender::Gave;
+    // More data came than the picture of its header's size can take: it is
+    // damaged (size is that of the header).
+    bool dataMismatch = false;
 };
 // Reads the clipboard as PlatformClipboardDib does; nothing when that gives
 // a bitmap or the clipboard holds no picture.
