@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/message_dialog_types.h"
@@ -89,12 +90,24 @@ public:
         (void)jobId;
         (void)cancellable;
     }
+    // Runs `work` to its end, on a thread of its own while the windows keep
+    // drawing and answering under the progress display, which offers a
+    // Cancel: false when the user pressed it meanwhile. The work touches
+    // nothing the windows use. Here it simply runs.
+    virtual bool runWhileAnswering(const std::function<void()>& work)
+    {
+        work();
+        return true;
+    }
 };
 
 // Null removes them. The caller keeps ownership.
 void SetUiServices(IUiServices* services);
 IUiServices* InstalledUiServices();
 
+// Runs the work through the installed services (IUiServices::runWhileAnswering),
+// without them at once; false when the user cancelled it meanwhile.
+bool RunWhileAnswering(const std::function<void()>& work);
 bool IsEscapeKeyDown();
 bool IsControlKeyDown();
 void RefreshMouseCursor();

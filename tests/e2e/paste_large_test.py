@@ -8,6 +8,11 @@ Ctrl+V pastes it without a word, and the work view turns red (the
 project's own 8 x 8 square shows a few hundred red pixels; the pasted
 picture covers the whole view).
 
+An 8,192 x 8,192 PNG takes seconds to convert once it has come: the
+program's progress window shows meanwhile, and the program answers (a
+ping through its hand-over socket) while it shows. A conversion that
+held the windows would show no window after the transfer.
+
 Then senders whose data goes on far beyond the picture its header
 announces (a 64 x 64 BMP header followed by 300 MB, a 16 x 16 PNG header
 followed by 500 MB, zeros made piece by piece): the program drops each
@@ -26,6 +31,7 @@ from paste_panel_test import ClipboardOwner, dismiss_box, load_x11, messages, op
 
 TITLE = r'^Tessary - red\.tsr'
 LARGE_SIDE = 6000
+CONVERTED_SIDE = 8192
 # The sender's pieces of the incremental transfer.
 PIECE_BYTES = 256 << 10
 
@@ -99,6 +105,54 @@ def large_png_pasted(program, window, workspace, x11, reader):
         xclip.wait(timeout=30)
 
 
+def converted_while_answering(program, window, workspace, x11, reader):
+    """The picture comes at once; its conversion shows the progress window,
+    and the program answers while it shows."""
+    path = os.path.join(workspace, 'converted.png')
+    Image.new('RGB', (CONVERTED_SIDE, CONVERTED_SIDE), (255, 0, 0)).save(path)
+    with open(path, 'rb') as picture:
+        png = picture.read()
+    work_box = e2e.window_geometry(program, e2e.work_window(program))
+    view_pixels = work_box[2] * work_box[3]
+    # The work view shows the 6,000 x 6,000 picture pasted before: Undo takes it away.
+    program.xdotool('windowfocus', '--sync', window)
+    program.xdotool('key', 'ctrl+z')
+    e2e.wait_until(lambda: red_pixels(x11, reader, work_box) < view_pixels // 2, 60,
+                   'Undo did not take the pasted picture away', program)
+    windows = set(e2e.program_windows(program))
+    told = messages(program)
+    owner = ClipboardOwner(program, None, png, types=[b'image/png'])
+    try:
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+v')
+        e2e.wait_until(lambda: owner.requests or owner.problem, 60, 'Ctrl+V never asked for the picture', program)
+        answered = time.monotonic()
+        state = {}
+
+        def progress_or_end():
+            state['new'] = set(e2e.program_windows(program)) - windows
+            state['told'] = messages(program)[len(told):]
+            state['red'] = red_pixels(x11, reader, work_box)
+            return state['new'] or state['told'] or state['red'] >= view_pixels // 2
+        e2e.wait_until(progress_or_end, 120, 'the paste of the 8,192 x 8,192 PNG never ended', program)
+        if not state['new']:
+            raise e2e.E2eFailure(f'no progress window showed while the 8,192 x 8,192 PNG was converted '
+                                 f'(told {state["told"]}, {state["red"]} red pixels)')
+        if state['told']:
+            raise e2e.E2eFailure(f'the 8,192 x 8,192 PNG was refused: {state["told"]}')
+        took = e2e.ping_hand_over(program, 20)
+        print(f'the progress window showed {time.monotonic() - answered:.1f} s after the picture came; '
+              f'a ping was answered in {took:.2f} s')
+        e2e.wait_until(lambda: red_pixels(x11, reader, work_box) >= view_pixels // 2, 120,
+                       'the 8,192 x 8,192 PNG never showed', program)
+        e2e.wait_until(lambda: set(e2e.program_windows(program)) <= windows, 30,
+                       'the progress window stayed after the paste', program)
+        if messages(program)[len(told):]:
+            raise e2e.E2eFailure(f'the 8,192 x 8,192 PNG paste told {messages(program)[len(told):]}')
+    finally:
+        owner.close()
+
+
 def told_as_not_matching(program, window):
     cases = [
         ('a 64 x 64 BMP header followed by 300 MB', b'image/bmp', HeadThenZeros(bmp_head(64), 300 << 20), 64),
@@ -141,6 +195,7 @@ def test(arguments, workspace):
         try:
             told_as_not_matching(program, window)
             large_png_pasted(program, window, workspace, x11, reader)
+            converted_while_answering(program, window, workspace, x11, reader)
         finally:
             x11.XCloseDisplay(reader)
     finally:

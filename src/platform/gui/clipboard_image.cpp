@@ -12,12 +12,12 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <future>
 #include <map>
 #include <set>
+
+#include "platform/gui/work_while_answering.h"
 
 namespace {
 
@@ -218,23 +218,14 @@ QSize DeclaredSizeOfHead(const QString& type, const QByteArray& head)
     return DeclaredSize(head);
 }
 
-// Converts the encoded picture on a thread of its own, for seconds when it
-// is large, while `progress` is told now and then as during the transfer,
-// which keeps the windows drawing and answering. Nothing when the user
-// stopped it meanwhile (the conversion itself runs to its end, and the
-// windows answer until then).
+// Converts the encoded picture while the windows keep answering; nothing
+// when the user stopped it meanwhile.
 std::optional<QByteArray> DibConvertedWhileAnswering(const QByteArray& encodedImage, const TTransferProgress& progress)
 {
-    constexpr std::chrono::milliseconds ToldEvery{50};
     // The transfer is done; the conversion is its last step.
     constexpr int32_t ConversionPercent = 99;
-    std::future<QByteArray> conversion = std::async(std::launch::async, DibFromImageData, encodedImage);
-    bool cancelled = false;
-    while (conversion.wait_for(ToldEvery) != std::future_status::ready)
-        if (progress && !progress(ConversionPercent))
-            cancelled = true;
-    QByteArray dib = conversion.get();
-    if (cancelled)
+    QByteArray dib;
+    if (!RunWhileTellingProgress([&] { dib = DibFromImageData(encodedImage); }, progress, ConversionPercent))
         return std::nullopt;
     return dib;
 }
@@ -462,8 +453,8 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
 
 // Another program's picture comes through the window system and is decoded,
 // for seconds when it is large, and one paste asks for it several times: a
-// reading serves until the clipboard changes, and a few seconds at most, so
-// that a large picture is not held for long.
+// reading serves until the clipboard changes, and a few seconds after it was
+// last asked for at most, so that a large picture is not held for long.
 constexpr int ReadingKeptMs = 3000;
 
 struct TKeptReading
@@ -496,10 +487,10 @@ const TClipboardPicture& ReadClipboardPicture(const TTransferProgress& progress)
         kept.expiry->setInterval(ReadingKeptMs);
         QObject::connect(kept.expiry, &QTimer::timeout, clipboard, [] { KeptReading().picture.reset(); });
     }
-    if (!kept.picture) {
+    if (!kept.picture)
         kept.picture = ReadClipboardPictureNow(*clipboard, progress);
-        kept.expiry->start();
-    }
+    // Counted from the last use: the paste converts the picture meanwhile.
+    kept.expiry->start();
     return *kept.picture;
 }
 
