@@ -2,6 +2,8 @@
 
 #include "tools/framework/pen_pressure_translator.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QWidget>
 
 #include "app/message_dialog_presenter.h"
@@ -12,6 +14,7 @@
 #include "platform/gui/folder_dialog.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/mouse_cursor.h"
+#include "platform/gui/work_while_answering.h"
 
 TQtUiServices::TQtUiServices()
     : FKeyStateTracker(std::make_unique<TKeyStateTracker>()), FProgressDisplay(std::make_unique<TProgressDisplay>())
@@ -23,7 +26,7 @@ TQtUiServices::~TQtUiServices() = default;
 namespace {
 
 // A picture that another program sends shows as a cancellable job for as
-// long as its transfer runs.
+// long as its transfer runs, and so does its conversion.
 class TClipboardTransferJob
 {
 public:
@@ -127,7 +130,7 @@ std::optional<TRefusedClipboardPicture> TQtUiServices::refusedClipboardPicture()
     if (!refused)
         return std::nullopt;
     return TRefusedClipboardPicture{refused->size, refused->tooLarge, refused->notReceived, refused->cancelled,
-                                    SenderOf(refused->sender)};
+                                    SenderOf(refused->sender), refused->dataMismatch};
 }
 
 void TQtUiServices::setClipboardImage(const QByteArray& dib, const QString& text)
@@ -137,7 +140,19 @@ void TQtUiServices::setClipboardImage(const QByteArray& dib, const QString& text
 
 int32_t TQtUiServices::reportProgress(int32_t jobId, int32_t percent)
 {
+    // Work on a thread of its own is shown by the thread that waits for it.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application != nullptr && QThread::currentThread() != application->thread())
+        return 0;
     return FProgressDisplay->report(jobId, percent);
+}
+
+bool TQtUiServices::runWhileAnswering(const std::function<void()>& work)
+{
+    // Converting is the last step of a transfer.
+    constexpr int32_t ConversionPercent = 99;
+    TClipboardTransferJob job(*FProgressDisplay);
+    return RunWhileTellingProgress(work, job.progress(), ConversionPercent);
 }
 
 void TQtUiServices::setProgressCancellable(int32_t jobId, bool cancellable)

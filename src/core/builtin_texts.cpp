@@ -684,6 +684,8 @@ const TBuiltinText EnglishTexts[] = {
     // Why another program's picture on the Clipboard was not pasted.
     {u"STRING_CONST.clipboard.error.imageNotPasted", u"The Image on the Clipboard can not be pasted!"},
     {u"STRING_CONST.clipboard.error.imageTooLarge", u"It is %1 x %2 Pixels, larger than the Program can take."},
+    {u"STRING_CONST.clipboard.error.imageLargest", u"A Picture may have at most %1 Pixels and be at most %2 Pixels wide and high."},
+    {u"STRING_CONST.clipboard.error.imageDataMismatch", u"It is damaged: its Data does not match its Picture of %1 x %2 Pixels."},
     {u"STRING_CONST.clipboard.error.imageUnreadable", u"It is damaged or of a Type the Program can not read."},
     {u"STRING_CONST.clipboard.error.imageNotReceived", u"It could not be received: the Program offering it stopped sending it."},
     {u"STRING_CONST.clipboard.error.imageTooLargeToReceive", u"It is larger than the Program can take."},

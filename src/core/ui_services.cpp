@@ -16,6 +16,14 @@ IUiServices* InstalledUiServices()
     return Services;
 }
 
+bool RunWhileAnswering(const std::function<void()>& work)
+{
+    if (Services != nullptr)
+        return Services->runWhileAnswering(work);
+    work();
+    return true;
+}
+
 bool IsEscapeKeyDown()
 {
     return Services && Services->isEscapeKeyDown();

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/message_dialog_types.h"
@@ -26,6 +27,9 @@ struct TRefusedClipboardPicture
     bool cancelled = false;
     // Why the program offering it gave none; the other fields say nothing then.
     enum class TSender { Gave, OffersNoReadableType, Refused, DidNotAnswer } sender = TSender::Gave;
+    // More data came than the picture of its header's size can take: it is
+    // damaged (size is that of the header).
+    bool dataMismatch = false;
 };
 
 // What model and service code asks of the window system: held keys, pen
@@ -88,12 +92,24 @@ public:
         (void)jobId;
         (void)cancellable;
     }
+    // Runs `work` to its end, on a thread of its own while the windows keep
+    // drawing and answering under the progress display, which offers a
+    // Cancel: false when the user pressed it meanwhile. The work touches
+    // nothing the windows use. Here it simply runs.
+    virtual bool runWhileAnswering(const std::function<void()>& work)
+    {
+        work();
+        return true;
+    }
 };
 
 // Null removes them. The caller keeps ownership.
 void SetUiServices(IUiServices* services);
 IUiServices* InstalledUiServices();
 
+// Runs the work through the installed services (IUiServices::runWhileAnswering),
+// without them at once; false when the user cancelled it meanwhile.
+bool RunWhileAnswering(const std::function<void()>& work);
 bool IsEscapeKeyDown();
 bool IsControlKeyDown();
 void RefreshMouseCursor();

@@ -545,7 +545,9 @@ TEST_F(MainFormMenusTest, PastesOfAPictureThatCannotBeTakenSayWhy)
     TOperationHistory* history = TOperationHistory::of(*project);
     FrameClipboard()->clear();
     const QString notPasted = GetText(QStringLiteral("STRING_CONST.clipboard.error.imageNotPasted"));
-    const QString tooLarge = notPasted + QStringLiteral("\r\nIt is 30000 x 30000 Pixels, larger than the Program can take.");
+    const QString tooLarge = notPasted + QStringLiteral("\r\nIt is 30000 x 30000 Pixels, larger than the Program can take. "
+                                                       "A Picture may have at most 268435456 Pixels and be at most "
+                                                       "32000 Pixels wide and high.");
     const QString unreadable = notPasted + QStringLiteral("\r\nIt is damaged or of a Type the Program can not read.");
     const QString notReceived =
         notPasted + QStringLiteral("\r\nIt could not be received: the Program offering it stopped sending it.");

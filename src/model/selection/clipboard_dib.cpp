@@ -50,7 +50,7 @@ bool ReadLayout(const QByteArray& dib, TLayout& layout)
     if (planes != 1 || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN)
         return false;
     const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
-    if (int64_t{width} * height > MaxClipboardPixels)
+    if (width > MaxClipboardSide || height > MaxClipboardSide || int64_t{width} * height > MaxClipboardPixels)
         return false;
     const bool indexed = bits == 1 || bits == 4 || bits == 8;
     if (!indexed && bits != 16 && bits != 24 && bits != 32)

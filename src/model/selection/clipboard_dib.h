@@ -19,8 +19,10 @@
 #include "model/image/base_bitmap.h"
 
 inline constexpr int32_t DibHeaderSize = 40;
-// The largest image a paste accepts (pixels), far above any canvas.
+// The largest image a paste accepts (pixels), far above any canvas, and its
+// widest and highest (as Load Image's).
 inline constexpr int64_t MaxClipboardPixels = int64_t{1} << 28;
+inline constexpr int32_t MaxClipboardSide = 32000;
 
 struct TClipboardDibInfo
 {

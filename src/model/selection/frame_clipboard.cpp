@@ -62,8 +62,21 @@ QString ProblemText(const char* key)
     return FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.") + QLatin1String(key));
 }
 
+bool SizeTaken(const QSize& size)
+{
+    return size.width() <= MaxClipboardSide && size.height() <= MaxClipboardSide
+           && int64_t{size.width()} * size.height() <= MaxClipboardPixels;
+}
+
+// What is too large is told with the largest a paste takes.
+QString TooLargeText(const QString& what)
+{
+    return what + QLatin1Char(' ') + ProblemText("imageLargest").arg(MaxClipboardPixels).arg(MaxClipboardSide);
+}
+
 QString RefusalText(const QSize& size, bool tooLarge, bool notReceived = false,
-                    TRefusedClipboardPicture::TSender sender = TRefusedClipboardPicture::TSender::Gave)
+                    TRefusedClipboardPicture::TSender sender = TRefusedClipboardPicture::TSender::Gave,
+                    bool dataMismatch = false)
 {
     using TSender = TRefusedClipboardPicture::TSender;
     QString reason;
@@ -75,10 +88,12 @@ QString RefusalText(const QSize& size, bool tooLarge, bool notReceived = false,
         reason = ProblemText("imageNotAnswered");
     else if (notReceived)
         reason = ProblemText("imageNotReceived");
+    else if (dataMismatch && size.isValid())
+        reason = ProblemText("imageDataMismatch").arg(size.width()).arg(size.height());
     else if (tooLarge && !size.isValid())
-        reason = ProblemText("imageTooLargeToReceive");
+        reason = TooLargeText(ProblemText("imageTooLargeToReceive"));
     else if (tooLarge)
-        reason = ProblemText("imageTooLarge").arg(size.width()).arg(size.height());
+        reason = TooLargeText(ProblemText("imageTooLarge").arg(size.width()).arg(size.height()));
     else
         reason = ProblemText("imageUnreadable");
     return ProblemText("imageNotPasted") + QStringLiteral("\r\n") + reason;
@@ -130,13 +145,14 @@ QString TFrameClipboard::foreignImageRefusal() const
         const std::optional<TRefusedClipboardPicture> refused = RefusedSystemPicture();
         if (!refused || refused->cancelled)
             return {};
-        return RefusalText(refused->size, refused->tooLarge, refused->notReceived, refused->sender);
+        return RefusalText(refused->size, refused->tooLarge, refused->notReceived, refused->sender,
+                           refused->dataMismatch);
     }
     TClipboardDibInfo info;
     if (ReadClipboardDibInfo(dib, info))
         return {};
     const QSize size = DeclaredDibSize(dib);
-    return RefusalText(size, size.isValid() && int64_t{size.width()} * size.height() > MaxClipboardPixels);
+    return RefusalText(size, size.isValid() && !SizeTaken(size));
 }
 
 bool TFrameClipboard::foreignImageCancelled() const
@@ -192,11 +208,15 @@ void TFrameClipboard::setData(std::unique_ptr<TFloatingPixelDefinition> pixelDef
     FFrameData = std::move(pixelDefinition);
 }
 
-bool TFrameClipboard::getWindowsClipboardDetails(TDetails& details) const
+namespace {
+
+// What a paste of another program's picture makes, read from its pixels:
+// one layer of its size, with an alpha plane for levels between opaque and
+// transparent, and its transparent colour.
+bool ForeignDetails(const QByteArray& dib, TFrameClipboard::TDetails& details)
 {
-    details.reset();
     TClipboardImage image;
-    if (!DecodeClipboardDib(SystemDib(), image))
+    if (!DecodeClipboardDib(dib, image))
         return false;
     details.frameCount = 1;
     details.numberOfLayers = 1;
@@ -223,6 +243,70 @@ bool TFrameClipboard::getWindowsClipboardDetails(TDetails& details) const
     if (anyPartial)
         details.planes.include(fctAlpha);
     return true;
+}
+
+// Another program's picture as a frame with its own colours (1, 4 and 8 bits
+// as they are, placed at the origin; other depths quantised) and, for a
+// picture with alpha, its alpha levels; `imageTransparent` is its
+// transparent colour. False for any damage.
+bool ReadForeignDib(const QByteArray& dib, int32_t originX, int32_t originY, TFrame& temporary,
+                    std::unique_ptr<TFrame>& readAlpha, int32_t& imageTransparent)
+{
+    TClipboardImage image;
+    if (!DecodeClipboardDib(dib, image))
+        return false;
+    if (!temporary.resize(image.info.width, image.info.height))
+        return false;
+    if (image.indexed) {
+        temporary.setPalette(image.table, fpsOverrideBackup);
+        for (int32_t y = 0; y < image.info.height; ++y) {
+            const int32_t targetY = y + originY;
+            if (targetY < 0 || targetY >= temporary.height())
+                continue;
+            for (int32_t x = 0; x < image.info.width; ++x) {
+                const int32_t targetX = x + originX;
+                if (targetX >= 0 && targetX < temporary.width())
+                    temporary.setPixel(targetX, targetY,
+                                       image.indices[static_cast<size_t>(int64_t{y} * image.info.width + x)]);
+            }
+        }
+        imageTransparent = image.markedTransparentIndex;
+    } else {
+        const bool alpha = image.hasAlpha;
+        if (alpha) {
+            readAlpha = std::make_unique<TFrame>();
+            if (!readAlpha->resize(image.info.width, image.info.height))
+                return false;
+            readAlpha->setGrayPalette(8);
+        }
+        bool anyTransparent = false;
+        if (alpha) {
+            std::vector<TPixel> row(static_cast<size_t>(image.info.width));
+            for (int32_t y = 0; y < image.info.height && !anyTransparent; ++y) {
+                image.bitmap->getPixels(0, y, image.info.width, row.data());
+                anyTransparent = std::any_of(row.begin(), row.end(), [](const TPixel& p) { return p.alpha == 0; });
+            }
+        }
+        imageTransparent = anyTransparent ? 0 : -1;
+        QuantizeBitmap32(*image.bitmap, temporary, readAlpha.get(), imageTransparent);
+        temporary.setPalette(*temporary.getRgbTablePtr(), fpsOverrideBackup);
+    }
+    return true;
+}
+
+} // namespace
+
+bool TFrameClipboard::getWindowsClipboardDetails(TDetails& details) const
+{
+    details.reset();
+    bool found = false;
+    const QByteArray dib = SystemDib();
+    // A large picture takes seconds to decode and scan: the windows answer meanwhile.
+    if (!RunWhileAnswering([&dib, &details, &found] { found = ForeignDetails(dib, details); }))
+        found = false;
+    if (!found)
+        details.reset();
+    return found;
 }
 
 void TFrameClipboard::getInternalDetails(TDetails& details) const
@@ -379,48 +463,15 @@ bool TFrameClipboard::getImageDataFromWindowsClipboard(TFrame& colorFrame, TFram
 {
     if (std::abs(int64_t{originX}) >= colorFrame.width() || std::abs(int64_t{originY}) >= colorFrame.height())
         return true;
-    TClipboardImage image;
-    if (!DecodeClipboardDib(SystemDib(), image))
-        return false;
     TFrame temporary;
-    if (!temporary.resize(image.info.width, image.info.height))
-        return false;
     int32_t imageTransparent = -1;
     std::unique_ptr<TFrame> readAlpha;
-    if (image.indexed) {
-        temporary.setPalette(image.table, fpsOverrideBackup);
-        for (int32_t y = 0; y < image.info.height; ++y) {
-            const int32_t targetY = y + originY;
-            if (targetY < 0 || targetY >= temporary.height())
-                continue;
-            for (int32_t x = 0; x < image.info.width; ++x) {
-                const int32_t targetX = x + originX;
-                if (targetX >= 0 && targetX < temporary.width())
-                    temporary.setPixel(targetX, targetY,
-                                       image.indices[static_cast<size_t>(int64_t{y} * image.info.width + x)]);
-            }
-        }
-        imageTransparent = image.markedTransparentIndex;
-    } else {
-        const bool alpha = image.hasAlpha;
-        if (alpha) {
-            readAlpha = std::make_unique<TFrame>();
-            if (!readAlpha->resize(image.info.width, image.info.height))
-                return false;
-            readAlpha->setGrayPalette(8);
-        }
-        bool anyTransparent = false;
-        if (alpha) {
-            std::vector<TPixel> row(static_cast<size_t>(image.info.width));
-            for (int32_t y = 0; y < image.info.height && !anyTransparent; ++y) {
-                image.bitmap->getPixels(0, y, image.info.width, row.data());
-                anyTransparent = std::any_of(row.begin(), row.end(), [](const TPixel& p) { return p.alpha == 0; });
-            }
-        }
-        imageTransparent = anyTransparent ? 0 : -1;
-        QuantizeBitmap32(*image.bitmap, temporary, readAlpha.get(), imageTransparent);
-        temporary.setPalette(*temporary.getRgbTablePtr(), fpsOverrideBackup);
-    }
+    bool read = false;
+    const QByteArray dib = SystemDib();
+    // A large picture takes seconds to decode and quantise: the windows answer meanwhile.
+    if (!RunWhileAnswering([&] { read = ReadForeignDib(dib, originX, originY, temporary, readAlpha, imageTransparent); })
+        || !read)
+        return false;
     if (alphaFrame != nullptr && readAlpha) {
         readAlpha->setPalette(*alphaFrame->getRgbTablePtr(), fpsBackupCurrent);
         readAlpha->remapColors(-1);

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "platform/gui/picture_offer_memory.h"
+#include "platform/gui/work_while_answering.h"
 
 namespace {
 
@@ -110,10 +111,20 @@ QByteArray PngFromDib(const QByteArray& dib)
 
 QByteArray DibFromImageData(const QByteArray& encodedImage)
 {
-    const QImage decoded = QImage::fromData(encodedImage);
-    if (decoded.isNull())
+    QBuffer buffer;
+    buffer.setData(encodedImage);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!ReceivedPictureSizeTaken(reader.size()))
         return {};
-    const QImage image = decoded.convertToFormat(QImage::Format_ARGB32);
+    // The readers' own default refuses pictures far below the largest a
+    // paste takes (128 MB in all); the size was checked above instead, and
+    // this allows the widest sample (16 bits of four channels).
+    reader.setAllocationLimit(static_cast<int>(8 * MaxReceivedPicturePixels >> 20) + 1);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    image.convertTo(QImage::Format_ARGB32);
     const int32_t width = image.width();
     const int32_t height = image.height();
     QByteArray dib(InfoHeaderSize + int64_t{width} * 4 * height + 4, '\0');
@@ -179,6 +190,22 @@ QSize DeclaredBitmapSize(const QByteArray& head, int32_t at)
     return {width, height < 0 ? -height : height};
 }
 
+// The size a PNG's header chunk declares, whatever follows it.
+QSize DeclaredPngSize(const QByteArray& head)
+{
+    if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+        return {};
+    auto readBe = [&head](int offset) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(head.constData()) + offset;
+        return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};
+    };
+    const uint32_t width = readBe(16);
+    const uint32_t height = readBe(20);
+    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX)
+        return {};
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
 // The size the first bytes of a picture of the type declare.
 QSize DeclaredSizeOfHead(const QString& type, const QByteArray& head)
 {
@@ -186,7 +213,22 @@ QSize DeclaredSizeOfHead(const QString& type, const QByteArray& head)
         return DeclaredBitmapSize(head, 0);
     if (type == QLatin1String("image/bmp") || type == QLatin1String("image/x-bmp"))
         return DeclaredBitmapSize(head, FileHeaderSize);
+    // The image readers want more than the head holds: the chunks after it.
+    if (const QSize png = DeclaredPngSize(head); png.isValid())
+        return png;
     return DeclaredSize(head);
+}
+
+// Converts the encoded picture while the windows keep answering; nothing
+// when the user stopped it meanwhile.
+std::optional<QByteArray> DibConvertedWhileAnswering(const QByteArray& encodedImage, const TTransferProgress& progress)
+{
+    // The transfer is done; the conversion is its last step.
+    constexpr int32_t ConversionPercent = 99;
+    QByteArray dib;
+    if (!RunWhileTellingProgress([&] { dib = DibFromImageData(encodedImage); }, progress, ConversionPercent))
+        return std::nullopt;
+    return dib;
 }
 
 // The offered types worth asking for, each once and best first: the
@@ -295,7 +337,12 @@ private:
             break;
         case TState::TooLarge:
             failure.size = declared;
-            failure.tooLarge = true;
+            // A header of a size the program takes, followed by more data
+            // than such a picture carries: the data does not match it.
+            if (declared.isValid() && ReceivedPictureSizeTaken(declared))
+                failure.dataMismatch = true;
+            else
+                failure.tooLarge = true;
             break;
         case TState::Unanswered:
             failure.sender = TSender::DidNotAnswer;
@@ -380,12 +427,17 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
             continue;
         }
         const QSize size = DeclaredSize(*encoded);
-        if (size.isValid() && int64_t{size.width()} * size.height() > MaxConvertedPicturePixels) {
+        if (size.isValid() && !ReceivedPictureSizeTaken(size)) {
             if (!picture.refused || picture.refused->sender != TPlatformRefusedPicture::TSender::Gave)
                 picture.refused = TPlatformRefusedPicture{size, true};
             continue;
         }
-        picture.dib = DibFromImageData(*encoded);
+        const std::optional<QByteArray> dib = DibConvertedWhileAnswering(*encoded, progress);
+        if (!dib) {
+            picture.refused = TPlatformRefusedPicture{{}, false, true, true};
+            return picture;
+        }
+        picture.dib = *dib;
         if (!picture.dib.isEmpty()) {
             picture.refused.reset();
             return picture;
@@ -398,8 +450,8 @@ TClipboardPicture ReadClipboardPictureNow(const QClipboard& clipboard, const TTr
 
 // Another program's picture comes through the window system and is decoded,
 // for seconds when it is large, and one paste asks for it several times: a
-// reading serves until the clipboard changes, and a few seconds at most, so
-// that a large picture is not held for long.
+// reading serves until the clipboard changes, and a few seconds after it was
+// last asked for at most, so that a large picture is not held for long.
 constexpr int ReadingKeptMs = 3000;
 
 struct TKeptReading
@@ -432,10 +484,10 @@ const TClipboardPicture& ReadClipboardPicture(const TTransferProgress& progress)
         kept.expiry->setInterval(ReadingKeptMs);
         QObject::connect(kept.expiry, &QTimer::timeout, clipboard, [] { KeptReading().picture.reset(); });
     }
-    if (!kept.picture) {
+    if (!kept.picture)
         kept.picture = ReadClipboardPictureNow(*clipboard, progress);
-        kept.expiry->start();
-    }
+    // Counted from the last use: the paste converts the picture meanwhile.
+    kept.expiry->start();
     return *kept.picture;
 }
 

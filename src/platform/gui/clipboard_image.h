@@ -23,8 +23,9 @@ inline constexpr char ClipboardDibMimeType[] = "application/x-tessary-dib";
 void PlatformSetClipboardImage(const QByteArray& dib, const QString& text);
 // The private format's bytes as they are; else a BMP's bitmap part; else any
 // other picture as a 32-bit bitmap with alpha; empty when there is none.
-// Another program's picture may take long to come: `progress` is told how
-// far it came, and its false answer stops the transfer.
+// Another program's picture may take long to come and to convert (on a
+// thread of its own): `progress` is told how far it came, and its false
+// answer stops the transfer, or drops the picture converted meanwhile.
 QByteArray PlatformClipboardDib(const TTransferProgress& progress = {});
 // Whether the clipboard offers a picture (the private format or any image
 // type), told by the names of its formats alone: no picture is fetched, so
@@ -49,6 +50,9 @@ struct TPlatformRefusedPicture
     bool cancelled = false;
     // Why the program offering it gave none; the other fields say nothing then.
     enum class TSender { Gave, OffersNoReadableType, Refused, DidNotAnswer } sender = TSender::Gave;
+    // More data came than the picture of its header's size can take: it is
+    // damaged (size is that of the header).
+    bool dataMismatch = false;
 };
 // Reads the clipboard as PlatformClipboardDib does; nothing when that gives
 // a bitmap or the clipboard holds no picture.

@@ -9,15 +9,11 @@ constexpr int64_t InfoHeaderBytes = 40;
 constexpr int64_t LargestInfoHeaderBytes = 124;
 constexpr int64_t LargestColorTableBytes = 256 * 4;
 constexpr int64_t MaskBytes = 12;
-// Room for what a writer may add beside the pixels: padding, a profile,
-// text chunks.
-constexpr int64_t SideBytes = int64_t{1} << 20;
-// Any other type: the raw bytes of the largest 32-bit picture converted.
-constexpr int64_t LargestConvertedBytes = 4 * MaxConvertedPicturePixels + SideBytes;
-// A PNG's data may exceed its raw rows a little where it does not compress.
+// A PNG's data may exceed its raw rows a little where it does not compress
+// (block and chunk headers), and it may carry metadata beside them.
 int64_t WithPngOverhead(int64_t rawBytes)
 {
-    return rawBytes + rawBytes / 8 + SideBytes;
+    return rawBytes + rawBytes / 8 + MetadataAllowanceBytes;
 }
 
 uint32_t U32Le(const QByteArray& data, int64_t offset)
@@ -32,17 +28,13 @@ uint32_t U32Be(const QByteArray& data, int64_t offset)
     return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};
 }
 
-bool SideTooLarge(int64_t width, int64_t height)
-{
-    return width > MaxReceivedPictureSide || height > MaxReceivedPictureSide;
-}
 
 // A bitmap whose info header starts at `at` (after the file header of a BMP
 // file, at 0 for the bare bitmap).
 int64_t MostBitmapBytes(const QByteArray& head, int64_t at)
 {
     const int64_t largest = at + LargestInfoHeaderBytes + MaskBytes + LargestColorTableBytes
-                            + 4 * MaxReceivedBitmapPixels + SideBytes;
+                            + 4 * MaxReceivedPicturePixels + MetadataAllowanceBytes;
     if (head.size() < at + InfoHeaderBytes)
         return largest;
     const int64_t headerBytes = U32Le(head, at);
@@ -56,15 +48,15 @@ int64_t MostBitmapBytes(const QByteArray& head, int64_t at)
     if ((at > 0 && !head.startsWith("BM")) || headerBytes < InfoHeaderBytes || headerBytes > LargestInfoHeaderBytes
         || (planesAndBits & 0xFFFF) != 1 || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || bits == 0
         || bits > 32 || colorsUsed > 256 * 256)
-        return LargestConvertedBytes;
+        return MaxOtherPictureBytes;
     const int64_t height = rawHeight < 0 ? -int64_t{rawHeight} : rawHeight;
-    if (SideTooLarge(width, height) || int64_t{width} * height > MaxReceivedBitmapPixels)
+    if (!ReceivedPictureSizeTaken(width, height))
         return 0;
     const int64_t colors = colorsUsed != 0 ? colorsUsed : bits <= 8 ? int64_t{1} << bits : 0;
     const int64_t rowBytes = (int64_t{width} * bits + 31) / 32 * 4;
     // Compressed rows may come out larger than plain ones, never twice as large.
     const int64_t pixelBytes = compression == 0 || compression == 3 ? rowBytes * height : 2 * (rowBytes + 2) * height;
-    return at + headerBytes + MaskBytes + colors * 4 + pixelBytes + SideBytes;
+    return at + headerBytes + MaskBytes + colors * 4 + pixelBytes + MetadataAllowanceBytes;
 }
 
 // Samples per pixel of a PNG colour type; an unknown one counts as the most.
@@ -86,23 +78,29 @@ int64_t PngChannels(uint8_t colorType)
 int64_t MostPngBytes(const QByteArray& head)
 {
     constexpr int64_t HeaderEnd = 26;
-    const int64_t largest = WithPngOverhead(8 * MaxConvertedPicturePixels + MaxReceivedPictureSide);
+    const int64_t largest = WithPngOverhead(8 * MaxReceivedPicturePixels + MaxReceivedPictureSide);
     if (head.size() < HeaderEnd)
         return largest;
     if (!head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
-        return LargestConvertedBytes;
+        return MaxOtherPictureBytes;
     const int64_t width = U32Be(head, 16);
     const int64_t height = U32Be(head, 20);
     const int64_t depth = static_cast<uint8_t>(head[24]);
     const int64_t channels = PngChannels(static_cast<uint8_t>(head[25]));
     if (width == 0 || height == 0 || depth == 0 || depth > 16)
-        return LargestConvertedBytes;
-    if (SideTooLarge(width, height) || width * height > MaxConvertedPicturePixels)
+        return MaxOtherPictureBytes;
+    if (!ReceivedPictureSizeTaken(width, height))
         return 0;
     return WithPngOverhead(height * (1 + (width * depth * channels + 7) / 8));
 }
 
 } // namespace
+
+bool ReceivedPictureSizeTaken(int64_t width, int64_t height)
+{
+    return width <= MaxReceivedPictureSide && height <= MaxReceivedPictureSide
+           && width * height <= MaxReceivedPicturePixels;
+}
 
 int64_t MostPictureBytes(const QString& type, const QByteArray& head)
 {
@@ -112,5 +110,5 @@ int64_t MostPictureBytes(const QString& type, const QByteArray& head)
         return MostBitmapBytes(head, FileHeaderBytes);
     if (type == QLatin1String("image/png"))
         return MostPngBytes(head);
-    return LargestConvertedBytes;
+    return MaxOtherPictureBytes;
 }

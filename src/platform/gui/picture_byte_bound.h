@@ -1,24 +1,38 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
 
 // How many bytes a picture another program sends may take before it is
-// known to be larger than the program can take, told from its type and the
-// head of its data: a bitmap's or PNG's header announces its size, and the
-// transfer may then bring no more than such a picture needs. Before the
-// head has come, the largest picture of the type counts.
+// known to be larger than the program can take, or longer than its own
+// header allows, told from its type and the head of its data: a bitmap's or
+// PNG's header announces its size, and the transfer may then bring no more
+// than such a picture needs plus what a valid file carries beside its pixels.
+// Before the head has come, the largest picture of the type counts.
 
-// Another program's picture is converted only up to this many pixels (256 MB
-// as a 32-bit image, the size Qt's image readers refuse beyond by default);
-// a larger one is never decoded.
-inline constexpr int64_t MaxConvertedPicturePixels = int64_t{64} * 1024 * 1024;
-// No picture the program takes is wider or higher.
+// No picture a paste takes is wider or higher (nor is one Load Image reads).
 inline constexpr int32_t MaxReceivedPictureSide = 32000;
-// A bitmap is taken as it is up to this many pixels (the paste's own limit).
-inline constexpr int64_t MaxReceivedBitmapPixels = int64_t{1} << 28;
+// Nor has one more pixels (the paste's own limit: 1 GiB as a 32-bit bitmap).
+inline constexpr int64_t MaxReceivedPicturePixels = int64_t{1} << 28;
+// What a valid file may carry beside its pixels (text, a colour profile, a
+// thumbnail, a program's private chunks), generously: only a transfer that
+// brings more than this beyond its picture is taken for a damaged one.
+inline constexpr int64_t MetadataAllowanceBytes = int64_t{64} << 20;
+// Any other type, and data of a type whose head is not a picture of it,
+// whose pixels are not told before it is decoded: as many bytes as a plain
+// 32-bit picture of 64 Mi pixels, more than a compressed picture a paste
+// takes needs in practice.
+inline constexpr int64_t MaxOtherPictureBytes = (int64_t{256} << 20) + MetadataAllowanceBytes;
+
+// Whether a paste takes a picture of the size.
+bool ReceivedPictureSizeTaken(int64_t width, int64_t height);
+inline bool ReceivedPictureSizeTaken(const QSize& size)
+{
+    return ReceivedPictureSizeTaken(size.width(), size.height());
+}
 
 // `type` is the clipboard's name of the form: the program's own bitmap
 // format, "image/bmp", "image/png" or any other picture type.

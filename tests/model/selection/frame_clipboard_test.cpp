@@ -300,9 +300,12 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
         notPasted + QStringLiteral("\r\n") + FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageUnreadable"));
     const QString notReceived = notPasted + QStringLiteral("\r\n")
                                 + FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageNotReceived"));
+    // What is too large is told with the largest a paste takes.
+    const QString largest = QStringLiteral(" A Picture may have at most 268435456 Pixels and be at most 32000 Pixels "
+                                           "wide and high.");
     auto tooLarge = [&](int32_t width, int32_t height) {
-        return notPasted + QStringLiteral("\r\n")
-               + FileProblemText(QStringLiteral("STRING_CONST.clipboard.error.imageTooLarge")).arg(width).arg(height);
+        return notPasted + QStringLiteral("\r\nIt is %1 x %2 Pixels, larger than the Program can take.").arg(width).arg(height)
+               + largest;
     };
     auto because = [&](const char* key) {
         return notPasted + QStringLiteral("\r\n")
@@ -331,7 +334,12 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
         {"a picture that cannot be decoded", {}, TRefusedClipboardPicture{QSize(), false}, unreadable},
         {"a transfer that broke off", {}, TRefusedClipboardPicture{QSize(), false, true}, notReceived},
         {"a transfer beyond any picture's bytes", {}, TRefusedClipboardPicture{QSize(), true},
-         because("imageTooLargeToReceive")},
+         because("imageTooLargeToReceive") + largest},
+        {"a header wider than any picture", {}, TRefusedClipboardPicture{QSize(32001, 2), true}, tooLarge(32001, 2)},
+        // A small header followed by far more data than its picture holds.
+        {"a transfer longer than its header announces", {},
+         TRefusedClipboardPicture{QSize(64, 64), false, false, false, TSender::Gave, true},
+         notPasted + QStringLiteral("\r\nIt is damaged: its Data does not match its Picture of 64 x 64 Pixels.")},
         {"no type this program reads", {}, sent(TSender::OffersNoReadableType), because("imageTypeNotOffered")},
         {"the sender refused", {}, sent(TSender::Refused), because("imageRefusedBySender")},
         {"the sender did not answer", {}, sent(TSender::DidNotAnswer), because("imageNotAnswered")},

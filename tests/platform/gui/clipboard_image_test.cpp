@@ -117,6 +117,15 @@ QByteArray PngDeclaring(uint32_t width, uint32_t height)
     return png;
 }
 
+QByteArray Png(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 void OfferPicture(const QByteArray& png)
 {
     auto* data = new QMimeData();
@@ -125,6 +134,31 @@ void OfferPicture(const QByteArray& png)
 }
 
 } // namespace
+
+// Every picture Load Image takes is converted, however large, up to the
+// largest a paste takes (the image readers' own default stops at 2^25
+// 32-bit pixels); a larger one is refused as too large by its header alone.
+TEST(ClipboardImage, ALargePictureIsConvertedUpToTheLargestAPasteTakes)
+{
+    for (const int32_t side : {5792, 6000}) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(qRgba(200, 10, 20, 255));
+        image.setPixel(side - 1, 0, qRgba(1, 2, 3, 128));
+        OfferPicture(Png(image));
+        const QByteArray dib = PlatformClipboardDib();
+        ASSERT_EQ(dib.size(), 40 + int64_t{side} * side * 4 + 4) << side;
+        EXPECT_FALSE(PlatformRefusedClipboardPicture().has_value()) << side;
+        // Bottom-up: the image's top row is stored last.
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, dib.constData() + 40 + (int64_t{side - 1} * side + side - 1) * 4, 4);
+        EXPECT_EQ(pixel, 0x80010203u) << side;
+    }
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(ReceivedPictureSizeTaken(16385, 16384));
+    EXPECT_FALSE(ReceivedPictureSizeTaken(MaxReceivedPictureSide + 1, 1));
+    EXPECT_TRUE(ReceivedPictureSizeTaken(16384, 16384));
+    EXPECT_TRUE(ReceivedPictureSizeTaken(MaxReceivedPictureSide, 100));
+}
 
 // A picture is refused by its header before any pixel is decoded: too large
 // with its size, or unreadable; one that converts is not refused, and one
@@ -188,15 +222,6 @@ private:
     QByteArray FPng;
     int& FFetches;
 };
-
-QByteArray Png(const QImage& image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 } // namespace
 

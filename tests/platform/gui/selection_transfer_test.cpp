@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <cstdint>
 
 #include "platform/gui/picture_byte_bound.h"
@@ -168,9 +171,11 @@ TEST(SelectionTransferTest, ATransferIsRefusedAsSoonAsItIsKnownToBeTooLarge)
     };
     const Case cases[] = {
         {"a PNG type with no header", QStringLiteral("image/png"), QByteArray(64, '\0'),
-         4 * MaxConvertedPicturePixels + 2 * Piece},
+         MaxOtherPictureBytes + 2 * Piece},
         {"a bitmap longer than its header announces", QStringLiteral("image/bmp"), BmpHead(64, 64, 32),
-         smallBitmap + 2 * Piece},
+         smallBitmap + MetadataAllowanceBytes + 2 * Piece},
+        {"a PNG longer than its header announces", QStringLiteral("image/png"), PngHead(16, 16),
+         MetadataAllowanceBytes + 2 * Piece},
         {"a bitmap wider than any picture", QStringLiteral("image/bmp"), BmpHead(MaxReceivedPictureSide + 1, 2, 32),
          Piece},
         {"a bitmap of more pixels than a paste takes", QStringLiteral("image/bmp"), BmpHead(20000, -20000, 32),
@@ -213,7 +218,7 @@ TEST(SelectionTransferTest, AnAnnouncedOrWholeAnswerBeyondTheBoundIsRefusedAtOnc
     EXPECT_EQ(fits.takeData(), whole);
 
     TSelectionTransfer beyond(SilenceMs, 0, bmpBound);
-    beyond.answeredWhole(whole + QByteArray(int64_t{2} << 20, '\0'));
+    beyond.answeredWhole(whole + QByteArray(MetadataAllowanceBytes + (int64_t{1} << 20), '\0'));
     EXPECT_EQ(beyond.state(), TState::TooLarge);
 
     // A picture within its header's size comes whole, piece by piece.
@@ -224,4 +229,84 @@ TEST(SelectionTransferTest, AnAnnouncedOrWholeAnswerBeyondTheBoundIsRefusedAtOnc
     pieces.chunkArrived(QByteArray(), 0);
     EXPECT_EQ(pieces.state(), TState::Received);
     EXPECT_EQ(pieces.takeData(), whole);
+}
+
+namespace {
+
+// The bytes of a PNG chunk as a file has them: length, type and data, CRC.
+QByteArray PngChunk(const QByteArray& typeAndData)
+{
+    QByteArray chunk;
+    const auto length = static_cast<uint32_t>(typeAndData.size() - 4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(static_cast<char>(length >> shift));
+    chunk.append(typeAndData);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : typeAndData) {
+        crc ^= static_cast<uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(static_cast<char>(crc >> shift));
+    return chunk;
+}
+
+// A 16 x 16 PNG carrying `metadataBytes` of text before its pixels.
+QByteArray PngWithMetadata(int64_t metadataBytes)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(qRgba(1, 2, 3, 4));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    // Signature and header chunk: 8 + 25 bytes.
+    return png.left(33) + PngChunk(QByteArray("tEXtComment") + '\0' + QByteArray(metadataBytes, 'x')) + png.mid(33);
+}
+
+} // namespace
+
+// The bound counts what a valid picture of the size its header announces may
+// bring: its pixels as the type stores them, and metadata beside them. A
+// picture of every size a paste takes may come; a larger one is refused by
+// its header alone.
+TEST(SelectionTransferTest, EveryValidPictureAPasteTakesComesWhole)
+{
+    struct Case
+    {
+        const char* what;
+        QString type;
+        QByteArray head;
+        // The bytes of the largest file of the announced size: its plain rows.
+        int64_t pictureBytes;
+    };
+    const QString png = QStringLiteral("image/png");
+    const QString bmp = QStringLiteral("image/bmp");
+    const Case cases[] = {
+        {"a 5,792 x 5,792 PNG", png, PngHead(5792, 5792), 5792 * (1 + 5792 * 4)},
+        {"a 6,000 x 6,000 PNG", png, PngHead(6000, 6000), 6000 * (1 + 6000 * 4)},
+        {"a 16,384 x 16,384 PNG", png, PngHead(16384, 16384), 16384 * (1 + int64_t{16384} * 4)},
+        {"a 32,000 x 8 PNG", png, PngHead(MaxReceivedPictureSide, 8), 8 * (1 + int64_t{MaxReceivedPictureSide} * 4)},
+        {"a 6,000 x 6,000 bitmap", bmp, BmpHead(6000, 6000, 32), 54 + 6000 * 6000 * 4},
+        {"a 16,384 x 16,384 bitmap", bmp, BmpHead(16384, -16384, 32), 54 + int64_t{16384} * 16384 * 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_GE(MostPictureBytes(c.type, c.head), c.pictureBytes + MetadataAllowanceBytes) << c.what;
+    for (const QByteArray& head : {PngHead(16385, 16384), PngHead(MaxReceivedPictureSide + 1, 1)})
+        EXPECT_EQ(MostPictureBytes(png, head), 0);
+    EXPECT_EQ(MostPictureBytes(bmp, BmpHead(16385, 16384, 8)), 0);
+
+    // A small PNG with 2 MiB of text, as the program reads it from a file,
+    // comes whole, piece by piece.
+    const QByteArray file = PngWithMetadata(int64_t{2} << 20);
+    ASSERT_FALSE(QImage::fromData(file, "PNG").isNull());
+    TSelectionTransfer transfer(SilenceMs, 0, [png](const QByteArray& head) { return MostPictureBytes(png, head); });
+    transfer.answeredIncrementally(file.size(), 0);
+    for (int64_t at = 0; at < file.size(); at += 256 << 10)
+        transfer.chunkArrived(file.mid(at, 256 << 10), 0);
+    transfer.chunkArrived(QByteArray(), 0);
+    EXPECT_EQ(transfer.state(), TState::Received);
+    EXPECT_EQ(transfer.takeData(), file);
 }

@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""A picture another program offers is pasted whenever the program could
+open it as a file, and a refusal says what is wrong with it.
+
+xclip offers a 6,000 x 6,000 red PNG (36 million pixels, above the 2^25
+that the image readers' own default allocation stops at) as "image/png":
+Ctrl+V pastes it without a word, and the work view turns red (the
+project's own 8 x 8 square shows a few hundred red pixels; the pasted
+picture covers the whole view).
+
+An 8,192 x 8,192 PNG takes seconds to convert once it has come: the
+program's progress window shows meanwhile, and the program answers (a
+ping through its hand-over socket) while it shows. A conversion that
+held the windows would show no window after the transfer.
+
+Then senders whose data goes on far beyond the picture its header
+announces (a 64 x 64 BMP header followed by 300 MB, a 16 x 16 PNG header
+followed by 500 MB, zeros made piece by piece): the program drops each
+transfer once more came than such a picture carries, and says that the
+data does not match its picture, not that the picture is too large."""
+import os
+import struct
+import subprocess
+import time
+import zlib
+
+from PIL import Image
+
+import e2e_support as e2e
+from paste_panel_test import ClipboardOwner, dismiss_box, load_x11, messages, open_display, red_pixels
+
+TITLE = r'^Tessary - red\.tsr'
+LARGE_SIDE = 6000
+CONVERTED_SIDE = 8192
+# The sender's pieces of the incremental transfer.
+PIECE_BYTES = 256 << 10
+
+
+class HeadThenZeros:
+    """Bytes of the given length: the head, then zeros, made when sliced."""
+
+    def __init__(self, head, length):
+        self.head = head
+        self.length = length
+
+    def __len__(self):
+        return self.length
+
+    def __getitem__(self, part):
+        start, stop, _ = part.indices(self.length)
+        piece = bytearray(max(stop - start, 0))
+        if start < len(self.head):
+            lead = self.head[start:stop]
+            piece[:len(lead)] = lead
+        return bytes(piece)
+
+
+def bmp_head(side):
+    info = struct.pack('<IiiHHIIiiII', 40, side, side, 1, 32, 0, side * side * 4, 2835, 2835, 0, 0)
+    return struct.pack('<2sIHHI', b'BM', 14 + len(info) + side * side * 4, 0, 0, 14 + len(info)) + info
+
+
+def png_head(side):
+    header = b'IHDR' + struct.pack('>IIBBBBB', side, side, 8, 6, 0, 0, 0)
+    return b'\x89PNG\r\n\x1a\n' + struct.pack('>I', 13) + header + struct.pack('>I', zlib.crc32(header))
+
+
+def offer_with_xclip(program, path):
+    """xclip owns the clipboard with the PNG until another program takes it."""
+    xclip = subprocess.Popen(['xclip', '-selection', 'clipboard', '-t', 'image/png', '-i', path], env=program.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def offered():
+        result = subprocess.run(['xclip', '-selection', 'clipboard', '-t', 'TARGETS', '-o'], env=program.env,
+                                capture_output=True, text=True, timeout=30)
+        return 'image/png' in result.stdout
+    e2e.wait_until(offered, 30, 'xclip never offered the PNG', program)
+    return xclip
+
+
+def large_png_pasted(program, window, workspace, x11, reader):
+    path = os.path.join(workspace, 'large.png')
+    Image.new('RGB', (LARGE_SIDE, LARGE_SIDE), (255, 0, 0)).save(path)
+    work_box = e2e.window_geometry(program, e2e.work_window(program))
+    view_pixels = work_box[2] * work_box[3]
+    red_before = red_pixels(x11, reader, work_box)
+    told = messages(program)
+    xclip = offer_with_xclip(program, path)
+    try:
+        started = time.monotonic()
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+v')
+        seen = []
+
+        def pasted():
+            seen[:] = [red_pixels(x11, reader, work_box), messages(program)[len(told):]]
+            return seen[1] or seen[0] >= view_pixels // 2
+        e2e.wait_until(pasted, 240, 'the 6,000 x 6,000 PNG never showed', program)
+        if seen[1]:
+            raise e2e.E2eFailure(f'the 6,000 x 6,000 PNG was refused: {seen[1]}')
+        print(f'the 6,000 x 6,000 PNG was pasted {time.monotonic() - started:.1f} s after Ctrl+V: '
+              f'{red_before} red pixels before, {seen[0]} of {view_pixels} after')
+    finally:
+        xclip.terminate()
+        xclip.wait(timeout=30)
+
+
+def converted_while_answering(program, window, workspace, x11, reader):
+    """The picture comes at once; its conversion shows the progress window,
+    and the program answers while it shows."""
+    path = os.path.join(workspace, 'converted.png')
+    Image.new('RGB', (CONVERTED_SIDE, CONVERTED_SIDE), (255, 0, 0)).save(path)
+    with open(path, 'rb') as picture:
+        png = picture.read()
+    work_box = e2e.window_geometry(program, e2e.work_window(program))
+    view_pixels = work_box[2] * work_box[3]
+    # The work view shows the 6,000 x 6,000 picture pasted before: Undo takes it away.
+    program.xdotool('windowfocus', '--sync', window)
+    program.xdotool('key', 'ctrl+z')
+    e2e.wait_until(lambda: red_pixels(x11, reader, work_box) < view_pixels // 2, 60,
+                   'Undo did not take the pasted picture away', program)
+    windows = set(e2e.program_windows(program))
+    told = messages(program)
+    owner = ClipboardOwner(program, None, png, types=[b'image/png'])
+    try:
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+v')
+        e2e.wait_until(lambda: owner.requests or owner.problem, 60, 'Ctrl+V never asked for the picture', program)
+        answered = time.monotonic()
+        state = {}
+
+        def progress_or_end():
+            state['new'] = set(e2e.program_windows(program)) - windows
+            state['told'] = messages(program)[len(told):]
+            state['red'] = red_pixels(x11, reader, work_box)
+            return state['new'] or state['told'] or state['red'] >= view_pixels // 2
+        e2e.wait_until(progress_or_end, 120, 'the paste of the 8,192 x 8,192 PNG never ended', program)
+        if not state['new']:
+            raise e2e.E2eFailure(f'no progress window showed while the 8,192 x 8,192 PNG was converted '
+                                 f'(told {state["told"]}, {state["red"]} red pixels)')
+        if state['told']:
+            raise e2e.E2eFailure(f'the 8,192 x 8,192 PNG was refused: {state["told"]}')
+        took = e2e.ping_hand_over(program, 20)
+        print(f'the progress window showed {time.monotonic() - answered:.1f} s after the picture came; '
+              f'a ping was answered in {took:.2f} s')
+        e2e.wait_until(lambda: red_pixels(x11, reader, work_box) >= view_pixels // 2, 120,
+                       'the 8,192 x 8,192 PNG never showed', program)
+        e2e.wait_until(lambda: set(e2e.program_windows(program)) <= windows, 30,
+                       'the progress window stayed after the paste', program)
+        if messages(program)[len(told):]:
+            raise e2e.E2eFailure(f'the 8,192 x 8,192 PNG paste told {messages(program)[len(told):]}')
+    finally:
+        owner.close()
+
+
+def told_as_not_matching(program, window):
+    cases = [
+        ('a 64 x 64 BMP header followed by 300 MB', b'image/bmp', HeadThenZeros(bmp_head(64), 300 << 20), 64),
+        ('a 16 x 16 PNG header followed by 500 MB', b'image/png', HeadThenZeros(png_head(16), 500 << 20), 16),
+    ]
+    for what, kind, data, side in cases:
+        windows = set(e2e.program_windows(program))
+        told = messages(program)
+        owner = ClipboardOwner(program, None, data, PIECE_BYTES, types=[kind])
+        try:
+            program.xdotool('windowfocus', '--sync', window)
+            program.xdotool('key', 'ctrl+v')
+            e2e.wait_until(lambda: messages(program)[len(told):] or owner.problem, 120, f'{what}: the paste told nothing',
+                           program)
+            if owner.problem:
+                raise e2e.E2eFailure(f'{what}: {owner.problem}')
+            new = messages(program)[len(told):]
+            expected = f'It is damaged: its Data does not match its Picture of {side} x {side} Pixels.'
+            if len(new) != 1 or expected not in new[0] or 'can not be pasted' not in new[0]:
+                raise e2e.E2eFailure(f'{what}: the paste told {new}, not "{expected}"')
+            if owner.bytes_sent >= len(data) // 2:
+                raise e2e.E2eFailure(f'{what}: the program took {owner.bytes_sent} of its {len(data)} bytes')
+            print(f'{what}: dropped after {owner.bytes_sent} bytes')
+            dismiss_box(program, windows, what)
+        finally:
+            owner.close()
+
+
+def test(arguments, workspace):
+    project = os.path.join(workspace, 'red.tsr')
+    subprocess.run([arguments.make_fixture, 'red-square', project, os.path.join(workspace, 'red.png')], check=True)
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home')
+    os.makedirs(home)
+    program = e2e.Program(display, arguments.tessary, [project, '-l'], home)
+    try:
+        window = program.wait_for_window(TITLE)
+        x11 = load_x11()
+        reader = open_display(x11, program)
+        try:
+            told_as_not_matching(program, window)
+            large_png_pasted(program, window, workspace, x11, reader)
+            converted_while_answering(program, window, workspace, x11, reader)
+        finally:
+            x11.XCloseDisplay(reader)
+    finally:
+        program.close()
+        display.close()
+
+
+if __name__ == '__main__':
+    e2e.run(test)
