@@ -911,6 +911,7 @@ TEST_F(MainFormImportExportTest, ATruncatedFileOfEveryReaderIsNamedWithItsReason
         const char* extension;
         QString text; // and then " [file]"
         QString reason;
+        qsizetype shortBy = 0; // bytes cut off beyond half the file
     };
     const TCutCase cases[] = {
         {"miSaveImageAs", "png", QStringLiteral("Unexpected end of PNG file"), QString()},
@@ -923,8 +924,9 @@ TEST_F(MainFormImportExportTest, ATruncatedFileOfEveryReaderIsNamedWithItsReason
         {"miSaveImageAs", "ico", QStringLiteral("Error reading File!"), endsEarly},
         {"miSaveImageAs", "bmf", QStringLiteral("Error while loading Image!"), endsEarly},
         // Cut to a size that is no whole number of tiles, a tile set is no
-        // longer recognised as one; its first bytes pass for an icon.
-        {"miSaveImageAs", "cel", QStringLiteral("Not a valid icon File!"), QString()},
+        // longer recognised as one; its first bytes pass for an icon. (Half
+        // of its six tiles is a smaller tile set.)
+        {"miSaveImageAs", "cel", QStringLiteral("Not a valid icon File!"), QString(), 1},
         {"miSaveAnimationAs", "gif", QStringLiteral("Not a valid GIF File!"), endsEarly},
         {"miSaveAnimationAs", "flc", QStringLiteral("Not a valid FLIC File!"), endsEarly},
         {"miSaveAnimationAs", "spr", QStringLiteral("Error while loading sprite File!"), endsEarly},
@@ -942,7 +944,8 @@ TEST_F(MainFormImportExportTest, ATruncatedFileOfEveryReaderIsNamedWithItsReason
         const QString cut = path(QStringLiteral("cut.") + QLatin1String(test.extension));
         QFile cutFile(cut);
         ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
-        ASSERT_EQ(cutFile.write(whole.left(whole.size() / 2)), whole.size() / 2);
+        const qsizetype kept = whole.size() / 2 - test.shortBy;
+        ASSERT_EQ(cutFile.write(whole.left(kept)), kept);
         cutFile.close();
         messages.clear();
         ui->shownMessages.clear();
