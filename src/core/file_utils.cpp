@@ -262,6 +262,12 @@ bool AskToOverwrite(const QString& text)
 
 } // namespace
 
+bool NameIsTaken(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return info.exists() || info.isSymLink();
+}
+
 bool ConfirmOverwrite(const QString& fileName)
 {
     return ConfirmOverwrite(QStringList{fileName});
@@ -271,7 +277,7 @@ bool ConfirmOverwrite(const QStringList& fileNames)
 {
     QStringList existing;
     for (const QString& fileName : fileNames)
-        if (QFileInfo::exists(fileName) && !existing.contains(fileName))
+        if (NameIsTaken(fileName) && !existing.contains(fileName))
             existing << fileName;
     if (existing.isEmpty())
         return true;

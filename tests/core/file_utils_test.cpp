@@ -15,6 +15,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -230,6 +234,37 @@ TEST_F(FileUtilsTest, ReplacedFilesKeepTheirPermissionsAndLinks)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"kept.bin", "link.bin"}));
 }
 
+// A link whose target is missing is never followed: the save would make a
+// file wherever it points, outside the folder the user picked. The link
+// itself is replaced, by every way of writing.
+TEST_F(FileUtilsTest, ALinkWhoseTargetIsMissingIsReplacedNotFollowed)
+{
+    QDir().mkpath(folder.filePath("outside"));
+    const QString outside = folder.filePath("outside/side.pal");
+    const QString side = folder.filePath("side.pal");
+    const auto replaceByTemporary = [](const QString& target) {
+        const QString temporary = TemporaryFileNameBeside(target);
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly) || file.write("new") != 3)
+            return QStringLiteral("not written");
+        file.close();
+        return ReplaceFileWithTemporary(temporary, target);
+    };
+    const std::function<QString(const QString&)> writes[] = {
+        [](const QString& target) { return WriteFileReplacing(target, "new"); },
+        replaceByTemporary,
+    };
+    for (const auto& write : writes) {
+        ASSERT_TRUE(QFile::link(outside, side));
+        EXPECT_EQ(write(side), "");
+        EXPECT_FALSE(QFileInfo(side).isSymLink());
+        EXPECT_EQ(contentOf(side), "new");
+        EXPECT_FALSE(QFileInfo::exists(outside));
+        EXPECT_TRUE(QDir(folder.filePath("outside")).isEmpty());
+        ASSERT_TRUE(QFile::remove(side));
+    }
+}
+
 TEST_F(FileUtilsTest, SafeWriterPatchesOnlyBytesAlreadyWritten)
 {
     const QString target = makeFile("patched.bin", "old");
@@ -389,8 +424,11 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
     answer = mrYes;
     EXPECT_TRUE(ConfirmOverwrite(existing));
 
-    // A picture and its side files: one question names those that are there.
+    // A picture and its side files: one question names those that are there,
+    // a link whose target is missing too (the save replaces the link).
     const QString palette = makeFile("there.pal", "JASC-PAL");
+    const QString dangling = folder.filePath("dangling.pal");
+    ASSERT_TRUE(QFile::link(folder.filePath("elsewhere/missing.pal"), dangling));
     struct Case
     {
         QStringList files;
@@ -401,6 +439,7 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
         {{folder.filePath("absent.png"), palette}, palette + " exists!\rOverwrite?"},
         {{existing, folder.filePath("there.alpha.png"), palette, existing},
          "These Files exist:\r" + existing + "\r" + palette + "\rOverwrite?"},
+        {{folder.filePath("absent.png"), dangling}, dangling + " exists!\rOverwrite?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files.join(u' ').toStdString());
