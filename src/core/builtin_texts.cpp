@@ -682,6 +682,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.general.error.fileNameBlank", u"Its Name is blank."},
     {u"STRING_CONST.general.error.folderMissing", u"Its Folder does not exist."},
     {u"STRING_CONST.general.error.fileNameTooLong", u"Its Name is too long."},
+    {u"STRING_CONST.general.error.folderNotWritable", u"No File can be written into its Folder: %1."},
     {u"STRING_CONST.general.error.fileNotSaved", u"The File could not be saved."},
     // Why another program's picture on the Clipboard was not pasted.
     {u"STRING_CONST.clipboard.error.imageNotPasted", u"The Image on the Clipboard can not be pasted!"},

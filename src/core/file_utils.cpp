@@ -17,6 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -357,6 +361,10 @@ QString SaveFileNameRefusal(const QString& chosen, const QString& fileName)
     // Refused here, before any other question: the write itself would fail.
     if (QFile::encodeName(file.fileName()).size() > LongestFileNameIn(file.absolutePath()))
         return GetText(QStringLiteral("STRING_CONST.general.error.fileNameTooLong"));
+    // Every save puts a new file beside the old one and renames it into place.
+    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK) != 0)
+        return GetText(QStringLiteral("STRING_CONST.general.error.folderNotWritable"))
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
     return QString();
 }
 

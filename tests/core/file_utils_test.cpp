@@ -6,6 +6,7 @@
 #include "core/ui_events.h"
 #include "platform/known_folders.h"
 #include "support/fake_ui_services.h"
+#include "support/read_only_folder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -489,6 +490,21 @@ TEST_F(FileUtilsTest, SaveNamesAreRefusedWithTheirReason)
     for (const TNameCase& name : cases) {
         SCOPED_TRACE(name.written.toStdString());
         EXPECT_EQ(SaveFileNameRefusal(folder.filePath(name.chosen), folder.filePath(name.written)), name.refusal);
+    }
+
+    // A folder that takes no new file, which every save makes beside the old
+    // one: refused with the system's reason, for a new name and an old one.
+    makeFile("locked/old.png", "x");
+    const TReadOnlyFolder locked(folder.filePath("locked"));
+    ASSERT_TRUE(locked.holds());
+    for (const char* name : {"locked/old", "locked/new"}) {
+        SCOPED_TRACE(name);
+        const QString refusal = SaveFileNameRefusal(folder.filePath(name), folder.filePath(name) + ".png");
+        // Refused by its mode, or for root by the immutable flag.
+        QStringList reasons;
+        for (const int code : {EACCES, EPERM})
+            reasons << "No File can be written into its Folder: " + QString::fromLocal8Bit(std::strerror(code)) + ".";
+        EXPECT_TRUE(reasons.contains(refusal)) << refusal.toStdString();
     }
 }
 
