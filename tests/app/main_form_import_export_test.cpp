@@ -608,6 +608,31 @@ struct TypedSaveCase
 // Every save dialog with a type list opens with the stored type; the type
 // picked decides the writer and the ending of a bare name, and a typed
 // ending of another type decides when it names one writer.
+// A palette side file that cannot be written fails the save: the box names it
+// with the reason, the frame keeps no file name and the project, whose only
+// frame the picture holds, keeps its unsaved mark.
+TEST_F(MainFormImportExportTest, APaletteSideFileThatCannotBeWrittenFailsTheSave)
+{
+    TProject* project = openProject(4, 2, 1);
+    project->setUnsavedChanges(true);
+    const QString palette = path(QStringLiteral("side.pal"));
+    ASSERT_TRUE(QDir().mkdir(palette));
+    messages.clear();
+    ui->shownMessages.clear();
+
+    chosenFiles = {path(QStringLiteral("side.png"))};
+    pickedTypes = {TypePosition("images", "png24")};
+    trigger("miSaveImageAs");
+
+    // Asked first whether side.pal, which is there, may be replaced: Yes.
+    QString told = shown().join(u'\n');
+    told.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_TRUE(told.contains(u'[' + palette + QStringLiteral("]\n") + QString::fromLocal8Bit(std::strerror(EISDIR))))
+        << told.toStdString();
+    EXPECT_FALSE(project->getActiveFrameSettings()->hasImageFile());
+    EXPECT_TRUE(project->unsavedChanges());
+}
+
 TEST_F(MainFormImportExportTest, TheTypePickedInASaveDialogDecidesTheWriterAndTheEnding)
 {
     openProject(4, 2, 2);
