@@ -167,9 +167,9 @@ QString TImageFileAccessorPng::readPlanes(const QString& fileName, TFramePlanes&
     uint8_t palette[768] = {};
     uint8_t levels[256] = {};
     error = NamedCodecError(CodecText(FLibrary->PNGLoadImage(Utf16(fileName), palette, levels, Pixels(*colorTarget),
-                                                            alphaTarget != nullptr ? Pixels(*alphaTarget) : nullptr,
-                                                            FWidth, FHeight, ForwardProgress)),
-                           fileName);
+                                                             alphaTarget != nullptr ? Pixels(*alphaTarget) : nullptr,
+                                                             FWidth, FHeight, ForwardProgress)),
+                            fileName);
     if (!error.isEmpty())
         return error;
     const int32_t count = std::clamp(FColorCount, 0, 256);
@@ -198,8 +198,8 @@ QString TImageFileAccessorPng::readTrueColor(const QString& fileName, TFrame& co
     }
     const int32_t rowLength = FWidth * bytesPerPixel;
     QString error = NamedCodecError(CodecText(FLibrary->PNGLoadImage(Utf16(fileName), nullptr, nullptr, buffer.data(),
-                                                                    nullptr, rowLength, FHeight, ForwardProgress)),
-                                   fileName);
+                                                                     nullptr, rowLength, FHeight, ForwardProgress)),
+                                    fileName);
     if (!error.isEmpty())
         return error;
 
