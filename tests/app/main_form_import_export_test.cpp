@@ -736,6 +736,9 @@ TEST_F(MainFormImportExportTest, ATypeThatRefusesThePictureBringsTheSaveDialogBa
         {"miSaveAnimBrush", "animations", "ani", "STRING_CONST.0191"},
         {"miSaveImageAs", "images", "bmf", "STRING_CONST.bmfformat.error.tooManyColorsForSaving"},
         {"miSaveBrush", "images", "bmf", "STRING_CONST.bmfformat.error.tooManyColorsForSaving"},
+        // 4 x 2 pixels hold no whole 8 x 8 tile: the file would be empty.
+        {"miSaveImageAs", "images", "gbcel", "STRING_CONST.gbcelformat.error.noWholeTile"},
+        {"miSaveBrush", "images", "gbcel", "STRING_CONST.gbcelformat.error.noWholeTile"},
     };
     for (const TRefusedType& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.refusedType);
@@ -756,8 +759,8 @@ TEST_F(MainFormImportExportTest, ATypeThatRefusesThePictureBringsTheSaveDialogBa
     }
     // The refused types wrote nothing.
     const QStringList written = QDir(files.path()).entryList(QDir::Files);
-    EXPECT_EQ(written.filter(QStringLiteral(".gif")).size(), 6) << written.join(u' ').toStdString();
-    EXPECT_EQ(written.size(), 6) << written.join(u' ').toStdString();
+    EXPECT_EQ(written.filter(QStringLiteral(".gif")).size(), 8) << written.join(u' ').toStdString();
+    EXPECT_EQ(written.size(), 8) << written.join(u' ').toStdString();
 }
 
 // --- Dropped and handed-over files -------------------------------------------------------------------
