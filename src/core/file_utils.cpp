@@ -362,9 +362,10 @@ QString SaveFileNameRefusal(const QString& chosen, const QString& fileName)
     if (QFile::encodeName(file.fileName()).size() > LongestFileNameIn(file.absolutePath()))
         return GetText(QStringLiteral("STRING_CONST.general.error.fileNameTooLong"));
     // Every save puts a new file beside the old one and renames it into place.
-    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK) != 0)
-        return GetText(QStringLiteral("STRING_CONST.general.error.folderNotWritable"))
-            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return GetText(QStringLiteral("STRING_CONST.general.error.folderNotWritable")).arg(reason);
+    }
     return QString();
 }
 
