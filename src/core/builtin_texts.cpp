@@ -555,6 +555,8 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.error.createFromModificationHistory.unsavedChanges", u"Your Project has unsaved Changes. Please save the Project before using this Function."},
     {u"STRING_CONST.error.penApiError", u"An error occurred when acquiring Pen Pressure Data. Pressure Support temporarily disabled. Check Preferences to select another API option for Pen Pressure Sensitivity."},
     {u"STRING_CONST.bmfformat.error.tooManyColorsForSaving", u"The BMF File Format can only be used with a Maximum of 64 Colors."},
+    {u"STRING_CONST.gbcelformat.error.noWholeTile", u"A CEL File holds Tiles of 8 x 8 Pixels: the Picture must be at least 8 Pixels wide and 8 Pixels high."},
+    {u"STRING_CONST.gbcelformat.error.tooManyTiles", u"A CEL File holds at most %1 Tiles of 8 x 8 Pixels: the Picture has more."},
     {u"STRING_CONST.drawGrid.mode.pattern", u"Pattern"},
     {u"STRING_CONST.drawGrid.mode.box", u"Box"},
     {u"STRING_CONST.drawGrid.pattern.tooLarge", u"The current Brush is to large for being used as Grid Pattern!"},
@@ -680,6 +682,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.general.error.fileNameBlank", u"Its Name is blank."},
     {u"STRING_CONST.general.error.folderMissing", u"Its Folder does not exist."},
     {u"STRING_CONST.general.error.fileNameTooLong", u"Its Name is too long."},
+    {u"STRING_CONST.general.error.folderNotWritable", u"No File can be written into its Folder: %1."},
     {u"STRING_CONST.general.error.fileNotSaved", u"The File could not be saved."},
     // Why another program's picture on the Clipboard was not pasted.
     {u"STRING_CONST.clipboard.error.imageNotPasted", u"The Image on the Clipboard can not be pasted!"},

@@ -17,6 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -262,6 +266,12 @@ bool AskToOverwrite(const QString& text)
 
 } // namespace
 
+bool NameIsTaken(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return info.exists() || info.isSymLink();
+}
+
 bool ConfirmOverwrite(const QString& fileName)
 {
     return ConfirmOverwrite(QStringList{fileName});
@@ -271,7 +281,7 @@ bool ConfirmOverwrite(const QStringList& fileNames)
 {
     QStringList existing;
     for (const QString& fileName : fileNames)
-        if (QFileInfo::exists(fileName) && !existing.contains(fileName))
+        if (NameIsTaken(fileName) && !existing.contains(fileName))
             existing << fileName;
     if (existing.isEmpty())
         return true;
@@ -351,6 +361,11 @@ QString SaveFileNameRefusal(const QString& chosen, const QString& fileName)
     // Refused here, before any other question: the write itself would fail.
     if (QFile::encodeName(file.fileName()).size() > LongestFileNameIn(file.absolutePath()))
         return GetText(QStringLiteral("STRING_CONST.general.error.fileNameTooLong"));
+    // Every save puts a new file beside the old one and renames it into place.
+    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return GetText(QStringLiteral("STRING_CONST.general.error.folderNotWritable")).arg(reason);
+    }
     return QString();
 }
 

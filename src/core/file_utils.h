@@ -54,6 +54,9 @@ int64_t GetFileWriteTime(const QString& fileName);
 // Replaces each of " * / : < > ? \ | by "_".
 QString MakeValidFileName(const QString& name);
 
+// Whether a save to the name replaces something: a file, a folder, or a
+// symbolic link, also one whose target is missing (the link is replaced).
+bool NameIsTaken(const QString& fileName);
 // True when the file does not exist or the user agrees to overwrite it (asked
 // through a message popup on the event bus).
 bool ConfirmOverwrite(const QString& fileName);

@@ -58,13 +58,15 @@ QByteArray NativeName(const QString& fileName)
 }
 
 // The file a save replaces: a link stays a link, and the file it points to
-// gets the new content.
+// gets the new content. A link whose target is missing (or a loop) is never
+// followed: the link itself is replaced, so that a save never makes a file
+// outside the folder the user picked.
 QString ResolvedTarget(const QString& fileName)
 {
     QFileInfo info(fileName);
     for (int32_t depth = 0; depth < 40 && info.isSymLink(); ++depth)
         info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? fileName : info.filePath();
+    return info.isSymLink() || !info.exists() ? fileName : info.filePath();
 }
 
 // The new file keeps the permissions of the one it replaces.

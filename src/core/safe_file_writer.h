@@ -15,7 +15,8 @@
 // right after leaves the old or the new file, never a cut-short one. Until the
 // rename the old file stays whole; every failure before it removes the
 // temporary file, and so does a writer destroyed without a commit. A target
-// that is a symbolic link stays one: the file it points to is replaced.
+// that is a symbolic link stays one: the file it points to is replaced. A
+// link whose target is missing is replaced itself, never followed.
 class TSafeFileWriter
 {
 public:

@@ -428,14 +428,13 @@ QString TFileAccessorManager::detectFileTypeId(const QString& fileName, bool ski
     const auto* b = reinterpret_cast<const uint8_t*>(buffer.constData());
     const QString ext = LowerExtensionWithDot(fileName);
 
+    // Signatures of three bytes or more first.
     if (b[0] == 0xE1 && b[1] == 0xE6 && b[2] == 0xD5 && b[3] == 0x1A)
         return QStringLiteral("bmf");
     if (Matches(b, 0, "RIFF") && b[8] == 'A' && b[9] == 'C')
         return QStringLiteral("ani");
     if (Matches(b, 0, "GIF"))
         return QStringLiteral("gif");
-    if (b[0] == 0x0A && b[1] == 0x05)
-        return QStringLiteral("pcx");
     if (Matches(b, 6, "JFIF") || (b[0] == 0xFF && b[1] == 0xD8 && ext == QStringLiteral(".jpg")))
         return QStringLiteral("jpg");
     if (ext == QStringLiteral(".bmp") && Matches(b, 0, "BM"))
@@ -448,24 +447,29 @@ QString TFileAccessorManager::detectFileTypeId(const QString& fileName, bool ski
         return QStringLiteral("iffani");
     if (Matches(b, 0, "SPR"))
         return QStringLiteral("spr");
-    if (b[4] == 0x12 && b[5] == 0xAF)
-        return QStringLiteral("flc");
-    if (b[4] == 0x11 && b[5] == 0xAF)
-        return QStringLiteral("fli");
     if (Matches(b, 0, "RIFF"))
         return QStringLiteral("avi");
     if (b[0] == 0x89 && Matches(b, 1, "PNG") && b[4] == 0x0D && b[5] == 0x0A)
         return IsTrueColorPng(b) ? QStringLiteral("png24") : QStringLiteral("png");
+    // Formats without a signature go by their ending, before the guesses from
+    // one or two bytes below: the size at the start of a CUT picture can read
+    // as a PCX or an icon header (a picture one pixel high as an icon).
+    if (ext == QStringLiteral(".cut"))
+        return QStringLiteral("cut");
+    if (ext == QStringLiteral(".cel") && fileSize % 64 == 0)
+        return QStringLiteral("gbcel");
+    if (b[0] == 0x0A && b[1] == 0x05)
+        return QStringLiteral("pcx");
+    if (b[4] == 0x12 && b[5] == 0xAF)
+        return QStringLiteral("flc");
+    if (b[4] == 0x11 && b[5] == 0xAF)
+        return QStringLiteral("fli");
     const uint8_t tgaType = b[2];
     if ((tgaType == 1 || tgaType == 2 || tgaType == 3 || tgaType == 9 || tgaType == 10 || tgaType == 11)
         && ext == QStringLiteral(".tga"))
         return IsTrueColorTga(b) ? QStringLiteral("tga24") : QStringLiteral("tga");
     if (tgaType == 1 || tgaType == 2)
         return QStringLiteral("ico");
-    if (ext == QStringLiteral(".cut"))
-        return QStringLiteral("cut");
-    if (ext == QStringLiteral(".cel") && fileSize % 64 == 0)
-        return QStringLiteral("gbcel");
 
     for (TAnimationFileIoPlugin* plugin : FAnimationPlugins) {
         plugin->setFilename(fileName);

@@ -368,13 +368,10 @@ bool TImageFileAccessor::loadSeparatePaletteFile()
     return false;
 }
 
-bool TImageFileAccessor::saveSeparatePaletteFile(const QString& fileName)
+QString TImageFileAccessor::saveSeparatePaletteFile(const QString& fileName)
 {
     TRGBPaletteFileAccessor palette;
-    if (palette.saveToFile(getPaletteFilename(fileName), FColorTable))
-        return true;
-    ShowAccessorErrorBox(palette.lastError());
-    return false;
+    return palette.saveToFile(getPaletteFilename(fileName), FColorTable) ? QString() : palette.lastError();
 }
 
 QString TImageFileAccessor::quantizeBitmapToFrame(const TBitmap& bitmap, TFrame& frame)

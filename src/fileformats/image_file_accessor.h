@@ -146,8 +146,10 @@ protected:
     // Reads the ".pal" side file of FFilename into FColorTable; shows the
     // error in a message box and answers false on failure.
     bool loadSeparatePaletteFile();
-    // Writes FColorTable to the ".pal" side file of the name, the same way.
-    bool saveSeparatePaletteFile(const QString& fileName);
+    // Writes FColorTable to the ".pal" side file of the name. Empty on
+    // success, otherwise why not, naming the side file: the save is then not
+    // whole and fails with it.
+    QString saveSeparatePaletteFile(const QString& fileName);
     // Reduces a 24- or 32-bit bitmap into the frame of the same size with the
     // quantisation settings; the error text of the quantiser.
     QString quantizeBitmapToFrame(const TBitmap& bitmap, TFrame& frame);

@@ -214,7 +214,7 @@ QString TImageFileAccessorBmp24::writePlanes(const QString& fileName, TFramePlan
     if (FSaveTrueColorWithPalette) {
         if (const TRGBTable8* table = framePlanes.getRootRGBTablePtr()) {
             FColorTable = *table;
-            saveSeparatePaletteFile(fileName);
+            return saveSeparatePaletteFile(fileName);
         }
     }
     return QString();

@@ -138,10 +138,12 @@ QString TImageFileAccessorCut::readPlanes(const QString& fileName, TFramePlanes&
     const int32_t width = target->width();
     std::vector<uint8_t> row(static_cast<size_t>(width));
     for (int32_t y = 0; y < target->height(); ++y) {
-        // Every row has its record: a file that ends early is cut short.
+        // Every row has its record: a file that ends early is cut short. Any
+        // length is taken: a row of the widest frame in single pixels and
+        // pairs needs 4 bytes for 3 pixels.
         const int32_t length = r.u16le();
         const uint8_t* record = r.take(length);
-        if (!r.ok() || record == nullptr || length > MaxRowRecord)
+        if (!r.ok() || record == nullptr)
             return TextWithFile("STRING_CONST.0037", fileName);
         TByteReader packets(record, length);
         std::fill(row.begin(), row.end(), 0);
@@ -277,11 +279,23 @@ QString TImageFileAccessorCel::readPlanes(const QString& fileName, TFramePlanes&
     return QString();
 }
 
+QString TImageFileAccessorCel::frameRefusal(const TFrame& frame) const
+{
+    const int64_t tiles = int64_t{frame.width() / TileSide} * (frame.height() / TileSide);
+    if (tiles < 1)
+        return Text("STRING_CONST.gbcelformat.error.noWholeTile");
+    if (tiles > MaxTiles)
+        return Text("STRING_CONST.gbcelformat.error.tooManyTiles").arg(MaxTiles);
+    return QString();
+}
+
 QString TImageFileAccessorCel::writePlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes)
 {
     const TFrame* source = framePlanes.getFrame(getPlaneTypeToProcess(planes), 1);
     if (source == nullptr)
         return TextWithFile("STRING_CONST.001F", fileName);
+    if (const QString refusal = frameRefusal(*source); !refusal.isEmpty())
+        return refusal;
     TProgressScope progress(CelProgressId());
     QByteArray out;
     uint8_t row[TileSide];

@@ -11,9 +11,6 @@
 class TImageFileAccessorCut : public TImageFileAccessor
 {
 public:
-    // Row records longer than this are refused.
-    static constexpr int32_t MaxRowRecord = 32000;
-
     QString getFileInfo(const QString& fileName) override;
     using TImageFileAccessor::getFileInfo;
     QString readPlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet planes) override;
@@ -64,4 +61,7 @@ public:
 
 protected:
     bool writesPaletteSideFile(bool) const override { return true; }
+    // A picture without a whole tile would be an empty file, one of more
+    // tiles than a frame's width takes a file no reader opens.
+    QString frameRefusal(const TFrame& frame) const override;
 };

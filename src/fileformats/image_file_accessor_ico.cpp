@@ -345,7 +345,7 @@ QString TImageFileAccessorIco::writePlanes(const QString& fileName, TFramePlanes
         return error;
     if (framePlanes.getFrame(fctAlpha, 1) != nullptr && FSaveTrueColorWithPalette) {
         FColorTable = *framePlanes.getFrame(fctIndexedColor, 1)->getRgbTablePtr();
-        saveSeparatePaletteFile(fileName);
+        return saveSeparatePaletteFile(fileName);
     }
     return QString();
 }

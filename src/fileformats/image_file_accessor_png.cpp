@@ -49,16 +49,17 @@ QString CodecText(const char* text)
     return text == nullptr ? QString() : QString::fromUtf8(text);
 }
 
-// An error of the codec while reading, with the file's name. The codec gives
-// the reason it could not open a file after a colon; it goes on a line of its
+// An error of the codec, with the file's name. The codec gives the reason it
+// could not open or create a file after a colon; it goes on a line of its
 // own, as the program's other file errors have it.
-QString NamedReadError(const QString& codecError, const QString& fileName)
+QString NamedCodecError(const QString& codecError, const QString& fileName)
 {
     if (codecError.isEmpty())
         return codecError;
-    static const QString cannotOpen = QStringLiteral("Unable to open PNG file: ");
-    if (codecError.startsWith(cannotOpen))
-        return FileErrorText(cannotOpen.chopped(2), fileName, codecError.mid(cannotOpen.size()));
+    for (const QString& failure : {QStringLiteral("Unable to open PNG file: "),
+                                   QStringLiteral("Unable to create PNG file: ")})
+        if (codecError.startsWith(failure))
+            return FileErrorText(failure.chopped(2), fileName, codecError.mid(failure.size()));
     return FileErrorText(codecError, fileName, QString());
 }
 
@@ -107,7 +108,8 @@ QString TImageFileAccessorPng::writeReplacing(const QString& fileName,
     const QString error = write(temporary);
     if (!error.isEmpty()) {
         QFile::remove(temporary);
-        return error;
+        // The user's name, not the temporary one.
+        return NamedCodecError(error, fileName);
     }
     return ReplaceFileWithTemporary(temporary, fileName);
 }
@@ -130,7 +132,7 @@ QString TImageFileAccessorPng::getFileInfo(const QString& fileName)
     const QString codecError = CodecText(FLibrary->PNGGetInfo(Utf16(fileName), &width, &height, &depth, &count,
                                                               palette, &alphaFlag, &transparent));
     if (!codecError.isEmpty())
-        return NamedReadError(codecError, fileName);
+        return NamedCodecError(codecError, fileName);
     FWidth = width;
     FHeight = height;
     FColorBitDepth = depth;
@@ -164,10 +166,10 @@ QString TImageFileAccessorPng::readPlanes(const QString& fileName, TFramePlanes&
 
     uint8_t palette[768] = {};
     uint8_t levels[256] = {};
-    error = NamedReadError(CodecText(FLibrary->PNGLoadImage(Utf16(fileName), palette, levels, Pixels(*colorTarget),
-                                                            alphaTarget != nullptr ? Pixels(*alphaTarget) : nullptr,
-                                                            FWidth, FHeight, ForwardProgress)),
-                           fileName);
+    error = NamedCodecError(CodecText(FLibrary->PNGLoadImage(Utf16(fileName), palette, levels, Pixels(*colorTarget),
+                                                             alphaTarget != nullptr ? Pixels(*alphaTarget) : nullptr,
+                                                             FWidth, FHeight, ForwardProgress)),
+                            fileName);
     if (!error.isEmpty())
         return error;
     const int32_t count = std::clamp(FColorCount, 0, 256);
@@ -195,9 +197,9 @@ QString TImageFileAccessorPng::readTrueColor(const QString& fileName, TFrame& co
         return GetText(QStringLiteral("STRING_CONST.0016"));
     }
     const int32_t rowLength = FWidth * bytesPerPixel;
-    QString error = NamedReadError(CodecText(FLibrary->PNGLoadImage(Utf16(fileName), nullptr, nullptr, buffer.data(),
-                                                                    nullptr, rowLength, FHeight, ForwardProgress)),
-                                   fileName);
+    QString error = NamedCodecError(CodecText(FLibrary->PNGLoadImage(Utf16(fileName), nullptr, nullptr, buffer.data(),
+                                                                     nullptr, rowLength, FHeight, ForwardProgress)),
+                                    fileName);
     if (!error.isEmpty())
         return error;
 
@@ -339,7 +341,7 @@ QString TImageFileAccessorPng24::writePlanes(const QString& fileName, TFramePlan
     });
     if (result.isEmpty() && FSaveTrueColorWithPalette) {
         FColorTable = *color->getRgbTablePtr();
-        saveSeparatePaletteFile(fileName);
+        return saveSeparatePaletteFile(fileName);
     }
     return result;
 }

@@ -161,7 +161,7 @@ QString TImageFileAccessorTga24::writePlanes(const QString& fileName, TFramePlan
         if (FSaveTrueColorWithPalette) {
             if (const TRGBTable8* table = framePlanes.getRootRGBTablePtr()) {
                 FColorTable = *table;
-                saveSeparatePaletteFile(fileName);
+                return saveSeparatePaletteFile(fileName);
             }
         }
     } catch (const EGraphicExError& e) {

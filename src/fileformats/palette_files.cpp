@@ -107,6 +107,14 @@ QString SaveTextLines(const QString& fileName, const QStringList& lines)
     return WriteFileReplacing(fileName, content);
 }
 
+// The palette's own words for a failed save, with the file and the
+// system's reason, replacing the file only once it is complete.
+QString SaveBinaryPalette(const QString& fileName, const QByteArray& bytes)
+{
+    const QString failure = GetText(SaveErrorKey);
+    return WriteFileReplacing(fileName, bytes, failure, failure);
+}
+
 // A number item as the text palettes read it: -1 when it is no integer.
 int32_t ItemToInt(const QString& item, int32_t defaultValue)
 {
@@ -205,8 +213,7 @@ bool TRGBPaletteFileAccessor::saveToFile(const QString& fileName, const TRGBTabl
     FLastError.clear();
     QByteArray bytes(PlainFileSize, '\0');
     RgbTableToTriples(palette, reinterpret_cast<uint8_t*>(bytes.data()));
-    if (!WriteFileReplacing(fileName, bytes).isEmpty())
-        setError(SaveErrorKey, fileName);
+    FLastError = SaveBinaryPalette(fileName, bytes);
     return FLastError.isEmpty();
 }
 
@@ -273,8 +280,7 @@ bool TRGB555PaletteFileAccessor::saveToFile(const QString& fileName, const TRGBT
         bytes[static_cast<qsizetype>(i * 2)] = static_cast<char>(word & 0xFFu);
         bytes[static_cast<qsizetype>(i * 2 + 1)] = static_cast<char>(word >> 8);
     }
-    if (!WriteFileReplacing(fileName, bytes).isEmpty())
-        setError(SaveErrorKey, fileName);
+    FLastError = SaveBinaryPalette(fileName, bytes);
     return FLastError.isEmpty();
 }
 
@@ -331,8 +337,7 @@ bool TMSPaletteFileAccessor::saveToFile(const QString& fileName, const TRGBTable
     FLastError.clear();
     QByteArray bytes(reinterpret_cast<const char*>(RiffHeader), RiffHeaderSize);
     bytes.append(reinterpret_cast<const char*>(palette.data()), RiffEntryBlockSize);
-    if (!WriteFileReplacing(fileName, bytes).isEmpty())
-        setError(SaveErrorKey, fileName);
+    FLastError = SaveBinaryPalette(fileName, bytes);
     return FLastError.isEmpty();
 }
 

@@ -608,6 +608,31 @@ struct TypedSaveCase
 // Every save dialog with a type list opens with the stored type; the type
 // picked decides the writer and the ending of a bare name, and a typed
 // ending of another type decides when it names one writer.
+// A palette side file that cannot be written fails the save: the box names it
+// with the reason, the frame keeps no file name and the project, whose only
+// frame the picture holds, keeps its unsaved mark.
+TEST_F(MainFormImportExportTest, APaletteSideFileThatCannotBeWrittenFailsTheSave)
+{
+    TProject* project = openProject(4, 2, 1);
+    project->setUnsavedChanges(true);
+    const QString palette = path(QStringLiteral("side.pal"));
+    ASSERT_TRUE(QDir().mkdir(palette));
+    messages.clear();
+    ui->shownMessages.clear();
+
+    chosenFiles = {path(QStringLiteral("side.png"))};
+    pickedTypes = {TypePosition("images", "png24")};
+    trigger("miSaveImageAs");
+
+    // Asked first whether side.pal, which is there, may be replaced: Yes.
+    QString told = shown().join(u'\n');
+    told.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_TRUE(told.contains(u'[' + palette + QStringLiteral("]\n") + QString::fromLocal8Bit(std::strerror(EISDIR))))
+        << told.toStdString();
+    EXPECT_FALSE(project->getActiveFrameSettings()->hasImageFile());
+    EXPECT_TRUE(project->unsavedChanges());
+}
+
 TEST_F(MainFormImportExportTest, TheTypePickedInASaveDialogDecidesTheWriterAndTheEnding)
 {
     openProject(4, 2, 2);
@@ -711,6 +736,9 @@ TEST_F(MainFormImportExportTest, ATypeThatRefusesThePictureBringsTheSaveDialogBa
         {"miSaveAnimBrush", "animations", "ani", "STRING_CONST.0191"},
         {"miSaveImageAs", "images", "bmf", "STRING_CONST.bmfformat.error.tooManyColorsForSaving"},
         {"miSaveBrush", "images", "bmf", "STRING_CONST.bmfformat.error.tooManyColorsForSaving"},
+        // 4 x 2 pixels hold no whole 8 x 8 tile: the file would be empty.
+        {"miSaveImageAs", "images", "gbcel", "STRING_CONST.gbcelformat.error.noWholeTile"},
+        {"miSaveBrush", "images", "gbcel", "STRING_CONST.gbcelformat.error.noWholeTile"},
     };
     for (const TRefusedType& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.refusedType);
@@ -731,8 +759,8 @@ TEST_F(MainFormImportExportTest, ATypeThatRefusesThePictureBringsTheSaveDialogBa
     }
     // The refused types wrote nothing.
     const QStringList written = QDir(files.path()).entryList(QDir::Files);
-    EXPECT_EQ(written.filter(QStringLiteral(".gif")).size(), 6) << written.join(u' ').toStdString();
-    EXPECT_EQ(written.size(), 6) << written.join(u' ').toStdString();
+    EXPECT_EQ(written.filter(QStringLiteral(".gif")).size(), 8) << written.join(u' ').toStdString();
+    EXPECT_EQ(written.size(), 8) << written.join(u' ').toStdString();
 }
 
 // --- Dropped and handed-over files -------------------------------------------------------------------
@@ -911,6 +939,7 @@ TEST_F(MainFormImportExportTest, ATruncatedFileOfEveryReaderIsNamedWithItsReason
         const char* extension;
         QString text; // and then " [file]"
         QString reason;
+        qsizetype shortBy = 0; // bytes cut off beyond half the file
     };
     const TCutCase cases[] = {
         {"miSaveImageAs", "png", QStringLiteral("Unexpected end of PNG file"), QString()},
@@ -923,8 +952,9 @@ TEST_F(MainFormImportExportTest, ATruncatedFileOfEveryReaderIsNamedWithItsReason
         {"miSaveImageAs", "ico", QStringLiteral("Error reading File!"), endsEarly},
         {"miSaveImageAs", "bmf", QStringLiteral("Error while loading Image!"), endsEarly},
         // Cut to a size that is no whole number of tiles, a tile set is no
-        // longer recognised as one; its first bytes pass for an icon.
-        {"miSaveImageAs", "cel", QStringLiteral("Not a valid icon File!"), QString()},
+        // longer recognised as one; its first bytes pass for an icon. (Half
+        // of its six tiles is a smaller tile set.)
+        {"miSaveImageAs", "cel", QStringLiteral("Not a valid icon File!"), QString(), 1},
         {"miSaveAnimationAs", "gif", QStringLiteral("Not a valid GIF File!"), endsEarly},
         {"miSaveAnimationAs", "flc", QStringLiteral("Not a valid FLIC File!"), endsEarly},
         {"miSaveAnimationAs", "spr", QStringLiteral("Error while loading sprite File!"), endsEarly},
@@ -942,7 +972,8 @@ TEST_F(MainFormImportExportTest, ATruncatedFileOfEveryReaderIsNamedWithItsReason
         const QString cut = path(QStringLiteral("cut.") + QLatin1String(test.extension));
         QFile cutFile(cut);
         ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
-        ASSERT_EQ(cutFile.write(whole.left(whole.size() / 2)), whole.size() / 2);
+        const qsizetype kept = whole.size() / 2 - test.shortBy;
+        ASSERT_EQ(cutFile.write(whole.left(kept)), kept);
         cutFile.close();
         messages.clear();
         ui->shownMessages.clear();

@@ -6,6 +6,7 @@
 #include "core/ui_events.h"
 #include "platform/known_folders.h"
 #include "support/fake_ui_services.h"
+#include "support/read_only_folder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,6 +15,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +235,37 @@ TEST_F(FileUtilsTest, ReplacedFilesKeepTheirPermissionsAndLinks)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"kept.bin", "link.bin"}));
 }
 
+// A link whose target is missing is never followed: the save would make a
+// file wherever it points, outside the folder the user picked. The link
+// itself is replaced, by every way of writing.
+TEST_F(FileUtilsTest, ALinkWhoseTargetIsMissingIsReplacedNotFollowed)
+{
+    QDir().mkpath(folder.filePath("outside"));
+    const QString outside = folder.filePath("outside/side.pal");
+    const QString side = folder.filePath("side.pal");
+    const auto replaceByTemporary = [](const QString& target) {
+        const QString temporary = TemporaryFileNameBeside(target);
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly) || file.write("new") != 3)
+            return QStringLiteral("not written");
+        file.close();
+        return ReplaceFileWithTemporary(temporary, target);
+    };
+    const std::function<QString(const QString&)> writes[] = {
+        [](const QString& target) { return WriteFileReplacing(target, "new"); },
+        replaceByTemporary,
+    };
+    for (const auto& write : writes) {
+        ASSERT_TRUE(QFile::link(outside, side));
+        EXPECT_EQ(write(side), "");
+        EXPECT_FALSE(QFileInfo(side).isSymLink());
+        EXPECT_EQ(contentOf(side), "new");
+        EXPECT_FALSE(QFileInfo::exists(outside));
+        EXPECT_TRUE(QDir(folder.filePath("outside")).isEmpty());
+        ASSERT_TRUE(QFile::remove(side));
+    }
+}
+
 TEST_F(FileUtilsTest, SafeWriterPatchesOnlyBytesAlreadyWritten)
 {
     const QString target = makeFile("patched.bin", "old");
@@ -389,8 +425,11 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
     answer = mrYes;
     EXPECT_TRUE(ConfirmOverwrite(existing));
 
-    // A picture and its side files: one question names those that are there.
+    // A picture and its side files: one question names those that are there,
+    // a link whose target is missing too (the save replaces the link).
     const QString palette = makeFile("there.pal", "JASC-PAL");
+    const QString dangling = folder.filePath("dangling.pal");
+    ASSERT_TRUE(QFile::link(folder.filePath("elsewhere/missing.pal"), dangling));
     struct Case
     {
         QStringList files;
@@ -401,6 +440,7 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
         {{folder.filePath("absent.png"), palette}, palette + " exists!\rOverwrite?"},
         {{existing, folder.filePath("there.alpha.png"), palette, existing},
          "These Files exist:\r" + existing + "\r" + palette + "\rOverwrite?"},
+        {{folder.filePath("absent.png"), dangling}, dangling + " exists!\rOverwrite?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files.join(u' ').toStdString());
@@ -450,6 +490,21 @@ TEST_F(FileUtilsTest, SaveNamesAreRefusedWithTheirReason)
     for (const TNameCase& name : cases) {
         SCOPED_TRACE(name.written.toStdString());
         EXPECT_EQ(SaveFileNameRefusal(folder.filePath(name.chosen), folder.filePath(name.written)), name.refusal);
+    }
+
+    // A folder that takes no new file, which every save makes beside the old
+    // one: refused with the system's reason, for a new name and an old one.
+    makeFile("locked/old.png", "x");
+    const TReadOnlyFolder locked(folder.filePath("locked"));
+    ASSERT_TRUE(locked.holds());
+    for (const char* name : {"locked/old", "locked/new"}) {
+        SCOPED_TRACE(name);
+        const QString refusal = SaveFileNameRefusal(folder.filePath(name), folder.filePath(name) + ".png");
+        // Refused by its mode, or for root by the immutable flag.
+        QStringList reasons;
+        for (const int code : {EACCES, EPERM})
+            reasons << "No File can be written into its Folder: " + QString::fromLocal8Bit(std::strerror(code)) + ".";
+        EXPECT_TRUE(reasons.contains(refusal)) << refusal.toStdString();
     }
 }
 

@@ -241,6 +241,9 @@ TEST_F(FailedWriteTest, AFileThatCannotBeMadeIsToldInTheFormatsWordsWithItsNameA
     using THead = std::function<QString(const QString& file)>;
     const THead opening = [](const QString& file) { return QStringLiteral("Error opening File! [") + file + u']'; };
     const THead writing = [](const QString& file) { return QStringLiteral("Error writing File! [") + file + u']'; };
+    const THead creatingPng = [](const QString& file) {
+        return QStringLiteral("Unable to create PNG file [") + file + u']';
+    };
     const THead openingOnItsLine = [](const QString& file) {
         return QStringLiteral("Error opening File!\r\n") + file;
     };
@@ -275,6 +278,8 @@ TEST_F(FailedWriteTest, AFileThatCannotBeMadeIsToldInTheFormatsWordsWithItsNameA
         {"k.lbm", opening, image(std::make_shared<TImageFileAccessorLbm>())},
         {"k.iff", opening, image(std::make_shared<TImageFileAccessorIff>())},
         {"k.gif", opening, image(std::make_shared<TImageFileAccessorGif>())},
+        {"k.png", creatingPng, image(std::make_shared<TImageFileAccessorPng>(QStringLiteral(TESSARY_PNGIO_DIR)))},
+        {"k24.png", creatingPng, image(std::make_shared<TImageFileAccessorPng24>(QStringLiteral(TESSARY_PNGIO_DIR)))},
         {"k.ico", writing, image(std::make_shared<TImageFileAccessorIco>())},
         {"k.cut", writing, image(std::make_shared<TImageFileAccessorCut>())},
         {"k.cel", writing, image(std::make_shared<TImageFileAccessorCel>())},
@@ -302,6 +307,45 @@ TEST_F(FailedWriteTest, AFileThatCannotBeMadeIsToldInTheFormatsWordsWithItsNameA
         EXPECT_TRUE(error.startsWith(c.head(file) + QStringLiteral("\r\n") + reason)) << error.toStdString();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList());
+    }
+}
+
+// A palette side file that cannot be written fails the save with its name and
+// the reason: the save is not whole. A side file's name that is a link whose
+// target is missing is replaced itself, never followed out of the folder.
+TEST_F(FailedWriteTest, APaletteSideFileIsWrittenWholeOrFailsTheSave)
+{
+    auto frame = TestFrame(16, 8, 1, 16);
+    QDir().mkpath(path(QStringLiteral("outside")));
+    const QString outside = path(QStringLiteral("outside/k.pal"));
+    using TAccessorFactory = std::function<std::unique_ptr<TImageFileAccessor>()>;
+    const std::pair<const char*, TAccessorFactory> writers[] = {
+        {"k.png", [] { return std::make_unique<TImageFileAccessorPng24>(QStringLiteral(TESSARY_PNGIO_DIR)); }},
+        {"k.bmp", [] { return std::make_unique<TImageFileAccessorBmp24>(); }},
+        {"k.tga", [] { return std::make_unique<TImageFileAccessorTga24>(); }},
+        {"k.cut", [] { return std::make_unique<TImageFileAccessorCut>(); }},
+        {"k.cel", [] { return std::make_unique<TImageFileAccessorCel>(); }},
+    };
+    const QString palette = path(QStringLiteral("k.pal"));
+    for (const auto& [name, make] : writers) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<TImageFileAccessor> accessor = make();
+        accessor->setSaveTrueColorWithPalette(true);
+        accessor->setFilename(path(QString::fromLatin1(name)));
+
+        ASSERT_TRUE(QDir().mkdir(palette));
+        const QString error = accessor->writeImage(frame.get(), nullptr, QString());
+        EXPECT_TRUE(error.contains(u'[' + palette + QStringLiteral("]\r\n")
+                                   + QString::fromLocal8Bit(std::strerror(EISDIR))))
+            << error.toStdString();
+        ASSERT_TRUE(QDir().rmdir(palette));
+
+        ASSERT_TRUE(QFile::link(outside, palette));
+        EXPECT_EQ(accessor->writeImage(frame.get(), nullptr, QString()), QString());
+        EXPECT_FALSE(QFileInfo(palette).isSymLink());
+        EXPECT_GT(ReadAll(palette).size(), 0);
+        EXPECT_FALSE(QFileInfo::exists(outside));
+        ASSERT_TRUE(QFile::remove(palette));
     }
 }
 

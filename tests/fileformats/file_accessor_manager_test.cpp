@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QSize>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "fileformats/animation_file_accessor.h"
+#include "fileformats/image_file_accessor.h"
 #include "fileformats/palette_file_accessor.h"
 #include "fileformats/tile_map_file_accessor.h"
 #include "format_test_support.h"
@@ -215,6 +220,62 @@ TEST_F(ManagerTest, LoadImageFileFindsTheFormatByContent)
               GetText(QStringLiteral("STRING_CONST.102b")));
     EXPECT_EQ(manager->loadImageFile(path(QStringLiteral("absent.dat")), color, alpha),
               GetText(QStringLiteral("STRING_CONST.102b")));
+}
+
+// What the CUT and CEL writers make is read back as what it is: the size at
+// the start of a CUT picture can look like an icon's header (one pixel high)
+// or a PCX one (1290 wide), and a row of the widest frame in single pixels
+// between pairs is the longest row record. A CEL file holds whole tiles only, so a picture
+// without one, or of more than its reader takes, is refused before a write.
+TEST_F(ManagerTest, WhatTheCutAndCelWritersMakeIsReadBack)
+{
+    // CEL colours are 15-bit: its pixels are compared by index.
+    const auto sameIndexes = [](const TFrame& a, const TFrame& b) {
+        for (int32_t y = 0; y < a.height(); ++y)
+            for (int32_t x = 0; x < a.width(); ++x)
+                if (a.getPixel(x, y) != b.getPixel(x, y))
+                    return testing::AssertionFailure() << "pixel " << x << "," << y;
+        return testing::AssertionSuccess();
+    };
+    const auto readBack = [&](const QString& typeId, const QString& file, TFrame& frame) {
+        TImageFileAccessor* writer = manager->getImageFileAccessor(typeId, false, true);
+        writer->reset();
+        writer->setFilename(file);
+        const QString written = writer->writeImage(&frame, nullptr, QString());
+        if (!written.isEmpty())
+            return testing::AssertionFailure() << written.toStdString();
+        std::unique_ptr<TFrame> color;
+        std::unique_ptr<TFrame> alpha;
+        const QString read = manager->loadImageFile(file, color, alpha);
+        if (!read.isEmpty())
+            return testing::AssertionFailure() << read.toStdString();
+        return typeId == QStringLiteral("gbcel") ? sameIndexes(frame, *color) : SameColors(frame, *color);
+    };
+    const QSize cutSizes[] = {{1, 1}, {1, 2}, {5, 258}, {1290, 1}, {TFrame::MaxRunLength, 2}};
+    for (const QSize size : cutSizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        auto frame = TestFrame(size.width(), size.height(), 3, 256);
+        // Single pixels between pairs: the longest row record.
+        for (int32_t x = 0; x < size.width(); ++x)
+            frame->setPixel(x, 0, uint8_t(1 + std::min(x % 3, 1)));
+        EXPECT_TRUE(readBack(QStringLiteral("cut"), path(QStringLiteral("brush.cut")), *frame));
+    }
+    auto tile = TestFrame(8, 8, 4, 256);
+    EXPECT_TRUE(readBack(QStringLiteral("gbcel"), path(QStringLiteral("tile.cel")), *tile));
+
+    TImageFileAccessor* cel = manager->getImageFileAccessor(QStringLiteral("gbcel"), false, true);
+    const QSize refusedSizes[] = {{1, 1}, {7, 300}, {300, 7}, {16, 8 * 2001}};
+    for (const QSize size : refusedSizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        auto frame = TestFrame(size.width(), size.height(), 5, 256);
+        const QString refusal = cel->framesRefusal(frame.get(), nullptr);
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("A CEL File holds "))) << refusal.toStdString();
+        const QString file = path(QStringLiteral("refused.cel"));
+        cel->reset();
+        cel->setFilename(file);
+        EXPECT_EQ(cel->writeImage(frame.get(), nullptr, QString()), refusal);
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
 }
 
 TEST_F(ManagerTest, TheGlobalRegistryLivesBetweenCreateAndFree)

@@ -6,11 +6,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "core/file_utils.h"
 #include "core/text_table.h"
 
 namespace {
@@ -217,6 +220,7 @@ TEST_F(PaletteFilesTest, BinaryReadersRefuseWrongSizesAndMissingFiles)
     }
 }
 
+// The failed save names the file and says why, in the palette's own words.
 TEST_F(PaletteFilesTest, BinaryWritersReportFolderThatDoesNotExist)
 {
     const QString fileName = path(QStringLiteral("missing/out.pal"));
@@ -229,7 +233,9 @@ TEST_F(PaletteFilesTest, BinaryWritersReportFolderThatDoesNotExist)
                                            static_cast<TPaletteFileAccessor*>(&riff)}) {
         SCOPED_TRACE(accessor->getFileTypeId().toStdString());
         EXPECT_FALSE(accessor->saveToFile(fileName, palette));
-        EXPECT_EQ(accessor->lastError(), message("STRING_CONST.003D", fileName));
+        EXPECT_EQ(accessor->lastError(), FileErrorText(GetText("STRING_CONST.003D"), fileName,
+                                                       QString::fromLocal8Bit(std::strerror(ENOENT)))
+                                             + "\r\n" + GetText("STRING_CONST.general.error.fileOnDiskUnchanged"));
     }
 }
 

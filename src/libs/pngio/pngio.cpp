@@ -58,6 +58,13 @@ const char* OpenFailure(const char* reason)
     return gResult;
 }
 
+// "Unable to create PNG file: " and the reason.
+const char* CreateFailure(const char* reason)
+{
+    std::snprintf(gResult, kMessageSize, "Unable to create PNG file: %s", reason);
+    return gResult;
+}
+
 void CopyMessage(char* target, const char* text)
 {
     std::strncpy(target, text ? text : "", kMessageSize - 1);
@@ -443,10 +450,12 @@ const char* WritePng(const char16_t* fileName, const TWriteJob& job, TPngioProgr
     }
     w.target = ToUtf8(fileName);
     static std::atomic<unsigned> counter{0};
+    int createError = EEXIST;
     for (int attempt = 0; attempt < 100 && !w.file; ++attempt) {
         std::string name = TemporaryNameBeside(w.target, counter++);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
+            createError = errno;
             if (errno == EEXIST)
                 continue;
             break;
@@ -454,12 +463,13 @@ const char* WritePng(const char16_t* fileName, const TWriteJob& job, TPngioProgr
         w.temporary = name;
         w.file = ::fdopen(fd, "wb");
         if (!w.file) {
+            createError = errno;
             ::close(fd);
             break;
         }
     }
     if (!w.file)
-        return Result("Unable to create PNG file");
+        return CreateFailure(std::strerror(createError));
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, w.message, OnError, OnWarning);
     if (w.png)
         w.info = png_create_info_struct(w.png);

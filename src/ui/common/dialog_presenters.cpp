@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include "core/file_utils.h"
+#include "core/safe_file_writer.h"
 #include "ui/common/message_dialog.h"
 
 namespace {
@@ -51,9 +53,37 @@ void HideCompletionLists(const QFileDialog& dialog)
             list->hide();
 }
 
+// Qt's own dialog keeps itself open without a word when the name typed is
+// longer than the file system takes; such a name is handed to the caller,
+// who refuses it with its reason and brings the dialog back.
+class TSaveNameDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        if (acceptMode() == AcceptSave && nameTooLong())
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+
+private:
+    bool nameTooLong() const
+    {
+        const QStringList files = selectedFiles();
+        if (files.isEmpty())
+            return false;
+        const QFileInfo file(files.constFirst());
+        return !file.exists() && QFileInfo(file.absolutePath()).isDir()
+               && QFile::encodeName(file.fileName()).size() > LongestFileNameIn(file.absolutePath());
+    }
+};
+
 std::optional<TFileDialogAnswer> ShowPlatformFileDialog(QWidget* parent, const TFileDialogRequest& request)
 {
-    QFileDialog dialog(parent, request.title, request.folder);
+    TSaveNameDialog dialog(parent, request.title, request.folder);
     const bool save = request.kind == TFileDialogRequest::fdSave;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
