@@ -13,6 +13,8 @@
 //   white-200    64 x 48 of index 200, the only white entry of a palette
 //                that is pure green everywhere else, so that painting with
 //                any other index shows green; work view zoom 8, preview 1.
+//   white-200-group  white-200 with an empty layer group above it, which is
+//                the active layer.
 //   white-alpha  white-200 with an alpha plane (the opacity box shows).
 //   ramp-16-31   white-200 whose entries 16 to 31 hold sixteen different
 //                colours, none of them green or white.
@@ -97,6 +99,7 @@ struct TPaintedProject
     bool alpha = false;          // with an alpha plane
     bool secondLayer = false;    // an empty layer above, made active
     bool threeLayers = false;    // "L1" at the bottom, "L2", "L3" on top (active), all visible
+    bool groupAbove = false;     // an empty layer group above, made active
 };
 
 TPaintedProject RedSquare()
@@ -399,6 +402,15 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
         }
         project->layerStack()->setActiveLayer(above, false);
     }
+    if (painted.groupAbove) {
+        TProjectLayer* group = project->layerStack()->appendLayer(TProjectLayer::ltGroup);
+        if (group == nullptr) {
+            error = QStringLiteral("could not add the layer group");
+            TearDownTileMapOperationBroker();
+            return false;
+        }
+        project->layerStack()->setActiveLayer(group, false);
+    }
     if (painted.threeLayers) {
         TProjectLayerStack& stack = *project->layerStack();
         stack.layer(0)->setCaption(QStringLiteral("L1"));
@@ -616,6 +628,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     const bool redSquare = arguments.size() == 4 && arguments[1] == QStringLiteral("red-square");
     const bool white200 = arguments.size() == 4 && arguments[1] == QStringLiteral("white-200");
+    const bool white200Group = arguments.size() == 4 && arguments[1] == QStringLiteral("white-200-group");
     const bool whiteAlpha = arguments.size() == 4 && arguments[1] == QStringLiteral("white-alpha");
     const bool ramp = arguments.size() == 4 && arguments[1] == QStringLiteral("ramp-16-31");
     const bool banded = arguments.size() == 4 && arguments[1] == QStringLiteral("banded-640x400");
@@ -643,11 +656,11 @@ int main(int argc, char** argv)
     const bool readDelays = readSize || readTileIndices || readTiles || readPixels || readLayerEffects || readFrameCorners
                             || readLayers || readKeyFrames
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
-    if (!redSquare && !white200 && !whiteAlpha && !ramp && !banded && !empty && !outlined && !threeFrames && !twelveFrames
+    if (!redSquare && !white200 && !white200Group && !whiteAlpha && !ramp && !banded && !empty && !outlined && !threeFrames && !twelveFrames
         && !twentyFiveFrames && !tileMap && !sixTiles && !plain100 && !block128 && !twoLayers && !threeLayers && !sparse
         && !halves && !readDelays) {
         std::fprintf(stderr,
-                     "usage: e2e_make_fixture red-square|white-200|white-alpha|ramp-16-31|banded-640x400|empty-64|"
+                     "usage: e2e_make_fixture red-square|white-200|white-200-group|white-alpha|ramp-16-31|banded-640x400|empty-64|"
                      "outlined-64|"
                      "frames-3|frames-12|frames-25|tilemap-16|tiles-6|plain-100x50|block-128x32|layers-2|layers-3|"
                      "entries-0-3-7|"
@@ -675,6 +688,7 @@ int main(int argc, char** argv)
     painted.alpha = whiteAlpha;
     painted.secondLayer = twoLayers;
     painted.threeLayers = threeLayers;
+    painted.groupAbove = white200Group;
 
     InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
     InitializeAppEventQueue();

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Keyboard-only view and history commands on the white 64 x 48 project:
-Ctrl+3 zooms the work view to 1:3, W swaps to the second zoom level (8) and
-back, Alt+Backspace fills the frame with the first colour (green) and Ctrl+U
-(Undo All) takes the fill back to the white frame."""
+"""Keyboard-only view and history commands on the white 64 x 48 project,
+whose empty layer group above the white layer is active at first: Alt+F
+("Background fixed", which needs a layer with frames) does nothing there,
+shows no box and opens no menu, and Ctrl+3 after it zooms the work view to
+1:3. Ctrl+Alt+M makes the white layer active; W swaps to the second zoom
+level (8) and back, Alt+Backspace fills the frame with the first colour
+(green) and Ctrl+U (Undo All) takes the fill back to the white frame."""
 import os
+import re
 import subprocess
 
 import e2e_support as e2e
@@ -26,7 +30,8 @@ def wait_for_zoom(program, workspace, zoom, what):
 
 def test(arguments, workspace):
     project = os.path.join(workspace, 'white.tsr')
-    subprocess.run([arguments.make_fixture, 'white-200', project, os.path.join(workspace, 'white.png')], check=True)
+    subprocess.run([arguments.make_fixture, 'white-200-group', project, os.path.join(workspace, 'white.png')],
+                   check=True)
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
@@ -38,8 +43,24 @@ def test(arguments, workspace):
         program.xdotool('mousemove', str((area[0] + area[2]) // 2), str((area[1] + area[3]) // 2))
         program.xdotool('windowfocus', '--sync', window)
 
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'white\.tsr'), 30,
+                       'white.tsr did not become the current project', program)
+        title = program.xdotool('getwindowname', e2e.visible_windows(program, r'white\.tsr')[0])
+        windows = set(e2e.program_windows(program))
+        # A box or a menu would take the keys after Alt+F: Ctrl+3 zooms only without them.
+        program.xdotool('key', 'alt+f')
         program.xdotool('key', 'ctrl+3')
+        e2e.wait_until(lambda: shown(program, workspace, WHITE, 3) or e2e.boxes_and_main_window(program)
+                       or set(e2e.program_windows(program)) - windows, 20, 'Ctrl+3 after Alt+F did nothing', program)
+        if e2e.boxes_and_main_window(program):
+            raise e2e.E2eFailure('Alt+F with a layer group active showed a box')
+        if set(e2e.program_windows(program)) - windows:
+            raise e2e.E2eFailure('Alt+F with a layer group active opened a window or menu')
         wait_for_zoom(program, workspace, 3, 'Ctrl+3 did not zoom the work view to 1:3')
+        e2e.wait_for_title(program, e2e.visible_windows(program, r'white\.tsr')[0], '^' + re.escape(title) + '$',
+                           'Alt+F with a layer group active changed the project')
+        # The white layer below becomes the active one.
+        program.xdotool('key', 'ctrl+alt+m')
         program.xdotool('key', 'w')
         wait_for_zoom(program, workspace, 8, 'W did not swap to the second zoom level')
         program.xdotool('key', 'w')

@@ -6,6 +6,7 @@
 
 #include "ui/common/key_sequence_shortcut.h"
 #include "ui/mainwindow/guarded_application.h"
+#include "ui/mainwindow/main_menu_table.h"
 
 namespace {
 
@@ -43,11 +44,25 @@ bool AnyEnabledItemIn(const QList<QAction*>& items, TShortCut shortCut)
     return false;
 }
 
-// Qt disables a hidden action with its visibility; a hidden menu (the
-// keyboard-only commands) still runs its items.
-bool IsLevelEnabled(const QAction* level)
+// Whether an item with a command carries the shortcut, usable now or not.
+bool AnyCommandItemIn(const QList<QAction*>& items, TShortCut shortCut)
 {
-    return level->isEnabled() || !level->isVisible();
+    for (QAction* item : items) {
+        if (!item->isSeparator() && item->property(HasCommandProperty).toBool()
+            && TFixedMainMenu::shortCutOf(item) == shortCut)
+            return true;
+        if (item->menu() != nullptr && AnyCommandItemIn(item->menu()->actions(), shortCut))
+            return true;
+    }
+    return false;
+}
+
+// Qt disables a hidden action with its visibility; a hidden menu of the bar
+// (the keyboard-only commands) still runs its items, while a submenu or item
+// hidden because it does not apply runs nothing.
+bool IsLevelEnabled(const QAction* level, bool barMenu)
+{
+    return level->isEnabled() || (barMenu && !level->isVisible());
 }
 
 // A menu level updates its items as if it opened; an item runs its command.
@@ -82,6 +97,12 @@ bool TFixedMainMenu::hasEnabledItem(TShortCut shortCut) const
     return shortCut != 0 && FMenu != nullptr && AnyEnabledItemIn(FMenu->actions(), shortCut);
 }
 
+bool TFixedMainMenu::ownsShortCut(TShortCut shortCut) const
+{
+    return hasEnabledItem(shortCut)
+           || (shortCut != 0 && FMenu != nullptr && AnyCommandItemIn(FMenu->actions(), shortCut));
+}
+
 bool TFixedMainMenu::ownsItem(const QAction* action) const
 {
     if (FMenu == nullptr || action == nullptr)
@@ -111,7 +132,7 @@ TFixedMainMenu::TClickResult TFixedMainMenu::clickThroughParents(TShortCut short
         QAction* current = chain[level];
         if (current == nullptr)
             return TClickResult::freed;
-        if (!IsLevelEnabled(current))
+        if (!IsLevelEnabled(current, level == 0 && current->menu() != nullptr))
             return TClickResult::disabled;
         if (!RunGuarded([current] {
                 ClickMenuLevel(current);

@@ -29,6 +29,10 @@ public:
     QAction* findItem(TShortCut shortCut) const;
     // Whether some enabled item carries the shortcut.
     bool hasEnabledItem(TShortCut shortCut) const;
+    // Whether the shortcut belongs to an item: an enabled one, or one with a
+    // command that does not apply at the moment (its key then does nothing,
+    // but it is no menu mnemonic either).
+    bool ownsShortCut(TShortCut shortCut) const;
     // Whether the action is an item of this menu, at any depth.
     bool ownsItem(const QAction* action) const;
     // True when the key was consumed: an item was found and clicked, or the

@@ -278,6 +278,11 @@ void TMainForm::connectCommands()
     connectHelpMenu();
     // Items of dialogs not filled in stay disabled.
     applyDialogSlotStates();
+    // Each menu of the bar shows, and each key finds, the states the active
+    // layer gives; a key passes the menu it belongs to as that menu opens.
+    for (QAction* title : menuBar()->actions())
+        if (QMenu* barMenu = title->menu())
+            QObject::connect(barMenu, &QMenu::aboutToShow, this, &TMainForm::updateLayerDependentMenus);
     FLowerPanel->setUndoShortCut(menuAction(QStringLiteral("miUndo"))->shortcut());
     applyShortcutsToHints();
 

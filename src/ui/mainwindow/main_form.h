@@ -398,8 +398,14 @@ private:
     void savePaletteCommand();
     // The Tile Mapping menu (main_form_tile_mapping_menu.cpp).
     void connectTileMappingCommands();
-    // The commands a tile-map project does not offer follow the current project.
+    // The commands a tile-map project does not offer follow the current
+    // project; then those that need the active layer's frames follow it.
     void updateTileMappingState();
+    // The commands that work on the active layer's frames are usable only
+    // while it has frames (not while a layer group is active). Every menu of
+    // the bar, the keyboard-only one too, runs it as it opens, and so does a
+    // key before it clicks its item: the key finds the state the menu shows.
+    void updateLayerDependentMenus();
     // Choosing the mode in force switches the index display off.
     void setTileIndexDisplay(TTileIndexDisplayMode mode);
     void showTileSetCommand();

@@ -335,23 +335,6 @@ void TMainForm::connectImportExportCommands()
     command("miSaveAnimationAsSingleImages", [this] { saveAsSingleImagesCommand(); });
     QAction* submenu = menuAction(QStringLiteral("miAnimationImportExport"));
     submenu->setProperty(HasCommandProperty, true);
-    // Only a layer with frames of a plain project takes frames from files.
-    QObject::connect(menu(QStringLiteral("miAnimationImportExport")), &QMenu::aboutToShow, this, [this] {
-        const TProject* project = CurrentProject;
-        const TProjectLayer* layer = project != nullptr ? project->layerStack()->activeLayer() : nullptr;
-        const bool takesFrames = layer != nullptr && layer->hasFrames() && !project->isTileMappingEnabled();
-        for (const char* name : {"miLoadAnimationAsSingleImages", "miAppedAnimationFile", "miImportImage"})
-            if (QAction* action = menuAction(QString::fromLatin1(name)))
-                action->setEnabled(takesFrames && action->property(HasCommandProperty).toBool());
-    });
-    QObject::connect(menu(QStringLiteral("miAnimationImportExport")), &QMenu::aboutToHide, this, [this] {
-        // Closed, the keys work again; each command checks the layer itself.
-        for (const char* name : {"miLoadAnimationAsSingleImages", "miAppedAnimationFile", "miImportImage"})
-            if (QAction* action = menuAction(QString::fromLatin1(name)))
-                action->setEnabled(action->property(HasCommandProperty).toBool());
-        // Import Image stays off for a tile-map project.
-        updateTileMappingState();
-    });
 }
 
 bool TMainForm::LoadImage(bool prompt, bool newProject, const QString& fileName)

@@ -15,6 +15,9 @@
 #include "core/text_table.h"
 #include "model/project/project.h"
 #include "model/project/project_events.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
+#include "tools/framework/processing_util.h"
 #include "ui/mainwindow/lower_control_panel.h"
 #include "ui/mainwindow/upper_control_panel.h"
 #include "ui/panels/preview_window.h"
@@ -37,6 +40,30 @@ const char* const ProjectItems[] = {
     "miSaveImage",         "miSaveImageAs",        "miSaveAnimation",  "miSaveAnimationAs",
     "miPrint",             "miOtherShortcuts",     "miAnimationImportExport", "miShowZoomGrid",
     "miAdjustZoomgrid"};
+
+// Commands that work on the active layer's frames; those marked also take no
+// frames from files into a tile-map project.
+struct TLayerDependentItem
+{
+    const char* objectName;
+    bool notForTileMaps;
+};
+const TLayerDependentItem LayerDependentItems[] = {
+    {"miLoadAnimationAsSingleImages", true},
+    {"miImportImage", true},
+    {"miAppedAnimationFile", true},
+    {"miCreate3dAnimation", true},
+    {"shortCutBackgroundFixed", false},
+    {"miEnableSpareFrame", false},
+    {"miResetColorPaletteToDefault", false},
+    {"miGetColorPalettefromBrush", false},
+    {"miImportColorsfromBrush", false},
+    {"miToggleColorConstraintsIndication", false},
+    {"miGenerateColorPalette", false},
+    {"miLoadColorPaletteFromImageFile", false},
+    {"miLoadColorPaletteFromPaletteFile", false},
+    {"miSaveColorPalette", false},
+};
 
 // The Plugins menu offers nothing while it has no item, and its items work on
 // a project.
@@ -110,10 +137,27 @@ void TMainForm::processUiUpdate(TUiUpdateElementsSet elements)
     }
     if (elements.contains(ueProjectAttributes) && !elements.contains(ueAllProjectElements))
         updateTileMappingState();
+    if (elements.contains(ueLayerSelection))
+        updateLayerDependentMenus();
     if (elements.contains(uePatternDrawingModeChanged))
         updatePatternDrawingState();
     if (elements.contains(uePixelSelectionChanged))
         updateSelectionMenuItems();
+}
+
+void TMainForm::updateLayerDependentMenus()
+{
+    const TProject* project = CurrentProject;
+    const TProjectLayer* layer = project != nullptr ? project->layerStack()->activeLayer() : nullptr;
+    const bool frames = layer != nullptr && layer->hasFrames();
+    const bool tileMap = project != nullptr && project->isTileMappingEnabled();
+    for (const TLayerDependentItem& item : LayerDependentItems) {
+        QAction* action = menuAction(QString::fromLatin1(item.objectName));
+        const bool enabled =
+            frames && !(item.notForTileMaps && tileMap) && action->property(HasCommandProperty).toBool();
+        if (!keepStateForUnlock(action, enabled))
+            action->setEnabled(enabled);
+    }
 }
 
 void TMainForm::updatePatternDrawingState()
@@ -231,11 +275,15 @@ void TMainForm::updateApplicationTitle()
 
 void TMainForm::deactivateCurrentProject()
 {
-    if (TProject* project = CurrentProject)
+    if (TProject* project = CurrentProject) {
+        // A tool at work on the project (a transformation) lets go of it
+        // before the project may be closed.
+        TProcessingUtil::cancelAnyTooling(project, false, false, false);
         if (TAppEventQueue* queue = AppEventQueue()) {
             TProjectEvent changing(TProjectEventElementsSet{peProjectChanging}, project);
             queue->process(&changing, false);
         }
+    }
     CurrentProject = nullptr;
     enableProjectUserInterface(false);
     FLowerPanel->UpdateAnimationControls();

@@ -263,6 +263,8 @@ void TMainForm::updateTileMappingState()
         if (!keepStateForUnlock(action, enabled))
             action->setEnabled(enabled);
     }
+    // Some of them also need the active layer's frames.
+    updateLayerDependentMenus();
 }
 
 void TMainForm::setTileIndexDisplay(TTileIndexDisplayMode mode)

@@ -224,7 +224,7 @@ bool TMenuShortcutDispatcher::claimsKey(TShortCut shortCut) const
         return form != nullptr && form->embedded();
     }
     const TKeyboardShortcuts* table = KeyboardShortcuts();
-    return (table != nullptr && table->hasDuplicate(shortCut)) || FMainMenu.hasEnabledItem(shortCut);
+    return (table != nullptr && table->hasDuplicate(shortCut)) || FMainMenu.ownsShortCut(shortCut);
 }
 
 bool TMenuShortcutDispatcher::editFieldUses(QWidget* focus, const QKeyEvent& event)

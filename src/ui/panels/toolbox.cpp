@@ -21,6 +21,8 @@
 #include "model/project/pixel_selection.h"
 #include "model/project/project.h"
 #include "model/project/project_events.h"
+#include "model/project/project_layer.h"
+#include "model/project/project_layer_stack.h"
 #include "model/selection/operation_util.h"
 #include "tools/framework/canvas_tool.h"
 #include "tools/framework/drawing_framework.h"
@@ -647,9 +649,12 @@ void TToolbox::btnFixBackgroundClick()
     TProject* project = CurrentProject;
     if (project == nullptr)
         return;
+    const TProjectLayer* layer = project->layerStack()->activeLayer();
     if (project->isBackgroundFixed())
-        project->fixBackGround(false);
-    else if (!project->fixBackGround(true))
+        project->releaseFixedBackground();
+    // A layer without frames (a group) has no frame to keep: nothing to fix,
+    // and nothing to tell. Otherwise only the copy can fail, for want of memory.
+    else if (layer != nullptr && layer->hasFrames() && !project->fixBackGround(true))
         showError(QStringLiteral("STRING_CONST.000D"));
     update(project);
 }

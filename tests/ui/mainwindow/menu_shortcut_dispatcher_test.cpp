@@ -32,6 +32,7 @@
 #include "ui/common/window_layout_manager.h"
 #include "ui/dialogs/dlg_choose_duplicated_keyboard_shortcut.h"
 #include "ui/mainwindow/main_form.h"
+#include "ui/mainwindow/main_menu_table.h"
 #include "ui/mainwindow/menu_shortcut_dispatcher.h"
 
 namespace {
@@ -218,6 +219,32 @@ TEST_F(MenuShortcutDispatchTest, AKeyThatRunsACommandIsNotTakenByTheMenuMnemonic
     // The item's own QAction shortcut ran nothing besides.
     QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(runs.value("miSaveProject"), 1);
+
+    // A command that does not apply at the moment keeps its key: the key
+    // runs nothing and opens no menu either.
+    QAction* center = action("shortCutBrushHandleCenter");
+    center->setProperty(HasCommandProperty, true);
+    center->setEnabled(false);
+    QTest::keyClick(canvas, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(runs.value("shortCutBrushHandleCenter"), 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(MenuShortcutDispatchTest, AnItemOfAHiddenSubmenuRunsNoKeyWhileTheHiddenBarMenuRunsItsItems)
+{
+    QMenu* colors = window.findChild<QMenu*>(QStringLiteral("miColors"));
+    QMenu* indices = menu(colors->addMenu(QStringLiteral("Tile Indices")), "miShowTileNumbers");
+    item(indices, "miShowAllTileNumbers", "Show All", "Alt+D");
+    focus(canvas);
+    QTest::keyClick(canvas, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(runs.value("miShowAllTileNumbers"), 1);
+    // Hidden, as for a project without tile maps: not offered, not run.
+    indices->menuAction()->setVisible(false);
+    QTest::keyClick(canvas, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(runs.value("miShowAllTileNumbers"), 1);
+    // The keyboard-only commands' menu is hidden from the bar all along.
+    QTest::keyClick(canvas, Qt::Key_BracketRight);
+    EXPECT_EQ(runs.value("shortCutIncreaseBrushSize"), 1);
 }
 
 TEST_F(MenuShortcutDispatchTest, WithTheLeftButtonHeldOnlyTheAllowedKeysWork)
