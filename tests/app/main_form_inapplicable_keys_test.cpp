@@ -235,6 +235,9 @@ protected:
 TEST_F(MainFormInapplicableKeysTest, AKeyRunsOnlyWhatItsMenuEntryOffersAndNoBoxClaimsMemory)
 {
     const QString noMemory = GetText(QStringLiteral("STRING_CONST.000D"));
+    // No layer is locked in any of the set-ups: a key that says so tells a
+    // reason that is not there either.
+    const QString lockedLayers = GetText(QStringLiteral("STRING_CONST.layers.error.functionSkippedBecauseLayerIsLocked"));
     const struct
     {
         TSetUp setUp;
@@ -267,6 +270,7 @@ TEST_F(MainFormInapplicableKeysTest, AKeyRunsOnlyWhatItsMenuEntryOffersAndNoBoxC
             const TDocumentLook before = LookOfDocument();
             const bool ran = press(key);
             EXPECT_FALSE(messages.contains(noMemory));
+            EXPECT_FALSE(messages.contains(lockedLayers));
             if (usable)
                 continue;
             EXPECT_FALSE(ran);

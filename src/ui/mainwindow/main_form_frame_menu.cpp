@@ -171,10 +171,17 @@ void TMainForm::clearSelectedFrames()
     if (project == nullptr)
         return;
     CloseOpenCombinedStep(*project);
-    if (project->layerStack()->getLayerCount(
-            flsSelected, {TProjectLayer::ltMultiFrame, TProjectLayer::ltSingleFrame},
-            {TProjectLayerStack::foNotLocked, TProjectLayerStack::foIncludeLayersOfSelectedGroups})
-        == 0) {
+    const TProjectLayerStack& stack = *project->layerStack();
+    const auto selectedWithFrames = [&stack](bool onlyUnlocked) {
+        TProjectLayerStack::TFilterOptions options{TProjectLayerStack::foIncludeLayersOfSelectedGroups};
+        if (onlyUnlocked)
+            options.include(TProjectLayerStack::foNotLocked);
+        return stack.getLayerCount(flsSelected, {TProjectLayer::ltMultiFrame, TProjectLayer::ltSingleFrame}, options);
+    };
+    // An empty group holds nothing to clear: only locked layers are told of.
+    if (selectedWithFrames(false) == 0)
+        return;
+    if (selectedWithFrames(true) == 0) {
         ShowErrorMessageOf("STRING_CONST.layers.error.functionSkippedBecauseLayerIsLocked");
         return;
     }
