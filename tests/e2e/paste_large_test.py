@@ -27,7 +27,8 @@ import zlib
 from PIL import Image
 
 import e2e_support as e2e
-from paste_panel_test import ClipboardOwner, dismiss_box, load_x11, messages, open_display, red_pixels
+from paste_panel_test import (ClipboardOwner, dismiss_box, load_x11, messages, open_display, red_pixels,
+                              start_with_red_square)
 
 TITLE = r'^Tessary - red\.tsr'
 LARGE_SIDE = 6000
@@ -182,12 +183,7 @@ def told_as_not_matching(program, window):
 
 
 def test(arguments, workspace):
-    project = os.path.join(workspace, 'red.tsr')
-    subprocess.run([arguments.make_fixture, 'red-square', project, os.path.join(workspace, 'red.png')], check=True)
-    display = e2e.VirtualDisplay()
-    home = os.path.join(workspace, 'home')
-    os.makedirs(home)
-    program = e2e.Program(display, arguments.tessary, [project, '-l'], home)
+    display, program = start_with_red_square(arguments, workspace)
     try:
         window = program.wait_for_window(TITLE)
         x11 = load_x11()

@@ -579,13 +579,18 @@ def oversized_paste(program, window):
         owner.close()
 
 
-def test(arguments, workspace):
+def start_with_red_square(arguments, workspace):
+    """The program on a display of its own with the red square's project open."""
     project = os.path.join(workspace, 'red.tsr')
     subprocess.run([arguments.make_fixture, 'red-square', project, os.path.join(workspace, 'red.png')], check=True)
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
-    program = e2e.Program(display, arguments.tessary, [project, '-l'], home)
+    return display, e2e.Program(display, arguments.tessary, [project, '-l'], home)
+
+
+def test(arguments, workspace):
+    display, program = start_with_red_square(arguments, workspace)
     owner = None
     try:
         window = program.wait_for_window(TITLE)

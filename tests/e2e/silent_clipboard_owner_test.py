@@ -12,7 +12,6 @@ The first openings come before the owner takes the clipboard, so that the
 times measured later are not those of a menu built for the first time. Then,
 as what the menus know goes with the clipboard's content, an owner of a
 picture that follows an owner of text alone is asked for it at Ctrl+V."""
-import os
 import subprocess
 import time
 
@@ -146,12 +145,7 @@ def picture_after_text_is_pasted(program, window, windows):
 
 
 def test(arguments, workspace):
-    project = os.path.join(workspace, 'red.tsr')
-    subprocess.run([arguments.make_fixture, 'red-square', project, os.path.join(workspace, 'red.png')], check=True)
-    display = e2e.VirtualDisplay()
-    home = os.path.join(workspace, 'home')
-    os.makedirs(home)
-    program = e2e.Program(display, arguments.tessary, [project, '-l'], home)
+    display, program = paste.start_with_red_square(arguments, workspace)
     owner = None
     try:
         window = program.wait_for_window(TITLE)
