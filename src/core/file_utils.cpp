@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -262,6 +263,19 @@ bool AskToOverwrite(const QString& text)
 
 } // namespace
 
+void TFilesToWrite::add(const TFilesToWrite& other)
+{
+    named += other.named;
+    beside += other.beside;
+}
+
+bool TFilesToWrite::contains(const QString& fileName) const
+{
+    return named.contains(fileName)
+           || std::any_of(beside.begin(), beside.end(),
+                          [&fileName](const TSideFile& side) { return side.fileName == fileName; });
+}
+
 bool ConfirmOverwrite(const QString& fileName)
 {
     return ConfirmOverwrite(QStringList{fileName});
@@ -269,17 +283,32 @@ bool ConfirmOverwrite(const QString& fileName)
 
 bool ConfirmOverwrite(const QStringList& fileNames)
 {
+    return ConfirmOverwrite(TFilesToWrite{fileNames, {}});
+}
+
+bool ConfirmOverwrite(const TFilesToWrite& files)
+{
     QStringList existing;
-    for (const QString& fileName : fileNames)
+    for (const QString& fileName : files.named)
         if (QFileInfo::exists(fileName) && !existing.contains(fileName))
             existing << fileName;
-    if (existing.isEmpty())
+    // A side file is told once, and not at all when the user named it too.
+    QStringList sides;
+    QStringList sentences;
+    for (const TFilesToWrite::TSideFile& side : files.beside)
+        if (QFileInfo::exists(side.fileName) && !existing.contains(side.fileName) && !sides.contains(side.fileName)) {
+            sides << side.fileName;
+            sentences << side.sentence;
+        }
+    if (existing.isEmpty() && sentences.isEmpty())
         return true;
-    const QString overwrite = GetText(QStringLiteral("STRING_CONST.0149"));
+    QStringList lines;
     if (existing.size() == 1)
-        return AskToOverwrite(existing.front() + GetText(QStringLiteral("STRING_CONST.0148")) + u'\r' + overwrite);
-    return AskToOverwrite(GetText(QStringLiteral("STRING_CONST.general.confirmation.filesExist")) + u'\r'
-                          + existing.join(u'\r') + u'\r' + overwrite);
+        lines << existing.front() + GetText(QStringLiteral("STRING_CONST.0148"));
+    else if (!existing.isEmpty())
+        lines << GetText(QStringLiteral("STRING_CONST.general.confirmation.filesExist")) << existing;
+    lines << sentences << GetText(QStringLiteral("STRING_CONST.0149"));
+    return AskToOverwrite(lines.join(u'\r'));
 }
 
 bool SelectFolder(QObject* parent, const QString& title, QString& folder)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -54,12 +55,35 @@ int64_t GetFileWriteTime(const QString& fileName);
 // Replaces each of " * / : < > ? \ | by "_".
 QString MakeValidFileName(const QString& name);
 
+// The files a save writes or removes: those the user named, typed or made
+// from the typed name (a file per layer, per tile, per frame), and those the
+// program writes beside them unasked, each with the sentence that says what
+// it is ("The Palette of keep.png is written beside it as /w/keep.pal,
+// which exists.").
+struct TFilesToWrite
+{
+    struct TSideFile
+    {
+        QString fileName;
+        QString sentence;
+    };
+
+    QStringList named;
+    QList<TSideFile> beside;
+
+    void add(const TFilesToWrite& other);
+    bool contains(const QString& fileName) const;
+};
+
 // True when the file does not exist or the user agrees to overwrite it (asked
 // through a message popup on the event bus).
 bool ConfirmOverwrite(const QString& fileName);
 // The same for every file a save writes or removes (a picture and its side
 // files): one question names those that exist; true when none exists.
 bool ConfirmOverwrite(const QStringList& fileNames);
+// The same, each side file that exists told by its sentence under the
+// files named.
+bool ConfirmOverwrite(const TFilesToWrite& files);
 
 // The folder browser of the installed UI services (core/ui_services.h); false
 // without them or when the user cancels.

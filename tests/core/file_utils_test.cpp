@@ -389,21 +389,34 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
     answer = mrYes;
     EXPECT_TRUE(ConfirmOverwrite(existing));
 
-    // A picture and its side files: one question names those that are there.
+    // A picture and its side files: one question names those that are there;
+    // a side file the user did not name is told by its sentence, once, under
+    // the files named.
     const QString palette = makeFile("there.pal", "JASC-PAL");
+    const QString second = makeFile("there-2.png", "x");
+    const QString paletteSentence = "The Palette of there.png is written beside it as " + palette + ", which exists.";
+    const TFilesToWrite::TSideFile paletteBeside{palette, paletteSentence};
+    const TFilesToWrite::TSideFile absentBeside{folder.filePath("there.alpha.png"), "never told"};
     struct Case
     {
-        QStringList files;
+        TFilesToWrite files;
         QString question;
     };
     const Case cases[] = {
-        {{folder.filePath("absent.png"), folder.filePath("absent.pal")}, QString()},
-        {{folder.filePath("absent.png"), palette}, palette + " exists!\rOverwrite?"},
-        {{existing, folder.filePath("there.alpha.png"), palette, existing},
+        {{{folder.filePath("absent.png"), folder.filePath("absent.pal")}, {}}, QString()},
+        {{{folder.filePath("absent.png"), palette}, {}}, palette + " exists!\rOverwrite?"},
+        {{{existing, folder.filePath("there.alpha.png"), palette, existing}, {}},
          "These Files exist:\r" + existing + "\r" + palette + "\rOverwrite?"},
+        {{{folder.filePath("absent.png")}, {absentBeside}}, QString()},
+        {{{folder.filePath("absent.png")}, {paletteBeside, absentBeside}}, paletteSentence + "\rOverwrite?"},
+        {{{existing}, {paletteBeside, paletteBeside}}, existing + " exists!\r" + paletteSentence + "\rOverwrite?"},
+        {{{existing, second}, {paletteBeside}},
+         "These Files exist:\r" + existing + "\r" + second + "\r" + paletteSentence + "\rOverwrite?"},
+        // Named by the user as well: named, not told again.
+        {{{palette}, {paletteBeside}}, palette + " exists!\rOverwrite?"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.files.join(u' ').toStdString());
+        SCOPED_TRACE((c.files.named.join(u' ') + " / " + QString::number(c.files.beside.size())).toStdString());
         for (const int32_t given : {mrNo, mrYes}) {
             answer = given;
             asked.clear();

@@ -22,6 +22,7 @@
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "core/ui_services.h"
+#include "fileformats/accessor_support.h"
 #include "fileformats/animation_file_accessor.h"
 #include "fileformats/file_accessor_manager.h"
 #include "fileformats/image_file_accessor.h"
@@ -614,7 +615,7 @@ void TMainForm::saveBrushCommand()
     writer->reset();
     writer->setFilename(fileName);
     AppPresets.defaultImageFileType = writer->getFileTypeId();
-    if (!ConfirmOverwrite(writer->getFilesWritten(QString(), brush->getCurrentFrame(fctAlpha) != nullptr)))
+    if (!ConfirmOverwrite(FilesToWrite(writer->getFilesWritten(QString(), brush->getCurrentFrame(fctAlpha) != nullptr))))
         return;
     writer->setTransparentColor(brush->transparentColor());
     const QString error =
@@ -652,7 +653,7 @@ void TMainForm::saveAnimBrushCommand()
     writer->setProject(project);
     writer->setFilename(fileName);
     AppPresets.defaultAnimationFileType = writer->getFileTypeId();
-    if (!ConfirmOverwrite(writer->getFilesWritten()))
+    if (!ConfirmOverwrite(FilesToWrite(writer->getFilesWritten())))
         return;
     writer->setTransparentColor(brush->transparentColor());
     const QString error = writer->writeAnimation(brush->framePlanes(), QString());
