@@ -276,6 +276,17 @@ bool TFilesToWrite::contains(const QString& fileName) const
                           [&fileName](const TSideFile& side) { return side.fileName == fileName; });
 }
 
+std::vector<TFileState> FileStates(const QStringList& fileNames)
+{
+    std::vector<TFileState> states;
+    for (const QString& fileName : fileNames) {
+        const QFileInfo info(fileName);
+        states.push_back(info.exists() ? TFileState{true, info.size(), info.lastModified().toMSecsSinceEpoch()}
+                                       : TFileState{});
+    }
+    return states;
+}
+
 bool ConfirmOverwrite(const QString& fileName)
 {
     return ConfirmOverwrite(QStringList{fileName});

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class QFile;
 class QObject;
@@ -74,6 +75,18 @@ struct TFilesToWrite
     void add(const TFilesToWrite& other);
     bool contains(const QString& fileName) const;
 };
+
+// A file as a save finds it on disk: there or not, its size and last write;
+// a failed save that left every state as it was wrote nothing.
+struct TFileState
+{
+    bool exists = false;
+    int64_t size = 0;
+    int64_t lastWrite = 0;
+
+    bool operator==(const TFileState&) const = default;
+};
+std::vector<TFileState> FileStates(const QStringList& fileNames);
 
 // True when the file does not exist or the user agrees to overwrite it (asked
 // through a message popup on the event bus).

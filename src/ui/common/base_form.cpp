@@ -1,7 +1,5 @@
 #include "ui/common/base_form.h"
 
-#include <utility>
-
 #include "core/preferences.h"
 #include "core/reg_ini_file.h"
 #include "platform/gui/key_state.h"
@@ -137,11 +135,6 @@ bool TBaseForm::handleFormEvent(QEvent* event)
         return false;
     // Escape acts on release, and only for modal windows.
     if (event->type() == QEvent::KeyPress) {
-        FEscapePressed = true;
-        key->accept();
-        return true;
-    }
-    if (!std::exchange(FEscapePressed, false)) {
         key->accept();
         return true;
     }

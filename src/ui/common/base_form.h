@@ -139,9 +139,6 @@ private:
     QTimer ResizeRedrawTimer;
     QMargins FPlacedFrameMargins;
     bool FLastCloseWasAutomatic = false;
-    // The Escape being released was pressed here, not in a window closed by
-    // its press (a file dialog over this one).
-    bool FEscapePressed = false;
     TWindowCloseEvent FCloseEventHandler;
     int32_t FLockRefreshCount = 0;
     bool FFullyTransparent = false;

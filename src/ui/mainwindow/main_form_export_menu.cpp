@@ -153,10 +153,12 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
     QString file = frame->imageFileName;
     TImageFileAccessor* writer = WriterAtPosition(writers, storedPosition);
     const int32_t frameIndex = project.getActiveFrameIndex();
+    const TFrameExportSettings& settings = project.frameExportSettings;
     bool settingsAsked = false;
     // The questions once the file and its type are known, the overwrite
-    // question last, when the settings have decided which files are written.
-    // No to a question brings the save dialog back.
+    // question last, when the settings have decided which files are written;
+    // then the write. No to a question, or a write that failed and left
+    // every file as it was, brings the save dialog back.
     const auto check = [&](const QString& chosenFile, TImageFileAccessor& candidate) {
         if (withDialog && project.isAlphaEnabled() && candidate.mustWritePlanesWithDifferentFiles(ColorAndAlpha)
             && !ConfirmAlphaInSeparateFile())
@@ -167,9 +169,25 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
         candidate.setProject(&project);
         candidate.reset();
         candidate.setFilename(ReplaceFileExtension(chosenFile, candidate.getFileExtension()));
-        if (withDialog && !ConfirmOverwrite(FilesToWrite(candidate.getFilesWrittenByExport(project.frameExportSettings))))
+        AppPresets.imageSaveFolder = QFileInfo(chosenFile).absolutePath();
+        AppPresets.defaultImageFileType = candidate.getFileTypeId();
+        const QStringList files = candidate.getFilesWrittenByExport(settings);
+        if (withDialog && !ConfirmOverwrite(FilesToWrite(files)))
             return TChosenFile::askAgain;
-        return TChosenFile::write;
+        const std::vector<TFileState> before = FileStates(files);
+        candidate.setTransparentColor(
+            project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
+        QString error;
+        {
+            const TPatternDrawingPause pause(project);
+            TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+            const TBusyCursorScope hourglass;
+            error = candidate.writeImage(frameIndex, settings);
+        }
+        if (error.isEmpty())
+            return TChosenFile::write;
+        ShowErrorMessage(error);
+        return withDialog && FileStates(files) == before ? TChosenFile::askAgain : TChosenFile::cancel;
     };
     if (withDialog) {
         const int32_t position = PreselectedTypePosition(writers, hasImageFile ? frame->imageFileType : QString(),
@@ -187,28 +205,10 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
             return false;
         std::tie(file, writer) = *chosen;
     }
-    AppPresets.imageSaveFolder = QFileInfo(file).absolutePath();
     if (writer == nullptr || (!withDialog && check(file, *writer) != TChosenFile::write))
         return false;
-    const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
     file = ReplaceFileExtension(file, writer->getFileExtension());
-    writer->setProject(&project);
-    writer->reset();
-    writer->setFilename(file);
-    AppPresets.defaultImageFileType = writer->getFileTypeId();
-    const TFrameExportSettings& settings = project.frameExportSettings;
-    writer->setTransparentColor(project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
-    QString error;
-    {
-        const TPatternDrawingPause pause(project);
-        TProcessingUtil::cancelAnyTooling(&project, false, false, false);
-        const TBusyCursorScope hourglass;
-        error = writer->writeImage(frameIndex, settings);
-    }
-    if (!error.isEmpty()) {
-        ShowErrorMessage(error);
-        return false;
-    }
+    const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
     if (settings.flattenLayers || LayersWithPixels(project, settings.layerSelection) == 1)
         AddRecentFile(file);
     rebuildRecentFilesMenu();
@@ -233,21 +233,51 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
     QString file = project.animationFileName;
     TAnimationFileAccessor* writer = WriterAtPosition(writers, storedPosition);
     bool settingsAsked = false;
+    TExportFrameRange range;
     // As for an image: the overwrite question last, naming the files the
-    // export settings decide on (one per layer, say); No brings the dialog back.
+    // export settings decide on (one per layer, say), then the write; No, or
+    // a failed write that left every file as it was, brings the dialog back.
     const auto check = [&](const QString& chosenFile, TAnimationFileAccessor& candidate) {
         candidate.reset();
         candidate.setFilename(ReplaceFileExtension(chosenFile, candidate.getFileExtension()));
         candidate.setProject(&project);
+        AppPresets.animationSaveFolder = QFileInfo(chosenFile).absolutePath();
+        AppPresets.defaultAnimationFileType = candidate.getFileTypeId();
         if (withDialog && project.isAlphaEnabled() && candidate.mustWritePlanesWithDifferentFiles(ColorAndAlpha)
             && !ConfirmAlphaInSeparateFile())
             return TChosenFile::askAgain;
         if (!settingsAsked && !ensureFrameExportSettings(project, prompt, -1))
             return TChosenFile::cancel;
         settingsAsked = true;
-        if (withDialog && !ConfirmOverwrite(FilesToWrite(candidate.getFilesWrittenByExport())))
+        const QStringList files = candidate.getFilesWrittenByExport();
+        if (withDialog && !ConfirmOverwrite(FilesToWrite(files)))
             return TChosenFile::askAgain;
-        return TChosenFile::write;
+        // A type picked in the dialog asks its own options again.
+        if (withDialog) {
+            project.AviCompressOptionsDefined = false;
+            project.spriteSheetRows = 0;
+        }
+        const int32_t frameCount = project.getFrameCount();
+        if (project.spriteSheetRows != 0 && frameCount % project.spriteSheetRows != 0)
+            project.spriteSheetRows = 0;
+        const TFrameExportSettings& settings = project.frameExportSettings;
+        candidate.setTransparentColor(
+            project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
+        range = ExportFrameRange(settings, frameCount);
+        candidate.setFirstFrame(range.firstFrame);
+        candidate.setFramesToProcess(range.framesToProcess);
+        const std::vector<TFileState> before = FileStates(files);
+        QString error;
+        {
+            const TPatternDrawingPause pause(project);
+            TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+            const TBusyCursorScope hourglass;
+            error = candidate.writeAnimation();
+        }
+        if (error.isEmpty())
+            return TChosenFile::write;
+        ShowErrorMessage(error);
+        return withDialog && FileStates(files) == before ? TChosenFile::askAgain : TChosenFile::cancel;
     };
     if (withDialog) {
         const int32_t position =
@@ -270,38 +300,14 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
                                                 refusal, check);
         if (!chosen)
             return false;
-        project.AviCompressOptionsDefined = false;
-        project.spriteSheetRows = 0;
         std::tie(file, writer) = *chosen;
     }
-    AppPresets.animationSaveFolder = QFileInfo(file).absolutePath();
     if (writer == nullptr || (!withDialog && check(file, *writer) != TChosenFile::write))
         return false;
-    const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
     file = ReplaceFileExtension(file, writer->getFileExtension());
-    writer->reset();
-    writer->setFilename(file);
-    writer->setProject(&project);
-    AppPresets.defaultAnimationFileType = writer->getFileTypeId();
-    const int32_t frameCount = project.getFrameCount();
-    if (project.spriteSheetRows != 0 && frameCount % project.spriteSheetRows != 0)
-        project.spriteSheetRows = 0;
+    const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
     const TFrameExportSettings& settings = project.frameExportSettings;
-    writer->setTransparentColor(project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
-    const TExportFrameRange range = ExportFrameRange(settings, frameCount);
-    writer->setFirstFrame(range.firstFrame);
-    writer->setFramesToProcess(range.framesToProcess);
-    QString error;
-    {
-        const TPatternDrawingPause pause(project);
-        TProcessingUtil::cancelAnyTooling(&project, false, false, false);
-        const TBusyCursorScope hourglass;
-        error = writer->writeAnimation();
-    }
-    if (!error.isEmpty()) {
-        ShowErrorMessage(error);
-        return false;
-    }
+    const int32_t frameCount = project.getFrameCount();
     project.animationFileName = file;
     project.animationFileType = writer->getFileTypeId();
     PostFileNamingChanged(project);
