@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -267,13 +266,6 @@ void TFilesToWrite::add(const TFilesToWrite& other)
 {
     named += other.named;
     beside += other.beside;
-}
-
-bool TFilesToWrite::contains(const QString& fileName) const
-{
-    return named.contains(fileName)
-           || std::any_of(beside.begin(), beside.end(),
-                          [&fileName](const TSideFile& side) { return side.fileName == fileName; });
 }
 
 std::vector<TFileState> FileStates(const QStringList& fileNames)

@@ -73,7 +73,6 @@ struct TFilesToWrite
     QList<TSideFile> beside;
 
     void add(const TFilesToWrite& other);
-    bool contains(const QString& fileName) const;
 };
 
 // A file as a save finds it on disk: there or not, its size and last write;

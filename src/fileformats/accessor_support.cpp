@@ -78,7 +78,8 @@ TFilesToWrite FilesToWrite(const QStringList& files)
             sorted.named << file;
             continue;
         }
-        const QString key = QStringLiteral("STRING_CONST.general.confirmation.sideFileExists.") + SideFileKind(*owner, file);
+        const QString key =
+            QStringLiteral("STRING_CONST.general.confirmation.sideFileExists.") + SideFileKind(*owner, file);
         sorted.beside.append({file, GetTextFormatted(key, {QFileInfo(*owner).fileName(), file})});
     }
     return sorted;

@@ -808,7 +808,8 @@ TEST_F(MainFormImportExportTest, TheImageSeriesNamesEveryFileItReplaces)
     trigger("miSaveAnimationAsSingleImages");
     EXPECT_EQ(asked, 2);
     ASSERT_EQ(shown().size(), 2);
-    EXPECT_EQ(shown()[0], QStringLiteral("These Files exist:\r") + existing.join(u'\r') + QStringLiteral("\rOverwrite?"));
+    EXPECT_EQ(shown()[0],
+              QStringLiteral("These Files exist:\r") + existing.join(u'\r') + QStringLiteral("\rOverwrite?"));
     QFile written(existing.last());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().startsWith("\x89PNG"));

@@ -668,8 +668,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-alpha|ramp-16-31|banded-640x400|empty-64|"
                      "outlined-64|"
-                     "frames-3|frames-12|frames-25|tilemap-16|tiles-6|plain-100x50|block-128x32|layers-2|layers-2-per-layer|"
-                     "layers-3|"
+                     "frames-3|frames-12|frames-25|tilemap-16|tiles-6|plain-100x50|block-128x32|layers-2|"
+                     "layers-2-per-layer|layers-3|"
                      "entries-0-3-7|"
                      "halves-red-blue <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"

@@ -17,19 +17,14 @@ one question names all six files of the series; No brings "Save as Image
 Series" back, which Escape closes. Every file of the user's is byte-identical
 afterwards and nothing else is written."""
 import os
-import re
 import subprocess
 
 import e2e_support as e2e
+import save_types_test as save_types
+from save_types_test import messages
 
 KEYS = {'miSaveAnimationAs': 'N', 'miSaveAnimationAsSingleImages': 'I'}
 LAYERS = ('Layer 1', 'Layer 2')
-
-
-def messages(program):
-    """The texts of the message boxes shown so far, from the debug log."""
-    entries = re.split(r'^\d{4}-\d\d-\d\d \d\d-\d\d-\d\d,\d{3} ', e2e.debug_log(program), flags=re.M)
-    return [entry[len('Message: '):].rstrip('\r\n') for entry in entries if entry.startswith('Message: ')]
 
 
 def contents(workspace):
@@ -43,20 +38,8 @@ def contents(workspace):
     return found
 
 
-class Session:
-    def __init__(self, program, window, workspace):
-        self.program = program
-        self.window = window
-        self.workspace = workspace
-
-    def path(self, name):
-        return os.path.join(self.workspace, name)
-
-    def focus(self, title):
-        e2e.wait_until(lambda: e2e.visible_windows(self.program, title), 30, f'no "{title}" dialog', self.program)
-        dialog = e2e.visible_windows(self.program, title)[0]
-        self.program.xdotool('windowfocus', '--sync', dialog)
-        e2e.wait_for_active(self.program, dialog, f'the "{title}" dialog did not take the keyboard')
+class Session(save_types.Session):
+    """The save dialogs' steps of save_types_test, and the questions' here."""
 
     def command(self, name):
         self.program.xdotool('windowfocus', '--sync', self.window)
@@ -85,7 +68,7 @@ class Session:
 
     def comes_back_and_closes(self, title):
         """The dialog comes back after No; Escape closes it."""
-        self.focus(title)
+        self.dialog(title)
         self.program.xdotool('key', 'Escape')
         e2e.wait_until(lambda: not e2e.visible_windows(self.program, title), 30, f'"{title}" stayed open',
                        self.program)
@@ -119,7 +102,7 @@ def test(arguments, workspace):
         # Save Animation as a GIF named ml: the settings first, then the question.
         shown = len(messages(program))
         session.command('miSaveAnimationAs')
-        session.focus('^Save Animation$')
+        session.dialog('^Save Animation$')
         program.xdotool('key', 'ctrl+a')
         program.xdotool('type', '--delay', '10', session.path('ml'))
         program.xdotool('key', 'Tab')
@@ -133,7 +116,7 @@ def test(arguments, workspace):
         session.answer_no(shown, layer_gifs, ['ml.gif'])
         # The dialog is back with the name and type: Return asks again, without
         # the Export Settings.
-        session.focus('^Save Animation$')
+        session.dialog('^Save Animation$')
         program.xdotool('key', 'Return')
         session.answer_no(shown + 1, layer_gifs, ['ml.gif'])
         if e2e.visible_windows(program, '^Export Settings'):
@@ -143,7 +126,7 @@ def test(arguments, workspace):
         # The image series, each frame a file per layer.
         shown = len(messages(program))
         session.command('miSaveAnimationAsSingleImages')
-        session.focus('^Save as Image Series$')
+        session.dialog('^Save as Image Series$')
         program.xdotool('key', 'Return')
         session.answer_no(shown, series, [])
         session.comes_back_and_closes('^Save as Image Series$')

@@ -219,7 +219,8 @@ TEST_F(ExportFilesTest, AnAnimationNamesTheFilesItsExportSettingsWrite)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         project->frameExportSettings.flattenLayers = c.flatten;
-        const QString folder = folderWith(QString::fromLatin1(c.folder), {"walk.gif", "walk-hero.gif", "walk-ground.gif"});
+        const QString folder =
+            folderWith(QString::fromLatin1(c.folder), {"walk.gif", "walk-hero.gif", "walk-ground.gif"});
         TAnimationFileAccessorGif gif;
         gif.reset();
         gif.setProject(project.get());

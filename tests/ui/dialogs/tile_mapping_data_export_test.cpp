@@ -112,7 +112,8 @@ TEST_F(TileMappingDataExportDialogTest, ExportAllAsksBeforeItReplacesAFile)
     dialog.project = &project;
     dialog.show();
     QCoreApplication::processEvents();
-    dialog.comboboxTileLibraryFileType->setCurrentIndex(dialog.comboboxTileLibraryFileType->findData(QStringLiteral("png")));
+    QComboBox& types = *dialog.comboboxTileLibraryFileType;
+    types.setCurrentIndex(types.findData(QStringLiteral("png")));
     dialog.editDestinationDirectory->setText(folder.path());
     dialog.editBaseFileName->setText(QStringLiteral("world"));
     popups.clear();
