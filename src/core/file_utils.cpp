@@ -272,6 +272,23 @@ bool NameIsTaken(const QString& fileName)
     return info.exists() || info.isSymLink();
 }
 
+void TFilesToWrite::add(const TFilesToWrite& other)
+{
+    named += other.named;
+    beside += other.beside;
+}
+
+std::vector<TFileState> FileStates(const QStringList& fileNames)
+{
+    std::vector<TFileState> states;
+    for (const QString& fileName : fileNames) {
+        const QFileInfo info(fileName);
+        states.push_back(info.exists() ? TFileState{true, info.size(), info.lastModified().toMSecsSinceEpoch()}
+                                       : TFileState{});
+    }
+    return states;
+}
+
 bool ConfirmOverwrite(const QString& fileName)
 {
     return ConfirmOverwrite(QStringList{fileName});
@@ -279,17 +296,32 @@ bool ConfirmOverwrite(const QString& fileName)
 
 bool ConfirmOverwrite(const QStringList& fileNames)
 {
+    return ConfirmOverwrite(TFilesToWrite{fileNames, {}});
+}
+
+bool ConfirmOverwrite(const TFilesToWrite& files)
+{
     QStringList existing;
-    for (const QString& fileName : fileNames)
+    for (const QString& fileName : files.named)
         if (NameIsTaken(fileName) && !existing.contains(fileName))
             existing << fileName;
-    if (existing.isEmpty())
+    // A side file is told once, and not at all when the user named it too.
+    QStringList sides;
+    QStringList sentences;
+    for (const TFilesToWrite::TSideFile& side : files.beside)
+        if (NameIsTaken(side.fileName) && !existing.contains(side.fileName) && !sides.contains(side.fileName)) {
+            sides << side.fileName;
+            sentences << side.sentence;
+        }
+    if (existing.isEmpty() && sentences.isEmpty())
         return true;
-    const QString overwrite = GetText(QStringLiteral("STRING_CONST.0149"));
+    QStringList lines;
     if (existing.size() == 1)
-        return AskToOverwrite(existing.front() + GetText(QStringLiteral("STRING_CONST.0148")) + u'\r' + overwrite);
-    return AskToOverwrite(GetText(QStringLiteral("STRING_CONST.general.confirmation.filesExist")) + u'\r'
-                          + existing.join(u'\r') + u'\r' + overwrite);
+        lines << existing.front() + GetText(QStringLiteral("STRING_CONST.0148"));
+    else if (!existing.isEmpty())
+        lines << GetText(QStringLiteral("STRING_CONST.general.confirmation.filesExist")) << existing;
+    lines << sentences << GetText(QStringLiteral("STRING_CONST.0149"));
+    return AskToOverwrite(lines.join(u'\r'));
 }
 
 bool SelectFolder(QObject* parent, const QString& title, QString& folder)

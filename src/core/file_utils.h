@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class QFile;
 class QObject;
@@ -57,12 +59,46 @@ QString MakeValidFileName(const QString& name);
 // Whether a save to the name replaces something: a file, a folder, or a
 // symbolic link, also one whose target is missing (the link is replaced).
 bool NameIsTaken(const QString& fileName);
+// The files a save writes or removes: those the user named, typed or made
+// from the typed name (a file per layer, per tile, per frame), and those the
+// program writes beside them unasked, each with the sentence that says what
+// it is ("The Palette of keep.png is written beside it as /w/keep.pal,
+// which exists.").
+struct TFilesToWrite
+{
+    struct TSideFile
+    {
+        QString fileName;
+        QString sentence;
+    };
+
+    QStringList named;
+    QList<TSideFile> beside;
+
+    void add(const TFilesToWrite& other);
+};
+
+// A file as a save finds it on disk: there or not, its size and last write;
+// a failed save that left every state as it was wrote nothing.
+struct TFileState
+{
+    bool exists = false;
+    int64_t size = 0;
+    int64_t lastWrite = 0;
+
+    bool operator==(const TFileState&) const = default;
+};
+std::vector<TFileState> FileStates(const QStringList& fileNames);
+
 // True when the file does not exist or the user agrees to overwrite it (asked
 // through a message popup on the event bus).
 bool ConfirmOverwrite(const QString& fileName);
 // The same for every file a save writes or removes (a picture and its side
 // files): one question names those that exist; true when none exists.
 bool ConfirmOverwrite(const QStringList& fileNames);
+// The same, each side file that exists told by its sentence under the
+// files named.
+bool ConfirmOverwrite(const TFilesToWrite& files);
 
 // The folder browser of the installed UI services (core/ui_services.h); false
 // without them or when the user cancels.

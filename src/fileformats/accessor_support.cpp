@@ -7,7 +7,9 @@
 
 #include "core/app_event_queue.h"
 #include "core/file_utils.h"
+#include "core/text_table.h"
 #include "core/ui_events.h"
+#include "fileformats/sprite_sheet_side_file.h"
 #include "model/project/project.h"
 #include "model/project/project_layer.h"
 #include "model/project/project_settings.h"
@@ -45,6 +47,42 @@ QString PaletteSideFileName(const QString& fileName)
 {
     const qsizetype dot = FileNameDotPosition(fileName);
     return (dot < 0 ? fileName : fileName.left(dot)) + QStringLiteral(".pal");
+}
+
+namespace {
+
+// What the file is to the owner, as the key of the question's sentence;
+// empty when it is none of the side files.
+QString SideFileKind(const QString& owner, const QString& file)
+{
+    if (owner == file)
+        return QString();
+    if (PaletteSideFileName(owner) == file)
+        return QStringLiteral("palette");
+    if (PlaneSideFileName(owner, fctAlpha, QString()) == file)
+        return QStringLiteral("alpha");
+    if (sprite_sheet_side_file::JsonFileName(owner) == file || sprite_sheet_side_file::FixedFileName(owner) == file)
+        return QStringLiteral("grid");
+    return QString();
+}
+
+} // namespace
+
+TFilesToWrite FilesToWrite(const QStringList& files)
+{
+    TFilesToWrite sorted;
+    for (const QString& file : files) {
+        const auto owner = std::find_if(files.begin(), files.end(),
+                                        [&file](const QString& other) { return !SideFileKind(other, file).isEmpty(); });
+        if (owner == files.end()) {
+            sorted.named << file;
+            continue;
+        }
+        const QString key =
+            QStringLiteral("STRING_CONST.general.confirmation.sideFileExists.") + SideFileKind(*owner, file);
+        sorted.beside.append({file, GetTextFormatted(key, {QFileInfo(*owner).fileName(), file})});
+    }
+    return sorted;
 }
 
 void ShowAccessorErrorBox(const QString& text)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/geometry_types.h"
+#include "core/file_utils.h"
 #include "model/image/plane_types.h"
 #include "model/project/project_layer_stack.h"
 
@@ -25,6 +26,11 @@ QString PlaneSideFileName(const QString& fileName, TFrameContainerType planeType
 // The file name with its extension replaced by ".pal" (added when there is
 // none; a "." in a folder does not count).
 QString PaletteSideFileName(const QString& fileName);
+
+// A writer's list of the files it writes or removes, sorted for the overwrite
+// question: a file that is the palette or alpha side file or the sprite-sheet
+// grid of another file in the list is told as such; the others are named.
+TFilesToWrite FilesToWrite(const QStringList& files);
 
 // Asks the user interface for a modal error box with an OK button.
 void ShowAccessorErrorBox(const QString& text);

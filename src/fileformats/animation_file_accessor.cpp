@@ -230,10 +230,28 @@ QString TAnimationFileAccessor::writeFlattenedAnimationTrueColor()
     return QString();
 }
 
-QStringList TAnimationFileAccessor::getFilesWritten()
+QStringList TAnimationFileAccessor::getFilesWritten(const QString& layerIdentifier)
 {
     // The alpha side file is written with the alpha plane, else removed.
-    return {FFilename, getPlaneFilename(fctAlpha, QString())};
+    return {getPlaneFilename(fctIndexedColor, layerIdentifier), getPlaneFilename(fctAlpha, layerIdentifier)};
+}
+
+// Follows the choices of writeAnimation().
+QStringList TAnimationFileAccessor::getFilesWrittenByExport()
+{
+    const TProjectLayerList layers =
+        FProject != nullptr ? ExportLayers(*FProject, FProject->frameExportSettings.layerSelection)
+                            : TProjectLayerList{};
+    if (layers.empty())
+        return {};
+    const TFrameExportSettings& settings = FProject->frameExportSettings;
+    if ((IsSingleLayerExport(layers, settings.flattenLayers) && !settings.flattenToBackgroundColor)
+        || settings.flattenLayers)
+        return getFilesWritten();
+    QStringList files;
+    for (const TProjectLayer* layer : layers)
+        files << getFilesWritten(getLayerIdentifier(*layer));
+    return files;
 }
 
 bool TAnimationFileAccessor::isReadSupported()

@@ -98,7 +98,12 @@ public:
     // The files a write to FFilename writes or removes: the file, its alpha
     // side file and what the format writes beside them (a sprite sheet's
     // grid file, say), so that a save can ask before it replaces one.
-    virtual QStringList getFilesWritten();
+    QStringList getFilesWritten() { return getFilesWritten(QString()); }
+    // The same for the file of one layer of an export.
+    virtual QStringList getFilesWritten(const QString& layerIdentifier);
+    // The files writeAnimation() writes or removes for the project's export
+    // settings: one file or one per layer, each with its side files.
+    QStringList getFilesWrittenByExport();
     void setQuantizeColorTable(const TRGBTable8& colors) { FQuantizeColorTable = colors; }
 
     int32_t quantizeColorCount() const { return FQuantizeColorCount; }

@@ -224,17 +224,18 @@ void TAnimationFileAccessorSpriteSheet::applyExtraFrameData()
     }
 }
 
-QStringList TAnimationFileAccessorSpriteSheet::getFilesWritten()
+QStringList TAnimationFileAccessorSpriteSheet::getFilesWritten(const QString& layerIdentifier)
 {
     // The sheet goes through the image writer, indexed or in true colour.
-    FImageFileAccessor->setFilename(FFilename);
+    const QString sheet = getPlaneFilename(fctIndexedColor, layerIdentifier);
+    FImageFileAccessor->setFilename(sheet);
     const bool alpha = FProject != nullptr && FProject->isAlphaEnabled();
-    QStringList files = TAnimationFileAccessor::getFilesWritten()
+    QStringList files = TAnimationFileAccessor::getFilesWritten(layerIdentifier)
                         + FImageFileAccessor->getFilesWritten(QString(), alpha);
     if (isWriteTrueColorSupported())
         files += FImageFileAccessor->getFilesWrittenTrueColor(QString());
     // The grid is written beside the sheet; its older form is removed.
-    files << sprite_sheet_side_file::JsonFileName(FFilename) << sprite_sheet_side_file::FixedFileName(FFilename);
+    files << sprite_sheet_side_file::JsonFileName(sheet) << sprite_sheet_side_file::FixedFileName(sheet);
     files.removeDuplicates();
     return files;
 }

@@ -46,7 +46,8 @@ public:
     bool isAppendingSupported() override { return true; }
     bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet planes) override;
     bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet planes) override;
-    QStringList getFilesWritten() override;
+    using TAnimationFileAccessor::getFilesWritten;
+    QStringList getFilesWritten(const QString& layerIdentifier) override;
 
     int32_t stripColumns() const { return FStripColumns; }
     int32_t stripRows() const { return FStripRows; }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/text_table.h"
+#include "fileformats/accessor_support.h"
 #include "fileformats/file_accessor_manager.h"
 #include "fileformats/image_file_accessor.h"
 #include "fileformats/tile_map_file_accessor.h"
@@ -24,6 +25,12 @@ public:
     QString getFileExtension() const override { return FAccessor.getFileExtension(); }
     void setFilename(const QString& fileName) override { FAccessor.setFilename(fileName); }
     void setTransparentColor(int32_t transparentColor) override { FAccessor.setTransparentColor(transparentColor); }
+    TFilesToWrite sideFilesWritten(bool withAlpha) override
+    {
+        TFilesToWrite files = FilesToWrite(FAccessor.getFilesWritten(QString(), withAlpha));
+        files.named.removeAll(FAccessor.getFileName());
+        return files;
+    }
 
     QString writeImage(const TFrame& colorFrame, const TFrame* alphaFrame) override
     {

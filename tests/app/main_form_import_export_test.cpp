@@ -763,6 +763,86 @@ TEST_F(MainFormImportExportTest, ATypeThatRefusesThePictureBringsTheSaveDialogBa
     EXPECT_EQ(written.size(), 8) << written.join(u' ').toStdString();
 }
 
+// The overwrite question comes once the Export Settings have decided which
+// files are written, and No brings the dialog back with the typed name and
+// the type picked, the settings not asked again; Yes then writes.
+TEST_F(MainFormImportExportTest, NoToTheOverwriteQuestionBringsTheSaveDialogBack)
+{
+    openProject(4, 2, 2);
+    for (const char* command : {"miSaveImageAs", "miSaveAnimationAs"}) {
+        SCOPED_TRACE(command);
+        const bool image = QByteArray(command) == "miSaveImageAs";
+        const QString name = QString::fromLatin1(command).mid(2);
+        const QString target = path(name + QStringLiteral(".gif"));
+        QFile users(target);
+        ASSERT_TRUE(users.open(QIODevice::WriteOnly) && users.write("the user's") > 0);
+        users.close();
+        QList<qsizetype> settingsAskedAt; // after so many boxes
+        TMainFormDialogSlots dialogs = form->dialogSlots();
+        dialogs.frameExportSettings = [&](TProject&, int32_t) {
+            settingsAskedAt << shown().size();
+            return true;
+        };
+        form->setDialogSlots(dialogs);
+        messages.clear();
+        requests.clear();
+        const int32_t gif = TypePosition(image ? "images" : "animations", "gif");
+        chosenFiles = {path(name), path(name)};
+        pickedTypes = {gif, gif};
+        ui->shownMessages.clear();
+        ui->messageAnswers = {mrNo, mrYes};
+        trigger(command);
+        EXPECT_EQ(settingsAskedAt, QList<qsizetype>{0});
+        ASSERT_EQ(shown().size(), 2) << shown().join(u'\n').toStdString();
+        EXPECT_EQ(shown()[0], target + QStringLiteral(" exists!\rOverwrite?"));
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].fileName, name);
+        EXPECT_EQ(requests[1].filterIndex, gif);
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().startsWith("GIF8"));
+    }
+}
+
+// The image series names every file it replaces in one question; No brings
+// its dialog back, and nothing is written until Yes.
+TEST_F(MainFormImportExportTest, TheImageSeriesNamesEveryFileItReplaces)
+{
+    openProject(4, 2, 3);
+    QStringList existing;
+    for (const char* name : {"walk0.png", "walk1.png", "walk2.png"}) {
+        QFile users(path(QString::fromLatin1(name)));
+        ASSERT_TRUE(users.open(QIODevice::WriteOnly) && users.write("the user's") > 0);
+        existing << users.fileName();
+    }
+    int32_t asked = 0;
+    TMainFormDialogSlots dialogs = form->dialogSlots();
+    dialogs.saveAsSingleImages = [&](TProject& target) -> std::optional<QString> {
+        ++asked;
+        // Nothing of the series is written while the question is open.
+        for (const QString& file : existing) {
+            QFile users(file);
+            EXPECT_TRUE(users.open(QIODevice::ReadOnly) && users.readAll() == "the user's");
+        }
+        target.frameExportSettings.imageSeriesExportFolder = files.path();
+        target.frameExportSettings.imageSeriesFileNamePrefix = QStringLiteral("walk");
+        target.frameExportSettings.imageSeriesFileNameStartIndex = QStringLiteral("0");
+        return QStringLiteral("png");
+    };
+    form->setDialogSlots(dialogs);
+    messages.clear();
+    ui->shownMessages.clear();
+    ui->messageAnswers = {mrNo, mrYes};
+    trigger("miSaveAnimationAsSingleImages");
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_EQ(shown()[0],
+              QStringLiteral("These Files exist:\r") + existing.join(u'\r') + QStringLiteral("\rOverwrite?"));
+    QFile written(existing.last());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("\x89PNG"));
+}
+
 // --- Dropped and handed-over files -------------------------------------------------------------------
 
 TEST_F(MainFormImportExportTest, DroppedImagesAndAnimationsOpenAsUntitledProjectsThatSaveBackToTheirFiles)
@@ -878,7 +958,8 @@ TEST_F(MainFormImportExportTest, AFileThatCannotBeReadIsNamedWithItsReasonInOneB
 
 // A save the disk refuses (here a write that fails as on a full disk) names
 // the file and the system's reason and says that the file on disk is the old
-// one, in one box; and the old file is indeed whole.
+// one, in one box; and the old file is indeed whole. The dialog comes back,
+// as nothing was written.
 TEST_F(MainFormImportExportTest, ASaveTheDiskRefusesNamesTheFileItsReasonAndThatTheOldFileIsUnchanged)
 {
     TProject* project = openProject(4, 2, 3);
@@ -909,8 +990,12 @@ TEST_F(MainFormImportExportTest, ASaveTheDiskRefusesNamesTheFileItsReasonAndThat
 
         SetInjectedWriteErrorForTesting(ENOSPC);
         answers = {mrYes}; // the overwrite question
+        const size_t asked = requests.size();
         triggerWithFile(test.command, test.fileName);
         SetInjectedWriteErrorForTesting(0);
+        // Nothing was written: the dialog comes back with the name.
+        ASSERT_EQ(requests.size(), asked + 2);
+        EXPECT_EQ(requests.back().fileName, QFileInfo(test.fileName).fileName());
 
         const QStringList errors = shown().filter(test.text);
         ASSERT_EQ(errors.size(), 1) << shown().join(u'\n').toStdString();

@@ -426,24 +426,39 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
     EXPECT_TRUE(ConfirmOverwrite(existing));
 
     // A picture and its side files: one question names those that are there,
-    // a link whose target is missing too (the save replaces the link).
+    // a link whose target is missing too (the save replaces the link); a side
+    // file the user did not name is told by its sentence, once, under the
+    // files named.
     const QString palette = makeFile("there.pal", "JASC-PAL");
     const QString dangling = folder.filePath("dangling.pal");
     ASSERT_TRUE(QFile::link(folder.filePath("elsewhere/missing.pal"), dangling));
+    const QString second = makeFile("there-2.png", "x");
+    const QString paletteSentence = "The Palette of there.png is written beside it as " + palette + ", which exists.";
+    const TFilesToWrite::TSideFile paletteBeside{palette, paletteSentence};
+    const TFilesToWrite::TSideFile absentBeside{folder.filePath("there.alpha.png"), "never told"};
+    const QString danglingSentence = "The Palette of there.png is written beside it as " + dangling + ", which exists.";
     struct Case
     {
-        QStringList files;
+        TFilesToWrite files;
         QString question;
     };
     const Case cases[] = {
-        {{folder.filePath("absent.png"), folder.filePath("absent.pal")}, QString()},
-        {{folder.filePath("absent.png"), palette}, palette + " exists!\rOverwrite?"},
-        {{existing, folder.filePath("there.alpha.png"), palette, existing},
+        {{{folder.filePath("absent.png"), folder.filePath("absent.pal")}, {}}, QString()},
+        {{{folder.filePath("absent.png"), palette}, {}}, palette + " exists!\rOverwrite?"},
+        {{{existing, folder.filePath("there.alpha.png"), palette, existing}, {}},
          "These Files exist:\r" + existing + "\r" + palette + "\rOverwrite?"},
-        {{folder.filePath("absent.png"), dangling}, dangling + " exists!\rOverwrite?"},
+        {{{folder.filePath("absent.png"), dangling}, {}}, dangling + " exists!\rOverwrite?"},
+        {{{folder.filePath("absent.png")}, {{dangling, danglingSentence}}}, danglingSentence + "\rOverwrite?"},
+        {{{folder.filePath("absent.png")}, {absentBeside}}, QString()},
+        {{{folder.filePath("absent.png")}, {paletteBeside, absentBeside}}, paletteSentence + "\rOverwrite?"},
+        {{{existing}, {paletteBeside, paletteBeside}}, existing + " exists!\r" + paletteSentence + "\rOverwrite?"},
+        {{{existing, second}, {paletteBeside}},
+         "These Files exist:\r" + existing + "\r" + second + "\r" + paletteSentence + "\rOverwrite?"},
+        // Named by the user as well: named, not told again.
+        {{{palette}, {paletteBeside}}, palette + " exists!\rOverwrite?"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.files.join(u' ').toStdString());
+        SCOPED_TRACE((c.files.named.join(u' ') + " / " + QString::number(c.files.beside.size())).toStdString());
         for (const int32_t given : {mrNo, mrYes}) {
             answer = given;
             asked.clear();

@@ -36,6 +36,9 @@
 //   plain-100x50 100 x 50 white with a red pixel at (99, 49); zoom 4 and 1.
 //   layers-2     white-200 with a second, empty layer above it, which is the
 //                active one.
+//   layers-2-per-layer frames-3 with an empty second layer, both visible
+//                ("Layer 1", "Layer 2"), exported a file per layer; its image
+//                series is "walk" from 0, PNG, beside the project.
 //   block-128x32 128 x 32 white with a 4 x 4 red block at (20, 14); palette
 //                white, red, black, magenta (entries 0 to 3); zoom 4 and 1.
 //
@@ -57,6 +60,7 @@
 // order; read-key-frames prints "key <frame> <title>" for each key frame.
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -98,6 +102,7 @@ struct TPaintedProject
     int32_t tileSize = 0;        // a tile-map project of square tiles this wide
     bool alpha = false;          // with an alpha plane
     bool secondLayer = false;    // an empty layer above, made active
+    bool filePerLayer = false;   // both layers visible, exported a file per layer
     bool threeLayers = false;    // "L1" at the bottom, "L2", "L3" on top (active), all visible
     bool groupAbove = false;     // an empty layer group above, made active
 };
@@ -401,6 +406,19 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
             return false;
         }
         project->layerStack()->setActiveLayer(above, false);
+        if (painted.filePerLayer) {
+            project->layerStack()->layer(0)->setCaption(QStringLiteral("Layer 1"));
+            project->layerStack()->layer(0)->setVisible(true);
+            above->setCaption(QStringLiteral("Layer 2"));
+            above->setVisible(true);
+            TFrameExportSettings& settings = project->frameExportSettings;
+            settings.flattenLayers = false;
+            settings.layerSelection = flsVisible;
+            settings.imageSeriesFileNamePrefix = QStringLiteral("walk");
+            settings.imageSeriesFileNameStartIndex = QStringLiteral("0");
+            settings.imageSeriesExportFolder = QFileInfo(fileName).absolutePath();
+            settings.imageSeriesExportFileType = QStringLiteral("png");
+        }
     }
     if (painted.groupAbove) {
         TProjectLayer* group = project->layerStack()->appendLayer(TProjectLayer::ltGroup);
@@ -648,7 +666,8 @@ int main(int argc, char** argv)
     const bool readPixels = arguments.size() == 3 && arguments[1] == QStringLiteral("read-pixels");
     const bool readLayerEffects = arguments.size() == 3 && arguments[1] == QStringLiteral("read-layer-effects");
     const bool readFrameCorners = arguments.size() == 3 && arguments[1] == QStringLiteral("read-frame-corners");
-    const bool twoLayers = arguments.size() == 4 && arguments[1] == QStringLiteral("layers-2");
+    const bool perLayer = arguments.size() == 4 && arguments[1] == QStringLiteral("layers-2-per-layer");
+    const bool twoLayers = perLayer || (arguments.size() == 4 && arguments[1] == QStringLiteral("layers-2"));
     const bool threeLayers = arguments.size() == 4 && arguments[1] == QStringLiteral("layers-3");
     const bool readLayers = arguments.size() == 3 && arguments[1] == QStringLiteral("read-layers");
     const bool sparse = arguments.size() == 4 && arguments[1] == QStringLiteral("entries-0-3-7");
@@ -662,7 +681,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-200-group|white-alpha|ramp-16-31|banded-640x400|empty-64|"
                      "outlined-64|"
-                     "frames-3|frames-12|frames-25|tilemap-16|tiles-6|plain-100x50|block-128x32|layers-2|layers-3|"
+                     "frames-3|frames-12|frames-25|tilemap-16|tiles-6|plain-100x50|block-128x32|layers-2|"
+                     "layers-2-per-layer|layers-3|"
                      "entries-0-3-7|"
                      "halves-red-blue <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"
@@ -683,10 +703,12 @@ int main(int argc, char** argv)
         : block128                            ? Block128x32()
         : sparse                              ? SparseEntries()
         : halves                              ? RedBlueHalves()
+        : perLayer                            ? ThreeFrames()
         : ramp                                ? RampFrom16To31()
                                               : WhiteOnGreenPalette();
     painted.alpha = whiteAlpha;
     painted.secondLayer = twoLayers;
+    painted.filePerLayer = perLayer;
     painted.threeLayers = threeLayers;
     painted.groupAbove = white200Group;
 

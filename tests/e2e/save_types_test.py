@@ -14,8 +14,11 @@ name and the type: another type picked writes under that name. ImageMagick
 reads the images and animations, the palettes start with their formats'
 headers, and nothing else is written. Last, Save Image as a 24/32-bit PNG
 named "keep" beside the user's own JASC palette keep.pal, which that type
-would write its palette side file over: the one question names keep.pal,
-and No leaves it as it was and writes no keep.png."""
+would write its palette side file over: the question after the Export
+Settings says that the palette is written beside keep.png as keep.pal, and
+No brings the dialog back with the name and type (Return there asks the
+same again, without the Export Settings); keep.pal stays as it was and no
+keep.png is written."""
 import os
 import re
 import subprocess
@@ -99,16 +102,15 @@ class Session:
         self.program.xdotool('key', 'Return')
         e2e.wait_until(lambda: not e2e.boxes_and_main_window(self.program), 30, 'the box stayed', self.program)
 
-    def refuse_overwriting(self, shown, *files):
-        """The overwrite question names the files; No answers it."""
+    def refuse_overwriting(self, shown, *lines_asked):
+        """The overwrite question has the lines; No answers it."""
         e2e.wait_until(lambda: len(messages(self.program)) > shown, 30, 'no question before overwriting',
                        self.program)
         text = messages(self.program)[shown].replace('\r', '\n')
         lines = text.split('\n')
-        for name in files:
-            # One file: "... exists!"; several: one a line under a heading.
-            if self.path(name) not in lines and self.path(name) + ' exists!' not in lines:
-                raise e2e.E2eFailure(f'the question {text!r} does not name {name}')
+        for line in lines_asked:
+            if line not in lines:
+                raise e2e.E2eFailure(f'the question {text!r} has no line {line!r}')
         if not text.endswith('Overwrite?'):
             raise e2e.E2eFailure(f'{text!r} is no overwrite question')
         e2e.wait_until(lambda: e2e.boxes_and_main_window(self.program), 30, 'no box', self.program)
@@ -199,12 +201,22 @@ def test(arguments, workspace):
         shown = len(messages(program))
         session.save('miSaveImageAs', '^Save Image$', [], 'keep', ['P', 'N', 'G'])
         e2e.confirm_export_settings(program)
-        session.refuse_overwriting(shown, 'keep.pal')
-        # One question only, and after No nothing is written.
+        # The palette is a file the user did not name: the question says what it is.
+        palette_line = f'The Palette of keep.png is written beside it as {session.path("keep.pal")}, which exists.'
+        session.refuse_overwriting(shown, palette_line)
+        # No brings the dialog back with the name and type: Return asks again.
+        session.dialog('^Save Image$')
+        program.xdotool('key', 'Return')
+        session.refuse_overwriting(shown + 1, palette_line)
+        session.dialog('^Save Image$')
+        program.xdotool('key', 'Escape')
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Save Image$'), 30, '"Save Image" stayed open',
+                       program)
+        # Once for each Return, and after No nothing is written.
         e2e.unchanged_for(lambda: (len(messages(program)), os.path.exists(session.path('keep.png'))), 2, 10,
                           'the save went on after No', program)
-        if len(messages(program)) != shown + 1:
-            raise e2e.E2eFailure(f'asked again: {messages(program)[shown + 1:]}')
+        if len(messages(program)) != shown + 2:
+            raise e2e.E2eFailure(f'asked again: {messages(program)[shown + 2:]}')
         with open(session.path('keep.pal'), 'rb') as handle:
             if handle.read() != USERS_PALETTE:
                 raise e2e.E2eFailure('keep.pal was changed after No')

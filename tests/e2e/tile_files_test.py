@@ -4,7 +4,10 @@ project of six coloured tiles refuses a blank name with a word and asks
 again, then writes t.png, whose tiles equal a `convert +append` of six such
 tiles; exported again with BMP picked in the type list, a bare name writes
 a BMP, and the full name of that BMP typed in the dialog brings the
-overwrite question, whose No leaves the file as it was; "Import Tiles..." of
+overwrite question, whose No leaves the file as it was and brings the file
+dialog back; a file per tile over the user's own per0000.bmp ... per0006.bmp
+names all seven in one question (and not the typed per.bmp), and No keeps
+them and brings the dialog back; "Import Tiles..." of
 a 48 x 32 image made by
 `convert` of six new two-coloured tiles, with "Append new Tiles" and the
 image's colours placed by the colour import dialog, adds six tiles, which
@@ -118,16 +121,53 @@ def test(arguments, workspace):
                        'bare.bmp typed in full was overwritten without a question', program)
         if bare + ' exists!' not in e2e.debug_log(program):
             raise e2e.E2eFailure('the question does not name bare.bmp')
-        # Escape answers No; the export options, where still open, are closed too.
+        # Escape answers No: the file dialog comes back, and the export options stay.
         answer_dialog(program, '^Tessary$', 'Escape')
-        time.sleep(1)
-        if e2e.visible_windows(program, '^Tile Set Export$'):
-            answer_dialog(program, '^Tile Set Export$', 'Escape')
+        answer_dialog(program, '^Save Tile Set$', 'Escape')
+        answer_dialog(program, '^Tile Set Export$', 'Escape')
         if e2e.debug_log(program).count('Overwrite?') != asked + 1:
             raise e2e.E2eFailure('the overwrite question came more than once')
         with open(bare, 'rb') as handle:
             if handle.read() != written:
                 raise e2e.E2eFailure('bare.bmp was written after No')
+
+        # A file per tile ("Down" in the tile set image list) over the user's
+        # own files: one question names all seven, not the typed name per.bmp,
+        # which this export does not write; No brings the file dialog back,
+        # whose Return asks the same again.
+        # The type list keeps BMP, picked last.
+        per_tile = [os.path.join(workspace, f'per{n:04d}.bmp') for n in range(7)]
+        users = {}
+        for path in per_tile + [os.path.join(workspace, 'per.bmp')]:
+            users[path] = ('the user\'s own ' + os.path.basename(path)).encode()
+            with open(path, 'wb') as handle:
+                handle.write(users[path])
+        for attempt in range(2):
+            asked = e2e.debug_log(program).count('Overwrite?')
+            if attempt == 0:
+                program.xdotool('windowfocus', '--sync', main)
+                program.xdotool('key', 'ctrl+alt+shift+x')
+                answer_dialog(program, '^Tile Set Export$', 'Down', 'Return', wait_for_close=False)
+                answer_dialog(program, '^Save Tile Set$', 'ctrl+a', 'type:' + os.path.join(workspace, 'per'),
+                              'Return')
+            else:
+                answer_dialog(program, '^Save Tile Set$', 'Return')
+            e2e.wait_until(lambda: e2e.debug_log(program).count('Overwrite?') > asked, 30,
+                           'the tiles were written over the user\'s files without a question', program)
+            question = e2e.debug_log(program).split('These Files exist:')[-1].split('Overwrite?')[0]
+            lines = question.replace('\r', '\n').split('\n')
+            missing = [path for path in per_tile if path not in lines]
+            if missing:
+                raise e2e.E2eFailure(f'the question {question!r} does not name {missing}')
+            if os.path.join(workspace, 'per.bmp') in lines:
+                raise e2e.E2eFailure('the question names per.bmp, which a file per tile does not write')
+            answer_dialog(program, '^Tessary$', 'Escape')
+        answer_dialog(program, '^Save Tile Set$', 'Escape')
+        answer_dialog(program, '^Tile Set Export$', 'Escape')
+        for path, content in users.items():
+            with open(path, 'rb') as handle:
+                if handle.read() != content:
+                    raise e2e.E2eFailure(f'{os.path.basename(path)} was written after No')
 
         program.xdotool('windowfocus', '--sync', main)
         program.xdotool('key', 'ctrl+alt+shift+m')

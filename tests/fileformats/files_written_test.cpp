@@ -3,7 +3,9 @@
 // file it leaves alone is, so that the save's one question names exactly the
 // files at stake.
 
+#include "fileformats/accessor_support.h"
 #include "fileformats/animation_file_accessor_sprite_sheet.h"
+#include "fileformats/gif_file_accessors.h"
 #include "fileformats/image_file_accessor_bmp.h"
 #include "fileformats/image_file_accessor_cut.h"
 #include "fileformats/image_file_accessor_ico.h"
@@ -198,6 +200,58 @@ TEST_F(ExportFilesTest, ASingleLayerNamesThePaletteWrittenBesideIt)
     expectListedAsTouched(png24, QStringLiteral("single"), {"walk.png", "walk.pal"});
     EXPECT_TRUE(NamesIn(path(QStringLiteral("single")), png24.getFilesWrittenByExport(project->frameExportSettings))
                     .contains(QStringLiteral("walk.pal")));
+}
+
+// The animation's list follows its export settings: merged, one file; apart,
+// one file per layer and never the name typed, which is not written.
+TEST_F(ExportFilesTest, AnAnimationNamesTheFilesItsExportSettingsWrite)
+{
+    struct Case
+    {
+        const char* folder;
+        bool flatten;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"anim-merged", true, {"walk.alpha.gif", "walk.gif"}},
+        {"anim-apart", false, {"walk-ground.alpha.gif", "walk-ground.gif", "walk-hero.alpha.gif", "walk-hero.gif"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        project->frameExportSettings.flattenLayers = c.flatten;
+        const QString folder =
+            folderWith(QString::fromLatin1(c.folder), {"walk.gif", "walk-hero.gif", "walk-ground.gif"});
+        TAnimationFileAccessorGif gif;
+        gif.reset();
+        gif.setProject(project.get());
+        gif.setFilename(QDir(folder).filePath(QStringLiteral("walk.gif")));
+        const QStringList listed = NamesIn(folder, gif.getFilesWrittenByExport());
+        EXPECT_EQ(listed, c.listed);
+        const auto before = Snapshot(folder);
+        ASSERT_EQ(gif.writeAnimation(), QString());
+        for (const QString& name : Touched(before, Snapshot(folder)))
+            EXPECT_TRUE(listed.contains(name)) << name.toStdString();
+    }
+}
+
+// For the question, a side file of another file in the list is told by what
+// it is; the rest are named.
+TEST_F(FilesWrittenTest, ASideFileIsToldByWhatItIs)
+{
+    const QString folder = path(QStringLiteral("told"));
+    const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
+    const TFilesToWrite files = FilesToWrite({in("walk.png"), in("walk.alpha.png"), in("walk.pal"),
+                                              in("walk.alpha.pal"), in("walk.asd.json"), in("walk-2.png")});
+    EXPECT_EQ(files.named, QStringList({in("walk.png"), in("walk-2.png")}));
+    const QStringList sentences{
+        "The Alpha Transparency of walk.png is kept beside it as " + in("walk.alpha.png") + ", which exists.",
+        "The Palette of walk.png is written beside it as " + in("walk.pal") + ", which exists.",
+        "The Palette of walk.alpha.png is written beside it as " + in("walk.alpha.pal") + ", which exists.",
+        "The Grid of walk.png is written beside it as " + in("walk.asd.json") + ", which exists.",
+    };
+    ASSERT_EQ(files.beside.size(), sentences.size());
+    for (qsizetype i = 0; i < sentences.size(); ++i)
+        EXPECT_EQ(files.beside[i].sentence, sentences[i]);
 }
 
 TEST_F(FilesWrittenTest, ASpriteSheetNamesItsGridFiles)

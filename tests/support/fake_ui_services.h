@@ -36,6 +36,11 @@ public:
     int32_t showMessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override
     {
         shownMessages.push_back({text, type, buttons});
+        if (!messageAnswers.empty()) {
+            const int32_t answer = messageAnswers.front();
+            messageAnswers.erase(messageAnswers.begin());
+            return answer;
+        }
         return messageAnswer;
     }
 
@@ -82,7 +87,9 @@ public:
     // Set: the pen's pressure turns any preset opacity into this percent.
     std::optional<int32_t> pressureOpacity;
     int cursorRefreshes = 0;
-    // The answer of every message box; 0 is what a program without a window gets.
+    // The answers of the message boxes in turn, then messageAnswer for every
+    // further one; 0 is what a program without a window gets.
+    std::vector<int32_t> messageAnswers;
     int32_t messageAnswer = 0;
     std::vector<TShownMessage> shownMessages;
     // Empty: the folder browser is cancelled.

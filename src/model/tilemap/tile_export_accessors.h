@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/file_utils.h"
+
 class ITileLibrary;
 class TFrame;
 class TTileMap;
@@ -28,6 +30,9 @@ public:
     virtual void setTransparentColor(int32_t transparentColor) = 0;
     // Empty on success, else the error text.
     virtual QString writeImage(const TFrame& colorFrame, const TFrame* alphaFrame) = 0;
+    // What a write to the file name set writes or removes beside it (its
+    // palette, say); none unless the format has side files.
+    virtual TFilesToWrite sideFilesWritten(bool /*withAlpha*/) { return {}; }
 };
 
 class ITileExportMapWriter

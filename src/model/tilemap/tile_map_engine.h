@@ -29,6 +29,7 @@
 #include "base/hash_map.h"
 #include "base/item_movement.h"
 #include "base/rectangle.h"
+#include "core/file_utils.h"
 #include "core/ui_events.h"
 #include "model/image/snap_grid.h"
 #include "model/project/i_tile_map_engine.h"
@@ -294,6 +295,11 @@ public:
     QString exportAll();
     QString exportMaps(QStringList& createdFiles);
     QString exportTileLibrary(const QString& fileName, QStringList* createdFiles);
+    // The files those write or remove, found before they run, so that one
+    // question can name the files that exist: the tile set (a sheet or a file
+    // per tile) with its side files, the tile codes, the maps and the list.
+    TFilesToWrite exportAllFilesWritten();
+    TFilesToWrite exportTileLibraryFilesWritten(const QString& fileName);
 
     // Layers of the project that have frames, in list order.
     std::vector<TProjectLayer*> layersWithFrames() const;

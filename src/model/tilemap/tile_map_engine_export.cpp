@@ -48,6 +48,38 @@ QString ProjectBaseName(const TProject& project)
     return SafeNamePart(QFileInfo(project.fileName()).completeBaseName());
 }
 
+// Where the tile set goes: one file per tile (i from 0) or one sheet, named
+// after the target file.
+QString TileFileName(const QFileInfo& target, int32_t tile, const QString& extension)
+{
+    return target.dir().filePath(target.completeBaseName() + IntToStrZeroPadded(tile, 4) + QStringLiteral(".") +
+                                 extension);
+}
+
+QString SheetFileName(const QFileInfo& target, const QString& extension)
+{
+    return target.dir().filePath(target.completeBaseName() + QStringLiteral(".") + extension);
+}
+
+// The map file of a frame holding all layers, without folder.
+QString LayersMapFileName(const QString& base, const QString& projectName, int32_t frame, const QString& extension)
+{
+    return base + QStringLiteral(".") + projectName + QStringLiteral(".map") + FrameNumberText(frame) +
+           QStringLiteral(".") + extension;
+}
+
+// The map of one layer and frame, without folder and extension.
+QString LayerMapName(const QString& base, const QString& projectName, const QString& caption, int32_t frame)
+{
+    return base + QStringLiteral(".") + projectName + QStringLiteral(".layer-") + SafeNamePart(caption) +
+           QStringLiteral(".map") + FrameNumberText(frame);
+}
+
+QString TileCodesFileName(const TExportSettings& settings, const TProject& project)
+{
+    return QDir(settings.destinationDirectory).filePath(ProjectBaseName(project) + QStringLiteral(".tlc"));
+}
+
 } // namespace
 
 void SetTileExportAccessors(ITileExportAccessors* accessors)
@@ -143,8 +175,7 @@ QString TTileMapEngine::exportMaps(QStringList& createdFiles)
                     maps.append(copy.get());
                     copies.push_back(std::move(copy));
                 }
-                const QString name = base + QStringLiteral(".") + projectName + QStringLiteral(".map") +
-                                     FrameNumberText(j) + QStringLiteral(".") + writer->getFileExtension();
+                const QString name = LayersMapFileName(base, projectName, j, writer->getFileExtension());
                 if (!writer->saveToFile(folder.filePath(name), maps))
                     return writer->lastError();
                 createdFiles.append(name);
@@ -155,8 +186,7 @@ QString TTileMapEngine::exportMaps(QStringList& createdFiles)
                     std::unique_ptr<TTileMap> copy = engine->createRearrangedTileMap(layer->id(), j, table);
                     if (copy == nullptr)
                         continue;
-                    const QString name = base + QStringLiteral(".") + projectName + QStringLiteral(".layer-") +
-                                         SafeNamePart(layer->caption()) + QStringLiteral(".map") + FrameNumberText(j);
+                    const QString name = LayerMapName(base, projectName, layer->caption(), j);
                     copy->setName(name);
                     const QString path = folder.filePath(name + QStringLiteral(".") + writer->getFileExtension());
                     if (!writer->saveToFile(path, *copy)) {
@@ -207,8 +237,7 @@ QString TTileMapEngine::exportTileLibrary(const QString& fileName, QStringList* 
                 gray = std::make_unique<TFrame>(*tile->alphaFrame());
                 gray->setPalette(grayTable, fpsOverrideBackup);
             }
-            const QString path = target.dir().filePath(target.completeBaseName() + IntToStrZeroPadded(i, 4) +
-                                                       QStringLiteral(".") + writer->getFileExtension());
+            const QString path = TileFileName(target, i, writer->getFileExtension());
             writer->setFilename(path);
             const QString error = writer->writeImage(color, gray.get());
             // Every tile is tried; the first failure is the one reported.
@@ -233,8 +262,7 @@ QString TTileMapEngine::exportTileLibrary(const QString& fileName, QStringList* 
             FTileLibrary->createTileFrames(colorTable, grayTable, color, gray,
                                            std::max(FExportSettings.limitTilesPerLineInLibrary, 1));
         }
-        const QString path = target.dir().filePath(target.completeBaseName() + QStringLiteral(".") +
-                                                   writer->getFileExtension());
+        const QString path = SheetFileName(target, writer->getFileExtension());
         if (color == nullptr)
             return GetText(QStringLiteral("STRING_CONST.0011"));
         writer->setFilename(path);
@@ -247,11 +275,76 @@ QString TTileMapEngine::exportTileLibrary(const QString& fileName, QStringList* 
             createdFiles->append(QFileInfo(path).fileName());
     }
     if (result.isEmpty() && FTileLibrary->getTilesHaveCodes()) {
-        const QString codes = QDir(FExportSettings.destinationDirectory)
-                                  .filePath(ProjectBaseName(FProject) + QStringLiteral(".tlc"));
+        const QString codes = TileCodesFileName(FExportSettings, FProject);
         result = accessors->saveTileCodes(codes, *FTileLibrary);
         if (createdFiles != nullptr)
             createdFiles->append(QFileInfo(codes).fileName());
     }
     return result;
+}
+
+TFilesToWrite TTileMapEngine::exportAllFilesWritten()
+{
+    const QDir folder(FExportSettings.destinationDirectory);
+    const QString base = SafeNamePart(FExportSettings.baseFileName);
+    TFilesToWrite files = exportTileLibraryFilesWritten(folder.filePath(base + QStringLiteral(".tiles")));
+    ITileExportAccessors* accessors = TileExportAccessors();
+    if (ITileExportMapWriter* writer =
+            accessors != nullptr ? accessors->getTileMapFileAccessor(FExportSettings.tileMapFileType) : nullptr) {
+        const QList<TProject*> projects =
+            FExportSettings.exportConnectedProjectMaps ? getConnectedProjects() : QList<TProject*>{&FProject};
+        const QString extension = writer->getFileExtension();
+        for (TProject* project : projects) {
+            TTileMapEngine* engine = engineOf(project);
+            if (engine == nullptr)
+                continue;
+            const QString projectName = ProjectBaseName(*project);
+            if (writer->supportsLayers()) {
+                for (int32_t j = 1; j <= project->getFrameCount(); ++j)
+                    files.named << folder.filePath(LayersMapFileName(base, projectName, j, extension));
+                continue;
+            }
+            for (TProjectLayer* layer : engine->layersWithFrames())
+                for (int32_t j = 1; j <= project->getFrameCount(); ++j)
+                    files.named << folder.filePath(LayerMapName(base, projectName, layer->caption(), j) +
+                                                   QStringLiteral(".") + extension);
+        }
+    }
+    const QString list = folder.filePath(base + QStringLiteral(".filelist.txt"));
+    files.beside.append(
+        {list, GetTextFormatted(QStringLiteral("STRING_CONST.general.confirmation.sideFileExists.fileList"), {list})});
+    return files;
+}
+
+TFilesToWrite TTileMapEngine::exportTileLibraryFilesWritten(const QString& fileName)
+{
+    ITileExportAccessors* accessors = TileExportAccessors();
+    ITileExportImageWriter* writer =
+        accessors != nullptr ? accessors->getImageFileAccessor(FExportSettings.tileLibraryFileType) : nullptr;
+    if (writer == nullptr)
+        return {};
+    TFilesToWrite files;
+    const auto add = [&files, writer](const QString& path, bool withAlpha) {
+        writer->setFilename(path);
+        files.named << path;
+        files.add(writer->sideFilesWritten(withAlpha));
+    };
+    const QFileInfo target(fileName);
+    if (FExportSettings.oneImageFilePerTile) {
+        for (int32_t i = 0; i < FTileLibrary->getTileCount(); ++i)
+            add(TileFileName(target, i, writer->getFileExtension()), FTileLibrary->getTile(i)->alphaFrame() != nullptr);
+    } else {
+        const TProject* sheet = FExportSettings.tileLibraryProjectUid.isEmpty()
+                                    ? nullptr
+                                    : findConnectedProject(FExportSettings.tileLibraryProjectUid);
+        add(SheetFileName(target, writer->getFileExtension()),
+            sheet != nullptr ? sheet->isAlphaEnabled() : FProject.isAlphaEnabled());
+    }
+    if (FTileLibrary->getTilesHaveCodes()) {
+        const QString codes = TileCodesFileName(FExportSettings, FProject);
+        files.beside.append(
+            {codes, GetTextFormatted(QStringLiteral("STRING_CONST.general.confirmation.sideFileExists.tileCodes"),
+                                     {codes})});
+    }
+    return files;
 }

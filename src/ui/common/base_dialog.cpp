@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include <utility>
+
 #include "core/message_dialog_types.h"
 #include "ui/common/screen_fitting.h"
 
@@ -29,10 +31,20 @@ void TBaseDialog::setVisible(bool visible)
 
 bool TBaseDialog::event(QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isModal())
-        watchEscapeRelease(true);
-    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    const bool escape = (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+                        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    if (escape && event->type() == QEvent::KeyPress) {
+        FEscapePressed = true;
+        if (isModal())
+            watchEscapeRelease(true);
+    }
+    if (escape && event->type() == QEvent::KeyRelease) {
         watchEscapeRelease(false);
+        if (!std::exchange(FEscapePressed, false) && isModal()) {
+            event->accept();
+            return true;
+        }
+    }
     return handleFormEvent(event) || QDialog::event(event);
 }
 

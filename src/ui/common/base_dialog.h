@@ -33,4 +33,7 @@ private:
     void watchEscapeRelease(bool watch);
 
     bool FWatchingEscapeRelease = false;
+    // The Escape being released was pressed here, not in a window over this
+    // one that closed on the press (a file dialog).
+    bool FEscapePressed = false;
 };

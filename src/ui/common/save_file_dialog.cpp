@@ -29,7 +29,8 @@ void KeepUsersWords(TFileDialogRequest& request, const TFileDialogAnswer& answer
 
 std::optional<TFileDialogAnswer> AskForFileToSave(QWidget* parent, TFileDialogRequest request,
                                                   const TFileToWrite& fileToWrite, const QString& headline,
-                                                  const TPictureRefusal& pictureRefusal)
+                                                  const TPictureRefusal& pictureRefusal,
+                                                  const TChosenFileCheck& check)
 {
     for (;;) {
         const std::optional<TFileDialogAnswer> answer = ExecuteTypedFileDialog(parent, request);
@@ -40,10 +41,16 @@ std::optional<TFileDialogAnswer> AskForFileToSave(QWidget* parent, TFileDialogRe
         if (refusal.isEmpty()) {
             const TFileDialogAnswer chosen(fileName, answer->filterIndex);
             const QString refusedPicture = pictureRefusal ? pictureRefusal(chosen) : QString();
-            if (refusedPicture.isEmpty())
-                return chosen;
-            // The type's own words, as a failed write would give them.
-            ExecuteMessage(refusedPicture, mtError, {mbOK});
+            if (refusedPicture.isEmpty()) {
+                const TChosenFile decision = check ? check(chosen) : TChosenFile::write;
+                if (decision == TChosenFile::write)
+                    return chosen;
+                if (decision == TChosenFile::cancel)
+                    return std::nullopt;
+            } else {
+                // The type's own words, as a failed write would give them.
+                ExecuteMessage(refusedPicture, mtError, {mbOK});
+            }
         } else {
             const QString words =
                 headline.isEmpty() ? GetText(QStringLiteral("STRING_CONST.general.error.fileNotSaved")) : headline;

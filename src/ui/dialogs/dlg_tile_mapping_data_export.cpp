@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "core/file_utils.h"
 #include "core/message_dialog_types.h"
 #include "core/text_table.h"
 #include "fileformats/file_accessor_manager.h"
@@ -135,6 +136,14 @@ void TDlgTileMappingDataExport::accept()
         ExecuteMessage(GetText(problem), mtError, {mbOK});
         return;
     }
+    // One question names every file of the export that exists; No leaves
+    // the dialog open as the user filled it, the settings not yet taken.
+    const TExportSettings kept = engine->exportSettings();
+    engine->setExportSettings(chosen);
+    const TFilesToWrite files = engine->exportAllFilesWritten();
+    engine->setExportSettings(kept);
+    if (!ConfirmOverwrite(files))
+        return;
     if (!chosen.equals(engine->exportSettings()))
         project->setUnsavedChanges(true);
     engine->setExportSettings(chosen);

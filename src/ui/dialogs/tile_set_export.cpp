@@ -46,28 +46,37 @@ bool AskAndExportTileSet(QWidget* owner, TProject& project, TExportSettings sett
     request.filterIndex = TFileAccessorManager::getImageFilterIndex(writers, settings.tileLibraryFileType) + 1;
     // The writer of the type picked, its extension added to the name.
     TImageFileAccessor* writer = nullptr;
+    const auto fileToWrite = [&writers, &writer](const TFileDialogAnswer& answer) {
+        writer = WriterForPickedType(writers, answer.fileName, answer.filterIndex);
+        if (writer == nullptr
+            || QFileInfo(answer.fileName).suffix().compare(writer->getFileExtension(), Qt::CaseInsensitive) == 0)
+            return answer.fileName;
+        return answer.fileName + QLatin1Char('.') + writer->getFileExtension();
+    };
+    const auto withChoice = [&settings, &writer](const QString& fileName) {
+        TExportSettings chosen = settings;
+        chosen.tileLibraryFileType = writer->getFileTypeId();
+        chosen.tileLibraryFileName = fileName;
+        return chosen;
+    };
+    // The dialog does not ask itself, however the name came: the files the
+    // export writes (the set, a file per tile, their side files, the tile
+    // codes) are asked about here, and No brings the dialog back.
+    const auto check = [&engine, &writer, &withChoice](const TFileDialogAnswer& answer) {
+        if (writer == nullptr)
+            return TChosenFile::write;
+        const TExportSettings kept = engine->exportSettings();
+        engine->setExportSettings(withChoice(answer.fileName));
+        const TFilesToWrite files = engine->exportTileLibraryFilesWritten(answer.fileName);
+        engine->setExportSettings(kept);
+        return ConfirmOverwrite(files) ? TChosenFile::write : TChosenFile::askAgain;
+    };
     const std::optional<TFileDialogAnswer> chosen =
-        AskForFileToSave(owner, request, [&writers, &writer](const TFileDialogAnswer& answer) {
-            writer = WriterForPickedType(writers, answer.fileName, answer.filterIndex);
-            if (writer == nullptr
-                || QFileInfo(answer.fileName).suffix().compare(writer->getFileExtension(), Qt::CaseInsensitive) == 0)
-                return answer.fileName;
-            return answer.fileName + QLatin1Char('.') + writer->getFileExtension();
-        });
+        AskForFileToSave(owner, request, fileToWrite, QString(), {}, check);
     if (!chosen || writer == nullptr)
         return false;
     const QString fileName = chosen->fileName;
-    // The dialog does not ask itself, however the name came: the set and its
-    // side files (a palette) are asked about here, typed name or not. The
-    // export resets the writer without a project, as here.
-    writer->setProject(nullptr);
-    writer->reset();
-    writer->setFilename(fileName);
-    if (!ConfirmOverwrite(writer->getFilesWritten(QString(), project.isAlphaEnabled())))
-        return false;
-    settings.tileLibraryFileType = writer->getFileTypeId();
-    settings.tileLibraryFileName = fileName;
-    engine->setExportSettings(settings);
+    engine->setExportSettings(withChoice(fileName));
     project.setUnsavedChanges(true);
     const QString error = engine->exportTileLibrary(fileName, nullptr);
     if (!error.isEmpty()) {

@@ -22,6 +22,7 @@
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "core/ui_services.h"
+#include "fileformats/accessor_support.h"
 #include "fileformats/animation_file_accessor.h"
 #include "fileformats/file_accessor_manager.h"
 #include "fileformats/image_file_accessor.h"
@@ -242,7 +243,8 @@ std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent,
                                                                  const QString& filter,
                                                                  const std::vector<TWriter*>& writers,
                                                                  const QString& rememberedType,
-                                                                 const TWriterRefusal<TWriter>& refusal = {})
+                                                                 const TWriterRefusal<TWriter>& refusal,
+                                                                 const TWriterCheck<TWriter>& check)
 {
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;
@@ -250,7 +252,7 @@ std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent,
     request.folder = BrushFolder();
     request.filter = filter;
     request.filterIndex = PreselectedTypePosition(writers, rememberedType, QString());
-    auto chosen = AskForFileAndWriter(parent, request, writers, refusal);
+    auto chosen = AskForFileAndWriter(parent, request, writers, refusal, check);
     if (chosen)
         BrushFolder() = QFileInfo(chosen->first).absolutePath();
     return chosen;
@@ -601,21 +603,25 @@ void TMainForm::saveBrushCommand()
     const auto refusal = [brush](TImageFileAccessor& candidate) {
         return candidate.framesRefusal(brush->getCurrentFrame(fctIndexedColor), brush->getCurrentFrame(fctAlpha));
     };
+    // No to the overwrite question brings the dialog back.
+    const auto check = [brush](const QString& fileName, TImageFileAccessor& candidate) {
+        candidate.setProject(nullptr);
+        candidate.reset();
+        candidate.setFilename(fileName);
+        const bool alpha = brush->getCurrentFrame(fctAlpha) != nullptr;
+        return ConfirmOverwrite(FilesToWrite(candidate.getFilesWritten(QString(), alpha))) ? TChosenFile::write
+                                                                                           : TChosenFile::askAgain;
+    };
     const auto chosen =
         AskForFileAndWriter(this, "Save Brush", manager->imageWriteFileFilter(), manager->imageWriteFileAccessors(),
-                            AppPresets.defaultImageFileType, refusal);
+                            AppPresets.defaultImageFileType, refusal, check);
     TImageFileAccessor* writer = chosen ? chosen->second : nullptr;
     if (writer == nullptr) {
         RefreshViewCursor();
         return;
     }
     const QString fileName = chosen->first;
-    writer->setProject(nullptr);
-    writer->reset();
-    writer->setFilename(fileName);
     AppPresets.defaultImageFileType = writer->getFileTypeId();
-    if (!ConfirmOverwrite(writer->getFilesWritten(QString(), brush->getCurrentFrame(fctAlpha) != nullptr)))
-        return;
     writer->setTransparentColor(brush->transparentColor());
     const QString error =
         writer->writeImage(brush->getCurrentFrame(fctIndexedColor), brush->getCurrentFrame(fctAlpha), QString());
@@ -641,19 +647,21 @@ void TMainForm::saveAnimBrushCommand()
         candidate.reset();
         return candidate.planesRefusal(brush->framePlanes());
     };
+    const auto check = [project](const QString& fileName, TAnimationFileAccessor& candidate) {
+        candidate.reset();
+        candidate.setProject(project);
+        candidate.setFilename(fileName);
+        return ConfirmOverwrite(FilesToWrite(candidate.getFilesWritten())) ? TChosenFile::write
+                                                                           : TChosenFile::askAgain;
+    };
     const auto chosen =
         AskForFileAndWriter(this, "Save AnimBrush", manager->animationWriteFileFilter(),
-                            manager->animationWriteFileAccessors(), AppPresets.defaultAnimationFileType, refusal);
+                            manager->animationWriteFileAccessors(), AppPresets.defaultAnimationFileType, refusal,
+                            check);
     TAnimationFileAccessor* writer = chosen ? chosen->second : nullptr;
     if (writer == nullptr)
         return;
-    const QString fileName = chosen->first;
-    writer->reset();
-    writer->setProject(project);
-    writer->setFilename(fileName);
     AppPresets.defaultAnimationFileType = writer->getFileTypeId();
-    if (!ConfirmOverwrite(writer->getFilesWritten()))
-        return;
     writer->setTransparentColor(brush->transparentColor());
     const QString error = writer->writeAnimation(brush->framePlanes(), QString());
     if (!error.isEmpty())

@@ -400,7 +400,11 @@ void TMainForm::savePaletteCommand()
     request.folder = AppPresets.userPaletteFolder;
     request.filter = manager->paletteFileFilter();
     request.filterIndex = PreselectedTypePosition(writers, AppPresets.defaultPaletteFileType, QString());
-    const auto chosen = AskForFileAndWriter(this, request, writers);
+    // No to the overwrite question brings the dialog back.
+    const auto check = [](const QString& fileName, TPaletteFileAccessor&) {
+        return ConfirmOverwrite(fileName) ? TChosenFile::write : TChosenFile::askAgain;
+    };
+    const auto chosen = AskForFileAndWriter(this, request, writers, {}, check);
     if (!chosen)
         return;
     const auto& [fileName, writer] = *chosen;
@@ -408,8 +412,6 @@ void TMainForm::savePaletteCommand()
     if (writer == nullptr)
         return;
     AppPresets.defaultPaletteFileType = writer->getFileTypeId();
-    if (!ConfirmOverwrite(fileName))
-        return;
     if (!writer->saveToFile(fileName, *palette))
         ShowErrorMessage(writer->lastError());
 }

@@ -18,6 +18,7 @@
 #include "core/preferences.h"
 #include "core/recent_files.h"
 #include "core/text_table.h"
+#include "fileformats/accessor_support.h"
 #include "fileformats/animation_file_accessor.h"
 #include "fileformats/file_accessor_manager.h"
 #include "fileformats/image_file_accessor.h"
@@ -100,7 +101,8 @@ std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent,
                                                                  const QString& filter,
                                                                  const std::vector<TWriter*>& writers,
                                                                  int32_t position,
-                                                                 const TWriterRefusal<TWriter>& refusal = {})
+                                                                 const TWriterRefusal<TWriter>& refusal,
+                                                                 const TWriterCheck<TWriter>& check)
 {
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;
@@ -109,7 +111,7 @@ std::optional<std::pair<QString, TWriter*>> AskForFileAndWriter(QWidget* parent,
     request.fileName = fileName;
     request.filter = filter;
     request.filterIndex = position;
-    return AskForFileAndWriter(parent, request, writers, refusal);
+    return AskForFileAndWriter(parent, request, writers, refusal, check);
 }
 
 QString FolderOf(const QString& fileName, const QString& fallback)
@@ -150,6 +152,43 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
     const bool withDialog = prompt || !hasImageFile || storedPosition == 0;
     QString file = frame->imageFileName;
     TImageFileAccessor* writer = WriterAtPosition(writers, storedPosition);
+    const int32_t frameIndex = project.getActiveFrameIndex();
+    const TFrameExportSettings& settings = project.frameExportSettings;
+    bool settingsAsked = false;
+    // The questions once the file and its type are known, the overwrite
+    // question last, when the settings have decided which files are written;
+    // then the write. No to a question, or a write that failed and left
+    // every file as it was, brings the save dialog back.
+    const auto check = [&](const QString& chosenFile, TImageFileAccessor& candidate) {
+        if (withDialog && project.isAlphaEnabled() && candidate.mustWritePlanesWithDifferentFiles(ColorAndAlpha)
+            && !ConfirmAlphaInSeparateFile())
+            return TChosenFile::askAgain;
+        if (!settingsAsked && !ensureFrameExportSettings(project, prompt, frameIndex))
+            return TChosenFile::cancel;
+        settingsAsked = true;
+        candidate.setProject(&project);
+        candidate.reset();
+        candidate.setFilename(ReplaceFileExtension(chosenFile, candidate.getFileExtension()));
+        AppPresets.imageSaveFolder = QFileInfo(chosenFile).absolutePath();
+        AppPresets.defaultImageFileType = candidate.getFileTypeId();
+        const QStringList files = candidate.getFilesWrittenByExport(settings);
+        if (withDialog && !ConfirmOverwrite(FilesToWrite(files)))
+            return TChosenFile::askAgain;
+        const std::vector<TFileState> before = FileStates(files);
+        candidate.setTransparentColor(
+            project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
+        QString error;
+        {
+            const TPatternDrawingPause pause(project);
+            TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+            const TBusyCursorScope hourglass;
+            error = candidate.writeImage(frameIndex, settings);
+        }
+        if (error.isEmpty())
+            return TChosenFile::write;
+        ShowErrorMessage(error);
+        return withDialog && FileStates(files) == before ? TChosenFile::askAgain : TChosenFile::cancel;
+    };
     if (withDialog) {
         const int32_t position = PreselectedTypePosition(writers, hasImageFile ? frame->imageFileType : QString(),
                                                          AppPresets.defaultImageFileType);
@@ -161,41 +200,15 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
         };
         const auto chosen =
             AskForFileAndWriter(this, "Save Image", FolderOf(frame->imageFileName, AppPresets.imageSaveFolder),
-                                proposed, manager->imageWriteFileFilter(), writers, position, refusal);
+                                proposed, manager->imageWriteFileFilter(), writers, position, refusal, check);
         if (!chosen)
             return false;
         std::tie(file, writer) = *chosen;
     }
-    AppPresets.imageSaveFolder = QFileInfo(file).absolutePath();
-    if (writer == nullptr)
-        return false;
-    const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
-    if (withDialog && project.isAlphaEnabled() && alphaInSideFile && !ConfirmAlphaInSeparateFile())
-        return false;
-    const int32_t frameIndex = project.getActiveFrameIndex();
-    if (!ensureFrameExportSettings(project, prompt, frameIndex))
+    if (writer == nullptr || (!withDialog && check(file, *writer) != TChosenFile::write))
         return false;
     file = ReplaceFileExtension(file, writer->getFileExtension());
-    writer->setProject(&project);
-    writer->reset();
-    writer->setFilename(file);
-    AppPresets.defaultImageFileType = writer->getFileTypeId();
-    const TFrameExportSettings& settings = project.frameExportSettings;
-    // One question for the picture and the side files written with it.
-    if (withDialog && !ConfirmOverwrite(writer->getFilesWrittenByExport(settings)))
-        return false;
-    writer->setTransparentColor(project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
-    QString error;
-    {
-        const TPatternDrawingPause pause(project);
-        TProcessingUtil::cancelAnyTooling(&project, false, false, false);
-        const TBusyCursorScope hourglass;
-        error = writer->writeImage(frameIndex, settings);
-    }
-    if (!error.isEmpty()) {
-        ShowErrorMessage(error);
-        return false;
-    }
+    const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
     if (settings.flattenLayers || LayersWithPixels(project, settings.layerSelection) == 1)
         AddRecentFile(file);
     rebuildRecentFilesMenu();
@@ -219,6 +232,53 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
     const bool withDialog = prompt || project.animationFileName.isEmpty() || storedPosition == 0;
     QString file = project.animationFileName;
     TAnimationFileAccessor* writer = WriterAtPosition(writers, storedPosition);
+    bool settingsAsked = false;
+    TExportFrameRange range;
+    // As for an image: the overwrite question last, naming the files the
+    // export settings decide on (one per layer, say), then the write; No, or
+    // a failed write that left every file as it was, brings the dialog back.
+    const auto check = [&](const QString& chosenFile, TAnimationFileAccessor& candidate) {
+        candidate.reset();
+        candidate.setFilename(ReplaceFileExtension(chosenFile, candidate.getFileExtension()));
+        candidate.setProject(&project);
+        AppPresets.animationSaveFolder = QFileInfo(chosenFile).absolutePath();
+        AppPresets.defaultAnimationFileType = candidate.getFileTypeId();
+        if (withDialog && project.isAlphaEnabled() && candidate.mustWritePlanesWithDifferentFiles(ColorAndAlpha)
+            && !ConfirmAlphaInSeparateFile())
+            return TChosenFile::askAgain;
+        if (!settingsAsked && !ensureFrameExportSettings(project, prompt, -1))
+            return TChosenFile::cancel;
+        settingsAsked = true;
+        const QStringList files = candidate.getFilesWrittenByExport();
+        if (withDialog && !ConfirmOverwrite(FilesToWrite(files)))
+            return TChosenFile::askAgain;
+        // A type picked in the dialog asks its own options again.
+        if (withDialog) {
+            project.AviCompressOptionsDefined = false;
+            project.spriteSheetRows = 0;
+        }
+        const int32_t frameCount = project.getFrameCount();
+        if (project.spriteSheetRows != 0 && frameCount % project.spriteSheetRows != 0)
+            project.spriteSheetRows = 0;
+        const TFrameExportSettings& settings = project.frameExportSettings;
+        candidate.setTransparentColor(
+            project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
+        range = ExportFrameRange(settings, frameCount);
+        candidate.setFirstFrame(range.firstFrame);
+        candidate.setFramesToProcess(range.framesToProcess);
+        const std::vector<TFileState> before = FileStates(files);
+        QString error;
+        {
+            const TPatternDrawingPause pause(project);
+            TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+            const TBusyCursorScope hourglass;
+            error = candidate.writeAnimation();
+        }
+        if (error.isEmpty())
+            return TChosenFile::write;
+        ShowErrorMessage(error);
+        return withDialog && FileStates(files) == before ? TChosenFile::askAgain : TChosenFile::cancel;
+    };
     if (withDialog) {
         const int32_t position =
             PreselectedTypePosition(writers, project.animationFileType, AppPresets.defaultAnimationFileType);
@@ -237,49 +297,17 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
         const auto chosen = AskForFileAndWriter(this, "Save Animation",
                                                 FolderOf(project.animationFileName, AppPresets.animationSaveFolder),
                                                 proposed, manager->animationWriteFileFilter(), writers, position,
-                                                refusal);
+                                                refusal, check);
         if (!chosen)
             return false;
-        project.AviCompressOptionsDefined = false;
         std::tie(file, writer) = *chosen;
     }
-    AppPresets.animationSaveFolder = QFileInfo(file).absolutePath();
-    if (writer == nullptr)
+    if (writer == nullptr || (!withDialog && check(file, *writer) != TChosenFile::write))
         return false;
     file = ReplaceFileExtension(file, writer->getFileExtension());
-    writer->reset();
-    writer->setFilename(file);
-    writer->setProject(&project);
-    AppPresets.defaultAnimationFileType = writer->getFileTypeId();
-    if (withDialog) {
-        project.spriteSheetRows = 0;
-        if (!ConfirmOverwrite(writer->getFilesWritten()))
-            return false;
-    }
     const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
-    if (withDialog && project.isAlphaEnabled() && alphaInSideFile && !ConfirmAlphaInSeparateFile())
-        return false;
-    if (!ensureFrameExportSettings(project, prompt, -1))
-        return false;
-    const int32_t frameCount = project.getFrameCount();
-    if (project.spriteSheetRows != 0 && frameCount % project.spriteSheetRows != 0)
-        project.spriteSheetRows = 0;
     const TFrameExportSettings& settings = project.frameExportSettings;
-    writer->setTransparentColor(project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
-    const TExportFrameRange range = ExportFrameRange(settings, frameCount);
-    writer->setFirstFrame(range.firstFrame);
-    writer->setFramesToProcess(range.framesToProcess);
-    QString error;
-    {
-        const TPatternDrawingPause pause(project);
-        TProcessingUtil::cancelAnyTooling(&project, false, false, false);
-        const TBusyCursorScope hourglass;
-        error = writer->writeAnimation();
-    }
-    if (!error.isEmpty()) {
-        ShowErrorMessage(error);
-        return false;
-    }
+    const int32_t frameCount = project.getFrameCount();
     project.animationFileName = file;
     project.animationFileType = writer->getFileTypeId();
     PostFileNamingChanged(project);
@@ -295,6 +323,22 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
     return true;
 }
 
+namespace {
+
+// The series' file of each frame, numbered as the settings say.
+QStringList ImageSeriesFiles(const TFrameExportSettings& settings, int32_t frameCount, const QString& extension)
+{
+    QStringList files;
+    TImageSeriesNumbering number(settings.imageSeriesFileNameStartIndex);
+    const TImageSeriesFrames frames = ImageSeriesFrames(settings, frameCount);
+    for (int32_t frame = frames.first; frame <= frames.last; ++frame, number.advance())
+        files << CombinePath(settings.imageSeriesExportFolder,
+                             settings.imageSeriesFileNamePrefix + number.current() + u'.' + extension);
+    return files;
+}
+
+} // namespace
+
 void TMainForm::saveAsSingleImagesCommand()
 {
     TProject* project = CurrentProject;
@@ -302,31 +346,43 @@ void TMainForm::saveAsSingleImagesCommand()
     if (project == nullptr || manager == nullptr || !FDialogs.saveAsSingleImages)
         return;
     RefreshViewCursor();
-    const TFrameExportSettings before = project->frameExportSettings;
-    const std::optional<QString> typeId = FDialogs.saveAsSingleImages(*project);
-    TImageFileAccessor* writer =
-        typeId ? WriterAtPosition(manager->imageWriteFileAccessors(),
-                                  FileTypePosition(manager->imageWriteFileAccessors(), *typeId))
-               : nullptr;
-    if (writer != nullptr) {
-        const TFrameExportSettings& settings = project->frameExportSettings;
+    const TFrameExportSettings& settings = project->frameExportSettings;
+    TImageFileAccessor* writer = nullptr;
+    QStringList files;
+    // One question names every file of the series that exists; No brings the
+    // dialog back with the user's words, which the settings keep.
+    for (;;) {
+        const TFrameExportSettings before = project->frameExportSettings;
+        const std::optional<QString> typeId = FDialogs.saveAsSingleImages(*project);
+        writer = typeId ? WriterAtPosition(manager->imageWriteFileAccessors(),
+                                           FileTypePosition(manager->imageWriteFileAccessors(), *typeId))
+                        : nullptr;
+        if (writer == nullptr)
+            break;
         if (!settings.equals(before))
             project->setUnsavedChanges(true);
+        files = ImageSeriesFiles(settings, project->getFrameCount(), writer->getFileExtension());
+        QStringList written;
+        for (const QString& file : files) {
+            writer->setProject(project);
+            writer->reset();
+            writer->setFilename(file);
+            written << writer->getFilesWrittenByExport(settings);
+        }
+        if (ConfirmOverwrite(FilesToWrite(written)))
+            break;
+    }
+    if (writer != nullptr) {
         TProcessingUtil::cancelAnyTooling(project, false, false, false);
-        TImageSeriesNumbering number(settings.imageSeriesFileNameStartIndex);
         const TImageSeriesFrames frames = ImageSeriesFrames(settings, project->getFrameCount());
         const TBusyCursorScope hourglass;
-        for (int32_t frame = frames.first; frame <= frames.last; ++frame, number.advance()) {
-            const QString file =
-                CombinePath(settings.imageSeriesExportFolder,
-                            settings.imageSeriesFileNamePrefix + number.current() + u'.' + writer->getFileExtension());
+        for (int32_t frame = frames.first; frame <= frames.last; ++frame) {
+            const QString& file = files[frame - frames.first];
             writer->setProject(project);
             writer->reset();
             writer->setFilename(file);
             writer->setTransparentColor(
                 project->layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
-            if (frame == frames.first && !ConfirmOverwrite(writer->getFilesWrittenByExport(settings)))
-                break;
             const QString error = writer->writeImage(frame, settings);
             if (!error.isEmpty()) {
                 ShowErrorMessage(error);

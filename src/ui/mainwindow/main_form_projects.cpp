@@ -719,9 +719,10 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
             request.title = QStringLiteral("Save Brush Container");
             request.fileName = brushes->latestFilename();
             // No to overwriting brings the dialog back; only Cancel skips the save.
-            std::optional<TFileDialogAnswer> chosen;
-            while ((chosen = AskForFileToSave(this, request)) && !ConfirmOverwrite(chosen->fileName))
-                request.fileName = chosen->fileName;
+            const std::optional<TFileDialogAnswer> chosen =
+                AskForFileToSave(this, request, {}, QString(), {}, [](const TFileDialogAnswer& answer) {
+                    return ConfirmOverwrite(answer.fileName) ? TChosenFile::write : TChosenFile::askAgain;
+                });
             if (chosen) {
                 const QString error = brushes->saveToFile(chosen->fileName);
                 if (!error.isEmpty())

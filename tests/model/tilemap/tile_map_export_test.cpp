@@ -124,6 +124,39 @@ TEST_F(TileMapExportTest, ExportsTheSheetOneFilePerFrameAndTheFileList)
                     .contains(out.filePath(QStringLiteral("world.level2.layer-Back.map003.tmx"))));
 }
 
+// The question before an export names what it will write: the list known
+// beforehand equals the files the export then writes, for a sheet or a file
+// per tile, maps of all layers in one file or one per layer.
+TEST_F(TileMapExportTest, TheFilesWrittenAreKnownBeforeTheExport)
+{
+    TTileMapEngine& engine = exportingProject(QStringLiteral("Back"));
+    for (const bool perTile : {false, true})
+        for (const bool layers : {true, false}) {
+            SCOPED_TRACE(std::string(perTile ? "per tile" : "sheet") + (layers ? ", layers" : ", per layer"));
+            for (const QString& name : files())
+                ASSERT_TRUE(QFile::remove(out.filePath(name)));
+            TExportSettings settings = engine.exportSettings();
+            settings.oneImageFilePerTile = perTile;
+            engine.setExportSettings(settings);
+            accessors.map.layers = layers;
+            const TFilesToWrite known = engine.exportAllFilesWritten();
+            ASSERT_EQ(engine.exportAll(), QString());
+            QStringList listed = known.named;
+            for (const TFilesToWrite::TSideFile& side : known.beside)
+                listed << side.fileName;
+            for (QString& path : listed) {
+                EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(out.path()).absoluteFilePath());
+                path = QFileInfo(path).fileName();
+            }
+            listed.sort();
+            EXPECT_EQ(listed, files());
+            // The list of the export is not a name the user gave: it is told.
+            ASSERT_EQ(known.beside.size(), 1);
+            EXPECT_TRUE(known.beside[0].sentence.contains(out.filePath(QStringLiteral("world.filelist.txt"))));
+        }
+    EXPECT_TRUE(files().contains(QStringLiteral("world0002.png")));
+}
+
 TEST_F(TileMapExportTest, CaptionsCannotLeadOutOfTheFolder)
 {
     TTileMapEngine& engine = exportingProject(QStringLiteral("../x"));

@@ -202,6 +202,23 @@ TEST_F(BaseFormTest, EscapeClosesOnlyModalWindowsWithCancel)
     EXPECT_TRUE(tool.isVisible());
 }
 
+// A file dialog over the dialog closes on the press of Escape; its release
+// then reaches the dialog, which stays.
+TEST_F(BaseFormTest, EscapePressedInAWindowAboveLeavesTheDialogOpen)
+{
+    TBaseDialog modal;
+    modal.setModal(true);
+    modal.show();
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&modal, &release);
+    EXPECT_TRUE(modal.isVisible());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent ownRelease(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&modal, &press);
+    QApplication::sendEvent(&modal, &ownRelease);
+    EXPECT_FALSE(modal.isVisible());
+}
+
 TEST_F(BaseFormTest, EscapeInASpinBoxCancelsTheModalDialog)
 {
     // The spin box lets the press through but keeps the release to itself.

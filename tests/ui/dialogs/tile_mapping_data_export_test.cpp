@@ -4,11 +4,15 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 
 #include "fileformats/file_accessor_manager.h"
+#include "fileformats/tile_export_file_accessors.h"
+#include "model/tilemap/tile_export_accessors.h"
 #include "support/tile_map_test_support.h"
 
 TEST(TileMappingDataExportTest, ExportsStopAtTheFirstMissingThingInOrder)
@@ -89,6 +93,46 @@ TEST_F(TileMappingDataExportDialogTest, TheFileTypeListsShowTheirNamesWhole)
         EXPECT_GE(types->width(), widest);
         EXPECT_GE(types->width(), types->sizeHint().width());
     }
+}
+
+// Export All asks before it replaces a file of the user's, naming it; No
+// leaves the file as it was and the dialog open as the user filled it.
+TEST_F(TileMappingDataExportDialogTest, ExportAllAsksBeforeItReplacesAFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TTileExportFileAccessors accessors(*FileAccessorManager(), {});
+    SetTileExportAccessors(&accessors);
+    TProject& project = makeProject(16, 16, 1, 8, 8, folder.filePath(QStringLiteral("level1.tsr")));
+    const QString sheet = folder.filePath(QStringLiteral("world.png"));
+    QFile users(sheet);
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly) && users.write("the user's") > 0);
+    users.close();
+    TDlgTileMappingDataExport dialog;
+    dialog.project = &project;
+    dialog.show();
+    QCoreApplication::processEvents();
+    QComboBox& types = *dialog.comboboxTileLibraryFileType;
+    types.setCurrentIndex(types.findData(QStringLiteral("png")));
+    dialog.editDestinationDirectory->setText(folder.path());
+    dialog.editBaseFileName->setText(QStringLiteral("world"));
+    popups.clear();
+    answer = mrNo;
+    dialog.accept();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_TRUE(popups[0].split(u'\r').contains(sheet + QStringLiteral(" exists!"))) << popups[0].toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.editBaseFileName->text(), QStringLiteral("world"));
+    ASSERT_TRUE(users.open(QIODevice::ReadOnly));
+    EXPECT_EQ(users.readAll(), QByteArray("the user's"));
+    users.close();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("world.png")});
+
+    answer = mrYes;
+    dialog.accept();
+    ASSERT_TRUE(users.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(users.readAll().startsWith("\x89PNG"));
+    SetTileExportAccessors(nullptr);
 }
 
 } // namespace
