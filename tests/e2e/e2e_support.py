@@ -786,14 +786,15 @@ TOOL_KEYS = {
 SHIFT_CTRL_ALT = 0x2000 | 0x4000 | 0x8000
 
 
-def store_tool_keys(home):
-    """Stores TOOL_KEYS as the user's own keys (settings.ini's "ShortCuts",
-    a letter's key code with the modifier bits); before the program starts."""
+def store_tool_keys(home, keys=None):
+    """Stores keys (TOOL_KEYS unless given: command to letter) as the user's
+    own keys (settings.ini's "ShortCuts", a letter's key code with the
+    modifier bits); before the program starts."""
     answer_first_run_questions(home)
     settings = os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini')
     with open(settings, 'a') as handle:
         handle.write('\n[ShortCuts]\n')
-        for command, letter in TOOL_KEYS.items():
+        for command, letter in (TOOL_KEYS if keys is None else keys).items():
             handle.write(f'{command}={SHIFT_CTRL_ALT | ord(letter)}\n')
 
 

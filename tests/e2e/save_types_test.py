@@ -156,11 +156,7 @@ def test(arguments, workspace):
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
-    e2e.answer_first_run_questions(home)
-    with open(os.path.join(home, '.config', 'Velnara', 'Tessary 8', 'settings.ini'), 'a') as handle:
-        handle.write('\n[ShortCuts]\n')
-        for command, letter in KEYS.items():
-            handle.write(f'{command}={e2e.SHIFT_CTRL_ALT | ord(letter)}\n')
+    e2e.store_tool_keys(home, KEYS)
     program = e2e.Program(display, arguments.tessary, ['-l', project], home)
     try:
         window = program.wait_for_window(r'^Tessary - frames\.tsr')
