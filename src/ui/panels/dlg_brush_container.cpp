@@ -682,21 +682,28 @@ void TDlgBrushContainer::saveContainer(bool ask)
         request.folder = file.isEmpty() ? GetDocumentsFolder() : QFileInfo(file).absolutePath();
         request.fileName = QFileInfo(file).completeBaseName();
         request.filter = ContainerFileFilter;
-        const std::optional<TFileDialogAnswer> chosen =
-            AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
+        // No to the overwrite question brings the dialog back.
+        const auto check = [](const TFileDialogAnswer& answer) {
+            IUiServices* services = InstalledUiServices();
+            if (!NameIsTaken(answer.fileName))
+                return TChosenFile::write;
+            if (services == nullptr)
+                return TChosenFile::cancel;
+            const QString question = answer.fileName + QLatin1Char('\n') + GetText(QStringLiteral("STRING_CONST.0149"));
+            return services->showMessageDialog(question, mtConfirmation, {mbYes, mbNo}) == mrYes ? TChosenFile::write
+                                                                                                 : TChosenFile::askAgain;
+        };
+        const std::optional<TFileDialogAnswer> chosen = AskForFileToSave(
+            this, request,
+            [](const TFileDialogAnswer& answer) {
                 if (QFileInfo(answer.fileName).suffix() == QLatin1String("brc"))
                     return answer.fileName;
                 return answer.fileName + QStringLiteral(".brc");
-            });
+            },
+            QString(), {}, check);
         if (!chosen)
             return;
         file = chosen->fileName;
-        IUiServices* services = InstalledUiServices();
-        if (QFileInfo::exists(file) &&
-            (services == nullptr ||
-             services->showMessageDialog(file + QLatin1Char('\n') + GetText(QStringLiteral("STRING_CONST.0149")),
-                                         mtConfirmation, {mbYes, mbNo}) != mrYes))
-            return;
     }
     const QString error = FShown->saveToFile(file);
     if (!error.isEmpty())

@@ -228,12 +228,21 @@ TEST_F(BrushContainerWindowTest, OptionsMenuSavesLoadsClearsAndSizesTheShownCont
     run("miSave");
     EXPECT_EQ(dialogs, 1) << "a named container is saved without asking";
 
-    // Saving over an existing file is asked first; No writes nothing.
+    // Saving over an existing file is asked first; No writes nothing and
+    // brings the dialog back, where Cancel ends the save.
     GlobalBrushContainer()->addEntry(*BrushOfWidth(9));
     services.messageAnswer = mrNo;
+    SetFileDialogPresenter([&](QWidget*, const TFileDialogRequest&) {
+        return ++dialogs == 2 ? std::optional<QString>(answer) : std::nullopt;
+    });
     run("miSaveAs");
     ASSERT_EQ(services.shownMessages.size(), 1u);
     EXPECT_TRUE(services.shownMessages[0].text.startsWith(kit));
+    EXPECT_EQ(dialogs, 3) << "No brings the dialog back";
+    SetFileDialogPresenter([&](QWidget*, const TFileDialogRequest&) {
+        ++dialogs;
+        return std::optional<QString>(answer);
+    });
 
     run("miClear");
     EXPECT_EQ(widths(), (QList<int32_t>{3, 5, 9})) << "No keeps the entries";
