@@ -804,6 +804,32 @@ TEST_F(MainFormImportExportTest, NoToTheOverwriteQuestionBringsTheSaveDialogBack
     }
 }
 
+// A save that writes just the file chosen (Save Selection here, like the
+// key and preset exports) brings its dialog back after No as well.
+TEST_F(MainFormImportExportTest, NoToTheQuestionOfASaveOfOneFileBringsItsDialogBack)
+{
+    openProject(4, 2, 2);
+    trigger("miSelectAll");
+    ASSERT_TRUE(CurrentProject->isPixelSelectionEnabled());
+    const QString target = path(QStringLiteral("area.sel"));
+    QFile users(target);
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly) && users.write("the user's") > 0);
+    users.close();
+    messages.clear();
+    requests.clear();
+    chosenFiles = {path(QStringLiteral("area")), path(QStringLiteral("area"))};
+    ui->shownMessages.clear();
+    ui->messageAnswers = {mrNo, mrYes};
+    trigger("miSaveSelection");
+    ASSERT_EQ(shown().size(), 2) << shown().join(u'\n').toStdString();
+    EXPECT_EQ(shown()[0], target + QStringLiteral(" exists!\rOverwrite?"));
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].fileName, QStringLiteral("area"));
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_NE(written.readAll(), QByteArray("the user's"));
+}
+
 // The image series names every file it replaces in one question; No brings
 // its dialog back, and nothing is written until Yes.
 TEST_F(MainFormImportExportTest, TheImageSeriesNamesEveryFileItReplaces)

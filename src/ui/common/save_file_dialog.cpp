@@ -27,6 +27,11 @@ void KeepUsersWords(TFileDialogRequest& request, const TFileDialogAnswer& answer
 
 } // namespace
 
+TChosenFile AskToReplaceChosenFile(const TFileDialogAnswer& answer)
+{
+    return ConfirmOverwrite(answer.fileName) ? TChosenFile::write : TChosenFile::askAgain;
+}
+
 std::optional<TFileDialogAnswer> AskForFileToSave(QWidget* parent, TFileDialogRequest request,
                                                   const TFileToWrite& fileToWrite, const QString& headline,
                                                   const TPictureRefusal& pictureRefusal,

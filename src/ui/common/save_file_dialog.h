@@ -36,6 +36,10 @@ enum class TChosenFile
 // settings, the overwrite question); unset, every file is written.
 using TChosenFileCheck = std::function<TChosenFile(const TFileDialogAnswer&)>;
 
+// The check of a save that writes just the file chosen: No to the overwrite
+// question brings the dialog back.
+TChosenFile AskToReplaceChosenFile(const TFileDialogAnswer& answer);
+
 // Shows a save dialog until the user names a file that can be written or
 // cancels. A blank name, a name too long, a folder or a folder that is not
 // there is refused with a word, and so is a type whose pictureRefusal

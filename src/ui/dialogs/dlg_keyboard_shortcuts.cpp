@@ -224,12 +224,11 @@ void TDlgKeyboardShortCuts::btnSaveToFileClick()
     const std::optional<TFileDialogAnswer> chosen =
         AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
             return ReplaceFileExtension(answer.fileName, ShortcutFileExtension);
-        });
+        },
+        QString(), {}, AskToReplaceChosenFile);
     if (!chosen)
         return;
     const QString fileName = chosen->fileName;
-    if (!ConfirmOverwrite(fileName))
-        return;
     if (const QString error = FKeyboardShortcuts->exportToFile(fileName); !error.isEmpty())
         ShowErrorBox(error);
 }

@@ -809,12 +809,11 @@ void TDlgProjectPresetManagement::btnExportClick()
             if (QFileInfo(answer.fileName).suffix().compare(QStringLiteral("cfg"), Qt::CaseInsensitive) == 0)
                 return answer.fileName;
             return answer.fileName + QStringLiteral(".cfg");
-        });
+        },
+        QString(), {}, AskToReplaceChosenFile);
     if (!chosen)
         return;
     const QString fileName = chosen->fileName;
-    if (!ConfirmOverwrite(fileName))
-        return;
     std::vector<const TProjectPreset*> presets;
     for (const QListWidgetItem* item : listBoxPresets->selectedItems())
         if (const TProjectPreset* preset = projectConfigurations->getById(item->data(Qt::UserRole).toString()))

@@ -344,12 +344,11 @@ void TMainForm::saveSelectionCommand()
         AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
             const QFileInfo info(answer.fileName);
             return info.path() + u'/' + info.completeBaseName() + u'.' + TSelectionFileAccessor::getFileExtension();
-        });
+        },
+        QString(), {}, AskToReplaceChosenFile);
     if (!chosen)
         return;
     const QString fileName = chosen->fileName;
-    if (!ConfirmOverwrite(fileName))
-        return;
     TSelectionFileAccessor accessor;
     if (!accessor.setSelection(*project->pixelSelection()->map()) || !accessor.saveToFile(fileName))
         ShowErrorMessage(accessor.lastError());

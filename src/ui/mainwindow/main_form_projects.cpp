@@ -720,9 +720,7 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
             request.fileName = brushes->latestFilename();
             // No to overwriting brings the dialog back; only Cancel skips the save.
             const std::optional<TFileDialogAnswer> chosen =
-                AskForFileToSave(this, request, {}, QString(), {}, [](const TFileDialogAnswer& answer) {
-                    return ConfirmOverwrite(answer.fileName) ? TChosenFile::write : TChosenFile::askAgain;
-                });
+                AskForFileToSave(this, request, {}, QString(), {}, AskToReplaceChosenFile);
             if (chosen) {
                 const QString error = brushes->saveToFile(chosen->fileName);
                 if (!error.isEmpty())
