@@ -25,6 +25,7 @@
 #include "core/app_event_queue.h"
 #include "core/build_settings.h"
 #include "core/current_project.h"
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/keyboard_shortcuts.h"
 #include "core/language.h"
@@ -254,6 +255,12 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         MigrateSettingsFromPreviousVersion({});
         return true;
     });
+    // From here on a file the user did not confirm is never replaced or
+    // removed; the program's own folders keep their files untold.
+    step(QStringLiteral("file gate"), [] {
+        ArmFileGate({GetSettingsFolder(), GetUserDataFolder(), GetTempFolder()});
+        return true;
+    }, DisarmFileGate);
     step(QStringLiteral("message timer"), [] {
         InitializeMessageTimerModule();
         return true;

@@ -4,6 +4,7 @@
 
 #include "core/app_event_queue.h"
 #include "core/build_settings.h"
+#include "core/file_gate.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
@@ -313,15 +314,24 @@ bool ConfirmOverwrite(const TFilesToWrite& files)
             sides << side.fileName;
             sentences << side.sentence;
         }
-    if (existing.isEmpty() && sentences.isEmpty())
+    QStringList all = files.named;
+    for (const TFilesToWrite::TSideFile& side : files.beside)
+        all << side.fileName;
+    if (existing.isEmpty() && sentences.isEmpty()) {
+        ConfirmFilesForCommand(all);
         return true;
+    }
     QStringList lines;
     if (existing.size() == 1)
         lines << existing.front() + GetText(QStringLiteral("STRING_CONST.0148"));
     else if (!existing.isEmpty())
         lines << GetText(QStringLiteral("STRING_CONST.general.confirmation.filesExist")) << existing;
     lines << sentences << GetText(QStringLiteral("STRING_CONST.0149"));
-    return AskToOverwrite(lines.join(u'\r'));
+    // One file a line.
+    if (!AskToOverwrite(lines.join(u'\n')))
+        return false;
+    ConfirmFilesForCommand(all);
+    return true;
 }
 
 bool SelectFolder(QObject* parent, const QString& title, QString& folder)

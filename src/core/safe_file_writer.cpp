@@ -1,5 +1,6 @@
 #include "core/safe_file_writer.h"
 
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/scratch_folder.h"
 #include "core/text_table.h"
@@ -118,10 +119,18 @@ QString SyncFolderOf(const QString& fileName)
 
 // Syncs and closes the finished temporary file, renames it over the target
 // and syncs the folder. The handle is closed in every case, and the temporary
-// file is gone: renamed or removed.
-QString PutInPlace(int handle, const QString& temporary, const QString& target)
+// file is gone: renamed or removed, or handed to the open file transaction,
+// which puts it in place with the rest of its files. A file the file gate
+// keeps (one the command did not confirm) is not replaced. `named`: the
+// target as the writer was given it (a link's own name).
+QString PutInPlace(int handle, const QString& temporary, const QString& target, const QString& named)
 {
     const bool scratch = IsInScratchFolder(target);
+    if (const QString refusal = FileReplacementRefusal(named); !refusal.isEmpty()) {
+        ::close(handle);
+        ::unlink(NativeName(temporary).constData());
+        return refusal;
+    }
     QString error;
     if (!scratch && ::fsync(handle) != 0)
         error = SystemError(errno);
@@ -130,6 +139,8 @@ QString PutInPlace(int handle, const QString& temporary, const QString& target)
         error = SystemError(errno);
     if (error.isEmpty() && InjectedWriteError != 0)
         error = SystemError(InjectedWriteError);
+    if (error.isEmpty() && DeferToFileTransaction(temporary, target, named))
+        return QString();
     if (error.isEmpty() && ::rename(NativeName(temporary).constData(), NativeName(target).constData()) != 0)
         error = SystemError(errno);
     if (!error.isEmpty()) {
@@ -170,6 +181,12 @@ bool TSafeFileWriter::open()
     FReason.clear();
     FSize = 0;
     FReplaced = ResolvedTarget(FTarget);
+    // Refused before a byte is written: the gate keeps the file as it is.
+    if (const QString refusal = FileReplacementRefusal(FTarget); !refusal.isEmpty()) {
+        FReason = refusal;
+        FError = refusal;
+        return false;
+    }
     const QByteArray target = NativeName(FReplaced);
     if (::access(target.constData(), F_OK) == 0 && ::access(target.constData(), W_OK) != 0)
         return fail(SystemError(EACCES));
@@ -250,7 +267,7 @@ QString TSafeFileWriter::commit()
         return FError;
     }
     const int handle = std::exchange(FHandle, -1);
-    FError = PutInPlace(handle, std::exchange(FTemporary, QString()), FReplaced);
+    FError = PutInPlace(handle, std::exchange(FTemporary, QString()), FReplaced, FTarget);
     return FError;
 }
 
@@ -344,7 +361,7 @@ QString ReplaceFileWithTemporary(const QString& temporaryFileName, const QString
     }
     const QString target = ResolvedTarget(targetFileName);
     TakeOverPermissions(handle, target);
-    return PutInPlace(handle, temporaryFileName, target);
+    return PutInPlace(handle, temporaryFileName, target, targetFileName);
 }
 
 void SetInjectedWriteErrorForTesting(int errorNumber)

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/app_event_queue.h"
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
@@ -148,8 +149,7 @@ bool SideFileExists(const QString& fileName)
     return QFileInfo(fileName).isFile();
 }
 
-void DeleteSideFile(const QString& fileName)
+QString DeleteSideFile(const QString& fileName)
 {
-    if (QFileInfo::exists(fileName))
-        QFile::remove(fileName);
+    return RemoveFileThroughGate(fileName);
 }

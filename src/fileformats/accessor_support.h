@@ -58,5 +58,6 @@ bool IsSingleLayerExport(const TProjectLayerList& layers, bool flattenLayers);
 
 // True when the file exists.
 bool SideFileExists(const QString& fileName);
-// Removes a stale side file; failure is ignored.
-void DeleteSideFile(const QString& fileName);
+// Removes a stale side file through the file gate (inside a file transaction
+// at its commit). Empty when it is gone, else why not.
+QString DeleteSideFile(const QString& fileName);

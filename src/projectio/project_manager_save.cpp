@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/progress.h"
@@ -497,6 +498,7 @@ QString TProjectManager::saveProject(TProject& project, const QString& fileName,
             return error;
         const QString oneTimeCopy = RemoveFileExtension(fileName) + QStringLiteral(".backup.tsr");
         if (QFile::exists(fileName) && project.fileVersion() < CurrentFileVersion && !QFile::exists(oneTimeCopy)) {
+            const TOwnFilesScope ownCopy;
             error = CopyFileReplacing(fileName, oneTimeCopy);
             if (!error.isEmpty())
                 return error;

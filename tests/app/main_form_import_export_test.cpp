@@ -794,7 +794,7 @@ TEST_F(MainFormImportExportTest, NoToTheOverwriteQuestionBringsTheSaveDialogBack
         trigger(command);
         EXPECT_EQ(settingsAskedAt, QList<qsizetype>{0});
         ASSERT_EQ(shown().size(), 2) << shown().join(u'\n').toStdString();
-        EXPECT_EQ(shown()[0], target + QStringLiteral(" exists!\rOverwrite?"));
+        EXPECT_EQ(shown()[0], target + QStringLiteral(" exists!\nOverwrite?"));
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_EQ(requests[1].fileName, name);
         EXPECT_EQ(requests[1].filterIndex, gif);
@@ -822,7 +822,7 @@ TEST_F(MainFormImportExportTest, NoToTheQuestionOfASaveOfOneFileBringsItsDialogB
     ui->messageAnswers = {mrNo, mrYes};
     trigger("miSaveSelection");
     ASSERT_EQ(shown().size(), 2) << shown().join(u'\n').toStdString();
-    EXPECT_EQ(shown()[0], target + QStringLiteral(" exists!\rOverwrite?"));
+    EXPECT_EQ(shown()[0], target + QStringLiteral(" exists!\nOverwrite?"));
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].fileName, QStringLiteral("area"));
     QFile written(target);
@@ -863,7 +863,7 @@ TEST_F(MainFormImportExportTest, TheImageSeriesNamesEveryFileItReplaces)
     EXPECT_EQ(asked, 2);
     ASSERT_EQ(shown().size(), 2);
     EXPECT_EQ(shown()[0],
-              QStringLiteral("These Files exist:\r") + existing.join(u'\r') + QStringLiteral("\rOverwrite?"));
+              QStringLiteral("These Files exist:\n") + existing.join(u'\n') + QStringLiteral("\nOverwrite?"));
     QFile written(existing.last());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().startsWith("\x89PNG"));

@@ -1,6 +1,7 @@
 #include "core/file_utils.h"
 
 #include "core/app_event_queue.h"
+#include "core/file_gate.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
@@ -421,9 +422,13 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
 
     const QString existing = makeFile("there.png", "x");
     EXPECT_FALSE(ConfirmOverwrite(existing));
-    EXPECT_EQ(asked, existing + " exists!\rOverwrite?");
+    EXPECT_EQ(asked, existing + " exists!\nOverwrite?");
+    EXPECT_FALSE(IsConfirmedForCommand(existing));
     answer = mrYes;
     EXPECT_TRUE(ConfirmOverwrite(existing));
+    // What the user agreed to is what the file gate lets the command replace.
+    EXPECT_TRUE(IsConfirmedForCommand(existing));
+    DisarmFileGate();
 
     // A picture and its side files: one question names those that are there,
     // a link whose target is missing too (the save replaces the link); a side
@@ -444,18 +449,18 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
     };
     const Case cases[] = {
         {{{folder.filePath("absent.png"), folder.filePath("absent.pal")}, {}}, QString()},
-        {{{folder.filePath("absent.png"), palette}, {}}, palette + " exists!\rOverwrite?"},
+        {{{folder.filePath("absent.png"), palette}, {}}, palette + " exists!\nOverwrite?"},
         {{{existing, folder.filePath("there.alpha.png"), palette, existing}, {}},
-         "These Files exist:\r" + existing + "\r" + palette + "\rOverwrite?"},
-        {{{folder.filePath("absent.png"), dangling}, {}}, dangling + " exists!\rOverwrite?"},
-        {{{folder.filePath("absent.png")}, {{dangling, danglingSentence}}}, danglingSentence + "\rOverwrite?"},
+         "These Files exist:\n" + existing + "\n" + palette + "\nOverwrite?"},
+        {{{folder.filePath("absent.png"), dangling}, {}}, dangling + " exists!\nOverwrite?"},
+        {{{folder.filePath("absent.png")}, {{dangling, danglingSentence}}}, danglingSentence + "\nOverwrite?"},
         {{{folder.filePath("absent.png")}, {absentBeside}}, QString()},
-        {{{folder.filePath("absent.png")}, {paletteBeside, absentBeside}}, paletteSentence + "\rOverwrite?"},
-        {{{existing}, {paletteBeside, paletteBeside}}, existing + " exists!\r" + paletteSentence + "\rOverwrite?"},
+        {{{folder.filePath("absent.png")}, {paletteBeside, absentBeside}}, paletteSentence + "\nOverwrite?"},
+        {{{existing}, {paletteBeside, paletteBeside}}, existing + " exists!\n" + paletteSentence + "\nOverwrite?"},
         {{{existing, second}, {paletteBeside}},
-         "These Files exist:\r" + existing + "\r" + second + "\r" + paletteSentence + "\rOverwrite?"},
+         "These Files exist:\n" + existing + "\n" + second + "\n" + paletteSentence + "\nOverwrite?"},
         // Named by the user as well: named, not told again.
-        {{{palette}, {paletteBeside}}, palette + " exists!\rOverwrite?"},
+        {{{palette}, {paletteBeside}}, palette + " exists!\nOverwrite?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.files.named.join(u' ') + " / " + QString::number(c.files.beside.size())).toStdString());

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "model/project/project.h"
 
@@ -33,6 +34,8 @@ QString TProject::rotateBackups(std::chrono::steady_clock::time_point now)
         if (!QFile::exists(source))
             continue;
         // Stop at the first failure: going on would overwrite the copy that could not move.
+        // The copies are the program's own files beside the project.
+        const TOwnFilesScope ownCopies;
         const QString error = CopyFileReplacing(source, BackupFileName(FFilename, n));
         if (!error.isEmpty())
             return error;

@@ -2,6 +2,7 @@
 
 #include "base/cpu_dispatch.h"
 
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "projectio/project_manager.h"
 
@@ -31,5 +32,7 @@ bool TGuardedApplication::notify(QObject* receiver, QEvent* event)
 {
     // Every handler starts with the vector registers clean, whatever Qt ran before.
     ClearUpperVectorHalves();
+    // What the user confirms while handling an event lasts until the outermost one is handled.
+    const TFileCommandScope command;
     return RunGuarded([&] { return QApplication::notify(receiver, event); });
 }

@@ -120,7 +120,7 @@ TEST_F(TileMappingDataExportDialogTest, ExportAllAsksBeforeItReplacesAFile)
     answer = mrNo;
     dialog.accept();
     ASSERT_EQ(popups.size(), 1u);
-    EXPECT_TRUE(popups[0].split(u'\r').contains(sheet + QStringLiteral(" exists!"))) << popups[0].toStdString();
+    EXPECT_TRUE(popups[0].split(u'\n').contains(sheet + QStringLiteral(" exists!"))) << popups[0].toStdString();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.editBaseFileName->text(), QStringLiteral("world"));
     ASSERT_TRUE(users.open(QIODevice::ReadOnly));

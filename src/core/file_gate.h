@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The one door through which the program replaces or removes a file. Every
+// safe write (core/safe_file_writer.h) and every removal of a file a save no
+// longer needs (RemoveFileThroughGate) passes here, so that no path of the
+// program, also one added later, can touch a file the user did not confirm.
+//
+// What the user confirms lasts for the command that asked: the application
+// opens a TFileCommandScope around each outermost event it dispatches, and
+// the overwrite question (ConfirmOverwrite) adds the files it named. Once the
+// gate is armed (at start-up), replacing an existing file or removing one is
+// refused unless the running command confirmed it, or the file lies in one
+// of the program's own folders (settings, backups, scratch files), or an
+// TOwnFilesScope says the program writes a file of its own.
+//
+// Before the gate is armed (tests of a format or a writer alone) every write
+// passes, as before; the transactions below work either way.
+
+// The work of one command: confirmations end with the outermost scope.
+class TFileCommandScope
+{
+public:
+    TFileCommandScope();
+    ~TFileCommandScope();
+
+    TFileCommandScope(const TFileCommandScope&) = delete;
+    TFileCommandScope& operator=(const TFileCommandScope&) = delete;
+};
+
+// A file the program keeps for itself (a backup copy beside a project, a
+// settings file outside its folders) passes the gate untold while one lives
+// on the thread.
+class TOwnFilesScope
+{
+public:
+    TOwnFilesScope();
+    ~TOwnFilesScope();
+
+    TOwnFilesScope(const TOwnFilesScope&) = delete;
+    TOwnFilesScope& operator=(const TOwnFilesScope&) = delete;
+};
+
+// The files the running command may replace or remove: those the user agreed
+// to in a question, and, for a save without a dialog, those its last
+// confirmed save wrote. Without an open command scope they are kept until
+// the gate is armed or disarmed (tests that drive a command directly).
+void ConfirmFilesForCommand(const QStringList& fileNames);
+bool IsConfirmedForCommand(const QString& fileName);
+
+// What a save without a dialog may replace: the files the last confirmed save
+// under that stored name wrote, or, for a file the user opened, that file
+// (and the side files read with it). Kept for the program's run.
+void RecordSavedFiles(const QString& storedName, const QStringList& fileNames);
+QStringList SavedFilesOf(const QString& storedName);
+
+// From now on every replacement or removal outside `ownFolders` needs a
+// confirmation (see above).
+void ArmFileGate(const QStringList& ownFolders);
+void DisarmFileGate();
+bool IsFileGateArmed();
+
+// Empty when the file may be replaced or removed (also when it does not
+// exist); otherwise why not, naming the file.
+QString FileReplacementRefusal(const QString& fileName);
+
+// Removes a file a save no longer needs (a stale side file): through the
+// gate, and inside a transaction only when the transaction is committed.
+// Empty when the file is gone or was never there; otherwise the error text,
+// naming the file and the system's reason.
+QString RemoveFileThroughGate(const QString& fileName);
+
+// All or none: while a transaction is open, every safe write of any thread
+// leaves its finished file under its temporary name and every removal waits;
+// `commit` then puts them all in place at once. A transaction destroyed
+// without a commit, or one whose commit fails, leaves every file as it was.
+// Transactions do not nest: an inner one joins the outer, whose commit counts.
+class TFileTransaction
+{
+public:
+    TFileTransaction();
+    ~TFileTransaction();
+
+    TFileTransaction(const TFileTransaction&) = delete;
+    TFileTransaction& operator=(const TFileTransaction&) = delete;
+
+    // Puts every written file in place and removes the files to remove. On a
+    // failure the files already replaced or removed are put back, and the
+    // text names the file that failed, the system's reason, and says that no
+    // file was changed. Empty on success (and for an inner transaction).
+    QString commit();
+    // Drops every temporary file: nothing changes.
+    void cancel();
+
+    // After a successful commit: the files written and those removed.
+    QStringList filesWritten() const { return FWritten; }
+    QStringList filesRemoved() const { return FRemoved; }
+
+private:
+    bool FOuter = false;
+    QStringList FWritten;
+    QStringList FRemoved;
+};
+
+// For the safe writers: true when an open transaction takes the finished
+// temporary file (synced and closed) to put it in place at its commit.
+// `namedTarget` is the name the writer was given (a link's own name).
+bool DeferToFileTransaction(const QString& temporaryFileName, const QString& target, const QString& namedTarget);
+
+// Tests: the next rename or removal of this file by a transaction's commit
+// fails with this error number (a file that cannot be replaced).
+void InjectCommitFailureForTesting(const QString& fileName, int errorNumber);
