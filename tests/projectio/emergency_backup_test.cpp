@@ -462,8 +462,7 @@ TEST_F(EmergencyBackupTest, WhereNoLockCanBeHadARewriteKeepsTheLinesAddedMeanwhi
             EXPECT_EQ(told.problem, QString());
             QStringList listed = FileNames(next.backups);
             listed.sort();
-            EXPECT_EQ(listed, (QStringList{QStringLiteral("emergency_backup_0.tsr"), QStringLiteral("emergency_backup_1.tsr"),
-                                           QStringLiteral("emergency_backup_2.tsr")}));
+            EXPECT_EQ(listed.join(u' ').toStdString(), "emergency_backup_0.tsr emergency_backup_1.tsr emergency_backup_2.tsr");
             EXPECT_EQ(readAll(CombinePath(at, QStringLiteral("emergency_backups.txt"))).count('\n'), 3);
             // Nothing is left beside the record.
             const QStringList beside = QDir(at).entryList({QStringLiteral("emergency_backups.*")},

@@ -207,6 +207,7 @@ TEST_F(EmergencyBackupNoticeTest, ALockThatCannotBeTakenWithholdsNothing)
 TEST_F(EmergencyBackupNoticeTest, ARecordLockThatCannotBeTakenIsSaidOnce)
 {
     const QString lock = EmergencyBackupRecordLockName(folder.path());
+    ASSERT_TRUE(QFile::remove(lock));
     ASSERT_TRUE(QDir().mkdir(lock));
     ui.messageAnswer = mrYes;
     int opened = 0;
