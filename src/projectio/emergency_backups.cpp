@@ -6,9 +6,15 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <cstdio>
+#include <utility>
+
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
+#include "platform/abandoned_file.h"
+#include "platform/file_identity.h"
 #include "platform/file_lock.h"
 #include "platform/regular_file.h"
 
@@ -25,6 +31,14 @@ const QString AddedRecordTemplate = QStringLiteral("emergency_backups.added-XXXX
 // record, or a crashed program's copy whose original held it, must not hold
 // this one for good.
 constexpr int32_t RecordLockWaitMs = 2000;
+
+// How often a rewrite that finds the record changed since it read it (by a
+// program that could not hold it either) reads it again before it leaves it
+// as it is.
+constexpr int32_t RewriteRounds = 8;
+
+// How many names an added record tries while a fold holds the one it took.
+constexpr int32_t AddedRecordNameTries = 4;
 
 // More copies of one list position than any user keeps: past them the
 // folder is taken to be unusable rather than full of backups.
@@ -90,29 +104,40 @@ QString RefusalText(const TFileOpening& opening)
 }
 
 // The record's lock: a file beside it that no rewrite replaces, so every
-// program locks the same file however often the record is replaced.
-// Whether the record may be replaced or appended to: when this program
-// holds the lock, or when nobody can (a file system without locks, a folder
-// in the lock's place), never while another program holds it.
+// program locks the same file however often the record is replaced. Only a
+// program that holds it appends to the record; the others keep their lines
+// beside it, where no rewrite drops them. Where nobody can hold it (a file
+// system without locks, a folder or a link in its place), a rewrite puts its
+// record in place only while the record is still the one it read.
 class TRecordLock
 {
 public:
-    explicit TRecordLock(const QString& folder) : FLock(EmergencyBackupRecordLockName(folder))
+    explicit TRecordLock(const QString& folder) : FName(EmergencyBackupRecordLockName(folder)), FLock(FName)
     {
         (void)FLock.tryLock(RecordLockWaitMs);
     }
 
     bool isLocked() const { return FLock.isLocked(); }
     bool heldElsewhere() const { return FLock.heldElsewhere(); }
+    // Why nobody can hold it; empty when this program or another one does.
+    QString problem() const
+    {
+        if (FLock.errorString().isEmpty())
+            return QString();
+        return QStringLiteral("The lock ") + FName + QStringLiteral(" could not be taken: ") + FLock.errorString()
+               + QStringLiteral(". The list of emergency backups is read and written all the same.");
+    }
 
 private:
+    QString FName;
     TFileLock FLock;
 };
 
 // The added records in the folder, oldest first, and their lines in that
 // order. One is made whole before it takes its name and never written again,
-// so what is read is all it holds; an empty one is still being written and
-// is left for later, as is anything but a regular file (a link too).
+// so what is read is all it holds. An empty one is still being filled, and
+// stays, or was left by a writer that was killed, and goes; anything but a
+// regular file (a link too) is left alone.
 struct TAddedRecords
 {
     QStringList files;
@@ -129,6 +154,8 @@ TAddedRecords ReadAddedRecords(const QString& folder)
         if (!OpenRegularFileForReading(file, QIODevice::ReadOnly, TLinkHandling::refuse).isOpen())
             continue;
         QByteArray lines = file.read(EmergencyBackupRecordSizeLimit + 1);
+        if (lines.isEmpty())
+            (void)RemoveEmptyFileIfAbandoned(info.filePath());
         if (lines.isEmpty() || lines.size() > EmergencyBackupRecordSizeLimit
             || added.lines.size() + lines.size() > EmergencyBackupRecordSizeLimit)
             continue;
@@ -146,32 +173,45 @@ void RemoveAddedRecords(const TAddedRecords& added)
         QFile::remove(file);
 }
 
-// Keeps lines beside the record while another program holds it: that one may
-// replace the record at any moment with what it read before them. The file
-// takes a name no other file has, and its lines take that name at once, whole.
-// Empty on success, otherwise why not.
+// Keeps lines beside the record while this program cannot hold it: another
+// one may replace the record at any moment with what it read before them. The
+// file takes a name no other file has, and its lines take that name at once,
+// whole. It is held locked while it is empty, so that a fold tells it from
+// one a killed writer left. Empty on success, otherwise why not.
 QString WriteAddedRecord(const QString& folder, const QByteArray& lines)
 {
-    QTemporaryFile name(CombinePath(folder, AddedRecordTemplate));
-    name.setAutoRemove(false);
-    if (!name.open())
-        return name.errorString();
-    name.close();
-    TSafeFileWriter writer(name.fileName());
-    if (writer.open() && writer.write(lines) && writer.commit().isEmpty())
-        return QString();
-    // The empty file that held the name goes too.
-    QFile::remove(name.fileName());
-    return writer.failureReason();
+    for (int32_t tries = 0; tries < AddedRecordNameTries; ++tries) {
+        QTemporaryFile name(CombinePath(folder, AddedRecordTemplate));
+        name.setAutoRemove(false);
+        if (!name.open())
+            return name.errorString();
+        name.close();
+        // Held by a fold that took it for a killed writer's and removes it.
+        TFileLock filling(name.fileName());
+        if (!filling.tryLock(RecordLockWaitMs) && filling.heldElsewhere())
+            continue;
+        TSafeFileWriter writer(name.fileName());
+        if (writer.open() && writer.write(lines) && writer.commit().isEmpty())
+            return QString();
+        // The empty file that held the name goes too.
+        QFile::remove(name.fileName());
+        return writer.failureReason();
+    }
+    return QStringLiteral("The files beside it were held by another program");
 }
 
-// The record read for a rewrite, with the added records, held locked until
-// it goes: no other program appends or rewrites between the reading and the
-// new file.
-class TRecordRewrite
+std::function<void()>& RewriteHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// One reading of the record for a rewrite, with the added records, and the
+// state the record was read in.
+class TRecordReading
 {
 public:
-    explicit TRecordRewrite(const QString& folder) : FFolder(folder), FPath(RecordPath(folder)), FLock(folder) {}
+    explicit TRecordReading(const QString& folder) : FFolder(folder), FPath(RecordPath(folder)) {}
 
     // False with problem set when the record cannot be read; a missing
     // record is an empty one.
@@ -186,6 +226,9 @@ public:
         // Read before the record: one that a rewrite folds in meanwhile is
         // then in the record, which is read after it.
         FAdded = ReadAddedRecords(FFolder);
+        // Taken before the opening: a record made right after it is not
+        // taken for the missing one.
+        FRead = FileIdentityOfName(path);
         // Never waits: a pipe or a device in its place is refused, not opened.
         // A link is refused too: it could lead to a file of the user's, which
         // the record's rewriting would replace.
@@ -193,6 +236,9 @@ public:
         const TFileOpening opening = OpenRegularFileForReading(file, QIODevice::ReadOnly, TLinkHandling::refuse);
         if (!opening.isOpen())
             return NameTaken(path) ? unreadable(RefusalText(opening)) : true;
+        // Of the file read, before its reading: lines added after it are
+        // seen as a change.
+        FRead = FileIdentityOfHandle(file.handle());
         FContent = file.read(EmergencyBackupRecordSizeLimit + 1);
         if (FContent.size() > EmergencyBackupRecordSizeLimit) {
             FContent.clear();
@@ -214,36 +260,61 @@ public:
 
     // Writes the lines back when they differ from the record read, and takes
     // the added records that are now in it away; the record goes when no
-    // line is left.
-    void rewrite(const QList<QByteArray>& lines)
+    // line is left. False when another program changed the record since it
+    // was read: it is left as it is then, to be read again.
+    bool rewrite(const QList<QByteArray>& lines)
     {
-        // Another program may replace the record now with what it read,
-        // which would drop what this one writes; and it may fold the added
-        // records in.
-        if (FLock.heldElsewhere())
-            return;
         QByteArray rest;
         for (const QByteArray& line : lines)
             rest += line + '\n';
-        if (rest != FContent && !replaceRecord(rest))
-            return;
+        if (rest != FContent) {
+            switch (replaceRecord(rest)) {
+            case TReplacing::replaced:
+                break;
+            case TReplacing::recordChanged:
+                return false;
+            case TReplacing::failed:
+                return true;
+            }
+        }
         RemoveAddedRecords(FAdded);
+        return true;
     }
 
 private:
-    bool replaceRecord(const QByteArray& rest) const
+    enum class TReplacing : uint8_t { replaced, recordChanged, failed };
+
+    TReplacing replaceRecord(const QByteArray& rest) const
     {
-        // The replacing writer would write through a link into the file it leads to.
-        if (QFileInfo(FPath).isSymLink())
-            return false;
-        if (rest.isEmpty())
-            return QFile::remove(FPath) || !NameTaken(FPath);
-        return WriteFileReplacing(FPath, rest).isEmpty();
+        // Written whole beside it first, so that the look at the record and
+        // the rename follow each other at once.
+        const QString scratch = rest.isEmpty() ? QString() : TemporaryFileNameBeside(FPath);
+        if (!scratch.isEmpty() && !WriteFileReplacing(scratch, rest).isEmpty())
+            return TReplacing::failed;
+        if (std::function<void()> hook = std::exchange(RewriteHook(), {}))
+            hook();
+        // A link in its place is a change as well: it is never replaced.
+        if (!FileIdentityOfName(FPath).sameAs(FRead)) {
+            if (!scratch.isEmpty())
+                QFile::remove(scratch);
+            return TReplacing::recordChanged;
+        }
+        if (!FileReplacementRefusal(FPath).isEmpty()) {
+            if (!scratch.isEmpty())
+                QFile::remove(scratch);
+            return TReplacing::failed;
+        }
+        if (scratch.isEmpty())
+            return QFile::remove(FPath) || !NameTaken(FPath) ? TReplacing::replaced : TReplacing::failed;
+        if (std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(FPath).constData()) == 0)
+            return TReplacing::replaced;
+        QFile::remove(scratch);
+        return TReplacing::failed;
     }
 
     QString FFolder;
     QString FPath;
-    TRecordLock FLock;
+    TFileIdentity FRead;
     QByteArray FContent;
     TAddedRecords FAdded;
 };
@@ -269,6 +340,36 @@ QList<QByteArray> StandingLines(const QString& folder, const QByteArray& content
         lines.prepend(*line);
     }
     return lines;
+}
+
+// Reads the record with the lines added beside it and writes back its
+// standing lines, without those of `forgotten`: a line whose backup is gone
+// would name the next backup that takes its name with the wrong project.
+// Never while another program holds the record. Where nobody can hold it,
+// another program may change it meanwhile: it is then read again, a few
+// times at most before it is left as it is.
+TEmergencyBackupRecord RewriteRecord(const QString& folder, const QStringList& forgotten)
+{
+    TEmergencyBackupRecord result;
+    const TRecordLock lock(folder);
+    result.lockProblem = lock.problem();
+    // What writers killed while they wrote the added records left.
+    (void)RemoveAbandonedTemporaryFiles(folder);
+    for (int32_t round = 0; round < RewriteRounds; ++round) {
+        TRecordReading reading(folder);
+        result.backups.clear();
+        if (!reading.read(result.problem))
+            break;
+        const QList<QByteArray> lines = StandingLines(folder, reading.content(), forgotten);
+        for (const QByteArray& line : lines)
+            result.backups.push_back(ParseRecordLine(line));
+        // The holder may replace the record now with what it read, which
+        // would drop what this one writes; and it may fold the added
+        // records in.
+        if (lock.heldElsewhere() || reading.rewrite(lines))
+            break;
+    }
+    return result;
 }
 
 QString BackupLine(const TEmergencyBackup& backup)
@@ -316,15 +417,16 @@ QString RecordEmergencyBackups(const QString& folder, const std::vector<TEmergen
     for (const TEmergencyBackup& backup : backups)
         lines += RecordLine(backup);
     const TRecordLock lock(folder);
-    // Past the wait the holder may still replace the record with what it
-    // read before these lines: they are kept beside it.
-    if (lock.heldElsewhere()) {
+    // Unless this program holds the record, another one may replace it at
+    // any moment with what it read before these lines (one that holds it past
+    // the wait, or one of those that cannot hold it): they are kept beside it.
+    if (!lock.isLocked()) {
         const QString reason = WriteAddedRecord(folder, lines);
         return reason.isEmpty() ? QString() : RecordWritingFailure(folder, reason);
     }
     // Held, the record takes the lines added beside it first, so that it
     // keeps the order they were written in.
-    const TAddedRecords added = lock.isLocked() ? ReadAddedRecords(folder) : TAddedRecords{};
+    const TAddedRecords added = ReadAddedRecords(folder);
     // Appended in one write: a backup round that dies halfway through the
     // record leaves the lines before it, and two programs that record at
     // once keep each other's lines. A pipe in the record's place would
@@ -344,26 +446,18 @@ QString RecordEmergencyBackups(const QString& folder, const std::vector<TEmergen
 
 TEmergencyBackupRecord ReadEmergencyBackupRecord(const QString& folder)
 {
-    TEmergencyBackupRecord result;
-    TRecordRewrite record(folder);
-    if (!record.read(result.problem))
-        return result;
-    const QList<QByteArray> lines = StandingLines(folder, record.content(), {});
-    for (const QByteArray& line : lines)
-        result.backups.push_back(ParseRecordLine(line));
-    // A line whose backup is gone would name the next backup that takes
-    // its name with the wrong project.
-    record.rewrite(lines);
-    return result;
+    return RewriteRecord(folder, {});
 }
 
 void ForgetRecordedEmergencyBackups(const QString& folder, const QStringList& fileNames)
 {
     // Read anew: another program may have added its backups since.
-    TRecordRewrite record(folder);
-    QString problem;
-    if (record.read(problem))
-        record.rewrite(StandingLines(folder, record.content(), fileNames));
+    (void)RewriteRecord(folder, fileNames);
+}
+
+void SetEmergencyBackupRecordRewriteHookForTesting(std::function<void()> hook)
+{
+    RewriteHook() = std::move(hook);
 }
 
 QString EmergencyBackupClaimName(const QString& folder)

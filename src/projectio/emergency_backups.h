@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct TEmergencyBackupFailure
@@ -56,10 +57,10 @@ bool IsEmergencyBackupFileName(const QString& name);
 
 // Adds the backups to the record in folder. Never waits for good: the
 // record is written only when it is (or becomes) a regular file, and another
-// program that holds it is waited for a moment at most; past that the lines
-// are kept in a file of their own beside it, which the record's next reader
-// reads with it. Empty on success, otherwise why the record does not list
-// them.
+// program that holds it is waited for a moment at most; past that, or when
+// nobody can hold it, the lines are kept in a file of their own beside it,
+// which the record's next reader reads with it. Empty on success, otherwise
+// why the record does not list them.
 QString RecordEmergencyBackups(const QString& folder, const std::vector<TEmergencyBackup>& backups);
 
 // The record is read whole; one larger than this is not read.
@@ -72,6 +73,9 @@ struct TEmergencyBackupRecord
     std::vector<TEmergencyBackup> backups;
     // Why the record could not be read; empty when it was, or when there is none.
     QString problem;
+    // Why the record's lock could not be taken (a folder or a link in its
+    // place, a file system without locks); the record was read all the same.
+    QString lockProblem;
 };
 
 // Reads the record in folder and drops from it the lines whose backup is gone
@@ -80,7 +84,8 @@ struct TEmergencyBackupRecord
 // is a record over the size limit. The record is rewritten, with the lines
 // kept beside it folded in, only while no other program holds it, so a line
 // added meanwhile stays; where no program can hold it (a file system without
-// locks) it is rewritten all the same.
+// locks) it is rewritten all the same, but only over the record it read. The
+// fold removes what writers killed while they wrote left beside it.
 TEmergencyBackupRecord ReadEmergencyBackupRecord(const QString& folder);
 // Takes the backups the user has been told of off the record; the record
 // goes when it lists no others.
@@ -91,6 +96,9 @@ QString EmergencyBackupClaimName(const QString& folder);
 // The file that programs reading or writing the record lock for a moment: it
 // stays in its place, whereas a rewrite replaces the record.
 QString EmergencyBackupRecordLockName(const QString& folder);
+// Tests: runs once, at the next rewrite of a record, between its reading and
+// the moment the new record takes its place (a program stopped there).
+void SetEmergencyBackupRecordRewriteHookForTesting(std::function<void()> hook);
 
 // The box's text after an internal error: the folder and the backups, then
 // the projects that have none, with the save's reason.

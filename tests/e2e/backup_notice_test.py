@@ -26,12 +26,20 @@ the backup and its record stay as they were, told of at the next start.
 
 A named pipe in the record's place holds neither the start (it answers a
 hand-over) nor the end at SIGTERM, and standard error says that the record
-could not be read or written."""
+could not be read or written.
+
+A folder in the place of the record's lock, so that no program can lock the
+record: a start is stopped in its rewrite of the record, right before the new
+record takes its place, while two programs end by SIGTERM with unsaved work.
+The next start tells of every backup, says once on standard error why the
+lock could not be taken, and removes what a writer killed while it wrote
+its lines beside the record left."""
 import fcntl
 import os
 import re
 import signal
 import struct
+import subprocess
 import time
 
 import e2e_support as e2e
@@ -39,6 +47,13 @@ import crash_backup_test as crash
 
 RECORD = 'emergency_backups.txt'
 LOCK = 'emergency_backups.lock'
+RECORD_LOCK = 'emergency_backups.txt.lock'
+# Lines a program could not add to the record itself, each round in a file
+# of its own beside it.
+ADDED = 'emergency_backups.added-'
+# Built beside the fixture maker: preloaded, it stops the program right before
+# its first rename onto the file that TESSARY_E2E_STOP_BEFORE_RENAME_ONTO names.
+STOP_BEFORE_RENAME = 'e2e_stop_before_rename.so'
 # The project of the second twin: a name of 244 characters ("white-", the
 # twin's name, ".tsr"), far wider than the screen.
 LONG_TWIN = 'twin-b-' + 'x' * 227
@@ -413,6 +428,115 @@ def pipe_in_the_record(arguments, workspace):
         display.close()
 
 
+def is_stopped(program):
+    """Whether the program is stopped (by SIGSTOP); it must not have ended."""
+    if program.process.poll() is not None:
+        raise e2e.E2eFailure(f'the program ended with {program.process.returncode}\n{program.output()}')
+    with open(f'/proc/{program.process.pid}/stat') as stat:
+        return stat.read().rsplit(')', 1)[1].split()[0] == 'T'
+
+
+def stopped_start(arguments, home, display):
+    """A start that stops right before its rewritten record takes the
+    record's place."""
+    shim = os.path.join(os.path.dirname(os.path.abspath(arguments.make_fixture)), STOP_BEFORE_RENAME)
+    if not os.path.isfile(shim):
+        raise e2e.E2eFailure(f'{shim} is not built')
+    # The sanitizer's runtime need not come first: the preloaded library does.
+    sanitizer = ':'.join(option for option in [os.environ.get('ASAN_OPTIONS', ''), 'verify_asan_link_order=0'] if option)
+    program = e2e.Program(display, arguments.tessary, ['-l'], home,
+                          {'XDG_RUNTIME_DIR': os.path.join(home, 'runtime-rewriter'), 'LD_PRELOAD': shim,
+                           'TESSARY_E2E_STOP_BEFORE_RENAME_ONTO': RECORD, 'ASAN_OPTIONS': sanitizer})
+    try:
+        e2e.wait_until(lambda: is_stopped(program), 90, 'the start did not come to put its rewritten record in place',
+                       program)
+    except BaseException:
+        program.close()
+        raise
+    return program
+
+
+def killed_writers_leftovers(folder):
+    """What a writer killed while it wrote its lines beside the record
+    leaves: the empty file that took their name and its scratch file, named
+    with the writer's process id, which runs no more."""
+    ended = subprocess.Popen(['true'])
+    ended.wait()
+    empty = os.path.join(folder, f'{ADDED}killed.txt')
+    scratch = f'{empty}.~{ended.pid}-0123abcd.tmp'
+    open(empty, 'w').close()
+    with open(scratch, 'w') as handle:
+        handle.write('emergency_backup_0.tsr\tearl')
+    return [empty, scratch]
+
+
+def stopped_rewrite_without_a_lock(arguments, workspace):
+    home = os.path.join(workspace, 'home-stopped')
+    folder = data_folder(home)
+    os.makedirs(folder)
+    lock = os.path.join(folder, RECORD_LOCK)
+    os.mkdir(lock)
+    names = ['stopped-a', 'stopped-b']
+    projects = ['earlier.tsr'] + [f'white-{name}.tsr' for name in names]
+    displays = [e2e.VirtualDisplay(), e2e.VirtualDisplay()]
+    programs = []
+    try:
+        for name, display in zip(names, displays):
+            programs.append(start_and_paint(arguments, workspace, display, name, home,
+                                            {'XDG_RUNTIME_DIR': os.path.join(home, f'runtime-{name}')}))
+        # An earlier backup, and the line of one the user deleted, which the
+        # next start drops: it rewrites the record.
+        with open(os.path.join(folder, 'emergency_backup_0.tsr'), 'wb') as backup:
+            backup.write(crash.read_bytes(crash.make_project(arguments, workspace, 'earlier')))
+        with open(os.path.join(folder, RECORD), 'w', encoding='utf-8') as record:
+            record.write('emergency_backup_0.tsr\tearlier.tsr\nemergency_backup_9.tsr\tdeleted.tsr\n')
+        rewriter = stopped_start(arguments, home, displays[0])
+        programs.append(rewriter)
+        for program in programs[:2]:
+            os.kill(program.process.pid, signal.SIGTERM)
+        for program in programs[:2]:
+            status = crash.wait_for_end(program, 'SIGTERM')
+            if status != -signal.SIGTERM:
+                raise e2e.E2eFailure(f'a program ended with {status}\n{program.output()}')
+        os.kill(rewriter.process.pid, signal.SIGCONT)
+        # It tells of what it read.
+        wait_for_notice(rewriter, projects[:1], folder)
+        os.kill(rewriter.process.pid, signal.SIGTERM)
+        crash.wait_for_end(rewriter, 'SIGTERM while the box showed')
+    finally:
+        for program in programs:
+            if program.process.poll() is None:
+                os.kill(program.process.pid, signal.SIGCONT)
+            program.close()
+        for display in displays:
+            display.close()
+    leftovers = killed_writers_leftovers(folder)
+    fresh_debug_log(home)
+    display = e2e.VirtualDisplay()
+    try:
+        program = e2e.Program(display, arguments.tessary, ['-l'], home)
+        try:
+            program.wait_for_window()
+            try:
+                wait_for_notice(program, projects, folder)
+            except e2e.E2eFailure as failure:
+                raise e2e.E2eFailure(f'after the stopped rewrite: {failure}\nthe record: {record_lines(home)}') from None
+            with open(program.log_name, errors='replace') as log:
+                said = log.read().count(f'The lock {lock} could not be taken: ')
+            if said != 1:
+                raise e2e.E2eFailure(f'standard error says {said} times why the lock could not be taken\n'
+                                     f'{program.output()}')
+            left = [name for name in leftovers if os.path.exists(name)]
+            if left:
+                raise e2e.E2eFailure(f'what the killed writer left stays: {left}')
+            if sorted(project for _, project in record_lines(home)) != sorted(projects):
+                raise e2e.E2eFailure(f'the record lists {record_lines(home)}')
+        finally:
+            program.close()
+    finally:
+        display.close()
+
+
 def test(arguments, workspace):
     home = os.path.join(workspace, 'home-twins')
     projects = twins_ended_at_once(arguments, workspace, home)
@@ -426,6 +550,7 @@ def test(arguments, workspace):
     finally:
         display.close()
     pipe_in_the_record(arguments, workspace)
+    stopped_rewrite_without_a_lock(arguments, workspace)
 
 
 if __name__ == '__main__':

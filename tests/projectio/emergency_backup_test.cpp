@@ -26,6 +26,7 @@
 #include <set>
 #include <thread>
 
+#include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/safe_file_writer.h"
 #include "model/project/project_parts.h"
@@ -390,15 +391,129 @@ TEST_F(EmergencyBackupTest, WithoutLocksTheRecordIsStillRewritten)
     const std::vector<TEmergencyBackup> listed = ReadEmergencyBackupRecord(folder.path()).backups;
     const QByteArray rewritten = readAll(recordPath());
     const QString added = RecordEmergencyBackups(folder.path(), {{path(QStringLiteral("emergency_backup_1.tsr")), QStringLiteral("p")}});
-    const QByteArray appended = readAll(recordPath());
+    const std::vector<TEmergencyBackup> listedAfterAdding = ReadEmergencyBackupRecord(folder.path()).backups;
+    const QByteArray folded = readAll(recordPath());
     ForgetRecordedEmergencyBackups(folder.path(), {QStringLiteral("emergency_backup_0.tsr")});
     const QByteArray forgotten = readAll(recordPath());
     SetInjectedLockErrorForTesting(0);
     EXPECT_EQ(FileNames(listed), QStringList{QStringLiteral("emergency_backup_0.tsr")});
     EXPECT_EQ(rewritten, "emergency_backup_0.tsr\tUntitled 1\n");
     EXPECT_EQ(added, QString());
-    EXPECT_EQ(appended, "emergency_backup_0.tsr\tUntitled 1\nemergency_backup_1.tsr\tp\n");
+    EXPECT_EQ(FileNames(listedAfterAdding),
+              (QStringList{QStringLiteral("emergency_backup_0.tsr"), QStringLiteral("emergency_backup_1.tsr")}));
+    EXPECT_EQ(folded, "emergency_backup_0.tsr\tUntitled 1\nemergency_backup_1.tsr\tp\n");
     EXPECT_EQ(forgotten, "emergency_backup_1.tsr\tp\n");
+}
+
+// Where nobody can hold the record (something else in its lock's place, a
+// file system without locks), a start is stopped in its rewrite, between its
+// reading of the record and the new record taking its place, while two
+// programs end and add their backups: their lines stay, also when another
+// start folds them into the record meanwhile, and the start says why it had
+// no lock. The lock's place stays as it was.
+TEST_F(EmergencyBackupTest, WhereNoLockCanBeHadARewriteKeepsTheLinesAddedMeanwhile)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+        int lockError;
+    } places[] = {
+        {"a folder", [](const QString& lock) { ASSERT_TRUE(QDir().mkdir(lock)); }, 0},
+        {"a link to nowhere",
+         [](const QString& lock) { ASSERT_TRUE(QFile::link(lock + QStringLiteral(".gone"), lock)); }, 0},
+        {"a named pipe", [](const QString& lock) { ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0); },
+         0},
+        {"a file system without locks", [](const QString&) {}, ENOLCK},
+    };
+    for (const auto& place : places) {
+        for (const bool anotherStart : {false, true}) {
+            SCOPED_TRACE(std::string(place.name) + (anotherStart ? ", another start meanwhile" : ""));
+            QTemporaryDir home(path(QStringLiteral("home-XXXXXX")));
+            const QString at = home.path();
+            const auto backup = [&at](int i) { return CombinePath(at, QStringLiteral("emergency_backup_%1.tsr").arg(i)); };
+            for (int i = 0; i <= 2; ++i)
+                writeAll(backup(i), "a backup");
+            // The gone backup's line makes the start rewrite the record.
+            writeAll(CombinePath(at, QStringLiteral("emergency_backups.txt")),
+                     "emergency_backup_0.tsr\tUntitled 1\nemergency_backup_7.tsr\tgone\n");
+            const QString lock = EmergencyBackupRecordLockName(at);
+            place.make(lock);
+            const QFileInfo lockPlace(lock);
+            SetInjectedLockErrorForTesting(place.lockError);
+            const auto programEnds = [&](int i) {
+                EXPECT_EQ(RecordEmergencyBackups(at, {{backup(i), QStringLiteral("Untitled %1").arg(i + 1)}}), QString());
+            };
+            bool stopped = false;
+            SetEmergencyBackupRecordRewriteHookForTesting([&] {
+                stopped = true;
+                programEnds(1);
+                if (anotherStart)
+                    (void)ReadEmergencyBackupRecord(at);
+                programEnds(2);
+            });
+            const TEmergencyBackupRecord told = ReadEmergencyBackupRecord(at);
+            SetEmergencyBackupRecordRewriteHookForTesting({});
+            const TEmergencyBackupRecord next = ReadEmergencyBackupRecord(at);
+            SetInjectedLockErrorForTesting(0);
+            EXPECT_TRUE(stopped);
+            EXPECT_TRUE(told.lockProblem.startsWith(QStringLiteral("The lock ") + lock + QStringLiteral(" could not be taken: ")))
+                << told.lockProblem.toStdString();
+            EXPECT_EQ(told.problem, QString());
+            QStringList listed = FileNames(next.backups);
+            listed.sort();
+            EXPECT_EQ(listed.join(u' ').toStdString(), "emergency_backup_0.tsr emergency_backup_1.tsr emergency_backup_2.tsr");
+            EXPECT_EQ(readAll(CombinePath(at, QStringLiteral("emergency_backups.txt"))).count('\n'), 3);
+            // Nothing is left beside the record.
+            const QStringList beside = QDir(at).entryList({QStringLiteral("emergency_backups.*")},
+                                                          QDir::AllEntries | QDir::System | QDir::Hidden);
+            EXPECT_EQ(beside.size(), 2) << beside.join(u' ').toStdString();
+            EXPECT_EQ(QFileInfo(lock).isSymLink(), lockPlace.isSymLink());
+            EXPECT_EQ(QFileInfo(lock).isDir(), lockPlace.isDir());
+            EXPECT_FALSE(QFileInfo::exists(lock + QStringLiteral(".gone")));
+        }
+    }
+}
+
+// A program killed while it wrote its lines beside the record leaves the
+// empty file that held their name and its scratch file: the next fold
+// removes them, but never a file beside the record that holds lines, nor
+// the files of a writer still at work.
+TEST_F(EmergencyBackupTest, AFoldRemovesWhatAKilledWriterLeftBesideTheRecord)
+{
+    writeAll(path(QStringLiteral("emergency_backup_0.tsr")), "a backup");
+    writeAll(path(QStringLiteral("emergency_backup_1.tsr")), "a backup");
+    // The process id of the killed writer runs no more.
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(killed, nullptr, 0), killed);
+    const QString killedName = path(QStringLiteral("emergency_backups.added-killed.txt"));
+    const QString killedScratch = killedName + QStringLiteral(".~%1-0123abcd.tmp").arg(killed);
+    writeAll(killedName, "");
+    writeAll(killedScratch, "emergency_backup_0.tsr\tUnti");
+    // A writer at work holds its empty file locked while its scratch file fills.
+    const QString busyName = path(QStringLiteral("emergency_backups.added-busy.txt"));
+    const QString busyScratch = busyName + QStringLiteral(".~%1-4567cdef.tmp").arg(::getpid());
+    writeAll(busyName, "");
+    writeAll(busyScratch, "emergency_backup_1.tsr\tUnti");
+    TFileLock busy(busyName);
+    ASSERT_TRUE(busy.tryLock(0));
+    // Lines a program kept beside the record.
+    writeAll(path(QStringLiteral("emergency_backups.added-kept.txt")), "emergency_backup_1.tsr\tUntitled 2\n");
+
+    EXPECT_EQ(FileNames(ReadEmergencyBackupRecord(folder.path()).backups), QStringList{QStringLiteral("emergency_backup_1.tsr")});
+    EXPECT_EQ(readAll(recordPath()), "emergency_backup_1.tsr\tUntitled 2\n");
+    EXPECT_FALSE(QFileInfo::exists(killedName));
+    EXPECT_FALSE(QFileInfo::exists(killedScratch));
+    EXPECT_TRUE(QFileInfo::exists(busyName));
+    EXPECT_TRUE(QFileInfo::exists(busyScratch));
+    // Killed too, the writer leaves its empty file to the next fold.
+    busy.unlock();
+    (void)ReadEmergencyBackupRecord(folder.path());
+    EXPECT_FALSE(QFileInfo::exists(busyName));
+    EXPECT_EQ(readAll(recordPath()), "emergency_backup_1.tsr\tUntitled 2\n");
 }
 
 // A record that cannot take the new lines (a full disk, a quota) says so:

@@ -32,6 +32,8 @@ void AskAboutEmergencyBackups(const QString& folder, const std::function<bool(co
                     + QStringLiteral(". The emergency backups are told of all the same."));
     }
     const TEmergencyBackupRecord record = ReadEmergencyBackupRecord(folder);
+    if (!record.lockProblem.isEmpty())
+        TellProblem(record.lockProblem);
     if (!record.problem.isEmpty())
         TellProblem(record.problem);
     IUiServices* services = InstalledUiServices();

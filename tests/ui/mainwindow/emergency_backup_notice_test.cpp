@@ -201,4 +201,26 @@ TEST_F(EmergencyBackupNoticeTest, ALockThatCannotBeTakenWithholdsNothing)
     }
 }
 
+// The record's own lock in the same straits (a folder in its place): the
+// start tells of the backups and opens them, and standard error says once
+// why it had no lock, however often the record is rewritten meanwhile.
+TEST_F(EmergencyBackupNoticeTest, ARecordLockThatCannotBeTakenIsSaidOnce)
+{
+    const QString lock = EmergencyBackupRecordLockName(folder.path());
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QDir().mkdir(lock));
+    ui.messageAnswer = mrYes;
+    int opened = 0;
+    testing::internal::CaptureStderr();
+    AskAboutEmergencyBackups(folder.path(), [&](const TEmergencyBackup&) { return ++opened > 0; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ui.shownMessages.size(), 1u);
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(recorded().isEmpty());
+    const std::string told = "The lock " + lock.toStdString() + " could not be taken: Is a directory";
+    const size_t first = said.find(told);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(told, first + 1), std::string::npos) << said;
+}
+
 } // namespace
