@@ -224,19 +224,21 @@ void TAnimationFileAccessorSpriteSheet::applyExtraFrameData()
     }
 }
 
-QStringList TAnimationFileAccessorSpriteSheet::getFilesWritten(const QString& layerIdentifier)
+TSaveFiles TAnimationFileAccessorSpriteSheet::getSaveFiles(const QString& layerIdentifier)
 {
     // The sheet goes through the image writer, indexed or in true colour.
     const QString sheet = getPlaneFilename(fctIndexedColor, layerIdentifier);
     FImageFileAccessor->setFilename(sheet);
     const bool alpha = FProject != nullptr && FProject->isAlphaEnabled();
-    QStringList files = TAnimationFileAccessor::getFilesWritten(layerIdentifier)
-                        + FImageFileAccessor->getFilesWritten(QString(), alpha);
+    TSaveFiles files = TAnimationFileAccessor::getSaveFiles(layerIdentifier);
+    files.add(FImageFileAccessor->getSaveFiles(QString(), alpha));
     if (isWriteTrueColorSupported())
-        files += FImageFileAccessor->getFilesWrittenTrueColor(QString());
+        files.add(FImageFileAccessor->getSaveFilesTrueColor(QString()));
     // The grid is written beside the sheet; its older form is removed.
-    files << sprite_sheet_side_file::JsonFileName(sheet) << sprite_sheet_side_file::FixedFileName(sheet);
-    files.removeDuplicates();
+    files.written << sprite_sheet_side_file::JsonFileName(sheet);
+    files.removed << sprite_sheet_side_file::FixedFileName(sheet);
+    files.written.removeDuplicates();
+    files.removed.removeDuplicates();
     return files;
 }
 

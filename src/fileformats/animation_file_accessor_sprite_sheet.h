@@ -46,8 +46,8 @@ public:
     bool isAppendingSupported() override { return true; }
     bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet planes) override;
     bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet planes) override;
-    using TAnimationFileAccessor::getFilesWritten;
-    QStringList getFilesWritten(const QString& layerIdentifier) override;
+    using TAnimationFileAccessor::getSaveFiles;
+    TSaveFiles getSaveFiles(const QString& layerIdentifier) override;
 
     int32_t stripColumns() const { return FStripColumns; }
     int32_t stripRows() const { return FStripRows; }
