@@ -2,6 +2,7 @@
 
 #include "core/file_gate.h"
 #include "core/file_utils.h"
+#include "core/text_table.h"
 
 bool ConfirmSaveFiles(const TSaveFiles& files, bool withDialog, const QString& storedName)
 {
@@ -20,8 +21,15 @@ QString WriteAllOrNothing(const std::function<QString()>& write, const TSaveFile
 {
     TFileTransaction transaction;
     QString error = write();
-    if (error.isEmpty())
-        error = transaction.commit();
+    if (!error.isEmpty()) {
+        // The writer speaks of its one file; the others of the save are kept
+        // too, and the user is told so.
+        const QString kept = GetText(QStringLiteral("STRING_CONST.general.error.noFileOfTheSaveChanged"));
+        if (files.written.size() > 1 && !error.contains(kept))
+            error += QStringLiteral("\r\n") + kept;
+        return error;
+    }
+    error = transaction.commit();
     if (!error.isEmpty())
         return error;
     written = transaction.filesWritten();

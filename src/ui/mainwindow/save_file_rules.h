@@ -18,6 +18,7 @@
 bool ConfirmSaveFiles(const TSaveFiles& files, bool withDialog, const QString& storedName);
 
 // Runs the write inside a file transaction and commits it: on any failure no
-// file changed and the text says why. On success `written` holds the files
+// file changed and the text says why (and, for a save of several files, that
+// none of them changed). On success `written` holds the files
 // put in place.
 QString WriteAllOrNothing(const std::function<QString()>& write, const TSaveFiles& files, QStringList& written);
