@@ -1408,4 +1408,63 @@ TEST_F(MainFormGatedSaveTest, ASaveWithAFileThatCannotBeReplacedChangesNothing)
     }
 }
 
+// A file the user opened is what its save by key may replace: no question.
+TEST_F(MainFormGatedSaveTest, AnOpenedFileIsSavedBackByItsKeyUnasked)
+{
+    const QString gif = writeAnimation(5, 3, 2, QStringLiteral("walk.gif"));
+    QImage image(6, 2, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
+    image.fill(1);
+    const QString png = path(QStringLiteral("still.png"));
+    ASSERT_TRUE(image.save(png));
+    // Both are the user's own now, not a save's of this run.
+    RecordSavedFiles(gif, {});
+    const struct
+    {
+        const char* open;
+        QString file;
+        const char* key;
+    } cases[] = {{"miLoadAnimation", gif, "miSaveAnimation"}, {"miLoadImage", png, "miSaveImage"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        runWithFile(c.open, c.file);
+        clearShown();
+        const size_t asked = requests.size();
+        run(c.key);
+        EXPECT_EQ(requests.size(), asked);
+        EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+        EXPECT_EQ(SavedFilesOf(c.file), QStringList{c.file});
+    }
+    EXPECT_EQ(framesIn(gif), 2);
+}
+
+// The brush saves write all or nothing too: a file that cannot be put in
+// place leaves the user's as it was, is named, and the dialog comes back.
+TEST_F(MainFormGatedSaveTest, ABrushSaveThatCannotBePutInPlaceChangesNothing)
+{
+    openProject(4, 2, 2);
+    const struct
+    {
+        const char* command;
+        const char* list;
+        const char* file;
+    } cases[] = {{"miSaveBrush", "images", "pen.gif"}, {"miSaveAnimBrush", "animations", "pens.gif"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString users = usersFile(QString::fromLatin1(c.file));
+        const QByteArray before = bytesOf(users);
+        InjectCommitFailureForTesting(users, EPERM);
+        clearShown();
+        const size_t asked = requests.size();
+        chosenFiles = {users};
+        pickedTypes = {TypePosition(c.list, "gif")};
+        ui->messageAnswers = {mrYes};
+        answers = {mrYes};
+        run(c.command);
+        EXPECT_EQ(requests.size(), asked + 2);
+        EXPECT_EQ(shown().filter(SystemReason(EPERM)).size(), 1) << shown().join(u'\n').toStdString();
+        EXPECT_EQ(bytesOf(users), before);
+    }
+}
+
 } // namespace
