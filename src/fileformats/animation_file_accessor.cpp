@@ -250,13 +250,20 @@ TSaveFiles TAnimationFileAccessor::getSaveFilesByExport()
     if (layers.empty())
         return {};
     const TFrameExportSettings& settings = FProject->frameExportSettings;
-    if ((IsSingleLayerExport(layers, settings.flattenLayers) && !settings.flattenToBackgroundColor)
-        || settings.flattenLayers)
-        return getSaveFiles();
+    if (IsSingleLayerExport(layers, settings.flattenLayers) && !settings.flattenToBackgroundColor)
+        return getSaveFilesOf(QString(), false);
+    if (settings.flattenLayers)
+        return getSaveFilesOf(QString(), isWriteTrueColorSupported());
     TSaveFiles files;
-    for (const TProjectLayer* layer : layers)
-        files.add(getSaveFiles(getLayerIdentifier(*layer)));
+    for (TProjectLayer* layer : layers)
+        files.add(getSaveFilesOf(getLayerIdentifier(*layer),
+                                 !layer->isIndexedColorTablesEqual() && isWriteTrueColorSupported()));
     return files;
+}
+
+TSaveFiles TAnimationFileAccessor::getSaveFilesOf(const QString& layerIdentifier, bool)
+{
+    return getSaveFiles(layerIdentifier);
 }
 
 QString TAnimationFileAccessor::layerFilesCollision()

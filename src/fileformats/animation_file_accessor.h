@@ -138,6 +138,9 @@ public:
     void setExportMerger(IFrameExportMerger* merger) { FExportMerger = merger; }
 
 protected:
+    // The files of one file of an export written in true colour or not; by
+    // default the same either way.
+    virtual TSaveFiles getSaveFilesOf(const QString& layerIdentifier, bool trueColor);
     // Why frames of that size cannot be written; empty when they can.
     virtual QString sizeRefusal(TPoint) const { return QString(); }
     // Why these frames' colour tables cannot be written in one indexed file

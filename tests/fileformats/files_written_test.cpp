@@ -216,6 +216,24 @@ TEST_F(ExportFilesTest, ASingleLayerNamesThePaletteWrittenBesideIt)
                     .contains(QStringLiteral("walk.pal")));
 }
 
+// A merged sheet in true colour holds its colours itself: the palette beside
+// it is told as removed, and is.
+TEST_F(ExportFilesTest, AMergedTrueColorSheetTellsItsPaletteAsRemoved)
+{
+    TFakeSpriteSheetDialogs dialogs;
+    dialogs.rowsAnswer = 1;
+    project->frameExportSettings.flattenLayers = true;
+    const QString folder = folderWith(QStringLiteral("sheet-merged"), {"walk.png", "walk.pal", "walk.asd"});
+    TAnimationFileAccessorPng24 sheet{QStringLiteral(TESSARY_PNGIO_DIR)};
+    sheet.reset();
+    sheet.setProject(project.get());
+    sheet.setFilename(QDir(folder).filePath(QStringLiteral("walk.png")));
+    const TSaveFiles told = sheet.getSaveFilesByExport();
+    EXPECT_TRUE(told.removed.contains(QDir(folder).filePath(QStringLiteral("walk.pal"))));
+    ASSERT_EQ(sheet.writeAnimation(), QString());
+    ExpectWrittenAndRemovedAsTold(told);
+}
+
 // The animation's list follows its export settings: merged, one file; apart,
 // one file per layer and never the name typed, which is not written.
 TEST_F(ExportFilesTest, AnAnimationNamesTheFilesItsExportSettingsWrite)
