@@ -104,9 +104,11 @@ def per_layer_saves(arguments, workspace):
     users_file(workspace, 'ro-Layer 1.gif')
     users_file(workspace, 'ro-Layer 2.gif')
     immutable = os.path.join(workspace, 'ro-Layer 2.gif')
-    subprocess.run(['chattr', '+i', immutable], check=True)
     display, program = start(arguments, workspace, 'layers-2-per-layer', 'ml')
     try:
+        # A file not even root may replace; taken back below, so that the
+        # workspace can be removed.
+        subprocess.run(['chattr', '+i', immutable], check=True)
         window = program.wait_for_window(r'^Tessary - ml\.tsr')
         e2e.work_window(program)
         session = Session(program, window, workspace)
