@@ -69,19 +69,55 @@ QString SideFileKind(const QString& owner, const QString& file)
 
 } // namespace
 
+void TSaveFiles::add(const TSaveFiles& other)
+{
+    written += other.written;
+    removed += other.removed;
+}
+
+QStringList TSaveFiles::all() const
+{
+    QStringList files = written + removed;
+    files.removeDuplicates();
+    return files;
+}
+
 TFilesToWrite FilesToWrite(const QStringList& files)
 {
+    return FilesToWrite(TSaveFiles{files, {}});
+}
+
+TFilesToWrite FilesToWrite(const TSaveFiles& files)
+{
+    // A file both written and removed (two ways of the writer listed
+    // together) is told as written.
+    QStringList removed;
+    for (const QString& file : files.removed)
+        if (!files.written.contains(file) && !removed.contains(file))
+            removed << file;
+    const QStringList owners = files.written;
+    const auto ownerOf = [&owners](const QString& file) {
+        return std::find_if(owners.begin(), owners.end(),
+                            [&file](const QString& other) { return !SideFileKind(other, file).isEmpty(); });
+    };
     TFilesToWrite sorted;
-    for (const QString& file : files) {
-        const auto owner = std::find_if(files.begin(), files.end(),
-                                        [&file](const QString& other) { return !SideFileKind(other, file).isEmpty(); });
-        if (owner == files.end()) {
+    for (const QString& file : files.written) {
+        const auto owner = ownerOf(file);
+        if (owner == owners.end()) {
             sorted.named << file;
             continue;
         }
         const QString key =
             QStringLiteral("STRING_CONST.general.confirmation.sideFileExists.") + SideFileKind(*owner, file);
         sorted.beside.append({file, GetTextFormatted(key, {QFileInfo(*owner).fileName(), file})});
+    }
+    for (const QString& file : removed) {
+        const auto owner = ownerOf(file);
+        const QString kind = owner == owners.end() ? QString() : SideFileKind(*owner, file);
+        const QString key = QStringLiteral("STRING_CONST.general.confirmation.sideFileRemoved.")
+                            + (kind.isEmpty() ? QStringLiteral("file") : kind);
+        const QString ownerName = owner == owners.end() ? QString() : QFileInfo(*owner).fileName();
+        sorted.beside.append({file, GetTextFormatted(key, {file, ownerName})});
     }
     return sorted;
 }
@@ -133,6 +169,21 @@ TProjectLayerList ExportLayers(const TProject& project, TFrameLayerSelection lay
                                            TProjectLayer::TLayerTypes{TProjectLayer::ltMultiFrame,
                                                                       TProjectLayer::ltSingleFrame},
                                            TProjectLayerStack::TFilterOptions{});
+}
+
+QString LayerFilesCollision(const TProjectLayerList& layers,
+                            const std::function<QString(const TProjectLayer&)>& fileOf)
+{
+    QList<std::pair<QString, const TProjectLayer*>> seen;
+    for (const TProjectLayer* layer : layers) {
+        const QString file = fileOf(*layer);
+        for (const auto& [other, owner] : seen)
+            if (other == file)
+                return GetTextFormatted(QStringLiteral("STRING_CONST.general.error.layerFilesCollide"),
+                                        {owner->caption(), layer->caption(), file});
+        seen.append({file, layer});
+    }
+    return QString();
 }
 
 bool IsSingleLayerExport(const TProjectLayerList& layers, bool flattenLayers)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "base/geometry_types.h"
 #include "core/file_utils.h"
@@ -27,10 +28,24 @@ QString PlaneSideFileName(const QString& fileName, TFrameContainerType planeType
 // none; a "." in a folder does not count).
 QString PaletteSideFileName(const QString& fileName);
 
+// The files a write touches, as the writer decides: those it writes and the
+// stale side files it removes.
+struct TSaveFiles
+{
+    QStringList written;
+    QStringList removed;
+
+    void add(const TSaveFiles& other);
+    // Written and removed, without repeats.
+    QStringList all() const;
+};
+
 // A writer's list of the files it writes or removes, sorted for the overwrite
 // question: a file that is the palette or alpha side file or the sprite-sheet
 // grid of another file in the list is told as such; the others are named.
 TFilesToWrite FilesToWrite(const QStringList& files);
+// The same, each removed file told as removed.
+TFilesToWrite FilesToWrite(const TSaveFiles& files);
 
 // Asks the user interface for a modal error box with an OK button.
 void ShowAccessorErrorBox(const QString& text);
@@ -52,6 +67,11 @@ QString ExportLayerIdentifier(const TProject& project, const TProjectLayer& laye
 // The layers an export takes: those of the selection that have frames
 // (multi-frame and single-frame), in list order.
 TProjectLayerList ExportLayers(const TProject& project, TFrameLayerSelection layerSelection);
+
+// Why layers written apart cannot be: two of them whose file (fileOf) is
+// the same, named with the file. Empty when every layer has its own file.
+QString LayerFilesCollision(const TProjectLayerList& layers,
+                            const std::function<QString(const TProjectLayer&)>& fileOf);
 
 // Exactly one layer, and not one whose enabled effects a merge must render.
 bool IsSingleLayerExport(const TProjectLayerList& layers, bool flattenLayers);

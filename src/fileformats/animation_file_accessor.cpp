@@ -108,7 +108,8 @@ QString TAnimationFileAccessor::loadAnimation(TFramePlanes& framePlanes)
 QString TAnimationFileAccessor::writeWith(TPlanesWriter writer, TFramePlanes& framePlanes,
                                           const QString& layerIdentifier)
 {
-    DeleteSideFile(getPlaneFilename(fctAlpha, layerIdentifier));
+    if (const QString error = DeleteSideFile(getPlaneFilename(fctAlpha, layerIdentifier)); !error.isEmpty())
+        return error;
     const TPlaneTypeSet enabled = framePlanes.enabledPlaneTypes();
     if (enabled == TPlaneTypeSet{fctIndexedColor})
         return (this->*writer)(getPlaneFilename(fctIndexedColor, layerIdentifier), framePlanes, {fctIndexedColor});
@@ -230,14 +231,18 @@ QString TAnimationFileAccessor::writeFlattenedAnimationTrueColor()
     return QString();
 }
 
-QStringList TAnimationFileAccessor::getFilesWritten(const QString& layerIdentifier)
+TSaveFiles TAnimationFileAccessor::getSaveFiles(const QString& layerIdentifier)
 {
     // The alpha side file is written with the alpha plane, else removed.
-    return {getPlaneFilename(fctIndexedColor, layerIdentifier), getPlaneFilename(fctAlpha, layerIdentifier)};
+    const bool alphaApart = FProject != nullptr && FProject->isAlphaEnabled()
+                            && mustWritePlanesWithDifferentFiles({fctIndexedColor, fctAlpha});
+    TSaveFiles files{{getPlaneFilename(fctIndexedColor, layerIdentifier)}, {}};
+    (alphaApart ? files.written : files.removed) << getPlaneFilename(fctAlpha, layerIdentifier);
+    return files;
 }
 
 // Follows the choices of writeAnimation().
-QStringList TAnimationFileAccessor::getFilesWrittenByExport()
+TSaveFiles TAnimationFileAccessor::getSaveFilesByExport()
 {
     const TProjectLayerList layers =
         FProject != nullptr ? ExportLayers(*FProject, FProject->frameExportSettings.layerSelection)
@@ -245,13 +250,33 @@ QStringList TAnimationFileAccessor::getFilesWrittenByExport()
     if (layers.empty())
         return {};
     const TFrameExportSettings& settings = FProject->frameExportSettings;
-    if ((IsSingleLayerExport(layers, settings.flattenLayers) && !settings.flattenToBackgroundColor)
-        || settings.flattenLayers)
-        return getFilesWritten();
-    QStringList files;
-    for (const TProjectLayer* layer : layers)
-        files << getFilesWritten(getLayerIdentifier(*layer));
+    if (IsSingleLayerExport(layers, settings.flattenLayers) && !settings.flattenToBackgroundColor)
+        return getSaveFilesOf(QString(), false);
+    if (settings.flattenLayers)
+        return getSaveFilesOf(QString(), isWriteTrueColorSupported());
+    TSaveFiles files;
+    for (TProjectLayer* layer : layers)
+        files.add(getSaveFilesOf(getLayerIdentifier(*layer),
+                                 !layer->isIndexedColorTablesEqual() && isWriteTrueColorSupported()));
     return files;
+}
+
+TSaveFiles TAnimationFileAccessor::getSaveFilesOf(const QString& layerIdentifier, bool)
+{
+    return getSaveFiles(layerIdentifier);
+}
+
+QString TAnimationFileAccessor::layerFilesCollision()
+{
+    if (FProject == nullptr)
+        return QString();
+    const TProjectLayerList layers = ExportLayers(*FProject, FProject->frameExportSettings.layerSelection);
+    const TFrameExportSettings& settings = FProject->frameExportSettings;
+    if (settings.flattenLayers || IsSingleLayerExport(layers, settings.flattenLayers))
+        return QString();
+    return LayerFilesCollision(layers, [this](const TProjectLayer& layer) {
+        return getPlaneFilename(fctIndexedColor, getLayerIdentifier(layer));
+    });
 }
 
 bool TAnimationFileAccessor::isReadSupported()

@@ -23,6 +23,7 @@
 #include "base/geometry_types.h"
 #include "base/numeric.h"
 #include "base/pixel_types.h"
+#include "fileformats/accessor_support.h"
 #include "model/image/frame_planes.h"
 #include "model/image/plane_types.h"
 
@@ -100,10 +101,17 @@ public:
     // grid file, say), so that a save can ask before it replaces one.
     QStringList getFilesWritten() { return getFilesWritten(QString()); }
     // The same for the file of one layer of an export.
-    virtual QStringList getFilesWritten(const QString& layerIdentifier);
+    QStringList getFilesWritten(const QString& layerIdentifier) { return getSaveFiles(layerIdentifier).all(); }
     // The files writeAnimation() writes or removes for the project's export
     // settings: one file or one per layer, each with its side files.
-    QStringList getFilesWrittenByExport();
+    QStringList getFilesWrittenByExport() { return getSaveFilesByExport().all(); }
+    // The same files, those written apart from those removed.
+    TSaveFiles getSaveFiles() { return getSaveFiles(QString()); }
+    virtual TSaveFiles getSaveFiles(const QString& layerIdentifier);
+    TSaveFiles getSaveFilesByExport();
+    // Why writeAnimation() cannot write the layers apart: two of them would
+    // be written to one file. Empty when it can.
+    QString layerFilesCollision();
     void setQuantizeColorTable(const TRGBTable8& colors) { FQuantizeColorTable = colors; }
 
     int32_t quantizeColorCount() const { return FQuantizeColorCount; }
@@ -130,6 +138,9 @@ public:
     void setExportMerger(IFrameExportMerger* merger) { FExportMerger = merger; }
 
 protected:
+    // The files of one file of an export written in true colour or not; by
+    // default the same either way.
+    virtual TSaveFiles getSaveFilesOf(const QString& layerIdentifier, bool trueColor);
     // Why frames of that size cannot be written; empty when they can.
     virtual QString sizeRefusal(TPoint) const { return QString(); }
     // Why these frames' colour tables cannot be written in one indexed file

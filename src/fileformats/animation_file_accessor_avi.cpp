@@ -384,7 +384,8 @@ QString TAnimationFileAccessorAvi::writeFlattenedAnimationTrueColor()
     TBaseBitmap bitmap;
     if (!bitmap.resize(size.x, size.y, true))
         return Text("STRING_CONST.000D");
-    DeleteSideFile(getPlaneFilename(fctAlpha, QString()));
+    if (const QString error = DeleteSideFile(getPlaneFilename(fctAlpha, QString())); !error.isEmpty())
+        return error;
 
     const std::vector<int32_t> rangeDelays = RangeDelays(delays(), FFirstFrame, count);
     TAviCompressOptions options;

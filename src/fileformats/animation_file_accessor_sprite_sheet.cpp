@@ -224,19 +224,30 @@ void TAnimationFileAccessorSpriteSheet::applyExtraFrameData()
     }
 }
 
-QStringList TAnimationFileAccessorSpriteSheet::getFilesWritten(const QString& layerIdentifier)
+TSaveFiles TAnimationFileAccessorSpriteSheet::getSaveFiles(const QString& layerIdentifier)
+{
+    TSaveFiles files = getSaveFilesOf(layerIdentifier, false);
+    if (isWriteTrueColorSupported())
+        files.add(getSaveFilesOf(layerIdentifier, true));
+    files.written.removeDuplicates();
+    files.removed.removeDuplicates();
+    return files;
+}
+
+TSaveFiles TAnimationFileAccessorSpriteSheet::getSaveFilesOf(const QString& layerIdentifier, bool trueColor)
 {
     // The sheet goes through the image writer, indexed or in true colour.
     const QString sheet = getPlaneFilename(fctIndexedColor, layerIdentifier);
     FImageFileAccessor->setFilename(sheet);
     const bool alpha = FProject != nullptr && FProject->isAlphaEnabled();
-    QStringList files = TAnimationFileAccessor::getFilesWritten(layerIdentifier)
-                        + FImageFileAccessor->getFilesWritten(QString(), alpha);
-    if (isWriteTrueColorSupported())
-        files += FImageFileAccessor->getFilesWrittenTrueColor(QString());
+    TSaveFiles files = TAnimationFileAccessor::getSaveFiles(layerIdentifier);
+    files.add(trueColor ? FImageFileAccessor->getSaveFilesTrueColor(QString())
+                        : FImageFileAccessor->getSaveFiles(QString(), alpha));
     // The grid is written beside the sheet; its older form is removed.
-    files << sprite_sheet_side_file::JsonFileName(sheet) << sprite_sheet_side_file::FixedFileName(sheet);
-    files.removeDuplicates();
+    files.written << sprite_sheet_side_file::JsonFileName(sheet);
+    files.removed << sprite_sheet_side_file::FixedFileName(sheet);
+    files.written.removeDuplicates();
+    files.removed.removeDuplicates();
     return files;
 }
 

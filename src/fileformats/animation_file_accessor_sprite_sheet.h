@@ -46,8 +46,9 @@ public:
     bool isAppendingSupported() override { return true; }
     bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet planes) override;
     bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet planes) override;
-    using TAnimationFileAccessor::getFilesWritten;
-    QStringList getFilesWritten(const QString& layerIdentifier) override;
+    using TAnimationFileAccessor::getSaveFiles;
+    // Both ways of writing the sheet together.
+    TSaveFiles getSaveFiles(const QString& layerIdentifier) override;
 
     int32_t stripColumns() const { return FStripColumns; }
     int32_t stripRows() const { return FStripRows; }
@@ -57,6 +58,7 @@ public:
 
 protected:
     QString colorTablesRefusal(const TFramePlanes& framePlanes) const override;
+    TSaveFiles getSaveFilesOf(const QString& layerIdentifier, bool trueColor) override;
 
 private:
     // The frames of the range that the planes hold.

@@ -112,7 +112,8 @@ QString TImageFileAccessor::loadImage(TFramePlanes& framePlanes)
 
 QString TImageFileAccessor::writeImage(TFrame* colorFrame, TFrame* alphaFrame, const QString& layerIdentifier)
 {
-    DeleteSideFile(getPlaneFilename(fctAlpha, layerIdentifier));
+    if (const QString error = DeleteSideFile(getPlaneFilename(fctAlpha, layerIdentifier)); !error.isEmpty())
+        return error;
     TFramePlanes planes(colorFrame, alphaFrame);
     const TPlaneTypeSet enabled = planes.enabledPlaneTypes();
     if (enabled == TPlaneTypeSet{fctIndexedColor})
@@ -164,25 +165,46 @@ QString TImageFileAccessor::writeImage(int32_t frameIndex, const TFrameExportSet
 
 QStringList TImageFileAccessor::getFilesWritten(const QString& layerIdentifier, bool withAlpha)
 {
-    const QString picture = getPlaneFilename(fctIndexedColor, layerIdentifier);
-    // Written with the alpha plane, else removed as left over from before.
-    const QString alphaFile = getPlaneFilename(fctAlpha, layerIdentifier);
-    QStringList files{picture, alphaFile};
-    if (!writesPaletteSideFile(withAlpha))
-        return files;
-    files << getPaletteFilename(picture);
-    // An alpha side file is a picture of its own, with its own palette file.
-    if (withAlpha && mustWritePlanesWithDifferentFiles({fctIndexedColor, fctAlpha}))
-        files << getPaletteFilename(alphaFile);
-    return files;
+    return getSaveFiles(layerIdentifier, withAlpha).all();
 }
 
 QStringList TImageFileAccessor::getFilesWrittenTrueColor(const QString& layerIdentifier) const
 {
-    return QStringList{getPlaneFilename(fctIndexedColor, layerIdentifier)} + getTrueColorSideFiles(layerIdentifier);
+    return getSaveFilesTrueColor(layerIdentifier).all();
 }
 
 QStringList TImageFileAccessor::getFilesWrittenByExport(const TFrameExportSettings& settings)
+{
+    return getSaveFilesByExport(settings).all();
+}
+
+TSaveFiles TImageFileAccessor::getSaveFiles(const QString& layerIdentifier, bool withAlpha)
+{
+    const QString picture = getPlaneFilename(fctIndexedColor, layerIdentifier);
+    // Written with the alpha plane when the format keeps it apart, else
+    // removed as left over from before.
+    const QString alphaFile = getPlaneFilename(fctAlpha, layerIdentifier);
+    const bool alphaApart = withAlpha && mustWritePlanesWithDifferentFiles({fctIndexedColor, fctAlpha});
+    TSaveFiles files;
+    files.written << picture;
+    (alphaApart ? files.written : files.removed) << alphaFile;
+    if (!writesPaletteSideFile(withAlpha))
+        return files;
+    files.written << getPaletteFilename(picture);
+    // An alpha side file is a picture of its own, with its own palette file.
+    if (alphaApart)
+        files.written << getPaletteFilename(alphaFile);
+    return files;
+}
+
+TSaveFiles TImageFileAccessor::getSaveFilesTrueColor(const QString& layerIdentifier) const
+{
+    TSaveFiles files{{getPlaneFilename(fctIndexedColor, layerIdentifier)}, {}};
+    files.add(getTrueColorSideFiles(layerIdentifier));
+    return files;
+}
+
+TSaveFiles TImageFileAccessor::getSaveFilesByExport(const TFrameExportSettings& settings)
 {
     const TProjectLayerList layers =
         FProject != nullptr ? ExportLayers(*FProject, settings.layerSelection) : TProjectLayerList{};
@@ -193,16 +215,28 @@ QStringList TImageFileAccessor::getFilesWrittenByExport(const TFrameExportSettin
         return layer->framePlanes() != nullptr && layer->framePlanes()->contains(fctAlpha);
     };
     if (IsSingleLayerExport(layers, settings.flattenLayers) && !settings.flattenToBackgroundColor)
-        return getFilesWritten(QString(), hasAlpha(layers.front()));
+        return getSaveFiles(QString(), hasAlpha(layers.front()));
     if (!settings.flattenLayers) {
-        QStringList files;
+        TSaveFiles files;
         for (const TProjectLayer* layer : layers)
-            files << getFilesWritten(getLayerIdentifier(*layer), hasAlpha(layer));
+            files.add(getSaveFiles(getLayerIdentifier(*layer), hasAlpha(layer)));
         return files;
     }
     if (isWriteTrueColorSupported())
-        return getFilesWrittenTrueColor(QString());
-    return getFilesWritten(QString(), FProject->isAlphaEnabled());
+        return getSaveFilesTrueColor(QString());
+    return getSaveFiles(QString(), FProject->isAlphaEnabled());
+}
+
+QString TImageFileAccessor::layerFilesCollision(const TFrameExportSettings& settings) const
+{
+    if (FProject == nullptr)
+        return QString();
+    const TProjectLayerList layers = ExportLayers(*FProject, settings.layerSelection);
+    if (settings.flattenLayers || IsSingleLayerExport(layers, settings.flattenLayers))
+        return QString();
+    return LayerFilesCollision(layers, [this](const TProjectLayer& layer) {
+        return getPlaneFilename(fctIndexedColor, getLayerIdentifier(layer));
+    });
 }
 
 bool TImageFileAccessor::writesPaletteSideFile(bool) const
@@ -210,7 +244,7 @@ bool TImageFileAccessor::writesPaletteSideFile(bool) const
     return false;
 }
 
-QStringList TImageFileAccessor::getTrueColorSideFiles(const QString&) const
+TSaveFiles TImageFileAccessor::getTrueColorSideFiles(const QString&) const
 {
     return {};
 }

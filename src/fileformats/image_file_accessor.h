@@ -27,6 +27,7 @@
 #include "base/geometry_types.h"
 #include "base/pixel_types.h"
 #include "core/ui_events.h"
+#include "fileformats/accessor_support.h"
 #include "model/image/frame.h"
 #include "model/image/frame_planes.h"
 #include "model/image/plane_types.h"
@@ -109,6 +110,13 @@ public:
     // bound project: one picture, or one per layer when the layers are
     // written apart, each with its side files.
     QStringList getFilesWrittenByExport(const TFrameExportSettings& settings);
+    // The same files, those written apart from those removed.
+    TSaveFiles getSaveFiles(const QString& layerIdentifier, bool withAlpha);
+    TSaveFiles getSaveFilesTrueColor(const QString& layerIdentifier) const;
+    TSaveFiles getSaveFilesByExport(const TFrameExportSettings& settings);
+    // Why writeImage(frameIndex, settings) cannot write the layers apart: two
+    // of them would be written to one file. Empty when it can.
+    QString layerFilesCollision(const TFrameExportSettings& settings) const;
     void setQuantizeColorTable(const TRGBTable8& colors) { FQuantizeColorTable = colors; }
 
     int32_t quantizeColorCount() const { return FQuantizeColorCount; }
@@ -142,7 +150,7 @@ protected:
     // writes; withAlpha: the planes hold an alpha frame.
     virtual bool writesPaletteSideFile(bool withAlpha) const;
     // The side files writeImageTrueColor writes or removes besides its picture.
-    virtual QStringList getTrueColorSideFiles(const QString& layerIdentifier) const;
+    virtual TSaveFiles getTrueColorSideFiles(const QString& layerIdentifier) const;
     // Reads the ".pal" side file of FFilename into FColorTable; shows the
     // error in a message box and answers false on failure.
     bool loadSeparatePaletteFile();

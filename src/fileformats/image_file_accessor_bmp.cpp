@@ -210,7 +210,8 @@ QString TImageFileAccessorBmp24::writePlanes(const QString& fileName, TFramePlan
     const QString error = WriteBytes(fileName, bmp::EncodeTrueColor(bitmap));
     if (!error.isEmpty())
         return error;
-    DeleteSideFile(PlaneSideFileName(fileName, fctAlpha, QString()));
+    if (const QString removal = DeleteSideFile(PlaneSideFileName(fileName, fctAlpha, QString())); !removal.isEmpty())
+        return removal;
     if (FSaveTrueColorWithPalette) {
         if (const TRGBTable8* table = framePlanes.getRootRGBTablePtr()) {
             FColorTable = *table;
@@ -231,8 +232,7 @@ QString TImageFileAccessorBmp24::writeImageTrueColor(const TBaseBitmap& bitmap, 
                                      bmp::EncodeTrueColor(*converted));
     if (!error.isEmpty())
         return error;
-    DeleteSideFile(getPlaneFilename(fctAlpha, layerIdentifier));
-    return QString();
+    return DeleteSideFile(getPlaneFilename(fctAlpha, layerIdentifier));
 }
 
 QString TImageFileAccessorBmp24::getFileBoxDescription() const

@@ -48,8 +48,9 @@ public:
 
 protected:
     bool writesPaletteSideFile(bool) const override { return FSaveTrueColorWithPalette; }
-    QStringList getTrueColorSideFiles(const QString& layerIdentifier) const override
+    // The picture holds its alpha: a side file from before is removed.
+    TSaveFiles getTrueColorSideFiles(const QString& layerIdentifier) const override
     {
-        return {getPlaneFilename(fctAlpha, layerIdentifier)};
+        return {{}, {getPlaneFilename(fctAlpha, layerIdentifier)}};
     }
 };

@@ -360,17 +360,17 @@ QString TImageFileAccessorPng24::writeImageTrueColor(const TBaseBitmap& bitmap, 
                                                                    bitmap.getWidth() * 4, bitmap.getWidth(),
                                                                    bitmap.getHeight(), -1, ForwardProgress));
     });
-    if (result.isEmpty()) {
-        DeleteSideFile(getPlaneFilename(fctAlpha, layerIdentifier));
-        DeleteSideFile(getPaletteFilename(FFilename));
-    }
-    return result;
+    if (!result.isEmpty())
+        return result;
+    if (const QString error = DeleteSideFile(getPlaneFilename(fctAlpha, layerIdentifier)); !error.isEmpty())
+        return error;
+    return DeleteSideFile(getPaletteFilename(FFilename));
 }
 
-QStringList TImageFileAccessorPng24::getTrueColorSideFiles(const QString& layerIdentifier) const
+TSaveFiles TImageFileAccessorPng24::getTrueColorSideFiles(const QString& layerIdentifier) const
 {
     // Both are removed: the picture holds its alpha and has no palette.
-    return {getPlaneFilename(fctAlpha, layerIdentifier), getPaletteFilename(FFilename)};
+    return {{}, {getPlaneFilename(fctAlpha, layerIdentifier), getPaletteFilename(FFilename)}};
 }
 
 QString TImageFileAccessorPng24::getFileBoxDescription() const

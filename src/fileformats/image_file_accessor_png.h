@@ -69,7 +69,7 @@ public:
 
 protected:
     bool writesPaletteSideFile(bool) const override { return FSaveTrueColorWithPalette; }
-    QStringList getTrueColorSideFiles(const QString& layerIdentifier) const override;
+    TSaveFiles getTrueColorSideFiles(const QString& layerIdentifier) const override;
 
 private:
     std::unique_ptr<TPngioLibrary> FTrueColorLibrary;

@@ -157,7 +157,9 @@ QString TImageFileAccessorTga24::writePlanes(const QString& fileName, TFramePlan
         const QString error = saveBitmap(fileName, graphic);
         if (!error.isEmpty())
             return error;
-        DeleteSideFile(PlaneSideFileName(fileName, fctAlpha, QString()));
+        if (const QString removal = DeleteSideFile(PlaneSideFileName(fileName, fctAlpha, QString()));
+            !removal.isEmpty())
+            return removal;
         if (FSaveTrueColorWithPalette) {
             if (const TRGBTable8* table = framePlanes.getRootRGBTablePtr()) {
                 FColorTable = *table;

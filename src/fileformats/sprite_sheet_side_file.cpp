@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
@@ -122,6 +123,12 @@ bool Exists(const QString& imageFileName)
     return QFileInfo::exists(JsonFileName(imageFileName)) || QFileInfo::exists(FixedFileName(imageFileName));
 }
 
+QString FileRead(const QString& imageFileName)
+{
+    return QFileInfo::exists(FixedFileName(imageFileName)) ? FixedFileName(imageFileName)
+                                                           : JsonFileName(imageFileName);
+}
+
 QString Read(const QString& imageFileName, int32_t imageWidth, int32_t imageHeight,
              TSpriteSheetSideFileContent& content)
 {
@@ -175,7 +182,8 @@ QByteArray ToJson(const TSpriteSheetSideFileHeader& header, const std::vector<TE
 QString Write(const QString& imageFileName, const TSpriteSheetSideFileHeader& header,
               const std::vector<TExtraFrameData>& frames)
 {
-    QFile::remove(FixedFileName(imageFileName));
+    if (const QString error = RemoveFileThroughGate(FixedFileName(imageFileName)); !error.isEmpty())
+        return error;
     return WriteFileReplacing(JsonFileName(imageFileName), ToJson(header, frames));
 }
 

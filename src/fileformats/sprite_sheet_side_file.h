@@ -53,6 +53,8 @@ inline constexpr int32_t MaxFrames = 9999;
 QString JsonFileName(const QString& imageFileName);
 QString FixedFileName(const QString& imageFileName);
 bool Exists(const QString& imageFileName);
+// The side file Read takes: the fixed form when it exists, else the JSON one.
+QString FileRead(const QString& imageFileName);
 
 // Reads the side file of the image, when there is one, and checks it against
 // the image size: no grid cell may be empty of pixels and every frame entry
@@ -64,8 +66,9 @@ QString Read(const QString& imageFileName, int32_t imageWidth, int32_t imageHeig
 
 // The JSON text, members in the fixed order, indented.
 QByteArray ToJson(const TSpriteSheetSideFileHeader& header, const std::vector<TExtraFrameData>& frames);
-// Deletes the fixed-form file and replaces the JSON file; empty on success,
-// else the file system's message (the old file is then left whole).
+// Removes the fixed-form file (through the file gate) and replaces the JSON
+// file; empty on success, else the file system's message (the old file is
+// then left whole).
 QString Write(const QString& imageFileName, const TSpriteSheetSideFileHeader& header,
               const std::vector<TExtraFrameData>& frames);
 

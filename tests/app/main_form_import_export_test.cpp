@@ -29,6 +29,7 @@
 #include "app/application_services.h"
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_gate.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "core/preferences.h"
@@ -631,6 +632,8 @@ TEST_F(MainFormImportExportTest, APaletteSideFileThatCannotBeWrittenFailsTheSave
         << told.toStdString();
     EXPECT_FALSE(project->getActiveFrameSettings()->hasImageFile());
     EXPECT_TRUE(project->unsavedChanges());
+    // Nothing of the save was written.
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("side.png"))));
 }
 
 TEST_F(MainFormImportExportTest, TheTypePickedInASaveDialogDecidesTheWriterAndTheEnding)
@@ -1099,3 +1102,369 @@ TEST_F(MainFormImportExportTest, ATruncatedFileOfEveryReaderIsNamedWithItsReason
             EXPECT_EQ(shown().front(), test.text + QStringLiteral(" [") + cut + u']' + test.reason);
     }
 }
+
+// --- Saves through the armed file gate ------------------------------------------------------------
+
+namespace {
+
+// The program's rule for replacing files, as it runs: the gate armed and
+// each command in its own scope.
+class MainFormGatedSaveTest : public MainFormImportExportTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormImportExportTest::SetUp();
+        ArmFileGate({});
+    }
+    void TearDown() override
+    {
+        DisarmFileGate();
+        MainFormImportExportTest::TearDown();
+    }
+    void run(const char* name)
+    {
+        const TFileCommandScope command;
+        item(name)->trigger();
+        AppEventQueue()->processQueuedEvents();
+    }
+    void runWithFile(const char* name, const QString& file)
+    {
+        chosenFiles = {file};
+        run(name);
+    }
+    // A file of the user's beside the saves.
+    QString usersFile(const QString& name)
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("the user's " + name.toUtf8()) > 0);
+        return file.fileName();
+    }
+    static QByteArray bytesOf(const QString& file)
+    {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    }
+    // Two layers, "Layer 1" and the given caption; the layers are written apart.
+    TProject* openTwoLayers(int32_t frames, const QString& second = QStringLiteral("Layer 2"))
+    {
+        TProject* project = openProject(4, 2, frames);
+        project->layerStack()->activeLayer()->setCaption(QStringLiteral("Layer 1"));
+        TProjectLayer* layer = project->layerStack()->appendLayer(TProjectLayer::ltMultiFrame);
+        EXPECT_NE(layer, nullptr);
+        if (layer != nullptr)
+            layer->setCaption(second);
+        project->frameExportSettings.flattenLayers = false;
+        project->frameExportSettings.defined = true;
+        TMainFormDialogSlots dialogs = form->dialogSlots();
+        dialogs.frameExportSettings = [](TProject&, int32_t) { return true; };
+        form->setDialogSlots(dialogs);
+        return project;
+    }
+    void clearShown()
+    {
+        messages.clear();
+        ui->shownMessages.clear();
+    }
+};
+
+// A save that did not write its main file (the layers written apart) leaves
+// no stored name pointing at it: the title does not take the user's own file
+// and the next save by key asks for a name.
+TEST_F(MainFormGatedSaveTest, AStoredNameIsOnlyAFileTheSaveWrote)
+{
+    for (const char* command : {"miSaveAnimationAs", "miSaveImageAs"}) {
+        SCOPED_TRACE(command);
+        const bool image = QByteArray(command) == "miSaveImageAs";
+        const QString name = image ? QStringLiteral("keep") : QStringLiteral("ml");
+        const QString users = usersFile(name + QStringLiteral(".gif"));
+        const QByteArray before = bytesOf(users);
+        TProject* project = openTwoLayers(2);
+        pickedTypes = {TypePosition(image ? "images" : "animations", "gif")};
+        runWithFile(command, path(name));
+        EXPECT_TRUE(QFileInfo::exists(path(name + QStringLiteral("-Layer 1.gif"))));
+        EXPECT_TRUE(QFileInfo::exists(path(name + QStringLiteral("-Layer 2.gif"))));
+        EXPECT_EQ(bytesOf(users), before);
+        EXPECT_EQ(image ? project->getActiveFrameSettings()->imageFileName : project->animationFileName, QString());
+
+        // Flattened now: the key asks for a name, which the user cancels.
+        project->frameExportSettings.flattenLayers = true;
+        const size_t asked = requests.size();
+        chosenFiles.clear();
+        chosenFile.reset();
+        run(image ? "miSaveImage" : "miSaveAnimation");
+        EXPECT_EQ(requests.size(), asked + 1);
+        EXPECT_EQ(bytesOf(users), before);
+    }
+}
+
+// A save by its key replaces unasked only what the last confirmed save under
+// its name wrote. Any other file it would replace or remove is named first;
+// No leaves every file as it was, Yes writes.
+TEST_F(MainFormGatedSaveTest, ASaveByItsKeyAsksBeforeReplacingAFileItsLastSaveDidNotWrite)
+{
+    struct TKeyCase
+    {
+        const char* name;
+        const char* mainFile;
+        const char* saveAs; // the save that stores the name, flattened
+        const char* key;
+        const char* typeList;
+        const char* typeId;
+        QStringList users;  // the user's files beside it afterwards
+        bool perLayer;      // the key save writes the layers apart
+    };
+    const TKeyCase cases[] = {
+        {"walk", "walk.gif", "miSaveAnimationAs", "miSaveAnimation", "animations", "gif",
+         {QStringLiteral("walk-Layer 1.gif"), QStringLiteral("walk-Layer 2.gif")}, true},
+        {"keep", "keep.png", "miSaveImageAs", "miSaveImage", "images", "png",
+         {QStringLiteral("keep-Layer 1.png"), QStringLiteral("keep-Layer 2.png")}, true},
+        {"tc", "tc.png", "miSaveImageAs", "miSaveImage", "images", "png24",
+         {QStringLiteral("tc.pal"), QStringLiteral("tc.alpha.png")}, false},
+    };
+    for (const TKeyCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        TProject* project = openTwoLayers(2);
+        project->frameExportSettings.flattenLayers = true;
+        const QString name = QString::fromLatin1(test.name);
+        pickedTypes = {TypePosition(test.typeList, test.typeId)};
+        runWithFile(test.saveAs, path(name));
+        const QString main = path(QString::fromLatin1(test.mainFile));
+        ASSERT_TRUE(QFileInfo::exists(main)) << shown().join(u'\n').toStdString();
+        QStringList users;
+        for (const QString& file : test.users)
+            users << usersFile(file);
+        std::vector<QByteArray> before;
+        for (const QString& file : users)
+            before.push_back(bytesOf(file));
+        project->frameExportSettings.flattenLayers = !test.perLayer;
+        clearShown();
+        const size_t dialogs = requests.size();
+        ui->messageAnswers = {mrNo};
+        answers = {mrNo};
+        run(test.key);
+        EXPECT_EQ(requests.size(), dialogs);
+        ASSERT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+        for (const QString& file : users)
+            EXPECT_TRUE(shown().front().contains(file)) << shown().front().toStdString();
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(bytesOf(users[qsizetype(i)]), before[i]) << users[qsizetype(i)].toStdString();
+
+        // Yes: the save goes through the armed gate.
+        clearShown();
+        ui->messageAnswers = {mrYes};
+        answers = {mrYes};
+        run(test.key);
+        EXPECT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+        if (test.perLayer)
+            for (size_t i = 0; i < before.size(); ++i)
+                EXPECT_NE(bytesOf(users[qsizetype(i)]), before[i]) << users[qsizetype(i)].toStdString();
+        else
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tc.alpha.png"))));
+    }
+}
+
+// A stored name from a project file, or one whose layers were since written
+// flattened: the key save asks before it replaces a file no save wrote, and
+// once that save is confirmed, the next replaces it unasked.
+TEST_F(MainFormGatedSaveTest, AStoredFileNoSaveWroteIsAskedAboutAndThenNotAgain)
+{
+    TProject* project = openProject(4, 2, 2);
+    const QString users = usersFile(QStringLiteral("ml.gif"));
+    const QByteArray before = bytesOf(users);
+    project->animationFileName = users;
+    project->animationFileType = QStringLiteral("gif");
+    project->frameExportSettings.defined = true;
+    clearShown();
+    ui->messageAnswers = {mrNo};
+    answers = {mrNo};
+    run("miSaveAnimation");
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().front(), users + QStringLiteral(" exists!\nOverwrite?"));
+    EXPECT_EQ(bytesOf(users), before);
+
+    ui->messageAnswers = {mrYes};
+    answers = {mrYes};
+    run("miSaveAnimation");
+    EXPECT_TRUE(bytesOf(users).startsWith("GIF8"));
+    clearShown();
+    run("miSaveAnimation");
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+    EXPECT_EQ(SavedFilesOf(users), QStringList{users});
+}
+
+// Files the save removes are told as removed, in the words of what they are;
+// Yes removes them and writes the picture.
+TEST_F(MainFormGatedSaveTest, AFileTheSaveRemovesIsToldAsRemoved)
+{
+    openTwoLayers(1)->frameExportSettings.flattenLayers = true;
+    const QString palette = usersFile(QStringLiteral("keep.pal"));
+    const QString alpha = usersFile(QStringLiteral("keep.alpha.png"));
+    clearShown();
+    pickedTypes = {TypePosition("images", "png24")};
+    ui->messageAnswers = {mrYes};
+    answers = {mrYes};
+    runWithFile("miSaveImageAs", path(QStringLiteral("keep")));
+    ASSERT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+    EXPECT_EQ(shown().front(),
+              QStringLiteral("The Alpha Transparency file ") + alpha
+                  + QStringLiteral(" beside keep.png is removed: this save writes none.\n"
+                                   "The Palette file ")
+                  + palette
+                  + QStringLiteral(" beside keep.png is removed: the picture holds its colours itself.\nOverwrite?"));
+    EXPECT_FALSE(QFileInfo::exists(palette));
+    EXPECT_FALSE(QFileInfo::exists(alpha));
+    EXPECT_TRUE(bytesOf(path(QStringLiteral("keep.png"))).startsWith("\x89PNG"));
+
+    // A sprite sheet's older grid file is removed as well.
+    TProject* sheet = openProject(4, 2, 2);
+    const QString png = path(QStringLiteral("sheet.png"));
+    const QString grid = usersFile(QStringLiteral("sheet.asd"));
+    sheet->animationFileName = png;
+    sheet->animationFileType = QStringLiteral("spng");
+    sheet->spriteSheetRows = 1;
+    sheet->frameExportSettings.defined = true;
+    clearShown();
+    ui->messageAnswers = {mrNo};
+    answers = {mrNo};
+    run("miSaveAnimation");
+    ASSERT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+    EXPECT_TRUE(shown().front().contains(QStringLiteral("The older Grid file ") + grid
+                                         + QStringLiteral(" beside sheet.png is removed")))
+        << shown().front().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(grid));
+    EXPECT_FALSE(QFileInfo::exists(png));
+}
+
+// Two layers of one name would be one file: the save says so before anything
+// is written, and its dialog comes back.
+TEST_F(MainFormGatedSaveTest, LayersOfOneNameAreRefusedBeforeAnythingIsWritten)
+{
+    for (const char* command : {"miSaveAnimationAs", "miSaveImageAs"}) {
+        SCOPED_TRACE(command);
+        openTwoLayers(2, QStringLiteral("Layer 1"));
+        clearShown();
+        const size_t asked = requests.size();
+        chosenFiles = {path(QStringLiteral("same"))};
+        pickedTypes = {TypePosition(QByteArray(command) == "miSaveImageAs" ? "images" : "animations", "gif")};
+        run(command);
+        EXPECT_EQ(requests.size(), asked + 2);
+        ASSERT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+        EXPECT_EQ(shown().front(), QStringLiteral("The Layers \"Layer 1\" and \"Layer 1\" would both be written as ")
+                                       + path(QStringLiteral("same-Layer 1.gif"))
+                                       + QStringLiteral(". Nothing was written: give the Layers different Names."));
+        EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList());
+    }
+}
+
+// A save one of whose files cannot be put in place (replaced or removed)
+// changes no file, says so naming it, and brings its dialog back.
+TEST_F(MainFormGatedSaveTest, ASaveWithAFileThatCannotBeReplacedChangesNothing)
+{
+    struct TFailCase
+    {
+        const char* command;
+        const char* typeList;
+        const char* typeId;
+        bool perLayer;
+        QStringList users;
+        const char* failing;
+    };
+    const TFailCase cases[] = {
+        {"miSaveAnimationAs", "animations", "gif", true,
+         {QStringLiteral("ro-Layer 1.gif"), QStringLiteral("ro-Layer 2.gif")}, "ro-Layer 2.gif"},
+        {"miSaveImageAs", "images", "png24", false, {QStringLiteral("ro.png"), QStringLiteral("ro.alpha.png")},
+         "ro.alpha.png"},
+    };
+    for (const TFailCase& test : cases) {
+        SCOPED_TRACE(test.failing);
+        TProject* project = openTwoLayers(2);
+        project->frameExportSettings.flattenLayers = !test.perLayer;
+        QStringList users;
+        std::vector<QByteArray> before;
+        for (const QString& file : test.users) {
+            users << usersFile(file);
+            before.push_back(bytesOf(users.last()));
+        }
+        const QString failing = path(QString::fromLatin1(test.failing));
+        const QStringList inFolder = QDir(files.path()).entryList(QDir::Files);
+        InjectCommitFailureForTesting(failing, EPERM);
+        clearShown();
+        const size_t asked = requests.size();
+        chosenFiles = {path(QStringLiteral("ro"))};
+        pickedTypes = {TypePosition(test.typeList, test.typeId)};
+        ui->messageAnswers = {mrYes};
+        answers = {mrYes};
+        run(test.command);
+        EXPECT_EQ(requests.size(), asked + 2);
+        const QStringList errors = shown().filter(failing);
+        ASSERT_EQ(errors.size(), 2) << shown().join(u'\n').toStdString(); // the question, the error
+        EXPECT_EQ(errors.filter(SystemReason(EPERM)).size(), 1) << shown().join(u'\n').toStdString();
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(bytesOf(users[qsizetype(i)]), before[i]) << users[qsizetype(i)].toStdString();
+        EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), inFolder);
+        EXPECT_EQ(project->animationFileName, QString());
+        EXPECT_FALSE(project->getActiveFrameSettings()->hasImageFile());
+    }
+}
+
+// A file the user opened is what its save by key may replace: no question.
+TEST_F(MainFormGatedSaveTest, AnOpenedFileIsSavedBackByItsKeyUnasked)
+{
+    const QString gif = writeAnimation(5, 3, 2, QStringLiteral("walk.gif"));
+    QImage image(6, 2, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
+    image.fill(1);
+    const QString png = path(QStringLiteral("still.png"));
+    ASSERT_TRUE(image.save(png));
+    // Both are the user's own now, not a save's of this run.
+    RecordSavedFiles(gif, {});
+    const struct
+    {
+        const char* open;
+        QString file;
+        const char* key;
+    } cases[] = {{"miLoadAnimation", gif, "miSaveAnimation"}, {"miLoadImage", png, "miSaveImage"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        runWithFile(c.open, c.file);
+        clearShown();
+        const size_t asked = requests.size();
+        run(c.key);
+        EXPECT_EQ(requests.size(), asked);
+        EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+        EXPECT_EQ(SavedFilesOf(c.file), QStringList{c.file});
+    }
+    EXPECT_EQ(framesIn(gif), 2);
+}
+
+// The brush saves write all or nothing too: a file that cannot be put in
+// place leaves the user's as it was, is named, and the dialog comes back.
+TEST_F(MainFormGatedSaveTest, ABrushSaveThatCannotBePutInPlaceChangesNothing)
+{
+    openProject(4, 2, 2);
+    const struct
+    {
+        const char* command;
+        const char* list;
+        const char* file;
+    } cases[] = {{"miSaveBrush", "images", "pen.gif"}, {"miSaveAnimBrush", "animations", "pens.gif"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString users = usersFile(QString::fromLatin1(c.file));
+        const QByteArray before = bytesOf(users);
+        InjectCommitFailureForTesting(users, EPERM);
+        clearShown();
+        const size_t asked = requests.size();
+        chosenFiles = {users};
+        pickedTypes = {TypePosition(c.list, "gif")};
+        ui->messageAnswers = {mrYes};
+        answers = {mrYes};
+        run(c.command);
+        EXPECT_EQ(requests.size(), asked + 2);
+        EXPECT_EQ(shown().filter(SystemReason(EPERM)).size(), 1) << shown().join(u'\n').toStdString();
+        EXPECT_EQ(bytesOf(users), before);
+    }
+}
+
+} // namespace

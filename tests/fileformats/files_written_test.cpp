@@ -68,6 +68,16 @@ QStringList NamesIn(const QString& folder, const QStringList& files)
     return names;
 }
 
+// What the list tells as written is on disk after the write, what it tells
+// as removed is not.
+void ExpectWrittenAndRemovedAsTold(const TSaveFiles& files)
+{
+    for (const QString& file : files.written)
+        EXPECT_TRUE(QFileInfo::exists(file)) << "told as written: " << file.toStdString();
+    for (const QString& file : files.removed)
+        EXPECT_FALSE(QFileInfo::exists(file)) << "told as removed: " << file.toStdString();
+}
+
 class FilesWrittenTest : public FormatTest
 {
 protected:
@@ -124,9 +134,11 @@ TEST_F(FilesWrittenTest, ASingleImageNamesEveryFileItReplacesOrRemovesAndNoOther
                 writer->setSaveTrueColorWithPalette(withPalette);
                 writer->setFilename(QDir(folder).filePath("pic." + ending));
                 const QStringList listed = NamesIn(folder, writer->getFilesWritten(QString(), withAlpha));
+                const TSaveFiles told = writer->getSaveFiles(QString(), withAlpha);
                 const auto before = Snapshot(folder);
                 ASSERT_EQ(writer->writeImage(color.get(), withAlpha ? &alpha : nullptr, QString()), QString());
                 EXPECT_EQ(listed, Touched(before, Snapshot(folder)));
+                ExpectWrittenAndRemovedAsTold(told);
             }
 }
 
@@ -158,8 +170,10 @@ protected:
         writer.reset();
         writer.setFilename(QDir(folder).filePath(QStringLiteral("walk.") + writer.getFileExtension()));
         const QStringList listed = NamesIn(folder, writer.getFilesWrittenByExport(project->frameExportSettings));
+        const TSaveFiles told = writer.getSaveFilesByExport(project->frameExportSettings);
         const auto before = Snapshot(folder);
         ASSERT_EQ(writer.writeImage(1, project->frameExportSettings), QString());
+        ExpectWrittenAndRemovedAsTold(told);
         const QStringList touched = Touched(before, Snapshot(folder));
         // A listed file that is not there may stay absent (an alpha side file
         // removed when there is none).
@@ -200,6 +214,24 @@ TEST_F(ExportFilesTest, ASingleLayerNamesThePaletteWrittenBesideIt)
     expectListedAsTouched(png24, QStringLiteral("single"), {"walk.png", "walk.pal"});
     EXPECT_TRUE(NamesIn(path(QStringLiteral("single")), png24.getFilesWrittenByExport(project->frameExportSettings))
                     .contains(QStringLiteral("walk.pal")));
+}
+
+// A merged sheet in true colour holds its colours itself: the palette beside
+// it is told as removed, and is.
+TEST_F(ExportFilesTest, AMergedTrueColorSheetTellsItsPaletteAsRemoved)
+{
+    TFakeSpriteSheetDialogs dialogs;
+    dialogs.rowsAnswer = 1;
+    project->frameExportSettings.flattenLayers = true;
+    const QString folder = folderWith(QStringLiteral("sheet-merged"), {"walk.png", "walk.pal", "walk.asd"});
+    TAnimationFileAccessorPng24 sheet{QStringLiteral(TESSARY_PNGIO_DIR)};
+    sheet.reset();
+    sheet.setProject(project.get());
+    sheet.setFilename(QDir(folder).filePath(QStringLiteral("walk.png")));
+    const TSaveFiles told = sheet.getSaveFilesByExport();
+    EXPECT_TRUE(told.removed.contains(QDir(folder).filePath(QStringLiteral("walk.pal"))));
+    ASSERT_EQ(sheet.writeAnimation(), QString());
+    ExpectWrittenAndRemovedAsTold(told);
 }
 
 // The animation's list follows its export settings: merged, one file; apart,
@@ -254,6 +286,27 @@ TEST_F(FilesWrittenTest, ASideFileIsToldByWhatItIs)
         EXPECT_EQ(files.beside[i].sentence, sentences[i]);
 }
 
+// A removed file is told as removed, in the words of what it is.
+TEST_F(FilesWrittenTest, ARemovedSideFileIsToldAsRemoved)
+{
+    const QString folder = path(QStringLiteral("removed"));
+    const auto in = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
+    const TFilesToWrite files = FilesToWrite(TSaveFiles{{in("walk.png"), in("walk.asd.json")},
+                                                        {in("walk.alpha.png"), in("walk.pal"), in("walk.asd"),
+                                                         in("old.png"), in("walk.asd.json")}});
+    EXPECT_EQ(files.named, QStringList{in("walk.png")});
+    const QStringList sentences{
+        "The Grid of walk.png is written beside it as " + in("walk.asd.json") + ", which exists.",
+        "The Alpha Transparency file " + in("walk.alpha.png") + " beside walk.png is removed: this save writes none.",
+        "The Palette file " + in("walk.pal") + " beside walk.png is removed: the picture holds its colours itself.",
+        "The older Grid file " + in("walk.asd") + " beside walk.png is removed: the Grid is written as .asd.json.",
+        "The File " + in("old.png") + " is removed.",
+    };
+    ASSERT_EQ(files.beside.size(), sentences.size());
+    for (qsizetype i = 0; i < sentences.size(); ++i)
+        EXPECT_EQ(files.beside[i].sentence, sentences[i]);
+}
+
 TEST_F(FilesWrittenTest, ASpriteSheetNamesItsGridFiles)
 {
     TFakeSpriteSheetDialogs dialogs;
@@ -271,9 +324,12 @@ TEST_F(FilesWrittenTest, ASpriteSheetNamesItsGridFiles)
     sheet.setProject(&project);
     sheet.setFilename(QDir(folder).filePath(QStringLiteral("walk.bmp")));
     const QStringList listed = NamesIn(folder, sheet.getFilesWritten());
+    const TSaveFiles told = sheet.getSaveFiles();
+    EXPECT_TRUE(told.removed.contains(QDir(folder).filePath(QStringLiteral("walk.asd"))));
     const auto before = Snapshot(folder);
     ASSERT_EQ(sheet.writeAnimation(planes, QString()), QString());
     EXPECT_EQ(listed, Touched(before, Snapshot(folder)));
+    ExpectWrittenAndRemovedAsTold(told);
 }
 
 } // namespace

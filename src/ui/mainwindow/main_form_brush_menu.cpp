@@ -44,6 +44,7 @@
 #include "tools/framework/tool_manager.h"
 #include "ui/common/save_file_dialog.h"
 #include "ui/common/file_type_positions.h"
+#include "ui/mainwindow/save_file_rules.h"
 #include "ui/mainwindow/true_color_reduction.h"
 #include "ui/mainwindow/busy_cursor.h"
 #include "ui/mainwindow/main_form.h"
@@ -603,32 +604,36 @@ void TMainForm::saveBrushCommand()
     const auto refusal = [brush](TImageFileAccessor& candidate) {
         return candidate.framesRefusal(brush->getCurrentFrame(fctIndexedColor), brush->getCurrentFrame(fctAlpha));
     };
-    // No to the overwrite question brings the dialog back.
+    // No to the overwrite question, or a write that failed and so changed
+    // no file, brings the dialog back.
     const auto check = [brush](const QString& fileName, TImageFileAccessor& candidate) {
         candidate.setProject(nullptr);
         candidate.reset();
         candidate.setFilename(fileName);
         const bool alpha = brush->getCurrentFrame(fctAlpha) != nullptr;
-        return ConfirmOverwrite(FilesToWrite(candidate.getFilesWritten(QString(), alpha))) ? TChosenFile::write
-                                                                                           : TChosenFile::askAgain;
+        const TSaveFiles files = candidate.getSaveFiles(QString(), alpha);
+        if (!ConfirmSaveFiles(files, true, fileName))
+            return TChosenFile::askAgain;
+        candidate.setTransparentColor(brush->transparentColor());
+        QStringList written;
+        const QString error = WriteAllOrNothing(
+            [&] {
+                return candidate.writeImage(brush->getCurrentFrame(fctIndexedColor), brush->getCurrentFrame(fctAlpha),
+                                            QString());
+            },
+            files, written);
+        if (error.isEmpty())
+            return TChosenFile::write;
+        ShowErrorMessage(error);
+        return TChosenFile::askAgain;
     };
     const auto chosen =
         AskForFileAndWriter(this, "Save Brush", manager->imageWriteFileFilter(), manager->imageWriteFileAccessors(),
                             AppPresets.defaultImageFileType, refusal, check);
     TImageFileAccessor* writer = chosen ? chosen->second : nullptr;
-    if (writer == nullptr) {
-        RefreshViewCursor();
-        return;
-    }
-    const QString fileName = chosen->first;
-    AppPresets.defaultImageFileType = writer->getFileTypeId();
-    writer->setTransparentColor(brush->transparentColor());
-    const QString error =
-        writer->writeImage(brush->getCurrentFrame(fctIndexedColor), brush->getCurrentFrame(fctAlpha), QString());
-    if (!error.isEmpty()) {
-        ShowErrorMessage(error);
-    } else {
-        AddRecentFile(fileName);
+    if (writer != nullptr) {
+        AppPresets.defaultImageFileType = writer->getFileTypeId();
+        AddRecentFile(chosen->first);
         rebuildRecentFilesMenu();
     }
     RefreshViewCursor();
@@ -647,24 +652,28 @@ void TMainForm::saveAnimBrushCommand()
         candidate.reset();
         return candidate.planesRefusal(brush->framePlanes());
     };
-    const auto check = [project](const QString& fileName, TAnimationFileAccessor& candidate) {
+    const auto check = [project, brush](const QString& fileName, TAnimationFileAccessor& candidate) {
         candidate.reset();
         candidate.setProject(project);
         candidate.setFilename(fileName);
-        return ConfirmOverwrite(FilesToWrite(candidate.getFilesWritten())) ? TChosenFile::write
-                                                                           : TChosenFile::askAgain;
+        const TSaveFiles files = candidate.getSaveFiles();
+        if (!ConfirmSaveFiles(files, true, fileName))
+            return TChosenFile::askAgain;
+        candidate.setTransparentColor(brush->transparentColor());
+        QStringList written;
+        const QString error = WriteAllOrNothing(
+            [&] { return candidate.writeAnimation(brush->framePlanes(), QString()); }, files, written);
+        if (error.isEmpty())
+            return TChosenFile::write;
+        ShowErrorMessage(error);
+        return TChosenFile::askAgain;
     };
     const auto chosen =
         AskForFileAndWriter(this, "Save AnimBrush", manager->animationWriteFileFilter(),
                             manager->animationWriteFileAccessors(), AppPresets.defaultAnimationFileType, refusal,
                             check);
     TAnimationFileAccessor* writer = chosen ? chosen->second : nullptr;
-    if (writer == nullptr)
-        return;
-    AppPresets.defaultAnimationFileType = writer->getFileTypeId();
-    writer->setTransparentColor(brush->transparentColor());
-    const QString error = writer->writeAnimation(brush->framePlanes(), QString());
-    if (!error.isEmpty())
-        ShowErrorMessage(error);
+    if (writer != nullptr)
+        AppPresets.defaultAnimationFileType = writer->getFileTypeId();
     RefreshViewCursor();
 }

@@ -14,6 +14,7 @@
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/recent_files.h"
@@ -37,6 +38,7 @@
 #include "ui/common/file_type_positions.h"
 #include "ui/mainwindow/main_form.h"
 #include "ui/mainwindow/menu_command_support.h"
+#include "ui/mainwindow/save_file_rules.h"
 
 namespace {
 
@@ -155,11 +157,13 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
     const int32_t frameIndex = project.getActiveFrameIndex();
     const TFrameExportSettings& settings = project.frameExportSettings;
     bool settingsAsked = false;
+    QStringList written;
     // The questions once the file and its type are known, the overwrite
     // question last, when the settings have decided which files are written;
-    // then the write. No to a question, or a write that failed and left
-    // every file as it was, brings the save dialog back.
+    // then the write, all of its files or none. No to a question, or a failed
+    // write, brings the save dialog back.
     const auto check = [&](const QString& chosenFile, TImageFileAccessor& candidate) {
+        const TChosenFile notWritten = withDialog ? TChosenFile::askAgain : TChosenFile::cancel;
         if (withDialog && project.isAlphaEnabled() && candidate.mustWritePlanesWithDifferentFiles(ColorAndAlpha)
             && !ConfirmAlphaInSeparateFile())
             return TChosenFile::askAgain;
@@ -168,26 +172,31 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
         settingsAsked = true;
         candidate.setProject(&project);
         candidate.reset();
-        candidate.setFilename(ReplaceFileExtension(chosenFile, candidate.getFileExtension()));
+        const QString target = ReplaceFileExtension(chosenFile, candidate.getFileExtension());
+        candidate.setFilename(target);
         AppPresets.imageSaveFolder = QFileInfo(chosenFile).absolutePath();
         AppPresets.defaultImageFileType = candidate.getFileTypeId();
-        const QStringList files = candidate.getFilesWrittenByExport(settings);
-        if (withDialog && !ConfirmOverwrite(FilesToWrite(files)))
-            return TChosenFile::askAgain;
-        const std::vector<TFileState> before = FileStates(files);
+        if (const QString collision = candidate.layerFilesCollision(settings); !collision.isEmpty()) {
+            ShowErrorMessage(collision);
+            return notWritten;
+        }
+        const TSaveFiles files = candidate.getSaveFilesByExport(settings);
+        if (!ConfirmSaveFiles(files, withDialog, target))
+            return notWritten;
         candidate.setTransparentColor(
             project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
-        QString error;
-        {
-            const TPatternDrawingPause pause(project);
-            TProcessingUtil::cancelAnyTooling(&project, false, false, false);
-            const TBusyCursorScope hourglass;
-            error = candidate.writeImage(frameIndex, settings);
-        }
+        const QString error = WriteAllOrNothing(
+            [&] {
+                const TPatternDrawingPause pause(project);
+                TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+                const TBusyCursorScope hourglass;
+                return candidate.writeImage(frameIndex, settings);
+            },
+            files, written);
         if (error.isEmpty())
             return TChosenFile::write;
         ShowErrorMessage(error);
-        return withDialog && FileStates(files) == before ? TChosenFile::askAgain : TChosenFile::cancel;
+        return notWritten;
     };
     if (withDialog) {
         const int32_t position = PreselectedTypePosition(writers, hasImageFile ? frame->imageFileType : QString(),
@@ -209,11 +218,16 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
         return false;
     file = ReplaceFileExtension(file, writer->getFileExtension());
     const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
-    if (settings.flattenLayers || LayersWithPixels(project, settings.layerSelection) == 1)
+    // The stored name is a file this save wrote: after the layers were
+    // written apart there is none, and the next save asks for a name.
+    const bool mainFileWritten = written.contains(file);
+    if (mainFileWritten && (settings.flattenLayers || LayersWithPixels(project, settings.layerSelection) == 1))
         AddRecentFile(file);
     rebuildRecentFilesMenu();
-    frame->imageFileName = file;
+    frame->imageFileName = mainFileWritten ? file : QString();
     frame->imageFileType = writer->getFileTypeId();
+    if (mainFileWritten)
+        RecordSavedFiles(file, written);
     PostFileNamingChanged(project);
     FLastExportLosses = ExportLosses(project, 1, alphaInSideFile);
     if (!project.hasProjectFile() && FLastExportLosses.none())
@@ -234,12 +248,15 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
     TAnimationFileAccessor* writer = WriterAtPosition(writers, storedPosition);
     bool settingsAsked = false;
     TExportFrameRange range;
+    QStringList written;
     // As for an image: the overwrite question last, naming the files the
-    // export settings decide on (one per layer, say), then the write; No, or
-    // a failed write that left every file as it was, brings the dialog back.
+    // export settings decide on (one per layer, say), then the write, all of
+    // its files or none; No, or a failed write, brings the dialog back.
     const auto check = [&](const QString& chosenFile, TAnimationFileAccessor& candidate) {
+        const TChosenFile notWritten = withDialog ? TChosenFile::askAgain : TChosenFile::cancel;
         candidate.reset();
-        candidate.setFilename(ReplaceFileExtension(chosenFile, candidate.getFileExtension()));
+        const QString target = ReplaceFileExtension(chosenFile, candidate.getFileExtension());
+        candidate.setFilename(target);
         candidate.setProject(&project);
         AppPresets.animationSaveFolder = QFileInfo(chosenFile).absolutePath();
         AppPresets.defaultAnimationFileType = candidate.getFileTypeId();
@@ -249,9 +266,13 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
         if (!settingsAsked && !ensureFrameExportSettings(project, prompt, -1))
             return TChosenFile::cancel;
         settingsAsked = true;
-        const QStringList files = candidate.getFilesWrittenByExport();
-        if (withDialog && !ConfirmOverwrite(FilesToWrite(files)))
-            return TChosenFile::askAgain;
+        if (const QString collision = candidate.layerFilesCollision(); !collision.isEmpty()) {
+            ShowErrorMessage(collision);
+            return notWritten;
+        }
+        const TSaveFiles files = candidate.getSaveFilesByExport();
+        if (!ConfirmSaveFiles(files, withDialog, target))
+            return notWritten;
         // A type picked in the dialog asks its own options again.
         if (withDialog) {
             project.AviCompressOptionsDefined = false;
@@ -266,18 +287,18 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
         range = ExportFrameRange(settings, frameCount);
         candidate.setFirstFrame(range.firstFrame);
         candidate.setFramesToProcess(range.framesToProcess);
-        const std::vector<TFileState> before = FileStates(files);
-        QString error;
-        {
-            const TPatternDrawingPause pause(project);
-            TProcessingUtil::cancelAnyTooling(&project, false, false, false);
-            const TBusyCursorScope hourglass;
-            error = candidate.writeAnimation();
-        }
+        const QString error = WriteAllOrNothing(
+            [&] {
+                const TPatternDrawingPause pause(project);
+                TProcessingUtil::cancelAnyTooling(&project, false, false, false);
+                const TBusyCursorScope hourglass;
+                return candidate.writeAnimation();
+            },
+            files, written);
         if (error.isEmpty())
             return TChosenFile::write;
         ShowErrorMessage(error);
-        return withDialog && FileStates(files) == before ? TChosenFile::askAgain : TChosenFile::cancel;
+        return notWritten;
     };
     if (withDialog) {
         const int32_t position =
@@ -308,10 +329,14 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
     const bool alphaInSideFile = writer->mustWritePlanesWithDifferentFiles(ColorAndAlpha);
     const TFrameExportSettings& settings = project.frameExportSettings;
     const int32_t frameCount = project.getFrameCount();
-    project.animationFileName = file;
+    // As for an image: the stored name is a file this save wrote.
+    const bool mainFileWritten = written.contains(file);
+    project.animationFileName = mainFileWritten ? file : QString();
     project.animationFileType = writer->getFileTypeId();
+    if (mainFileWritten)
+        RecordSavedFiles(file, written);
     PostFileNamingChanged(project);
-    if (settings.flattenLayers || LayersWithPixels(project, settings.layerSelection) == 1)
+    if (mainFileWritten && (settings.flattenLayers || LayersWithPixels(project, settings.layerSelection) == 1))
         AddRecentFile(file);
     rebuildRecentFilesMenu();
     const int32_t framesWritten = range.framesToProcess == 0 ? frameCount : range.framesToProcess;
@@ -347,52 +372,74 @@ void TMainForm::saveAsSingleImagesCommand()
         return;
     RefreshViewCursor();
     const TFrameExportSettings& settings = project->frameExportSettings;
-    TImageFileAccessor* writer = nullptr;
-    QStringList files;
-    // One question names every file of the series that exists; No brings the
+    // One question names every file of the series that exists; the series is
+    // then written whole or not at all. No, or a failed write, brings the
     // dialog back with the user's words, which the settings keep.
     for (;;) {
         const TFrameExportSettings before = project->frameExportSettings;
         const std::optional<QString> typeId = FDialogs.saveAsSingleImages(*project);
-        writer = typeId ? WriterAtPosition(manager->imageWriteFileAccessors(),
-                                           FileTypePosition(manager->imageWriteFileAccessors(), *typeId))
-                        : nullptr;
+        TImageFileAccessor* writer =
+            typeId ? WriterAtPosition(manager->imageWriteFileAccessors(),
+                                      FileTypePosition(manager->imageWriteFileAccessors(), *typeId))
+                   : nullptr;
         if (writer == nullptr)
             break;
         if (!settings.equals(before))
             project->setUnsavedChanges(true);
-        files = ImageSeriesFiles(settings, project->getFrameCount(), writer->getFileExtension());
-        QStringList written;
-        for (const QString& file : files) {
+        const QStringList files = ImageSeriesFiles(settings, project->getFrameCount(), writer->getFileExtension());
+        const auto bind = [&](const QString& file) {
             writer->setProject(project);
             writer->reset();
             writer->setFilename(file);
-            written << writer->getFilesWrittenByExport(settings);
+        };
+        TSaveFiles seriesFiles;
+        QString collision;
+        for (const QString& file : files) {
+            bind(file);
+            seriesFiles.add(writer->getSaveFilesByExport(settings));
+            if (collision.isEmpty())
+                collision = writer->layerFilesCollision(settings);
         }
-        if (ConfirmOverwrite(FilesToWrite(written)))
-            break;
-    }
-    if (writer != nullptr) {
+        if (!collision.isEmpty()) {
+            ShowErrorMessage(collision);
+            continue;
+        }
+        if (!ConfirmOverwrite(FilesToWrite(seriesFiles)))
+            continue;
         TProcessingUtil::cancelAnyTooling(project, false, false, false);
         const TImageSeriesFrames frames = ImageSeriesFrames(settings, project->getFrameCount());
-        const TBusyCursorScope hourglass;
+        QStringList written;
+        const QString error = WriteAllOrNothing(
+            [&] {
+                const TBusyCursorScope hourglass;
+                for (int32_t frame = frames.first; frame <= frames.last; ++frame) {
+                    bind(files[frame - frames.first]);
+                    writer->setTransparentColor(
+                        project->layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
+                    if (const QString result = writer->writeImage(frame, settings); !result.isEmpty())
+                        return result;
+                }
+                return QString();
+            },
+            seriesFiles, written);
+        if (!error.isEmpty()) {
+            ShowErrorMessage(error);
+            continue;
+        }
+        // Each frame's stored name is its picture, when the series wrote one.
         for (int32_t frame = frames.first; frame <= frames.last; ++frame) {
             const QString& file = files[frame - frames.first];
-            writer->setProject(project);
-            writer->reset();
-            writer->setFilename(file);
-            writer->setTransparentColor(
-                project->layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
-            const QString error = writer->writeImage(frame, settings);
-            if (!error.isEmpty()) {
-                ShowErrorMessage(error);
-                break;
-            }
-            if (TFrameSettings* frameSettings = project->timeLine()->getFrameSettings(frame)) {
-                frameSettings->imageFileName = file;
-                frameSettings->imageFileType = writer->getFileTypeId();
-            }
+            TFrameSettings* frameSettings = project->timeLine()->getFrameSettings(frame);
+            if (frameSettings == nullptr)
+                continue;
+            bind(file);
+            const QStringList frameFiles = writer->getSaveFilesByExport(settings).written;
+            frameSettings->imageFileName = written.contains(file) ? file : QString();
+            frameSettings->imageFileType = writer->getFileTypeId();
+            if (written.contains(file))
+                RecordSavedFiles(file, frameFiles);
         }
+        break;
     }
     PostFileNamingChanged(*project);
 }

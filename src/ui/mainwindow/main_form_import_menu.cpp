@@ -14,6 +14,7 @@
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/recent_files.h"
@@ -22,6 +23,7 @@
 #include "fileformats/animation_file_accessor.h"
 #include "fileformats/file_accessor_manager.h"
 #include "fileformats/image_file_accessor.h"
+#include "fileformats/sprite_sheet_side_file.h"
 #include "model/color/color_table.h"
 #include "model/history/multi_frame_operation.h"
 #include "model/history/multi_layer_operation.h"
@@ -64,6 +66,19 @@ std::optional<QString> AskForFileToOpen(QWidget* parent, const char* title, QStr
     if (chosen && folder != nullptr)
         *folder = QFileInfo(*chosen).absolutePath();
     return chosen;
+}
+
+// A save by its key may replace the opened file unasked, and the side files
+// read with it: the alpha plane's file of a format that keeps it apart, a
+// sprite sheet's grid.
+template <typename TReader>
+void RecordOpenedFile(const QString& file, TReader& reader)
+{
+    QStringList read{file};
+    const QString alphaFile = PlaneSideFileName(file, fctAlpha, QString());
+    if (reader.mustReadPlanesWithDifferentFiles({fctIndexedColor, fctAlpha}) && QFileInfo::exists(alphaFile))
+        read << alphaFile;
+    RecordSavedFiles(file, read);
 }
 
 // The file's transparent colour becomes the project's, and the background shows it.
@@ -425,6 +440,7 @@ bool TMainForm::LoadImage(bool prompt, bool newProject, const QString& fileName)
         if (TFrameSettings* settings = project->getActiveFrameSettings()) {
             settings->imageFileName = file;
             settings->imageFileType = reader->getFileTypeId();
+            RecordOpenedFile(file, *reader);
         }
         project->backupActiveFrameData();
         if (!newProject)
@@ -542,6 +558,9 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
     }
     project->animationFileName = file;
     project->animationFileType = reader->getFileTypeId();
+    RecordOpenedFile(file, *reader);
+    if (sprite_sheet_side_file::Exists(file))
+        RecordSavedFiles(file, SavedFilesOf(file) << sprite_sheet_side_file::FileRead(file));
     openImportedProject(project);
     AddRecentFile(file);
     rebuildRecentFilesMenu();
@@ -736,6 +755,7 @@ void TMainForm::loadAsSingleImages(bool append)
             if (TFrameSettings* settings = project->timeLine()->getFrameSettings(frame)) {
                 settings->imageFileName = path;
                 settings->imageFileType = reader->getFileTypeId();
+                RecordOpenedFile(path, *reader);
             }
         }
         if (!error.isEmpty())

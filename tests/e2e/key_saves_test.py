@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""Saves by their keys replace unasked only what their last save wrote; a
+file a save removes is told as removed; a save one of whose files cannot be
+replaced writes none of them. Two starts.
+
+First, a project "ml" of two layers whose export settings make a file per
+layer, beside the user's own ml.gif. Save Animation as a GIF named ml writes
+ml-Layer 1.gif and ml-Layer 2.gif, asking nothing, and leaves ml.gif as it
+was. Save Animation by its key then has no stored file (the save did not
+write ml.gif) and opens "Save Animation", which Escape closes: ml.gif is
+still byte-identical. The user's own ro-Layer 1.gif and ro-Layer 2.gif, the
+second immutable (chattr +i): Save Animation as "ro" names both, one a line,
+and Return (Yes) shows an error naming ro-Layer 2.gif and saying that no
+file changed; OK brings "Save Animation" back, and both files are as they
+were.
+
+Second, a project of two layers saved flattened. Save Image as a 24/32-bit
+PNG named "flat" beside the user's flat.pal and flat.alpha.png: the question
+says, a line each, that both are removed; No keeps both. Save Image as
+"keep", same type, writes keep.png; then the user puts keep.pal and
+keep.alpha.png beside it, and Save Image by its key asks, telling both as
+removed, instead of removing them: No keeps both byte-identical."""
+import os
+import subprocess
+
+import e2e_support as e2e
+import save_types_test as save_types
+from save_types_test import messages
+
+KEYS = {'miSaveAnimationAs': 'N', 'miSaveAnimation': 'A', 'miSaveImageAs': 'I', 'miSaveImage': 'M'}
+GIF = ['G', 'I', 'F']
+# The sorted type list has the 24/32-bit PNG before the indexed one.
+PNG24 = ['P', 'N', 'G']
+
+
+def contents(workspace):
+    """Every file of the workspace with its bytes."""
+    found = {}
+    for name in os.listdir(workspace):
+        path = os.path.join(workspace, name)
+        if os.path.isfile(path):
+            with open(path, 'rb') as handle:
+                found[name] = handle.read()
+    return found
+
+
+def users_file(workspace, name):
+    with open(os.path.join(workspace, name), 'wb') as handle:
+        handle.write(b'the user\'s own ' + name.encode())
+
+
+class Session(save_types.Session):
+    def command(self, name):
+        self.program.xdotool('windowfocus', '--sync', self.window)
+        self.program.xdotool('key', 'ctrl+alt+shift+' + KEYS[name].lower())
+
+    def save_as(self, command, title, name, pick):
+        """Opens the dialog by its key and gives the name and the type (typing
+        in the type list goes to the next entry with that start)."""
+        self.command(command)
+        self.type_name(title, self.path(name))
+        if pick:
+            self.program.xdotool('key', 'Tab')
+            self.program.xdotool('key', '--delay', '30', *pick)
+        self.program.xdotool('key', 'Return')
+
+    def question(self, shown, lines):
+        """The box after `shown` boxes has exactly these lines."""
+        e2e.wait_until(lambda: len(messages(self.program)) > shown, 30,
+                       f'no question {lines[:-1]!r} after {messages(self.program)[-3:]!r}', self.program)
+        text = messages(self.program)[shown].replace('\r', '')
+        if text.split('\n') != lines:
+            raise e2e.E2eFailure(f'the question says {text!r}, not {lines!r}')
+
+    def answer(self, key):
+        e2e.wait_until(lambda: e2e.boxes_and_main_window(self.program), 30, 'no box', self.program)
+        box = e2e.boxes_and_main_window(self.program)[0]
+        self.program.xdotool('windowfocus', '--sync', box)
+        self.program.xdotool('key', key)
+        # Another box (an error after Yes) may follow at once.
+        e2e.wait_until(lambda: box not in e2e.boxes_and_main_window(self.program), 30, 'the box stayed',
+                       self.program)
+
+    def close_dialog(self, title):
+        self.dialog(title)
+        self.program.xdotool('key', 'Escape')
+        e2e.wait_until(lambda: not e2e.visible_windows(self.program, title), 30, f'"{title}" stayed open',
+                       self.program)
+
+
+def start(arguments, workspace, fixture, name):
+    project = os.path.join(workspace, name + '.tsr')
+    subprocess.run([arguments.make_fixture, fixture, project, os.path.join(workspace, name + '.png')], check=True)
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home-' + name)
+    os.makedirs(home)
+    e2e.store_tool_keys(home, KEYS)
+    program = e2e.Program(display, arguments.tessary, ['-l', project], home)
+    return display, program
+
+
+def per_layer_saves(arguments, workspace):
+    users_file(workspace, 'ml.gif')
+    users_file(workspace, 'ro-Layer 1.gif')
+    users_file(workspace, 'ro-Layer 2.gif')
+    immutable = os.path.join(workspace, 'ro-Layer 2.gif')
+    display, program = start(arguments, workspace, 'layers-2-per-layer', 'ml')
+    try:
+        # A file not even root may replace; taken back below, so that the
+        # workspace can be removed.
+        subprocess.run(['chattr', '+i', immutable], check=True)
+        window = program.wait_for_window(r'^Tessary - ml\.tsr')
+        e2e.work_window(program)
+        session = Session(program, window, workspace)
+        before = contents(workspace)
+
+        shown = len(messages(program))
+        session.save_as('miSaveAnimationAs', '^Save Animation$', 'ml', GIF)
+        e2e.confirm_export_settings(program)
+        for name in ('ml-Layer 1.gif', 'ml-Layer 2.gif'):
+            e2e.wait_for_file(program, session.path(name), name, save_types.image_format)
+        if len(messages(program)) != shown:
+            raise e2e.E2eFailure(f'asked: {messages(program)[shown:]}')
+
+        # No stored file: the key asks for one, and Escape writes nothing.
+        session.command('miSaveAnimation')
+        session.close_dialog('^Save Animation$')
+        e2e.unchanged_for(lambda: (len(messages(program)), sorted(contents(workspace))), 2, 10,
+                          'a save went on after Escape', program)
+        if contents(workspace)['ml.gif'] != before['ml.gif']:
+            raise e2e.E2eFailure('ml.gif was written')
+
+        # One file of the save cannot be replaced: none is.
+        shown = len(messages(program))
+        session.save_as('miSaveAnimationAs', '^Save Animation$', 'ro', GIF)
+        e2e.confirm_export_settings(program)
+        session.question(shown, ['These Files exist:', session.path('ro-Layer 1.gif'),
+                                 session.path('ro-Layer 2.gif'), 'Overwrite?'])
+        session.answer('Return')
+        e2e.wait_until(lambda: len(messages(program)) > shown + 1, 30, 'no error after Yes', program)
+        error = messages(program)[shown + 1].replace('\r', '')
+        if immutable not in error or 'No File of this Save was written or removed' not in error:
+            raise e2e.E2eFailure(f'the error says {error!r}')
+        session.answer('Return')
+        session.close_dialog('^Save Animation$')
+        after = contents(workspace)
+        for name in ('ml.gif', 'ro-Layer 1.gif', 'ro-Layer 2.gif'):
+            if after[name] != before[name]:
+                raise e2e.E2eFailure(f'{name} was changed')
+    except e2e.E2eFailure as failure:
+        raise e2e.E2eFailure(f'{failure}\n{program.output()}')
+    finally:
+        program.close()
+        display.close()
+        subprocess.run(['chattr', '-i', immutable], check=False)
+
+
+def flattened_saves(arguments, workspace):
+    for name in ('flat.pal', 'flat.alpha.png'):
+        users_file(workspace, name)
+    display, program = start(arguments, workspace, 'layers-2', 'pic')
+    try:
+        window = program.wait_for_window(r'^Tessary - pic\.tsr')
+        e2e.work_window(program)
+        session = Session(program, window, workspace)
+
+        def removed_lines(name):
+            return [f'The Alpha Transparency file {session.path(name + ".alpha.png")} beside {name}.png is removed: '
+                    'this save writes none.',
+                    f'The Palette file {session.path(name + ".pal")} beside {name}.png is removed: the picture '
+                    'holds its colours itself.',
+                    'Overwrite?']
+
+        shown = len(messages(program))
+        session.save_as('miSaveImageAs', '^Save Image$', 'flat', PNG24)
+        e2e.confirm_export_settings(program)
+        session.question(shown, removed_lines('flat'))
+        session.answer('Escape')
+        session.close_dialog('^Save Image$')
+
+        # The dialog comes with the type of the last save preselected.
+        session.save_as('miSaveImageAs', '^Save Image$', 'keep', None)
+        e2e.confirm_export_settings(program)
+        e2e.wait_for_file(program, session.path('keep.png'), 'keep.png', save_types.image_format)
+        users_file(workspace, 'keep.pal')
+        users_file(workspace, 'keep.alpha.png')
+        before = contents(workspace)
+        shown = len(messages(program))
+        session.command('miSaveImage')
+        session.question(shown, removed_lines('keep'))
+        session.answer('Escape')
+        e2e.unchanged_for(lambda: (len(messages(program)), sorted(contents(workspace))), 2, 10,
+                          'a save went on after No', program)
+        if e2e.visible_windows(program, '^Save Image$'):
+            raise e2e.E2eFailure('the key save opened its dialog')
+        after = contents(workspace)
+        for name in ('flat.pal', 'flat.alpha.png', 'keep.pal', 'keep.alpha.png', 'keep.png'):
+            if after.get(name) != before.get(name):
+                raise e2e.E2eFailure(f'{name} was changed after No')
+    except e2e.E2eFailure as failure:
+        raise e2e.E2eFailure(f'{failure}\n{program.output()}')
+    finally:
+        program.close()
+        display.close()
+
+
+def test(arguments, workspace):
+    per_layer_saves(arguments, workspace)
+    flattened_saves(arguments, workspace)
+
+
+if __name__ == '__main__':
+    e2e.run(test)
