@@ -76,6 +76,9 @@ protected:
         chosenFiles = {file};
         trigger(name);
     }
+    // The gate as the program arms it, the test's folder outside the program's
+    // own folders (it lies under the temporary folder, which is one of them).
+    void armGateOverTheTestsFolder() { ArmFileGate({configRoot.path(), documents.path()}); }
     // The command as the program runs it: what its questions confirmed ends with it.
     void command(const char* name)
     {
@@ -626,7 +629,7 @@ TEST_F(MainFormProjectSavingTest, AnExportThatChangesThePictureLeavesTheProjectU
 // opening did not read is asked about, and No keeps every file as it was.
 TEST_F(MainFormProjectSavingTest, SaveByItsNameReplacesTheOpenedFileAndAsksOnlyAboutOtherFiles)
 {
-    ASSERT_TRUE(IsFileGateArmed());
+    armGateOverTheTestsFolder();
     TProject* made = openNewProject();
     const QString original = path(QStringLiteral("made.tsr"));
     ASSERT_EQ(ProjectManager()->save(*made, original, true), QString());
@@ -672,6 +675,7 @@ TEST_F(MainFormProjectSavingTest, SaveByItsNameReplacesTheOpenedFileAndAsksOnlyA
 // save by name alike. No writes nothing at all.
 TEST_F(MainFormProjectSavingTest, TheTileSetSavedWithTheProjectAsksBeforeReplacingFilesItDidNotWrite)
 {
+    armGateOverTheTestsFolder();
     TProject* project = ProjectManager()->createNewProject(16, 8, 1, false, false);
     project->projectType = ptTileMap;
     ASSERT_TRUE(project->initTileMappingEnine(8, 8));
