@@ -5,6 +5,7 @@
 // question, must change or remove only files its questions named, or, for a
 // save without its dialog, the files its own confirmed save wrote before. A
 // command the gate refused shows its error: no command may show one here.
+// The workspace saves write the program's settings, no file of the user's.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,9 @@
 #include "model/tilemap/tile.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "projectio/project_manager.h"
+#include "support/modal_dialog_answer.h"
+#include "ui/dialogs/dlg_tile_mapping_data_export.h"
+#include "ui/dialogs/tile_set_export.h"
 #include "ui/mainwindow/main_form.h"
 
 #include "main_form_test_support.h"
@@ -59,7 +63,19 @@ struct TSaveCommand
     // Files the command removes when they are there, put there before its
     // second run, separated by spaces.
     const char* removes = "";
+    // Answers the command's own dialog once it opens.
+    void (*answerDialog)() = nullptr;
 };
+
+void PressExportTiles()
+{
+    WhenModalOpen<TDlgExportTileLibrary>([](TDlgExportTileLibrary& dialog) { dialog.ExportClick(); });
+}
+
+void PressExportAll()
+{
+    WhenModalOpen<TDlgTileMappingDataExport>([](TDlgTileMappingDataExport& dialog) { dialog.accept(); });
+}
 
 void PictureBrush(TProject&, const QString&)
 {
@@ -88,6 +104,8 @@ void TileSetWithProject(TProject& project, const QString& folder)
     settings.tileLibraryFileType = QStringLiteral("png");
     settings.tileLibraryFileName = QDir(folder).filePath(QStringLiteral("set.png"));
     settings.destinationDirectory = folder;
+    settings.baseFileName = QStringLiteral("world");
+    settings.tileMapFileType = QStringLiteral("csv");
     settings.autoSaveTileLibraryOnProjectSave = true;
     engine.setExportSettings(settings);
 }
@@ -99,6 +117,8 @@ const TSaveCommand Commands[] = {
     {"all modified", "miSaveModifiedProjects", "miSaveProjectas", "level", 2, Nothing},
     {"project with its tile set", "miSaveProjectas", nullptr, "tiled", 1, TileSetWithProject},
     {"project with its tile set by name", "miSaveProject", "miSaveProjectas", "tiled", 1, TileSetWithProject},
+    {"tile set", "miExportTiles", nullptr, "set", 1, TileSetWithProject, nullptr, "", PressExportTiles},
+    {"tile maps", "miTileMapDataExport", nullptr, "", 1, TileSetWithProject, nullptr, "", PressExportAll},
     {"image as", "miSaveImageAs", nullptr, "shot.png", 1, Nothing},
     {"image by name", "miSaveImage", "miSaveImageAs", "shot.png", 1, Nothing},
     {"animation as", "miSaveAnimationAs", nullptr, "walk.gif", 3, Nothing},
@@ -152,6 +172,19 @@ protected:
     {
         ui->messageAnswer = mrYes;
         messageAnswer = mrYes;
+    }
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        // The tile dialogs as the program installs them.
+        TMainFormDialogSlots dialogs = form->dialogSlots();
+        dialogs.exportTiles = [this](TProject& project) { ExportTileSet(form.get(), project); };
+        dialogs.exportTileMappingData = [this](TProject& project) {
+            TDlgTileMappingDataExport dialog(form.get());
+            dialog.project = &project;
+            dialog.exec();
+        };
+        form->setDialogSlots(dialogs);
     }
 
     // A project of `frames` frames with a stroke in each, the current one.
@@ -226,13 +259,15 @@ protected:
             project->setUnsavedChanges(true);
         }
         questionsBefore = questions.size();
+        if (command.answerDialog != nullptr)
+            command.answerDialog();
         run(command.item, folder, command.typed);
     }
 
     bool named(const QString& file) const
     {
         const QRegularExpression asked(QStringLiteral("(^|[\\s\"])") + QRegularExpression::escape(file)
-                                       + QStringLiteral("($|[\\s\"!])"), QRegularExpression::MultilineOption);
+                                       + QStringLiteral("($|[\\s\",!])"), QRegularExpression::MultilineOption);
         for (qsizetype i = questionsBefore; i < questions.size(); ++i)
             if (asked.match(questions[i]).hasMatch())
                 return true;
