@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "core/file_gate.h"
 #include "core/safe_file_writer.h"
 #include "core/settings_store.h"
 #include "platform/regular_file.h"
@@ -55,6 +56,8 @@ bool WriteFileIfChanged(const QString& fileName, const QByteArray& content)
         return true;
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
         return false;
+    // The desktop's entries for the program are its own files.
+    const TOwnFilesScope ownEntry;
     TSafeFileWriter writer(fileName);
     return writer.open() && writer.write(content) && writer.commit().isEmpty();
 }

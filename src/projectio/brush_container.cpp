@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/app_event_queue.h"
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/progress.h"
@@ -347,6 +348,7 @@ QString TBrushContainer::loadFromFile(const QString& filename)
         FBrushEntries = std::move(entries);
         FLatestFilename = filename;
         FUnsavedChanges = false;
+        RecordSavedFiles(filename, {filename});
     }
     return result;
 }

@@ -2,12 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <new>
 
 #include "base/memory.h"
 #include "core/app_event_queue.h"
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/progress.h"
@@ -449,10 +451,18 @@ QString TProjectManager::emergencyBackupFolder() const
     return FEmergencyBackupFolder.isEmpty() ? GetUserDataFolder() : FEmergencyBackupFolder;
 }
 
+QStringList LegacyProjectSideFiles(const QString& projectFileName)
+{
+    return {ReplaceFileExtension(projectFileName, QStringLiteral("tsd")),
+            ReplaceFileExtension(projectFileName, QStringLiteral("tsb"))};
+}
+
 TEmergencyBackupResult TProjectManager::writeEmergencyBackups()
 {
     TEmergencyBackupResult result;
     result.folder = emergencyBackupFolder();
+    FWritingEmergencyBackups = true;
+    const auto endBackups = qScopeGuard([this] { FWritingEmergencyBackups = false; });
     for (int32_t i = 0; i < getCount(); ++i) {
         TProject* project = getProject(i);
         if (!project->unsavedChanges())

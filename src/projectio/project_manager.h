@@ -128,7 +128,12 @@ private:
     int32_t FProgressId;
     bool FLoadCancelled = false;
     QString FEmergencyBackupFolder;
+    bool FWritingEmergencyBackups = false;
 };
+
+// The side files of a legacy project beside its file (".tsd", ".tsb"): read
+// with it when it is opened, removed by its next save.
+QStringList LegacyProjectSideFiles(const QString& projectFileName);
 
 // The program-wide manager: created at start-up (which also installs it as
 // the tile-map engine's list of projects) and freed at shut-down.

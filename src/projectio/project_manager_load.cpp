@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/app_event_queue.h"
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/preferences.h"
@@ -897,6 +898,11 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
     if (project->isPixelSelectionEnabled())
         AppPresets.showMaskSelection = true;
     AddRecentFile(projectFileName);
+    // Saving it again by its name replaces what was opened; a legacy project
+    // also loses the side files read with it.
+    RecordSavedFiles(projectFileName, kind == KindSettings
+                                          ? QStringList{projectFileName} + LegacyProjectSideFiles(projectFileName)
+                                          : QStringList{projectFileName});
     if (!reader.hadError()) {
         if (!project->layerStack()->isAllLayerProjectsLoaded())
             loadAdditionalLayerProjects(*project);

@@ -50,9 +50,10 @@ QString ProjectTypeText(TProjectType type)
 class TProjectWriter
 {
 public:
-    // `renaming`: the save gives the project the name `fileName`.
-    TProjectWriter(TProject& project, const QString& fileName, bool renaming, const QString& folder)
-        : FProject(project), FFileName(fileName), FRenaming(renaming), FFolder(folder),
+    // `renaming`: the save gives the project the name `fileName`;
+    // `withTileSet`: the tile set goes to its own files when its settings say so.
+    TProjectWriter(TProject& project, const QString& fileName, bool renaming, bool withTileSet, const QString& folder)
+        : FProject(project), FFileName(fileName), FRenaming(renaming), FWithTileSet(withTileSet), FFolder(folder),
           FIni(CombinePath(folder, ProjectEntries::Settings), QStringConverter::Utf8), FFacade(&FIni)
     {
         FFiles << FIni.fileName();
@@ -87,6 +88,7 @@ private:
     TProject& FProject;
     QString FFileName;
     bool FRenaming;
+    bool FWithTileSet;
     QString FFolder;
     TMemIniFile FIni;
     TPropertyContainerFacade FFacade;
@@ -220,7 +222,7 @@ QString TProjectWriter::writeTileMapData()
         }
     }
     const TExportSettings& exportSettings = engine->exportSettings();
-    if (result.isEmpty() && exportSettings.autoSaveTileLibraryOnProjectSave
+    if (result.isEmpty() && FWithTileSet && exportSettings.autoSaveTileLibraryOnProjectSave
         && !exportSettings.tileLibraryFileName.isEmpty())
         result = engine->exportTileLibrary(exportSettings.tileLibraryFileName, nullptr);
     return result;
@@ -508,7 +510,9 @@ QString TProjectManager::saveProject(TProject& project, const QString& fileName,
     TScratchFolder folder(QStringLiteral("tessary-save"));
     if (!folder.isValid())
         return QStringLiteral("Error saving project.\r\n") + folder.errorString();
-    TProjectWriter writer(project, fileName, updateProjectFileName, folder.path());
+    // An emergency backup writes nothing but itself: the user's tile-set files
+    // are no part of it.
+    TProjectWriter writer(project, fileName, updateProjectFileName, !FWritingEmergencyBackups, folder.path());
     QString result = writer.write();
     if (!result.isEmpty())
         return result;
@@ -524,8 +528,13 @@ QString TProjectManager::saveProject(TProject& project, const QString& fileName,
     if (!result.isEmpty())
         return result;
 
-    QFile::remove(ReplaceFileExtension(fileName, QStringLiteral("tsd")));
-    QFile::remove(ReplaceFileExtension(fileName, QStringLiteral("tsb")));
+    // The legacy side files are no longer read. One the command did not
+    // confirm stays where it is: the project itself is saved.
+    const QStringList legacy = LegacyProjectSideFiles(fileName);
+    for (const QString& side : legacy)
+        (void)RemoveFileThroughGate(side);
+    // What a later save under this name may replace without asking.
+    RecordSavedFiles(fileName, QStringList{fileName} + legacy);
     if (updateProjectFileName) {
         project.setFileName(fileName);
         if (TTileMapEngine* engine = TTileMapEngine::of(project))

@@ -21,6 +21,7 @@
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_gate.h"
 #include "base/enumerations.h"
 #include "base/geometry_types.h"
 #include "core/safe_file_writer.h"
@@ -31,6 +32,9 @@
 #include "model/project/project_layer.h"
 #include "model/project/project_layer_stack.h"
 #include "model/project/project_settings.h"
+#include "model/tilemap/i_tile_library.h"
+#include "model/tilemap/tile.h"
+#include "model/tilemap/tile_map_engine.h"
 #include "projectio/brush_container.h"
 #include "projectio/project_manager.h"
 #include "ui/mainwindow/main_form.h"
@@ -71,6 +75,28 @@ protected:
     {
         chosenFiles = {file};
         trigger(name);
+    }
+    // The gate as the program arms it, the test's folder outside the program's
+    // own folders (it lies under the temporary folder, which is one of them).
+    void armGateOverTheTestsFolder() { ArmFileGate({configRoot.path(), documents.path()}); }
+    // The command as the program runs it: what its questions confirmed ends with it.
+    void command(const char* name)
+    {
+        const TFileCommandScope scope;
+        trigger(name);
+    }
+    void writeFile(const QString& file, const QByteArray& bytes) const
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    QStringList overwriteQuestions() const
+    {
+        QStringList texts;
+        for (const TFakeUiServices::TShownMessage& message : ui->shownMessages)
+            texts << message.text;
+        return texts;
     }
 
     // A pixel of the active frame changed, as a stroke leaves it.
@@ -596,4 +622,148 @@ TEST_F(MainFormProjectSavingTest, AnExportThatChangesThePictureLeavesTheProjectU
         ASSERT_TRUE(QFile::exists(file)) << messages.join(u'\n').toStdString();
         EXPECT_EQ(project->unsavedChanges(), !test.holdsWhole);
     }
+}
+
+// Saving by its name replaces the file the project was opened from with no
+// question, also with the gate armed; a legacy side file beside it that the
+// opening did not read is asked about, and No keeps every file as it was.
+TEST_F(MainFormProjectSavingTest, SaveByItsNameReplacesTheOpenedFileAndAsksOnlyAboutOtherFiles)
+{
+    armGateOverTheTestsFolder();
+    TProject* made = openNewProject();
+    const QString original = path(QStringLiteral("made.tsr"));
+    ASSERT_EQ(ProjectManager()->save(*made, original, true), QString());
+    // Opened under another name, so that only the opening knows the file.
+    const QString file = path(QStringLiteral("opened.tsr"));
+    ASSERT_TRUE(QFile::copy(original, file));
+    TProject* project = reopened(file);
+    ASSERT_NE(project, nullptr);
+    form->switchProject(project, false);
+    stroke(*project);
+
+    ui->shownMessages.clear();
+    command("miSaveProject");
+    EXPECT_EQ(overwriteQuestions(), QStringList());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_FALSE(project->unsavedChanges());
+    EXPECT_EQ(strokePixel(*reopened(file)), 7);
+
+    const QString legacy = path(QStringLiteral("opened.tsd"));
+    writeFile(legacy, "an old animation");
+    stroke(*project);
+    project->layerStack()->layer(0)->framePlanes()->getFrame(fctIndexedColor, 1)->setPixel(1, 1, 5);
+    const QByteArray saved = bytesOf(file);
+    ui->messageAnswer = mrNo;
+    command("miSaveProject");
+    ASSERT_EQ(overwriteQuestions().size(), 1);
+    EXPECT_TRUE(overwriteQuestions().front().startsWith(legacy + QStringLiteral(" exists!")))
+        << overwriteQuestions().front().toStdString();
+    EXPECT_EQ(bytesOf(file), saved);
+    EXPECT_EQ(bytesOf(legacy), QByteArray("an old animation"));
+    EXPECT_TRUE(project->unsavedChanges());
+
+    ui->messageAnswer = mrYes;
+    command("miSaveProject");
+    EXPECT_FALSE(QFile::exists(legacy));
+    EXPECT_FALSE(project->unsavedChanges());
+    EXPECT_EQ(strokePixel(*reopened(file)), 5);
+}
+
+// The tile set saved with the project replaces the files its last save wrote
+// untold; a tile added since writes a file of a new name, and a file of the
+// user's under that name is asked about, one a line, by Save as and by the
+// save by name alike. No writes nothing at all.
+TEST_F(MainFormProjectSavingTest, TheTileSetSavedWithTheProjectAsksBeforeReplacingFilesItDidNotWrite)
+{
+    armGateOverTheTestsFolder();
+    TProject* project = ProjectManager()->createNewProject(16, 8, 1, false, false);
+    project->projectType = ptTileMap;
+    ASSERT_TRUE(project->initTileMappingEnine(8, 8));
+    form->switchProject(project, false);
+    TTileMapEngine& engine = *TTileMapEngine::of(*project);
+    const auto addTile = [&engine](uint8_t color) {
+        ITileLibrary& library = *engine.tileLibrary();
+        auto tile = library.createEmptyTile();
+        tile->colorFrame()->fill(color);
+        tile->resetHashes();
+        library.addTile(std::move(tile));
+    };
+    addTile(3);
+    TExportSettings settings = engine.exportSettings();
+    settings.oneImageFilePerTile = true;
+    settings.tileLibraryFileType = QStringLiteral("png");
+    settings.tileLibraryFileName = path(QStringLiteral("set.png"));
+    settings.destinationDirectory = files.path();
+    settings.autoSaveTileLibraryOnProjectSave = true;
+    engine.setExportSettings(settings);
+    const int32_t written = engine.tileLibrary()->getTileCount();
+    {
+        // What Save Tile Set writes once its question passed.
+        const TFileCommandScope scope;
+        ASSERT_EQ(engine.exportTileLibrary(settings.tileLibraryFileName, nullptr), QString());
+    }
+    const auto tileFile = [this](int32_t tile) {
+        return path(QStringLiteral("set%1.png").arg(tile, 4, 10, QLatin1Char('0')));
+    };
+    QStringList ownTiles;
+    for (int32_t tile = 0; tile < written; ++tile) {
+        ASSERT_TRUE(QFile::exists(tileFile(tile)));
+        ownTiles << tileFile(tile);
+    }
+
+    // Save as: the new tile's name is taken by a file of the user's.
+    addTile(4);
+    const QString users = tileFile(written);
+    writeFile(users, "the user's picture");
+    const QString file = path(QStringLiteral("level.tsr"));
+    const auto tileBytes = [&] {
+        QList<QByteArray> all;
+        for (const QString& tile : std::as_const(ownTiles))
+            all << bytesOf(tile);
+        return all;
+    };
+    const QList<QByteArray> before = tileBytes();
+    ui->shownMessages.clear();
+    ui->messageAnswer = mrNo;
+    chosenFiles = {file};
+    command("miSaveProjectas");
+    ASSERT_EQ(overwriteQuestions().size(), 1);
+    EXPECT_EQ(overwriteQuestions().front().split(u'\n').first(), users + QStringLiteral(" exists!"))
+        << overwriteQuestions().front().toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(bytesOf(users), QByteArray("the user's picture"));
+    EXPECT_EQ(tileBytes(), before);
+
+    ui->messageAnswer = mrYes;
+    chosenFiles = {file};
+    command("miSaveProjectas");
+    ASSERT_TRUE(QFile::exists(file)) << messages.join(u'\n').toStdString();
+    EXPECT_NE(bytesOf(users), QByteArray("the user's picture"));
+    ownTiles << users;
+
+    // By its name: two more tiles, one name taken; only that one is named.
+    addTile(5);
+    addTile(6);
+    const QString second = tileFile(written + 1);
+    writeFile(second, "another picture");
+    stroke(*project);
+    const QByteArray projectBytes = bytesOf(file);
+    const QList<QByteArray> savedTiles = tileBytes();
+    ui->shownMessages.clear();
+    ui->messageAnswer = mrNo;
+    command("miSaveProject");
+    ASSERT_EQ(overwriteQuestions().size(), 1);
+    EXPECT_EQ(overwriteQuestions().front().split(u'\n').first(), second + QStringLiteral(" exists!"))
+        << overwriteQuestions().front().toStdString();
+    EXPECT_EQ(bytesOf(file), projectBytes);
+    EXPECT_EQ(bytesOf(second), QByteArray("another picture"));
+    EXPECT_EQ(tileBytes(), savedTiles);
+    EXPECT_FALSE(QFile::exists(tileFile(written + 2)));
+    EXPECT_TRUE(project->unsavedChanges());
+
+    ui->messageAnswer = mrYes;
+    command("miSaveProject");
+    EXPECT_FALSE(project->unsavedChanges()) << messages.join(u'\n').toStdString();
+    EXPECT_NE(bytesOf(second), QByteArray("another picture"));
+    EXPECT_TRUE(QFile::exists(tileFile(written + 2)));
 }

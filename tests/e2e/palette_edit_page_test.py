@@ -9,12 +9,14 @@ save bring entry 1 back to red. Entries 1 and 2 selected and Ctrl+C put
 stencil tool on the red half protects entry 1 and shows the window's stencil
 page, whose "Save..." refuses a blank name with "Its Name is blank." and comes
 back, then writes "a.txt" as "a.stn": 256 bytes, only byte 1 set; nothing
-else is written."""
+else is written. "Save..." again onto a.stn asks inside its dialog: No
+brings the dialog back with the name typed, and a.stn stays as it was."""
 import os
 import subprocess
 import time
 
 import e2e_support as e2e
+from save_types_test import messages
 
 TITLE = r'^Tessary - halves\.tsr'
 STENCIL_TOOL_KEY = 'K'
@@ -156,6 +158,37 @@ def test(arguments, workspace):
         stencils = sorted(name for name in os.listdir(workspace) if name.endswith('.stn'))
         if stencils != ['a.stn']:
             raise e2e.E2eFailure(f'the stencil saves wrote {stencils}, not only a.stn')
+
+        # "Save..." over a.stn asks inside its dialog: No brings the dialog
+        # back with the name typed, where Return asks the same again; after
+        # the second No, Escape ends the save and a.stn stays as it was.
+        stamp = e2e.file_stamp(stencil_file)
+        click(program, (left + width - 34, top + height - 77))
+        for attempt in range(2):
+            shown = len(messages(program))
+            if attempt == 0:
+                e2e.answer_file_dialog(program, '^Save', os.path.join(workspace, 'a.txt'))
+            else:
+                dialog = e2e.visible_windows(program, '^Save')[0]
+                program.xdotool('windowfocus', '--sync', dialog)
+                e2e.wait_for_active(program, dialog, 'the stencil\'s "Save" dialog did not take the keyboard')
+                program.xdotool('key', 'Return')
+            e2e.wait_until(lambda: len(messages(program)) > shown, 20, 'no question before replacing a.stn',
+                           program)
+            question = messages(program)[shown].replace('\r', '\n')
+            if stencil_file not in question.split('\n') and not question.startswith(stencil_file + ' '):
+                raise e2e.E2eFailure(f'the question {question!r} does not name {stencil_file}')
+            e2e.wait_until(lambda: e2e.boxes_and_main_window(program), 20, 'no box', program)
+            program.xdotool('windowfocus', '--sync', e2e.boxes_and_main_window(program)[0])
+            program.xdotool('key', 'Escape')
+            e2e.wait_until(lambda: e2e.visible_windows(program, '^Save'), 20,
+                           'No to replacing a.stn did not bring the dialog back', program)
+        dialog = e2e.visible_windows(program, '^Save')[0]
+        program.xdotool('windowfocus', '--sync', dialog)
+        program.xdotool('key', 'Escape')
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Save'), 20, 'the dialog stayed open', program)
+        if e2e.file_stamp(stencil_file) != stamp or file_bytes(stencil_file) != stencil:
+            raise e2e.E2eFailure('a.stn changed after No')
     finally:
         program.close()
         display.close()

@@ -294,6 +294,8 @@ public:
 
     QString exportAll();
     QString exportMaps(QStringList& createdFiles);
+    // All the tile set's files or none; a written set is recorded under
+    // `fileName` as what the next save of it may replace.
     QString exportTileLibrary(const QString& fileName, QStringList* createdFiles);
     // The files those write or remove, found before they run, so that one
     // question can name the files that exist: the tile set (a sheet or a file
@@ -307,6 +309,8 @@ public:
     int32_t lastMapIndexOf(const TProjectLayer& layer) const;
 
 private:
+    // The tile set's files, written as exportTileLibrary commits them.
+    QString writeTileLibrary(const QString& fileName, QStringList* createdFiles);
     class TEventHandler;
     friend class TEventHandler;
 

@@ -8,6 +8,7 @@
 #include "base/string_utils.h"
 #include "core/app_event_queue.h"
 #include "core/external_program.h"
+#include "core/file_gate.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
@@ -205,6 +206,20 @@ QString TTileMapEngine::exportMaps(QStringList& createdFiles)
 }
 
 QString TTileMapEngine::exportTileLibrary(const QString& fileName, QStringList* createdFiles)
+{
+    // Every file of the set or none: a tile that fails leaves the set on
+    // disk as it was.
+    TFileTransaction transaction;
+    QString result = writeTileLibrary(fileName, createdFiles);
+    if (result.isEmpty())
+        result = transaction.commit();
+    // What a later save of the project with its tile set may replace untold.
+    if (result.isEmpty() && !transaction.filesWritten().isEmpty())
+        RecordSavedFiles(fileName, transaction.filesWritten());
+    return result;
+}
+
+QString TTileMapEngine::writeTileLibrary(const QString& fileName, QStringList* createdFiles)
 {
     ITileExportAccessors* accessors = TileExportAccessors();
     ITileExportImageWriter* writer =

@@ -16,6 +16,7 @@
 #include "canvas/drawing_area_frame.h"
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/preferences.h"
@@ -104,6 +105,30 @@ QString WithProjectFileEnding(const QString& fileName)
 {
     const QString ending = QStringLiteral(".tsr");
     return fileName.endsWith(ending, Qt::CaseInsensitive) ? fileName : fileName + ending;
+}
+
+// Asks before a save of the project under `fileName` replaces or removes a
+// file nobody confirmed: the project file, the legacy side files beside it
+// and, when the tile set goes with the project, the tile set's files. Those
+// the last confirmed save under the same name wrote are confirmed untold;
+// `byKey`: so is the project file the project was opened from or saved to.
+// False when the user says No: nothing is written.
+bool ConfirmProjectSave(const TProject& project, const QString& fileName, bool byKey)
+{
+    TFilesToWrite files;
+    files.named << fileName << LegacyProjectSideFiles(fileName);
+    if (byKey)
+        ConfirmFilesForCommand(SavedFilesOf(fileName));
+    if (TTileMapEngine* engine = project.isTileMappingEnabled() ? TTileMapEngine::of(project) : nullptr) {
+        const TExportSettings& settings = engine->exportSettings();
+        if (settings.autoSaveTileLibraryOnProjectSave && !settings.tileLibraryFileName.isEmpty()) {
+            ConfirmFilesForCommand(SavedFilesOf(settings.tileLibraryFileName));
+            files.add(engine->exportTileLibraryFilesWritten(settings.tileLibraryFileName));
+        }
+    }
+    files.named.removeIf([](const QString& name) { return IsConfirmedForCommand(name); });
+    files.beside.removeIf([](const TFilesToWrite::TSideFile& side) { return IsConfirmedForCommand(side.fileName); });
+    return ConfirmOverwrite(files);
 }
 
 // The image or animation file a project was opened from or written to
@@ -664,7 +689,7 @@ std::optional<QString> TMainForm::askForProjectFileName(const TProject& project)
             return std::nullopt;
         const QString fileName = chosen->fileName;
         const QFileInfo folder(QFileInfo(fileName).absolutePath());
-        if (!ConfirmOverwrite(fileName)) {
+        if (!ConfirmProjectSave(project, fileName, false)) {
             if (folder.isDir())
                 request.folder = folder.absoluteFilePath();
             request.fileName = QFileInfo(fileName).fileName();
@@ -680,7 +705,8 @@ std::optional<QString> TMainForm::askForProjectFileName(const TProject& project)
 bool TMainForm::saveProjectWithDialog(TProject& project, bool askForName, bool assignFileName)
 {
     if (!askForName && HasProjectFileWithFolder(project))
-        return saveProject(project.fileName(), project, assignFileName);
+        return ConfirmProjectSave(project, project.fileName(), true)
+               && saveProject(project.fileName(), project, assignFileName);
     const std::optional<QString> fileName = askForProjectFileName(project);
     return fileName && saveProject(*fileName, project, assignFileName);
 }
@@ -767,7 +793,7 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
     bool allSaved = true;
     for (TProject* project : std::as_const(modified)) {
         if (HasProjectFileWithFolder(*project)) {
-            allSaved = saveProject(project->fileName(), *project, true) && allSaved;
+            allSaved = saveProjectWithDialog(*project, false, true) && allSaved;
             continue;
         }
         if (option == spNoProjects) {

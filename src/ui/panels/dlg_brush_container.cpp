@@ -19,6 +19,7 @@
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/message_dialog_types.h"
 #include "core/preferences.h"
@@ -704,6 +705,9 @@ void TDlgBrushContainer::saveContainer(bool ask)
         if (!chosen)
             return;
         file = chosen->fileName;
+    } else {
+        // Saved again by its name: the file it was opened from or saved to.
+        ConfirmFilesForCommand(SavedFilesOf(file));
     }
     const QString error = FShown->saveToFile(file);
     if (!error.isEmpty())

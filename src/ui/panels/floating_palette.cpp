@@ -446,11 +446,12 @@ void TDlgFloatingPalette::createActions()
         request.kind = TFileDialogRequest::fdSave;
         request.folder = ReadRegistryString(QStringLiteral("Directories"), QStringLiteral("StenSaveDir"), {});
         request.filter = QStringLiteral("Stencil|*.stn");
-        // The name checks see the file written, with its ending.
-        const std::optional<TFileDialogAnswer> chosen =
-            AskForFileToSave(this, request, [](const TFileDialogAnswer& answer) {
-                return ReplaceFileExtension(answer.fileName, QStringLiteral("stn"));
-            });
+        // The name checks see the file written, with its ending; No to
+        // replacing it brings the dialog back with the name typed.
+        const std::optional<TFileDialogAnswer> chosen = AskForFileToSave(
+            this, request,
+            [](const TFileDialogAnswer& answer) { return ReplaceFileExtension(answer.fileName, QStringLiteral("stn")); },
+            QString(), {}, AskToReplaceChosenFile);
         if (chosen)
             saveStencil(chosen->fileName);
     });
@@ -2376,8 +2377,6 @@ void TDlgFloatingPalette::saveStencil(const QString& fileName)
         return;
     const QFileInfo info(fileName);
     const QString target = info.dir().filePath(info.completeBaseName() + QStringLiteral(".stn"));
-    if (QFileInfo::exists(target) && !ConfirmOverwrite(target))
-        return;
     TStencilFileAccessor accessor;
     QString error;
     accessor.save(current->stencil()->getStencil(), target, error);

@@ -106,7 +106,8 @@ public:
     bool editAreaShown() const;
     TQuickPaletteAction quickActionPending() const { return FQuickActionPending; }
     bool alphaPaletteMode() const { return FAlphaPaletteMode; }
-    // The stencil's save and load, with the file name given.
+    // The stencil's save and load, with the file name given; the save
+    // replaces a file only as far as the running command confirmed it.
     void saveStencil(const QString& fileName);
     void loadStencil(const QString& fileName);
     // Runs the stencil timer's work at once.

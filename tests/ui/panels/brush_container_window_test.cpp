@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScrollArea>
@@ -19,6 +20,7 @@
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_gate.h"
 #include "core/preferences.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
@@ -269,6 +271,37 @@ TEST_F(BrushContainerWindowTest, OptionsMenuSavesLoadsClearsAndSizesTheShownCont
     Preferences.brushContainer.sizeMode = sizeBefore;
     Preferences.brushContainer.backgroundType = backgroundBefore;
     SetFileDialogPresenter({});
+}
+
+// Save without its dialog replaces the file the container was loaded from,
+// also with the gate armed: the load is what confirms it.
+TEST_F(BrushContainerWindowTest, SaveByItsNameReplacesTheLoadedFileThroughTheArmedGate)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString written = folder.filePath(QStringLiteral("written.brc"));
+    const QString loaded = folder.filePath(QStringLiteral("loaded.brc"));
+    fillGlobal({3});
+    ASSERT_EQ(GlobalBrushContainer()->saveToFile(written), QString());
+    ASSERT_TRUE(QFile::copy(written, loaded));
+    SetFileDialogPresenter([&](QWidget*, const TFileDialogRequest&) { return std::optional<QString>(loaded); });
+    const auto run = [this](const char* name) {
+        const TFileCommandScope command;
+        window->optionsMenu()->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+    };
+    run("miLoad");
+    SetFileDialogPresenter({});
+    ASSERT_EQ(GlobalBrushContainer()->latestFilename(), loaded);
+    GlobalBrushContainer()->addEntry(*BrushOfWidth(7));
+
+    ArmFileGate({});
+    run("miSave");
+    DisarmFileGate();
+    EXPECT_TRUE(services.shownMessages.empty()) << services.shownMessages.front().text.toStdString();
+    EXPECT_FALSE(GlobalBrushContainer()->hasUnsavedChanges());
+    TBrushContainer again;
+    ASSERT_EQ(again.loadFromFile(loaded), QString());
+    EXPECT_EQ(again.getNumberOfEntries(), 3);
 }
 
 } // namespace

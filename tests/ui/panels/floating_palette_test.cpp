@@ -31,6 +31,7 @@
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_gate.h"
 #include "core/message_dialog_types.h"
 #include "core/settings_store.h"
 #include "core/shared_drawing_state.h"
@@ -79,7 +80,7 @@ protected:
         handler->onEmbeddedAppEventProcess = [this](TAppEvent& event) {
             auto& popup = static_cast<TMessagePopupEvent&>(event);
             popups.push_back(popup.text());
-            popup.setMsgDlgResult(mrYes);
+            popup.setMsgDlgResult(popupAnswers.isEmpty() ? mrYes : popupAnswers.takeFirst());
         };
         AppEventQueue()->addHandler(std::move(handler));
         TOperationHistory::installProjectHistoryFactory();
@@ -166,6 +167,8 @@ protected:
     std::unique_ptr<TProject> project;
     std::unique_ptr<TDlgFloatingPalette> window;
     QStringList popups;
+    // The answers to the next questions on the bus; Yes once they are used up.
+    QList<int32_t> popupAnswers;
 };
 
 TEST_F(FloatingPaletteTest, StartsWithTheDefaultsWhenNothingIsStored)
@@ -687,6 +690,55 @@ TEST_F(FloatingPaletteTest, StencilSaveRefusesABlankNameAndAsksAgain)
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral("\nIts Name is blank."))) << messages[0].toStdString();
     EXPECT_EQ(QDir(FFolder.path()).entryList({QStringLiteral("*.stn")}, QDir::Files),
               QStringList{QStringLiteral("kept.stn")});
+}
+
+// The overwrite question comes inside the save's dialog loop: No brings the
+// dialog back with the name typed and keeps the file; a name taken by a
+// dangling link is asked about too, and Yes lets the armed gate replace it.
+TEST_F(FloatingPaletteTest, StencilSaveAsksInsideItsDialogAndNoBringsItBack)
+{
+    project->stencil()->setStencil(1);
+    const QString kept = FFolder.filePath(QStringLiteral("kept.stn"));
+    const QByteArray old(256, '\x01');
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    const QString link = FFolder.filePath(QStringLiteral("link.stn"));
+    ASSERT_TRUE(QFile::link(FFolder.filePath(QStringLiteral("nowhere.stn")), link));
+
+    std::vector<TFileDialogRequest> requests;
+    QStringList answers{FFolder.filePath(QStringLiteral("kept.txt")), FFolder.filePath(QStringLiteral("link.txt"))};
+    SetFileDialogPresenter([&](QWidget*, const TFileDialogRequest& request) -> std::optional<TFileDialogAnswer> {
+        requests.push_back(request);
+        if (answers.isEmpty())
+            return std::nullopt;
+        return TFileDialogAnswer(answers.takeFirst());
+    });
+    popupAnswers = {mrNo, mrYes};
+    ArmFileGate({});
+    {
+        const TFileCommandScope command;
+        window->findAction(QStringLiteral("actionSaveStencil"))->trigger();
+    }
+    DisarmFileGate();
+    SetFileDialogPresenter({});
+
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].fileName, QStringLiteral("kept.txt"));
+    ASSERT_EQ(popups.size(), 2);
+    EXPECT_TRUE(popups[0].contains(kept)) << popups[0].toStdString();
+    EXPECT_TRUE(popups[1].contains(link)) << popups[1].toStdString();
+    QFile keptFile(kept);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), old);
+    QFile written(link);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    ASSERT_EQ(bytes.size(), 256);
+    EXPECT_EQ(bytes[1], 1);
+    EXPECT_EQ(bytes[2], 0);
 }
 
 } // namespace
