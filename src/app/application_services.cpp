@@ -256,9 +256,11 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
         return true;
     });
     // From here on a file the user did not confirm is never replaced or
-    // removed; the program's own folders keep their files untold.
+    // removed; the program's own folders keep their files untold, and so
+    // do its scratch folders. The system's temporary folder is not its own:
+    // users keep work there too.
     step(QStringLiteral("file gate"), [] {
-        ArmFileGate({GetSettingsFolder(), GetUserDataFolder(), GetTempFolder()});
+        ArmFileGateWithOwnFolders([] { return QStringList{GetSettingsFolder(), GetUserDataFolder()}; });
         return true;
     }, DisarmFileGate);
     step(QStringLiteral("message timer"), [] {

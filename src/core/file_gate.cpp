@@ -36,7 +36,7 @@ struct TGateState
 {
     std::mutex mutex;
     bool armed = false;
-    QStringList ownFolders;
+    std::function<QStringList()> ownFolders;
     QSet<QString> confirmed;
     QHash<QString, QStringList> saved;
     int commandDepth = 0;
@@ -84,13 +84,23 @@ bool IsInOwnFolder(const QStringList& folders, const QString& normalized)
 }
 
 // Why the gate keeps the file as it is; empty when it lets the change pass.
-// The caller holds the lock.
-QString RefusalLocked(TGateState& gate, const QString& fileName, const char* key)
+// The caller holds the lock; the own folders are asked for without it.
+QString RefusalLocked(std::unique_lock<std::mutex>& lock, TGateState& gate, const QString& fileName,
+                      const char* key)
 {
     if (!gate.armed || OwnFilesDepth > 0 || !NameIsTaken(fileName) || IsInScratchFolder(fileName))
         return QString();
     const QString normalized = Normalized(fileName);
-    if (gate.confirmed.contains(normalized) || IsInOwnFolder(gate.ownFolders, normalized))
+    if (gate.confirmed.contains(normalized))
+        return QString();
+    const std::function<QStringList()> ownFolders = gate.ownFolders;
+    lock.unlock();
+    QStringList folders;
+    for (const QString& folder : ownFolders ? ownFolders() : QStringList())
+        if (!folder.isEmpty())
+            folders << Normalized(folder);
+    lock.lock();
+    if (IsInOwnFolder(folders, normalized))
         return QString();
     return GetTextFormatted(QString::fromLatin1(key), {fileName});
 }
@@ -192,16 +202,18 @@ QStringList SavedFilesOf(const QString& storedName)
     return gate.saved.value(Normalized(storedName));
 }
 
-void ArmFileGate(const QStringList& ownFolders)
+void ArmFileGateWithOwnFolders(std::function<QStringList()> ownFolders)
 {
     TGateState& gate = Gate();
     const std::lock_guard lock(gate.mutex);
     gate.armed = true;
-    gate.ownFolders.clear();
-    for (const QString& folder : ownFolders)
-        if (!folder.isEmpty())
-            gate.ownFolders << Normalized(folder);
+    gate.ownFolders = std::move(ownFolders);
     gate.confirmed.clear();
+}
+
+void ArmFileGate(const QStringList& ownFolders)
+{
+    ArmFileGateWithOwnFolders([ownFolders] { return ownFolders; });
 }
 
 void DisarmFileGate()
@@ -209,7 +221,7 @@ void DisarmFileGate()
     TGateState& gate = Gate();
     const std::lock_guard lock(gate.mutex);
     gate.armed = false;
-    gate.ownFolders.clear();
+    gate.ownFolders = nullptr;
     gate.confirmed.clear();
 }
 
@@ -223,8 +235,8 @@ bool IsFileGateArmed()
 QString FileReplacementRefusal(const QString& fileName)
 {
     TGateState& gate = Gate();
-    const std::lock_guard lock(gate.mutex);
-    return RefusalLocked(gate, fileName, "STRING_CONST.general.error.replacementNotConfirmed");
+    std::unique_lock lock(gate.mutex);
+    return RefusalLocked(lock, gate, fileName, "STRING_CONST.general.error.replacementNotConfirmed");
 }
 
 QString RemoveFileThroughGate(const QString& fileName)
@@ -234,8 +246,9 @@ QString RemoveFileThroughGate(const QString& fileName)
         return QString();
     TGateState& gate = Gate();
     {
-        const std::lock_guard lock(gate.mutex);
-        const QString refusal = RefusalLocked(gate, fileName, "STRING_CONST.general.error.removalNotConfirmed");
+        std::unique_lock lock(gate.mutex);
+        const QString refusal =
+            RefusalLocked(lock, gate, fileName, "STRING_CONST.general.error.removalNotConfirmed");
         if (!refusal.isEmpty())
             return refusal;
         if (gate.transactionOpen) {

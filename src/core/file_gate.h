@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The one door through which the program replaces or removes a file. Every
 // safe write (core/safe_file_writer.h) and every removal of a file a save no
 // longer needs (RemoveFileThroughGate) passes here, so that no path of the
@@ -56,8 +58,10 @@ bool IsConfirmedForCommand(const QString& fileName);
 void RecordSavedFiles(const QString& storedName, const QStringList& fileNames);
 QStringList SavedFilesOf(const QString& storedName);
 
-// From now on every replacement or removal outside `ownFolders` needs a
-// confirmation (see above).
+// From now on every replacement or removal outside the program's own
+// folders needs a confirmation (see above). The folders are asked for at
+// each check, so that a folder the user picks later counts at once.
+void ArmFileGateWithOwnFolders(std::function<QStringList()> ownFolders);
 void ArmFileGate(const QStringList& ownFolders);
 void DisarmFileGate();
 bool IsFileGateArmed();

@@ -286,6 +286,8 @@ private:
 
     TReplacing replaceRecord(const QByteArray& rest) const
     {
+        // The record is the program's own file, wherever its folder lies.
+        const TOwnFilesScope ownRecord;
         // Written whole beside it first, so that the look at the record and
         // the rename follow each other at once.
         const QString scratch = rest.isEmpty() ? QString() : TemporaryFileNameBeside(FPath);

@@ -461,6 +461,8 @@ TEmergencyBackupResult TProjectManager::writeEmergencyBackups()
 {
     TEmergencyBackupResult result;
     result.folder = emergencyBackupFolder();
+    // The backups are the program's own files, wherever its folder lies.
+    const TOwnFilesScope ownBackups;
     FWritingEmergencyBackups = true;
     const auto endBackups = qScopeGuard([this] { FWritingEmergencyBackups = false; });
     for (int32_t i = 0; i < getCount(); ++i) {
