@@ -1,5 +1,6 @@
 #include "core/settings_store.h"
 
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/ui_services.h"
@@ -229,6 +230,8 @@ bool TSettingsStore::flush(const QString& keyPath)
     if (!ini.isModified())
         return true;
     QDir().mkpath(QFileInfo(ini.fileName()).absolutePath());
+    // The settings are the program's own files, wherever their root lies.
+    const TOwnFilesScope ownSettings;
     return ini.UpdateFile().isEmpty();
 }
 
