@@ -129,8 +129,9 @@ std::optional<TRefusedClipboardPicture> TQtUiServices::refusedClipboardPicture()
     const std::optional<TPlatformRefusedPicture> refused = PlatformRefusedClipboardPicture(job.progress());
     if (!refused)
         return std::nullopt;
-    return TRefusedClipboardPicture{refused->size, refused->tooLarge, refused->notReceived, refused->cancelled,
-                                    SenderOf(refused->sender), refused->dataMismatch};
+    return TRefusedClipboardPicture{refused->size,     refused->tooLarge,         refused->notReceived,
+                                    refused->cancelled, SenderOf(refused->sender), refused->dataMismatch,
+                                    refused->byteBound};
 }
 
 void TQtUiServices::setClipboardImage(const QByteArray& dib, const QString& text)

@@ -17,8 +17,8 @@ struct TRefusedClipboardPicture
 {
     // The size its header declares; empty when not even that can be read.
     QSize size;
-    // Left for its size alone (an empty size when only its byte count told
-    // it); otherwise it could not be decoded.
+    // Left for the size its header declares; with no other reason given it
+    // could not be decoded.
     bool tooLarge = false;
     // It did not come whole from the program offering it (that program went
     // away or stopped sending); size and tooLarge say nothing then.
@@ -30,6 +30,9 @@ struct TRefusedClipboardPicture
     // More data came than the picture of its header's size can take: it is
     // damaged (size is that of the header).
     bool dataMismatch = false;
+    // More data came, or was announced, than this many bytes, the most the
+    // clipboard takes of a picture of its type; 0 when that is not why.
+    int64_t byteBound = 0;
 };
 
 // What model and service code asks of the window system: held keys, pen

@@ -13,11 +13,14 @@ program's progress window shows meanwhile, and the program answers (a
 ping through its hand-over socket) while it shows. A conversion that
 held the windows would show no window after the transfer.
 
-Then senders whose data goes on far beyond the picture its header
-announces (a 64 x 64 BMP header followed by 300 MB, a 16 x 16 PNG header
-followed by 500 MB, zeros made piece by piece): the program drops each
-transfer once more came than such a picture carries, and says that the
-data does not match its picture, not that the picture is too large."""
+First, senders whose data goes on beyond what the program takes, each
+told by its cause (zeros made piece by piece): a 64 x 64 BMP header
+followed by 300 MB and a 16 x 16 PNG header followed by 500 MB do not
+match their pictures; a JPEG announced as 400 MB is larger than the
+320 MB the clipboard takes of a picture whose size its first bytes do not
+tell; and bytes that are no picture, offered as a PNG and followed by
+400 MB, are dropped at that bound and told as no picture the program
+reads, not as too large."""
 import os
 import struct
 import subprocess
@@ -35,6 +38,10 @@ LARGE_SIDE = 6000
 CONVERTED_SIDE = 8192
 # The sender's pieces of the incremental transfer.
 PIECE_BYTES = 256 << 10
+# The first bytes of a JPEG (its start and a JFIF header).
+JPEG_HEAD = b'\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00'
+# The most the clipboard takes of a picture whose size its type does not tell.
+MAX_OTHER_BYTES = 320 << 20
 
 
 class HeadThenZeros:
@@ -154,12 +161,24 @@ def converted_while_answering(program, window, workspace, x11, reader):
         owner.close()
 
 
-def told_as_not_matching(program, window):
+def told_why_refused(program, window):
+    """Each oversized transfer is dropped and told by its true cause."""
+    mismatch = 'It is damaged: its Data does not match its Picture of {0} x {0} Pixels.'
     cases = [
-        ('a 64 x 64 BMP header followed by 300 MB', b'image/bmp', HeadThenZeros(bmp_head(64), 300 << 20), 64),
-        ('a 16 x 16 PNG header followed by 500 MB', b'image/png', HeadThenZeros(png_head(16), 500 << 20), 16),
+        ('a 64 x 64 BMP header followed by 300 MB', b'image/bmp', HeadThenZeros(bmp_head(64), 300 << 20),
+         mismatch.format(64), 150 << 20),
+        ('a 16 x 16 PNG header followed by 500 MB', b'image/png', HeadThenZeros(png_head(16), 500 << 20),
+         mismatch.format(16), 250 << 20),
+        # A JPEG does not tell its size in its first bytes: 400 MB announced
+        # are beyond what the clipboard takes of a JPEG.
+        ('a JPEG of 400 MB', b'image/jpeg', HeadThenZeros(JPEG_HEAD, 400 << 20),
+         'It is larger than 320 MB, the most the Program takes from the Clipboard for a Picture of this Type.',
+         PIECE_BYTES),
+        # No PNG after all: dropped at the bound of pictures whose size is not told.
+        ('no picture, offered as a PNG, of 400 MB', b'image/png', HeadThenZeros(b'no picture ' * 8, 400 << 20),
+         'It is damaged or of a Type the Program can not read.', MAX_OTHER_BYTES + 4 * PIECE_BYTES),
     ]
-    for what, kind, data, side in cases:
+    for what, kind, data, expected, most_taken in cases:
         windows = set(e2e.program_windows(program))
         told = messages(program)
         owner = ClipboardOwner(program, None, data, PIECE_BYTES, types=[kind])
@@ -171,10 +190,9 @@ def told_as_not_matching(program, window):
             if owner.problem:
                 raise e2e.E2eFailure(f'{what}: {owner.problem}')
             new = messages(program)[len(told):]
-            expected = f'It is damaged: its Data does not match its Picture of {side} x {side} Pixels.'
             if len(new) != 1 or expected not in new[0] or 'can not be pasted' not in new[0]:
                 raise e2e.E2eFailure(f'{what}: the paste told {new}, not "{expected}"')
-            if owner.bytes_sent >= len(data) // 2:
+            if owner.bytes_sent > most_taken:
                 raise e2e.E2eFailure(f'{what}: the program took {owner.bytes_sent} of its {len(data)} bytes')
             print(f'{what}: dropped after {owner.bytes_sent} bytes')
             dismiss_box(program, windows, what)
@@ -189,7 +207,7 @@ def test(arguments, workspace):
         x11 = load_x11()
         reader = open_display(x11, program)
         try:
-            told_as_not_matching(program, window)
+            told_why_refused(program, window)
             large_png_pasted(program, window, workspace, x11, reader)
             converted_while_answering(program, window, workspace, x11, reader)
         finally:

@@ -74,25 +74,30 @@ QString TooLargeText(const QString& what)
     return what + QLatin1Char(' ') + ProblemText("imageLargest").arg(MaxClipboardPixels).arg(MaxClipboardSide);
 }
 
-QString RefusalText(const QSize& size, bool tooLarge, bool notReceived = false,
-                    TRefusedClipboardPicture::TSender sender = TRefusedClipboardPicture::TSender::Gave,
-                    bool dataMismatch = false)
+// What a bound in bytes is told as: whole megabytes, rounded down.
+int64_t WholeMegabytes(int64_t bytes)
+{
+    return bytes >> 20;
+}
+
+QString RefusalText(const TRefusedClipboardPicture& refused)
 {
     using TSender = TRefusedClipboardPicture::TSender;
+    const QSize& size = refused.size;
     QString reason;
-    if (sender == TSender::OffersNoReadableType)
+    if (refused.sender == TSender::OffersNoReadableType)
         reason = ProblemText("imageTypeNotOffered");
-    else if (sender == TSender::Refused)
+    else if (refused.sender == TSender::Refused)
         reason = ProblemText("imageRefusedBySender");
-    else if (sender == TSender::DidNotAnswer)
+    else if (refused.sender == TSender::DidNotAnswer)
         reason = ProblemText("imageNotAnswered");
-    else if (notReceived)
+    else if (refused.notReceived)
         reason = ProblemText("imageNotReceived");
-    else if (dataMismatch && size.isValid())
+    else if (refused.dataMismatch && size.isValid())
         reason = ProblemText("imageDataMismatch").arg(size.width()).arg(size.height());
-    else if (tooLarge && !size.isValid())
-        reason = TooLargeText(ProblemText("imageTooLargeToReceive"));
-    else if (tooLarge)
+    else if (refused.byteBound > 0)
+        reason = ProblemText("imageBeyondByteBound").arg(WholeMegabytes(refused.byteBound));
+    else if (refused.tooLarge && size.isValid())
         reason = TooLargeText(ProblemText("imageTooLarge").arg(size.width()).arg(size.height()));
     else
         reason = ProblemText("imageUnreadable");
@@ -145,14 +150,15 @@ QString TFrameClipboard::foreignImageRefusal() const
         const std::optional<TRefusedClipboardPicture> refused = RefusedSystemPicture();
         if (!refused || refused->cancelled)
             return {};
-        return RefusalText(refused->size, refused->tooLarge, refused->notReceived, refused->sender,
-                           refused->dataMismatch);
+        return RefusalText(*refused);
     }
     TClipboardDibInfo info;
     if (ReadClipboardDibInfo(dib, info))
         return {};
-    const QSize size = DeclaredDibSize(dib);
-    return RefusalText(size, size.isValid() && !SizeTaken(size));
+    TRefusedClipboardPicture refused;
+    refused.size = DeclaredDibSize(dib);
+    refused.tooLarge = refused.size.isValid() && !SizeTaken(refused.size);
+    return RefusalText(refused);
 }
 
 bool TFrameClipboard::foreignImageCancelled() const

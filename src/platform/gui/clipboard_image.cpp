@@ -178,10 +178,11 @@ QSize DeclaredSize(const QByteArray& encodedImage)
     return QImageReader(&buffer).size();
 }
 
-// The size a bitmap's header declares, from its first bytes alone.
+// The size a bitmap's header declares, from its first bytes alone; none
+// when they are no bitmap header (after "BM" in a file).
 QSize DeclaredBitmapSize(const QByteArray& head, int32_t at)
 {
-    if (head.size() < at + InfoHeaderSize)
+    if (head.size() < at + InfoHeaderSize || (at > 0 && !head.startsWith("BM")) || ReadU32(head, at) < InfoHeaderSize)
         return {};
     const auto width = static_cast<int32_t>(ReadU32(head, at + 4));
     const auto height = static_cast<int32_t>(ReadU32(head, at + 8));
@@ -217,6 +218,15 @@ QSize DeclaredSizeOfHead(const QString& type, const QByteArray& head)
     if (const QSize png = DeclaredPngSize(head); png.isValid())
         return png;
     return DeclaredSize(head);
+}
+
+// Whether the image readers know the head as the start of a picture.
+bool ReadableHead(const QByteArray& head)
+{
+    QBuffer buffer;
+    buffer.setData(head);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).canRead();
 }
 
 // Converts the encoded picture while the windows keep answering; nothing
@@ -275,7 +285,7 @@ public:
         if (targets.state == TSelectionTransfer::TState::Received)
             FOffered = targets.names;
         else
-            FOfferFailure = failureOf(targets.state, {});
+            FOfferFailure = failureOf(targets.state);
     }
 
     // Why the types could not be told; nothing when they were.
@@ -305,7 +315,7 @@ public:
         } else if (reading.state == TSelectionTransfer::TState::Refused) {
             FRefused.insert(type);
         } else {
-            FFailure = failureOf(reading.state, DeclaredSizeOfHead(type, reading.head));
+            FFailure = failureOf(reading.state, type, reading.head);
             return std::nullopt;
         }
         FBytes[type] = bytes;
@@ -325,7 +335,8 @@ public:
     TPlatformRefusedPicture failure() const { return FFailure; }
 
 private:
-    static TPlatformRefusedPicture failureOf(TSelectionTransfer::TState state, const QSize& declared)
+    static TPlatformRefusedPicture failureOf(TSelectionTransfer::TState state, const QString& type = {},
+                                             const QByteArray& head = {})
     {
         using TState = TSelectionTransfer::TState;
         using TSender = TPlatformRefusedPicture::TSender;
@@ -336,13 +347,7 @@ private:
             failure.cancelled = true;
             break;
         case TState::TooLarge:
-            failure.size = declared;
-            // A header of a size the program takes, followed by more data
-            // than such a picture carries: the data does not match it.
-            if (declared.isValid() && ReceivedPictureSizeTaken(declared))
-                failure.dataMismatch = true;
-            else
-                failure.tooLarge = true;
+            failure = RefusalOfOversizedTransfer(type, head);
             break;
         case TState::Unanswered:
             failure.sender = TSender::DidNotAnswer;
@@ -505,6 +510,22 @@ TPictureOfferMemory& OfferMemory(QClipboard* clipboard)
 }
 
 } // namespace
+
+TPlatformRefusedPicture RefusalOfOversizedTransfer(const QString& type, const QByteArray& head)
+{
+    TPlatformRefusedPicture refusal;
+    const TPictureByteBound bound = PictureByteBound(type, head);
+    const QSize declared = DeclaredSizeOfHead(type, head);
+    refusal.size = declared;
+    if (declared.isValid() && !ReceivedPictureSizeTaken(declared))
+        refusal.tooLarge = true;
+    else if (declared.isValid() && (bound.toldByHeader || bound.bytes > MostBytesOfPicture(declared)))
+        refusal.dataMismatch = true;
+    else if (head.isEmpty() || ReadableHead(head))
+        refusal.byteBound = bound.bytes;
+    // Otherwise nothing is said of it but that it cannot be read.
+    return refusal;
+}
 
 bool PlatformClipboardOffersPicture()
 {

@@ -53,7 +53,18 @@ struct TPlatformRefusedPicture
     // More data came than the picture of its header's size can take: it is
     // damaged (size is that of the header).
     bool dataMismatch = false;
+    // More data came, or was announced, than this many bytes, the most the
+    // clipboard takes of a picture of its type; 0 when that is not why.
+    int64_t byteBound = 0;
 };
+// Why a transfer of the type was dropped once more data came (or was
+// announced) than the type's bound, told from the first bytes that came
+// (none when the owner announced too many at once): a header declaring a
+// size the program does not take is too large; one declaring a size whose
+// pictures never take so many bytes does not match its data; a head the
+// image readers do not know is no picture they read; else the data went
+// beyond the byte bound.
+TPlatformRefusedPicture RefusalOfOversizedTransfer(const QString& type, const QByteArray& head);
 // Reads the clipboard as PlatformClipboardDib does; nothing when that gives
 // a bitmap or the clipboard holds no picture.
 std::optional<TPlatformRefusedPicture> PlatformRefusedClipboardPicture(const TTransferProgress& progress = {});

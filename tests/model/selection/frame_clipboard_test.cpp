@@ -333,8 +333,15 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
         {"a picture too large to convert", {}, TRefusedClipboardPicture{QSize(20000, 9000), true}, tooLarge(20000, 9000)},
         {"a picture that cannot be decoded", {}, TRefusedClipboardPicture{QSize(), false}, unreadable},
         {"a transfer that broke off", {}, TRefusedClipboardPicture{QSize(), false, true}, notReceived},
-        {"a transfer beyond any picture's bytes", {}, TRefusedClipboardPicture{QSize(), true},
-         because("imageTooLargeToReceive") + largest},
+        // More bytes than the clipboard takes of a picture of its type,
+        // whatever size its header may tell.
+        {"a transfer beyond its type's bound", {},
+         TRefusedClipboardPicture{QSize(), false, false, false, TSender::Gave, false, int64_t{320} << 20},
+         notPasted + QStringLiteral("\r\nIt is larger than 320 MB, the most the Program takes from the Clipboard for "
+                                    "a Picture of this Type.")},
+        {"a transfer of a readable size beyond its type's bound", {},
+         TRefusedClipboardPicture{QSize(10000, 10000), false, false, false, TSender::Gave, false, int64_t{320} << 20},
+         because("imageBeyondByteBound").arg(320)},
         {"a header wider than any picture", {}, TRefusedClipboardPicture{QSize(32001, 2), true}, tooLarge(32001, 2)},
         // A small header followed by far more data than its picture holds.
         {"a transfer longer than its header announces", {},
@@ -355,7 +362,7 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
     }
     // Each way the sender failed has words of its own, from the text table.
     const QStringList senderWords = {because("imageTypeNotOffered"), because("imageRefusedBySender"),
-                                     because("imageNotAnswered"), notReceived, because("imageTooLargeToReceive")};
+                                     because("imageNotAnswered"), notReceived};
     for (const QString& words : senderWords) {
         EXPECT_EQ(senderWords.count(words), 1) << words.toStdString();
         EXPECT_FALSE(words.contains(QStringLiteral("Could not get Text"))) << words.toStdString();
