@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/message_dialog_types.h"
+#include "core/work_progress.h"
 
 class QObject;
 
@@ -95,13 +96,15 @@ public:
         (void)jobId;
         (void)cancellable;
     }
-    // Runs `work` to its end, on a thread of its own while the windows keep
-    // drawing and answering under the progress display, which offers a
-    // Cancel: false when the user pressed it meanwhile. The work touches
-    // nothing the windows use. Here it simply runs.
-    virtual bool runWhileAnswering(const std::function<void()>& work)
+    // Runs `work` on a thread of its own while the windows keep drawing and
+    // answering under the progress display, whose bar follows what the work
+    // tells and whose Cancel stops it: false when the user pressed it
+    // meanwhile (the work was told so and may have ended early). The work
+    // touches nothing the windows use. Here it simply runs.
+    virtual bool runWhileAnswering(const std::function<void(TWorkProgress& progress)>& work)
     {
-        work();
+        TWorkProgress progress;
+        work(progress);
         return true;
     }
 };
@@ -112,7 +115,7 @@ IUiServices* InstalledUiServices();
 
 // Runs the work through the installed services (IUiServices::runWhileAnswering),
 // without them at once; false when the user cancelled it meanwhile.
-bool RunWhileAnswering(const std::function<void()>& work);
+bool RunWhileAnswering(const std::function<void(TWorkProgress& progress)>& work);
 bool IsEscapeKeyDown();
 bool IsControlKeyDown();
 void RefreshMouseCursor();

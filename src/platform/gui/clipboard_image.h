@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/gui/picture_byte_bound.h"
@@ -72,4 +73,7 @@ std::optional<TPlatformRefusedPicture> PlatformRefusedClipboardPicture(const TTr
 // The same conversions on their own, for tests and for the clipboard above.
 QByteArray BmpFileFromDib(const QByteArray& dib);
 QByteArray PngFromDib(const QByteArray& dib);
-QByteArray DibFromImageData(const QByteArray& encodedImage);
+// Told 0..100 as the conversion goes on, from the thread that converts; a
+// false answer stops it (nothing comes of it).
+using TConversionProgress = std::function<bool(int32_t percent)>;
+QByteArray DibFromImageData(const QByteArray& encodedImage, const TConversionProgress& progress = {});

@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QMimeData>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "platform/gui/clipboard_image.h"
 #include "platform/gui/picture_byte_bound.h"
@@ -264,6 +267,41 @@ TEST(ClipboardImage, ATransferDroppedAsTooLargeIsToldByItsHead)
         EXPECT_EQ(refusal.byteBound, c.byteBound) << c.what;
         EXPECT_FALSE(refusal.notReceived) << c.what;
         EXPECT_EQ(refusal.sender, TPlatformRefusedPicture::TSender::Gave) << c.what;
+    }
+}
+
+// The conversion tells how far it came, from decoding to the last row, in
+// many steps (not one at its end); a false answer stops it with nothing.
+TEST(ClipboardImage, TheConversionTellsItsProgressAndStopsWhenTold)
+{
+    QImage image(400, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, 255));
+    const QByteArray png = Png(image);
+    std::vector<int32_t> told;
+    const QByteArray dib = DibFromImageData(png, [&told](int32_t percent) {
+        told.push_back(percent);
+        return true;
+    });
+    ASSERT_EQ(dib, DibFromImageData(png));
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 100);
+    const std::set<int32_t> steps(told.begin(), told.end());
+    EXPECT_GE(steps.size(), 20u);
+    // Some of them while the image readers decode.
+    EXPECT_GE(std::count_if(steps.begin(), steps.end(), [](int32_t percent) { return percent > 0 && percent < 70; }), 2);
+
+    for (const int32_t stopAt : {1, 50, 90}) {
+        int32_t last = 0;
+        const QByteArray stopped = DibFromImageData(png, [&](int32_t percent) {
+            last = percent;
+            return percent < stopAt;
+        });
+        EXPECT_TRUE(stopped.isEmpty()) << stopAt;
+        EXPECT_GE(last, stopAt) << stopAt;
+        EXPECT_LT(last, 100) << stopAt;
     }
 }
 
