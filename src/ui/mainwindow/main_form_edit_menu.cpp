@@ -8,6 +8,7 @@
 #include "canvas/drawing_area_frame.h"
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
@@ -28,6 +29,7 @@
 #include "tools/framework/processing_util.h"
 #include "tools/framework/tool_manager.h"
 #include "tools/framework/tool_utils.h"
+#include "ui/mainwindow/answer_watch.h"
 #include "ui/mainwindow/busy_cursor.h"
 #include "ui/mainwindow/combined_step_guard.h"
 #include "ui/mainwindow/main_form.h"
@@ -225,6 +227,8 @@ void TMainForm::runPaste(const std::function<void()>& paste)
     const TFrameClipboard* clipboard = FrameClipboard();
     if (clipboard == nullptr)
         return;
+    // The debug log tells how the windows answered meanwhile.
+    TAnswerWatch* watch = IsDebugLogEnabled() ? new TAnswerWatch(QStringLiteral("Paste"), this) : nullptr;
     QString refusal;
     {
         const TPasteProgress progress;
@@ -242,6 +246,8 @@ void TMainForm::runPaste(const std::function<void()>& paste)
             });
         }
     }
+    if (watch != nullptr)
+        watch->finish();
     if (!refusal.isEmpty())
         showError(refusal);
 }
