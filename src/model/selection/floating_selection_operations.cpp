@@ -581,17 +581,18 @@ void TPasteToFloatingSelectionOperation::FitForProject(TFloatingPixelData& data,
         data.realignSingleLayer(activeLayerId);
 }
 
-void TPasteToFloatingSelectionOperation::mapToProject(TFloatingPixelData& data) const
+void TPasteToFloatingSelectionOperation::mapToProject(TFloatingPixelData& data, int32_t projectFrameCount) const
 {
     data.setFirstProjectFrameIndex(FProjectStartFrame);
-    data.setProjectFrameCount(FProject.getFrameCount());
+    data.setProjectFrameCount(projectFrameCount);
 }
 
 bool TPasteToFloatingSelectionOperation::preparePlacedData()
 {
     // What redo makes of the data to paste, made here on a thread of its own
     // (a copy fitted to the project's layers), read from the project first.
-    mapToProject(*FDataToPaste->pixelData());
+    const int32_t frameCount = FProject.getFrameCount();
+    mapToProject(*FDataToPaste->pixelData(), frameCount);
     const TFloatingPixelData::THarmony harmony = FDataToPaste->pixelData()->harmonyWith(*FProject.layerStack());
     const bool alpha = FProject.isAlphaEnabled();
     const int32_t activeFrame = FProject.getActiveFrameIndex();
@@ -606,7 +607,7 @@ bool TPasteToFloatingSelectionOperation::preparePlacedData()
             TFloatingPixelData& data = *placed->pixelData();
             if (!alpha && data.enabledFramePlanes().contains(fctAlpha))
                 data.removeAlpha();
-            mapToProject(data);
+            mapToProject(data, frameCount);
             data.setActiveProjectFrameIndex(activeFrame);
             data.harmonize(harmony, span.part(50, 100));
             made = !span.stopped();
@@ -642,7 +643,7 @@ bool TPasteToFloatingSelectionOperation::redo()
         TFloatingPixelData& data = *definition->pixelData();
         if (!FProject.isAlphaEnabled() && data.enabledFramePlanes().contains(fctAlpha))
             data.removeAlpha();
-        mapToProject(data);
+        mapToProject(data, FProject.getFrameCount());
         data.setActiveProjectFrameIndex(FProject.getActiveFrameIndex());
         data.harmonize(*FProject.layerStack());
     }

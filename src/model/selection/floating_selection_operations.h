@@ -148,7 +148,6 @@ public:
     static std::unique_ptr<TPasteToFloatingSelectionOperation> execute(TProject& project, TFrameClipboard& clipboard,
                                                                        const TRectangle& visibleProjectArea,
                                                                        bool anonymizeLayers);
-    static constexpr int32_t ReadPercent = 75;
 
     bool undo() override;
     bool redo() override;
@@ -157,11 +156,14 @@ public:
     const TFloatingPixelDefinition* dataToPaste() const { return FDataToPaste.get(); }
 
 private:
+    // The share of the progress bar that reading the pixels fills.
+    static constexpr int32_t ReadPercent = 75;
+
     // The planes the project takes, the layer ids the data goes to.
     static void FitForProject(TFloatingPixelData& data, bool alpha, bool anonymizeLayers,
                               const QString& activeLayerId);
     // The project frames the lifted frames are placed on.
-    void mapToProject(TFloatingPixelData& data) const;
+    void mapToProject(TFloatingPixelData& data, int32_t projectFrameCount) const;
     // Makes FPlacedData; false when the user cancelled.
     bool preparePlacedData();
 

@@ -514,7 +514,7 @@ TFrameClipboard::TPasteSource TFrameClipboard::pasteSource() const
         source.foreign = true;
         source.foreignDib = SystemDib();
     } else if (FFrameData != nullptr && FFrameData->isActive()) {
-        source.own = FFrameData.get();
+        source.own = FFrameData;
     }
     return source;
 }

@@ -73,14 +73,15 @@ public:
 
     // --- Pasting ------------------------------------------------------------------------------
     // What a paste takes: another program's picture as the bytes of a
-    // bitmap, else the clipboard's own pixels (not copied). Fetched on the
-    // windows' thread; reading it touches nothing else, so that it may run
-    // on a thread of its own while the windows answer.
+    // bitmap, else the clipboard's own pixels (shared, not copied, so that a
+    // copy made meanwhile replaces them without touching them). Fetched on
+    // the windows' thread; reading it touches nothing else, so that it may
+    // run on a thread of its own while the windows answer.
     struct TPasteSource
     {
         bool foreign = false;
         QByteArray foreignDib;
-        const TFloatingPixelDefinition* own = nullptr;
+        std::shared_ptr<const TFloatingPixelDefinition> own;
     };
     TPasteSource pasteSource() const;
     // The source's pixels into the definition, without a position: another
@@ -105,7 +106,9 @@ public:
     // An image there that another program put.
     bool hasForeignImage() const { return windowsClipboardHasImage() && !windowsClipboardHoldsOwnData(); }
     // Why another program's picture there cannot be pasted, as the user is
-    // told: too large (with its size), unreadable, or not received whole.
+    // told: too large (with its size), more bytes than the clipboard takes
+    // of its type (with that bound), data its header does not match,
+    // unreadable, or not received whole.
     // Empty when there is none, it can be, or its transfer was cancelled.
     // Only the header is read, so a huge picture costs nothing.
     QString foreignImageRefusal() const;
@@ -121,7 +124,8 @@ private:
     void getInternalDetails(TDetails& details) const;
     bool readWindowsClipboardIntoPlanes(TFramePlanes& planes, int32_t targetTransparentColor) const;
 
-    std::unique_ptr<TFloatingPixelDefinition> FFrameData;
+    // Shared with the pastes that read it on a thread of their own.
+    std::shared_ptr<TFloatingPixelDefinition> FFrameData;
     std::vector<std::unique_ptr<TBitmapBrush>> FBrushes;
 };
 
