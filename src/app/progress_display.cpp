@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
 
@@ -27,8 +28,17 @@ int32_t TProgressDisplay::report(int32_t jobId, int32_t percent)
         setBusy(isBusy());
     // Only the user-interface thread may touch windows.
     const bool uiThread = qApp != nullptr && QThread::currentThread() == qApp->thread();
-    if (isBusy() && uiThread && cancellableJobRuns() && FBusyFor.isValid() && FBusyFor.elapsed() > DialogDelayMs)
-        showProgress(percent >= 1 && percent <= 99 ? percent : FJobs.begin()->second);
+    // A job that ends leaves the bar where the work has come, and lets
+    // nothing run before the caller goes on.
+    const bool running = percent >= 1 && percent <= 99;
+    if (running && uiThread && cancellableJobRuns()) {
+        if (FBusyFor.isValid() && FBusyFor.elapsed() > DialogDelayMs)
+            showProgress(percent);
+        else
+            // Before the window shows, the windows draw and answer; the
+            // user's input waits until the window takes it or the work ends.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     return FCancelRequested ? ProgressCancelRequested : 0;
 }
 
@@ -70,7 +80,7 @@ void TProgressDisplay::showProgress(int32_t percent)
         FDialog->setAutoClose(false);
         FDialog->show();
     }
-    FDialog->setValue(percent);
+    FDialog->setValue(TProgressShare::shown(percent));
     // The windows repaint and Cancel can be pressed while the work goes on.
     QCoreApplication::processEvents();
     if (!FDialog.isNull() && FDialog->wasCanceled())

@@ -13,12 +13,15 @@ class QProgressDialog;
 // The running jobs that modules report progress for. While at least one job
 // runs, the program shows that it is busy: the hourglass cursor, and the
 // main window's "Processing. Please wait..." panel through onBusyChanged.
-// Work of a cancellable job (one that stops when told) that runs longer than
-// DialogDelayMs gets a progress window with a Cancel button; each report then
-// lets the windows repaint and take the click, and answers
+// While a cancellable job (one that stops when told) runs, each report lets
+// the windows repaint and answer, the user's input aside; one that runs
+// longer than DialogDelayMs gets a progress window with a Cancel button, and
+// each report then also lets it take the click, and answers
 // ProgressCancelRequested once Cancel was pressed, until the last job ends.
 // The window is modal, so the rest of the program takes no input while the
-// work runs. Other work never lets the windows run in its midst.
+// work runs. The bar shows a job's percentage within the current
+// TProgressShare. A job's end lets nothing run, so that the caller goes on
+// from the state it left. Other work never lets the windows run in its midst.
 class TProgressDisplay
 {
 public:

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "app/message_dialog_presenter.h"
 #include "app/progress_display.h"
 #include "core/progress.h"
@@ -42,9 +44,12 @@ public:
     TClipboardTransferJob(const TClipboardTransferJob&) = delete;
     TClipboardTransferJob& operator=(const TClipboardTransferJob&) = delete;
 
+    // Told the percentage of the work; false once the user stopped it.
     TTransferProgress progress()
     {
-        return [this](int32_t percent) { return FDisplay.report(FId, percent) != ProgressCancelRequested; };
+        return [this](int32_t percent) {
+            return FDisplay.report(FId, std::clamp(percent, 1, 99)) != ProgressCancelRequested;
+        };
     }
 
 private:
@@ -129,8 +134,9 @@ std::optional<TRefusedClipboardPicture> TQtUiServices::refusedClipboardPicture()
     const std::optional<TPlatformRefusedPicture> refused = PlatformRefusedClipboardPicture(job.progress());
     if (!refused)
         return std::nullopt;
-    return TRefusedClipboardPicture{refused->size, refused->tooLarge, refused->notReceived, refused->cancelled,
-                                    SenderOf(refused->sender), refused->dataMismatch};
+    return TRefusedClipboardPicture{refused->size,     refused->tooLarge,         refused->notReceived,
+                                    refused->cancelled, SenderOf(refused->sender), refused->dataMismatch,
+                                    refused->byteBound};
 }
 
 void TQtUiServices::setClipboardImage(const QByteArray& dib, const QString& text)
@@ -147,12 +153,17 @@ int32_t TQtUiServices::reportProgress(int32_t jobId, int32_t percent)
     return FProgressDisplay->report(jobId, percent);
 }
 
-bool TQtUiServices::runWhileAnswering(const std::function<void()>& work)
+bool TQtUiServices::runWhileAnswering(const std::function<void(TWorkProgress& progress)>& work)
 {
-    // Converting is the last step of a transfer.
-    constexpr int32_t ConversionPercent = 99;
     TClipboardTransferJob job(*FProgressDisplay);
-    return RunWhileTellingProgress(work, job.progress(), ConversionPercent);
+    const TTransferProgress told = job.progress();
+    TWorkProgress progress;
+    return RunWhileTelling([&] { work(progress); },
+                           [&] {
+                               if (!told(progress.percent()))
+                                   progress.stop();
+                               return !progress.stopped();
+                           });
 }
 
 void TQtUiServices::setProgressCancellable(int32_t jobId, bool cancellable)

@@ -32,7 +32,7 @@ public:
     void setClipboardImage(const QByteArray& dib, const QString& text) override;
     int32_t reportProgress(int32_t jobId, int32_t percent) override;
     void setProgressCancellable(int32_t jobId, bool cancellable) override;
-    bool runWhileAnswering(const std::function<void()>& work) override;
+    bool runWhileAnswering(const std::function<void(TWorkProgress& progress)>& work) override;
 
     TProgressDisplay& progressDisplay() { return *FProgressDisplay; }
 

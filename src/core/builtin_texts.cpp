@@ -705,7 +705,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.clipboard.error.imageDataMismatch", u"It is damaged: its Data does not match its Picture of %1 x %2 Pixels."},
     {u"STRING_CONST.clipboard.error.imageUnreadable", u"It is damaged or of a Type the Program can not read."},
     {u"STRING_CONST.clipboard.error.imageNotReceived", u"It could not be received: the Program offering it stopped sending it."},
-    {u"STRING_CONST.clipboard.error.imageTooLargeToReceive", u"It is larger than the Program can take."},
+    {u"STRING_CONST.clipboard.error.imageBeyondByteBound", u"It is larger than %1 MB, the most the Program takes from the Clipboard for a Picture of this Type."},
     {u"STRING_CONST.clipboard.error.imageTypeNotOffered", u"The Program offering it offers it in no Type this Program can read."},
     {u"STRING_CONST.clipboard.error.imageRefusedBySender", u"It could not be received: the Program offering it refused to send it."},
     {u"STRING_CONST.clipboard.error.imageNotAnswered", u"It could not be received: the Program offering it did not answer."},

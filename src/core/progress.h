@@ -19,3 +19,25 @@ int32_t ReportProgress(int32_t jobId, int32_t percent);
 // ProgressCancelRequested, for as long as it is set; only then does the
 // display offer a Cancel.
 void SetProgressCancellable(int32_t jobId, bool cancellable);
+
+// The part of the progress bar that the jobs reported while it lives fill:
+// a job's p % shows as from + p * (to - from) / 100 % of the part around it
+// (the whole bar without one), so that the steps of one command fill one
+// bar in turn instead of each starting it anew. Made and ended on the
+// thread that reports, innermost first.
+class TProgressShare
+{
+public:
+    TProgressShare(int32_t from, int32_t to);
+    ~TProgressShare();
+    TProgressShare(const TProgressShare&) = delete;
+    TProgressShare& operator=(const TProgressShare&) = delete;
+
+    // Where a job's percentage shows on the bar now.
+    static int32_t shown(int32_t percent);
+
+private:
+    int32_t FFrom;
+    int32_t FTo;
+    TProgressShare* FOuter;
+};

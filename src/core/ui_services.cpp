@@ -16,11 +16,12 @@ IUiServices* InstalledUiServices()
     return Services;
 }
 
-bool RunWhileAnswering(const std::function<void()>& work)
+bool RunWhileAnswering(const std::function<void(TWorkProgress& progress)>& work)
 {
     if (Services != nullptr)
         return Services->runWhileAnswering(work);
-    work();
+    TWorkProgress progress;
+    work(progress);
     return true;
 }
 

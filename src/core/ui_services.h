@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/message_dialog_types.h"
+#include "core/work_progress.h"
 
 class QObject;
 
@@ -17,8 +18,8 @@ struct TRefusedClipboardPicture
 {
     // The size its header declares; empty when not even that can be read.
     QSize size;
-    // Left for its size alone (an empty size when only its byte count told
-    // it); otherwise it could not be decoded.
+    // Left for the size its header declares; with no other reason given it
+    // could not be decoded.
     bool tooLarge = false;
     // It did not come whole from the program offering it (that program went
     // away or stopped sending); size and tooLarge say nothing then.
@@ -30,6 +31,9 @@ struct TRefusedClipboardPicture
     // More data came than the picture of its header's size can take: it is
     // damaged (size is that of the header).
     bool dataMismatch = false;
+    // More data came, or was announced, than this many bytes, the most the
+    // clipboard takes of a picture of its type; 0 when that is not why.
+    int64_t byteBound = 0;
 };
 
 // What model and service code asks of the window system: held keys, pen
@@ -92,13 +96,15 @@ public:
         (void)jobId;
         (void)cancellable;
     }
-    // Runs `work` to its end, on a thread of its own while the windows keep
-    // drawing and answering under the progress display, which offers a
-    // Cancel: false when the user pressed it meanwhile. The work touches
-    // nothing the windows use. Here it simply runs.
-    virtual bool runWhileAnswering(const std::function<void()>& work)
+    // Runs `work` on a thread of its own while the windows keep drawing and
+    // answering under the progress display, whose bar follows what the work
+    // tells and whose Cancel stops it: false when the user pressed it
+    // meanwhile (the work was told so and may have ended early). The work
+    // touches nothing the windows use. Here it simply runs.
+    virtual bool runWhileAnswering(const std::function<void(TWorkProgress& progress)>& work)
     {
-        work();
+        TWorkProgress progress;
+        work(progress);
         return true;
     }
 };
@@ -109,7 +115,7 @@ IUiServices* InstalledUiServices();
 
 // Runs the work through the installed services (IUiServices::runWhileAnswering),
 // without them at once; false when the user cancelled it meanwhile.
-bool RunWhileAnswering(const std::function<void()>& work);
+bool RunWhileAnswering(const std::function<void(TWorkProgress& progress)>& work);
 bool IsEscapeKeyDown();
 bool IsControlKeyDown();
 void RefreshMouseCursor();

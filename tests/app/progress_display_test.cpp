@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QProgressDialog>
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "app/progress_display.h"
 #include "core/progress.h"
@@ -44,4 +46,51 @@ TEST(ProgressDisplayTest, LongWorkShowsProgressThatCanBeCancelled)
     EXPECT_EQ(display.report(3, 10), 0);
     EXPECT_EQ(display.dialog(), nullptr);
     display.report(3, 100);
+}
+
+// From its first report on, a job that can stop lets the windows answer (a
+// timer due meanwhile runs), before any progress window shows; other work
+// does not let them run in its midst.
+TEST(ProgressDisplayTest, WorkThatCanStopLetsTheWindowsAnswerFromItsStart)
+{
+    for (const bool cancellable : {false, true}) {
+        TProgressDisplay display;
+        display.setCancellable(5, cancellable);
+        bool answered = false;
+        QTimer::singleShot(0, [&answered] { answered = true; });
+        display.report(5, 10);
+        EXPECT_EQ(display.dialog(), nullptr);
+        EXPECT_EQ(answered, cancellable);
+        display.report(5, 100);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The steps of one command fill one bar: a job's percentage shows within the
+// share of the bar around it, and a job that ends leaves the bar where the
+// work has come, while the command's own job holds the window.
+TEST(ProgressDisplayTest, TheBarShowsEachStepInItsShare)
+{
+    TProgressDisplay display;
+    display.setCancellable(1, true);
+    display.report(1, 1);
+    QTest::qWait(static_cast<int>(TProgressDisplay::DialogDelayMs) + 100);
+    {
+        const TProgressShare fetching(0, 30);
+        display.setCancellable(2, true);
+        display.report(2, 50);
+        ASSERT_NE(display.dialog(), nullptr);
+        EXPECT_EQ(display.dialog()->value(), 15);
+        display.report(2, 100);
+        ASSERT_NE(display.dialog(), nullptr);
+        EXPECT_EQ(display.dialog()->value(), 15);
+    }
+    {
+        const TProgressShare pasting(30, 100);
+        display.report(3, 50);
+        EXPECT_EQ(display.dialog()->value(), 65);
+        display.report(3, 100);
+    }
+    display.report(1, 100);
+    EXPECT_EQ(display.dialog(), nullptr);
 }

@@ -8,19 +8,29 @@ Ctrl+V pastes it without a word, and the work view turns red (the
 project's own 8 x 8 square shows a few hundred red pixels; the pasted
 picture covers the whole view).
 
-An 8,192 x 8,192 PNG takes seconds to convert once it has come: the
-program's progress window shows meanwhile, and the program answers (a
-ping through its hand-over socket) while it shows. A conversion that
-held the windows would show no window after the transfer.
+An 8,192 x 8,192 PNG takes seconds to convert and place once it has come:
+one progress window shows from soon after Ctrl+V until the picture is in
+place, its bar filling as the work goes on, and the program answers all
+the while. A thread pings it through its hand-over socket over and over
+from Ctrl+V until the picture shows; on a busy machine a ping may wait for
+the processor, so the bound of half a second is set on what the program
+tells in its debug log: the longest it worked (its own processor time)
+between two turns to its events, drawing the placed picture included.
+The pings only have to be answered, within a limit far above any answer.
 
-Then senders whose data goes on far beyond the picture its header
-announces (a 64 x 64 BMP header followed by 300 MB, a 16 x 16 PNG header
-followed by 500 MB, zeros made piece by piece): the program drops each
-transfer once more came than such a picture carries, and says that the
-data does not match its picture, not that the picture is too large."""
+First, senders whose data goes on beyond what the program takes, each
+told by its cause (zeros made piece by piece): a 64 x 64 BMP header
+followed by 300 MB and a 16 x 16 PNG header followed by 500 MB do not
+match their pictures; a JPEG announced as 400 MB is larger than the
+320 MB the clipboard takes of a picture whose size its first bytes do not
+tell; and bytes that are no picture, offered as a PNG and followed by
+400 MB, are dropped at that bound and told as no picture the program
+reads, not as too large."""
 import os
+import re
 import struct
 import subprocess
+import threading
 import time
 import zlib
 
@@ -28,13 +38,25 @@ from PIL import Image
 
 import e2e_support as e2e
 from paste_panel_test import (ClipboardOwner, dismiss_box, load_x11, messages, open_display, red_pixels,
-                              start_with_red_square)
+                              screen_box, start_with_red_square)
 
 TITLE = r'^Tessary - red\.tsr'
 LARGE_SIDE = 6000
 CONVERTED_SIDE = 8192
 # The sender's pieces of the incremental transfer.
 PIECE_BYTES = 256 << 10
+# The first bytes of a JPEG (its start and a JFIF header).
+JPEG_HEAD = b'\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00'
+# The most the clipboard takes of a picture whose size its type does not tell.
+MAX_OTHER_BYTES = 320 << 20
+# The pings during the paste: the pause between two, and how long one may
+# take on a loaded machine (far above any answer; only a program that
+# stops answering fails it).
+PING_PAUSE = 0.02
+PING_LIMIT = 5.0
+# The most the program may work without turning to its events, as it tells
+# in its debug log.
+MOST_WORK_MS = 500
 
 
 class HeadThenZeros:
@@ -106,9 +128,61 @@ def large_png_pasted(program, window, workspace, x11, reader):
         xclip.wait(timeout=30)
 
 
+class Pinger:
+    """Pings the program over and over from a thread of its own, from its
+    start until stop(), keeping the longest round trip."""
+
+    def __init__(self, program):
+        self.program = program
+        self.longest = 0.0
+        self.pings = 0
+        self.failure = None
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self.ping, daemon=True)
+        self.thread.start()
+
+    def ping(self):
+        try:
+            while not self.stopping.is_set():
+                self.longest = max(self.longest, e2e.ping_hand_over(self.program, PING_LIMIT))
+                self.pings += 1
+                self.stopping.wait(PING_PAUSE)
+        except e2e.E2eFailure as failure:
+            self.failure = str(failure)
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join(timeout=PING_LIMIT + 10)
+        if self.failure:
+            raise e2e.E2eFailure(f'a ping during the paste failed: {self.failure}')
+
+
+def answering_of_paste(program, before):
+    """How the program answered during the last paste, as its debug log
+    tells (the log's length before the paste given): the longest time
+    between two turns to its events, and the longest it worked in such a
+    time, in milliseconds; None before it has told."""
+    lines = [line for line in e2e.debug_log(program)[before:].splitlines() if ' Paste: ' in line]
+    found = re.search(r'answered at least every (\d+) ms, working at most (\d+) ms', lines[-1]) if lines else None
+    return (int(found.group(1)), int(found.group(2))) if found else None
+
+
+def bar_fill(x11, reader, program, dialog):
+    """How many pixels of the progress window have the blue of its bar's
+    filled part (no text or frame there is blue); None once it has gone."""
+    try:
+        box = e2e.window_geometry(program, dialog)
+        colours = screen_box(x11, reader, box).getcolors(maxcolors=1 << 24)
+    except e2e.E2eFailure:
+        return None
+    return sum(n for n, (r, g, b) in colours if b > 170 and r < 110)
+
+
 def converted_while_answering(program, window, workspace, x11, reader):
-    """The picture comes at once; its conversion shows the progress window,
-    and the program answers while it shows."""
+    """The picture comes at once and takes seconds to convert and place:
+    one progress window shows from soon after Ctrl+V until the picture is
+    in place, its bar filling as the work goes on, and the program answers
+    all the while."""
     path = os.path.join(workspace, 'converted.png')
     Image.new('RGB', (CONVERTED_SIDE, CONVERTED_SIDE), (255, 0, 0)).save(path)
     with open(path, 'rb') as picture:
@@ -122,44 +196,75 @@ def converted_while_answering(program, window, workspace, x11, reader):
                    'Undo did not take the pasted picture away', program)
     windows = set(e2e.program_windows(program))
     told = messages(program)
+    logged = len(e2e.debug_log(program))
     owner = ClipboardOwner(program, None, png, types=[b'image/png'])
+    pinger = None
     try:
         program.xdotool('windowfocus', '--sync', window)
+        started = time.monotonic()
+        pinger = Pinger(program)
         program.xdotool('key', 'ctrl+v')
         e2e.wait_until(lambda: owner.requests or owner.problem, 60, 'Ctrl+V never asked for the picture', program)
-        answered = time.monotonic()
-        state = {}
+        # Until the picture is in place: the progress windows seen, and the
+        # fill of the bar of the first one each time it was looked at.
+        progress_windows = []
+        fills = []
 
-        def progress_or_end():
-            state['new'] = set(e2e.program_windows(program)) - windows
-            state['told'] = messages(program)[len(told):]
-            state['red'] = red_pixels(x11, reader, work_box)
-            return state['new'] or state['told'] or state['red'] >= view_pixels // 2
-        e2e.wait_until(progress_or_end, 120, 'the paste of the 8,192 x 8,192 PNG never ended', program)
-        if not state['new']:
-            raise e2e.E2eFailure(f'no progress window showed while the 8,192 x 8,192 PNG was converted '
-                                 f'(told {state["told"]}, {state["red"]} red pixels)')
-        if state['told']:
-            raise e2e.E2eFailure(f'the 8,192 x 8,192 PNG was refused: {state["told"]}')
-        took = e2e.ping_hand_over(program, 20)
-        print(f'the progress window showed {time.monotonic() - answered:.1f} s after the picture came; '
-              f'a ping was answered in {took:.2f} s')
-        e2e.wait_until(lambda: red_pixels(x11, reader, work_box) >= view_pixels // 2, 120,
-                       'the 8,192 x 8,192 PNG never showed', program)
+        def pasted():
+            for new in set(e2e.program_windows(program)) - windows:
+                if new not in progress_windows:
+                    progress_windows.append(new)
+            if progress_windows:
+                fill = bar_fill(x11, reader, program, progress_windows[0])
+                if fill is not None and (not fills or fill != fills[-1]):
+                    fills.append(fill)
+            return messages(program)[len(told):] or red_pixels(x11, reader, work_box) >= view_pixels // 2
+        e2e.wait_until(pasted, 240, 'the paste of the 8,192 x 8,192 PNG never ended', program)
+        took = time.monotonic() - started
+        if messages(program)[len(told):]:
+            raise e2e.E2eFailure(f'the 8,192 x 8,192 PNG was refused: {messages(program)[len(told):]}')
         e2e.wait_until(lambda: set(e2e.program_windows(program)) <= windows, 30,
                        'the progress window stayed after the paste', program)
-        if messages(program)[len(told):]:
-            raise e2e.E2eFailure(f'the 8,192 x 8,192 PNG paste told {messages(program)[len(told):]}')
+        e2e.wait_until(lambda: answering_of_paste(program, logged) is not None, 30,
+                       'the debug log never told how the windows answered during the paste', program)
+        pinger.stop()
+        longest_wait, longest_work = answering_of_paste(program, logged)
+        print(f'the 8,192 x 8,192 PNG was pasted {took:.1f} s after Ctrl+V; {pinger.pings} pings, the longest '
+              f'answered in {pinger.longest:.2f} s; the program turned to its events at least every {longest_wait} '
+              f'ms and worked at most {longest_work} ms in between; bar fills {fills}')
+        if len(progress_windows) != 1:
+            raise e2e.E2eFailure(f'{len(progress_windows)} progress windows showed during the paste, not one '
+                                 'from its start until the picture was in place')
+        if longest_work > MOST_WORK_MS:
+            raise e2e.E2eFailure(f'the program worked {longest_work} ms without answering, more than {MOST_WORK_MS}')
+        # The last look may have met the window as it went.
+        filling = fills[:-1] if len(fills) > 1 and fills[-1] < fills[-2] else fills
+        if len(filling) < 3 or filling != sorted(filling):
+            raise e2e.E2eFailure(f'the progress bar did not fill as the work went on: {fills}')
     finally:
+        if pinger is not None:
+            pinger.stopping.set()
         owner.close()
 
 
-def told_as_not_matching(program, window):
+def told_why_refused(program, window):
+    """Each oversized transfer is dropped and told by its true cause."""
+    mismatch = 'It is damaged: its Data does not match its Picture of {0} x {0} Pixels.'
     cases = [
-        ('a 64 x 64 BMP header followed by 300 MB', b'image/bmp', HeadThenZeros(bmp_head(64), 300 << 20), 64),
-        ('a 16 x 16 PNG header followed by 500 MB', b'image/png', HeadThenZeros(png_head(16), 500 << 20), 16),
+        ('a 64 x 64 BMP header followed by 300 MB', b'image/bmp', HeadThenZeros(bmp_head(64), 300 << 20),
+         mismatch.format(64), 150 << 20),
+        ('a 16 x 16 PNG header followed by 500 MB', b'image/png', HeadThenZeros(png_head(16), 500 << 20),
+         mismatch.format(16), 250 << 20),
+        # A JPEG does not tell its size in its first bytes: 400 MB announced
+        # are beyond what the clipboard takes of a JPEG.
+        ('a JPEG of 400 MB', b'image/jpeg', HeadThenZeros(JPEG_HEAD, 400 << 20),
+         'It is larger than 320 MB, the most the Program takes from the Clipboard for a Picture of this Type.',
+         PIECE_BYTES),
+        # No PNG after all: dropped at the bound of pictures whose size is not told.
+        ('no picture, offered as a PNG, of 400 MB', b'image/png', HeadThenZeros(b'no picture ' * 8, 400 << 20),
+         'It is damaged or of a Type the Program can not read.', MAX_OTHER_BYTES + 4 * PIECE_BYTES),
     ]
-    for what, kind, data, side in cases:
+    for what, kind, data, expected, most_taken in cases:
         windows = set(e2e.program_windows(program))
         told = messages(program)
         owner = ClipboardOwner(program, None, data, PIECE_BYTES, types=[kind])
@@ -171,10 +276,9 @@ def told_as_not_matching(program, window):
             if owner.problem:
                 raise e2e.E2eFailure(f'{what}: {owner.problem}')
             new = messages(program)[len(told):]
-            expected = f'It is damaged: its Data does not match its Picture of {side} x {side} Pixels.'
             if len(new) != 1 or expected not in new[0] or 'can not be pasted' not in new[0]:
                 raise e2e.E2eFailure(f'{what}: the paste told {new}, not "{expected}"')
-            if owner.bytes_sent >= len(data) // 2:
+            if owner.bytes_sent > most_taken:
                 raise e2e.E2eFailure(f'{what}: the program took {owner.bytes_sent} of its {len(data)} bytes')
             print(f'{what}: dropped after {owner.bytes_sent} bytes')
             dismiss_box(program, windows, what)
@@ -189,7 +293,7 @@ def test(arguments, workspace):
         x11 = load_x11()
         reader = open_display(x11, program)
         try:
-            told_as_not_matching(program, window)
+            told_why_refused(program, window)
             large_png_pasted(program, window, workspace, x11, reader)
             converted_while_answering(program, window, workspace, x11, reader)
         finally:

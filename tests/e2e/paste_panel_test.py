@@ -33,7 +33,8 @@ sender that answers nothing is waited for a few seconds while the windows
 answer (the progress window shows), then told as not answering. A
 sender sends zeros as a PNG through an incremental transfer of 4 GiB, made
 piece by piece: the program drops the transfer long before its end, its
-memory stays far below 1 GB, and it says the picture is too large."""
+memory stays far below 1 GB, and it says that the data is no picture it
+reads (zeros start no PNG), not that the picture is too large."""
 import ctypes
 import ctypes.util
 import os
@@ -560,14 +561,15 @@ def resident(program, field):
 
 
 def oversized_paste(program, window):
-    """4 GiB of zeros as a PNG: dropped far before its end, memory bounded."""
+    """4 GiB of zeros as a PNG: dropped far before its end, memory bounded,
+    and told as no picture (zeros start no PNG)."""
     owner = ClipboardOwner(program, None, None, OVERSIZED_PIECE, types=[b'image/png'], lazy_bytes=OVERSIZED_BYTES)
     try:
         before = resident(program, 'VmRSS')
         told, took = told_after_paste(program, window, owner, 'a 4 GiB transfer')
         peak = resident(program, 'VmHWM')
-        if 'larger than the Program can take' not in told:
-            raise e2e.E2eFailure(f'the 4 GiB transfer told {told!r}, not that the picture is too large')
+        if 'It is damaged or of a Type the Program can not read.' not in told:
+            raise e2e.E2eFailure(f'the 4 GiB transfer told {told!r}, not that its data is no picture')
         if owner.bytes_sent >= OVERSIZED_BYTES // 4:
             raise e2e.E2eFailure(f'the program took {owner.bytes_sent} bytes of the 4 GiB transfer')
         if peak - before >= MOST_RESIDENT_BYTES:

@@ -76,6 +76,15 @@ public:
         refusedPicture.reset();
     }
 
+    bool runWhileAnswering(const std::function<void(TWorkProgress& progress)>& work) override
+    {
+        if (answeringWork)
+            return answeringWork(work);
+        TWorkProgress progress;
+        work(progress);
+        return true;
+    }
+
     int32_t reportProgress(int32_t jobId, int32_t percent) override
     {
         progressReports.emplace_back(jobId, percent);
@@ -106,4 +115,7 @@ public:
     // Set: answers each progress report in place of progressAnswer.
     std::function<int32_t(int32_t jobId, int32_t percent)> progressHook;
     std::vector<std::pair<int32_t, int32_t>> progressReports;
+    // Set: runs the work handed over to run while the windows answer, in
+    // place of running it at once.
+    std::function<bool(const std::function<void(TWorkProgress& progress)>& work)> answeringWork;
 };

@@ -18,6 +18,7 @@
 #include "model/image/frame.h"
 #include "model/image/frame_container.h"
 #include "core/ui_services.h"
+#include "core/work_progress.h"
 
 namespace {
 
@@ -176,16 +177,17 @@ std::unique_ptr<TColorTable> CollectExactPalette(const TBitmap& bitmap, int32_t&
     return TableFromColors(collector.colors());
 }
 
-std::unique_ptr<TColorTable> CollectExactPalette32(const TBaseBitmap& bitmap, int32_t& count)
+std::unique_ptr<TColorTable> CollectExactPalette32(const TBaseBitmap& bitmap, int32_t& count, const TWorkSpan& span)
 {
     count = 0;
     TExactColorCollector collector;
     std::vector<TPixel> row(static_cast<size_t>(std::max(bitmap.getWidth(), 0)));
-    for (int32_t y = 0; y < bitmap.getHeight(); ++y) {
+    for (int32_t y = 0; y < bitmap.getHeight() && !span.stopped(); ++y) {
         bitmap.getPixels(0, y, bitmap.getWidth(), row.data());
         for (const TPixel& p : row)
             if (!collector.add(TColorProcessing::RGBToColorRGB(p.red, p.green, p.blue)))
                 return nullptr;
+        span.tell(y + 1, bitmap.getHeight());
     }
     count = static_cast<int32_t>(collector.colors().size());
     return TableFromColors(collector.colors());
@@ -356,11 +358,18 @@ void QuantizeTrueColorBitmap(const TBaseBitmap& bitmap, TFrame& colorFrame, TFra
     QuantizeBitmap(trueColor, colorFrame, colorCount, dither, useFramePalette, errorText);
 }
 
-void QuantizeBitmap32(const TBaseBitmap& bitmap, TFrame& colorFrame, TFrame* alphaFrame, int32_t transparentIndex)
+void QuantizeBitmap32(const TBaseBitmap& bitmap, TFrame& colorFrame, TFrame* alphaFrame, int32_t transparentIndex,
+                      const TWorkSpan& span)
 {
+    // The passes' shares of the work: the alpha levels, the exact colours,
+    // then mapping the pixels (counting them first for the quantizer).
+    constexpr int32_t AlphaDone = 10;
+    constexpr int32_t ExactDone = 30;
+    constexpr int32_t CountDone = 55;
     transparentIndex = NormalizedIndex(transparentIndex);
     if (alphaFrame)
         ExtractAlphaFrame(bitmap, *alphaFrame);
+    span.tell(AlphaDone, 100);
     const int32_t limit = transparentIndex == -1 ? 256 : 255;
     const int32_t width = std::min(bitmap.getWidth(), colorFrame.width());
     const int32_t height = std::min(bitmap.getHeight(), colorFrame.height());
@@ -375,7 +384,9 @@ void QuantizeBitmap32(const TBaseBitmap& bitmap, TFrame& colorFrame, TFrame* alp
     };
 
     int32_t exactCount = 0;
-    std::unique_ptr<TColorTable> exact = CollectExactPalette32(bitmap, exactCount);
+    std::unique_ptr<TColorTable> exact = CollectExactPalette32(bitmap, exactCount, span.part(AlphaDone, ExactDone));
+    if (span.stopped())
+        return;
     if (exact) {
         std::unordered_set<uint32_t> used;
         for (int32_t i = 0; i < exactCount; ++i)
@@ -389,12 +400,14 @@ void QuantizeBitmap32(const TBaseBitmap& bitmap, TFrame& colorFrame, TFrame* alp
             }
             colorFrame.setPalette(exact->rgbTable(), fpsOverrideBackup);
             TNearestColorMemo nearest(*exact, transparentIndex);
-            for (int32_t y = 0; y < height; ++y) {
+            const TWorkSpan mapping = span.part(ExactDone, 100);
+            for (int32_t y = 0; y < height && !span.stopped(); ++y) {
                 bitmap.getPixels(0, y, width, pixels.data());
                 for (int32_t x = 0; x < width; ++x)
                     indexes[x] = nearest.nearest(pixels[x].red, pixels[x].green, pixels[x].blue);
                 markTransparent();
                 colorFrame.setPixels(0, y, indexes.data(), width);
+                mapping.tell(y + 1, height);
             }
             return;
         }
@@ -403,10 +416,14 @@ void QuantizeBitmap32(const TBaseBitmap& bitmap, TFrame& colorFrame, TFrame* alp
     TColorQuantizer quantizer(width, limit, false);
     std::vector<uint8_t> triples(pixels.size() * 3);
     quantizer.startCounting();
-    for (int32_t y = 0; y < height; ++y) {
+    const TWorkSpan counting = span.part(ExactDone, CountDone);
+    for (int32_t y = 0; y < height && !span.stopped(); ++y) {
         ReadBitmap32RowBGR(bitmap, y, width, pixels.data(), triples.data());
         quantizer.countRow(triples.data());
+        counting.tell(y + 1, height);
     }
+    if (span.stopped())
+        return;
     const int32_t selected = quantizer.selectColors();
     TColorTable sorted;
     sorted.setPalette(TableFromBGRPalette(quantizer));
@@ -417,11 +434,13 @@ void QuantizeBitmap32(const TBaseBitmap& bitmap, TFrame& colorFrame, TFrame* alp
     }
     colorFrame.setPalette(sorted.rgbTable(), fpsOverrideBackup);
     quantizer.startMapping();
-    for (int32_t y = 0; y < height; ++y) {
+    const TWorkSpan mapping = span.part(CountDone, 100);
+    for (int32_t y = 0; y < height && !span.stopped(); ++y) {
         ReadBitmap32RowBGR(bitmap, y, width, pixels.data(), triples.data());
         quantizer.mapRow(triples.data(), indexes.data());
         markTransparent();
         colorFrame.setPixels(0, y, indexes.data(), width);
+        mapping.tell(y + 1, height);
     }
 
     if (transparentIndex != -1) {

@@ -19,6 +19,7 @@
 
 #include "base/hash_map.h"
 #include "base/types.h"
+#include "core/work_progress.h"
 
 class TBaseBitmap;
 class TBitmap;
@@ -40,7 +41,10 @@ void QuantizeTrueColorBitmap(const TBaseBitmap& bitmap, TFrame& colorFrame, TFra
 
 // At most 256 colours, or 255 with a transparent index (not -1), which every
 // fully transparent pixel then takes. Fills the alpha frame when given.
-void QuantizeBitmap32(const TBaseBitmap& bitmap, TFrame& colorFrame, TFrame* alphaFrame, int32_t transparentIndex);
+// Tells its progress through the span, and ends early (the frames half
+// filled) once the span's work was stopped.
+void QuantizeBitmap32(const TBaseBitmap& bitmap, TFrame& colorFrame, TFrame* alphaFrame, int32_t transparentIndex,
+                      const TWorkSpan& span = {});
 
 // Each pixel of a pf24bit or pf32bit bitmap takes the nearest colour of the
 // frame's own table; other formats are ignored.
@@ -76,4 +80,5 @@ void DitherToPalette(TFrame& frame, const TRGBTable8& palette, const TCancelChec
 // of first appearance, the other entries black; none for other formats or
 // more than 256 colours.
 std::unique_ptr<TColorTable> CollectExactPalette(const TBitmap& bitmap, int32_t& count);
-std::unique_ptr<TColorTable> CollectExactPalette32(const TBaseBitmap& bitmap, int32_t& count);
+std::unique_ptr<TColorTable> CollectExactPalette32(const TBaseBitmap& bitmap, int32_t& count,
+                                                   const TWorkSpan& span = {});

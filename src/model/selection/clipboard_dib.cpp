@@ -120,7 +120,7 @@ bool ReadClipboardDibInfo(const QByteArray& dib, TClipboardDibInfo& info)
     return true;
 }
 
-bool DecodeClipboardDib(const QByteArray& dib, TClipboardImage& image)
+bool DecodeClipboardDib(const QByteArray& dib, TClipboardImage& image, const TWorkSpan& span)
 {
     TLayout layout;
     if (!ReadLayout(dib, layout))
@@ -146,6 +146,9 @@ bool DecodeClipboardDib(const QByteArray& dib, TClipboardImage& image)
         const int32_t perByte = 8 / bits;
         const uint8_t valueMask = static_cast<uint8_t>((1u << bits) - 1);
         for (int32_t y = 0; y < info.height; ++y) {
+            if (span.stopped())
+                return false;
+            span.tell(y, info.height);
             const uint8_t* row = sourceRow(y);
             uint8_t* target = result.indices.data() + int64_t{y} * info.width;
             for (int32_t x = 0; x < info.width; ++x) {
@@ -168,7 +171,12 @@ bool DecodeClipboardDib(const QByteArray& dib, TClipboardImage& image)
     std::vector<TPixel> row(static_cast<size_t>(info.width));
     bool anyAlpha = false;
     const bool bitFields = layout.compression == CompressionBitFields;
+    // The opaque fix below, where needed, is the last tenth.
+    const TWorkSpan decoding = span.part(0, 90);
     for (int32_t y = 0; y < info.height; ++y) {
+        if (span.stopped())
+            return false;
+        decoding.tell(y, info.height);
         const uint8_t* source = sourceRow(y);
         for (int32_t x = 0; x < info.width; ++x) {
             uint8_t r = 0;
@@ -211,6 +219,8 @@ bool DecodeClipboardDib(const QByteArray& dib, TClipboardImage& image)
     // Programs without alpha leave the fourth byte 0: such an image is opaque.
     if (info.bitsPerPixel == 32 && !anyAlpha)
         for (int32_t y = 0; y < info.height; ++y) {
+            if (span.stopped())
+                return false;
             bitmap->getPixels(0, y, info.width, row.data());
             for (TPixel& pixel : row)
                 pixel = TPixel::fromDword(pixel.data | 0xFF000000u);

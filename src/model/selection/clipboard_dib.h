@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "core/work_progress.h"
 #include "model/image/base_bitmap.h"
 
 inline constexpr int32_t DibHeaderSize = 40;
@@ -49,7 +50,8 @@ struct TClipboardImage
 
 // Reads the header only; false when it is not one this reader accepts.
 bool ReadClipboardDibInfo(const QByteArray& dib, TClipboardDibInfo& info);
-// Decodes the whole image; false (image untouched) for any damage.
-bool DecodeClipboardDib(const QByteArray& dib, TClipboardImage& image);
+// Decodes the whole image; false (image untouched) for any damage, and once
+// the span's work was stopped. Tells its progress through the span.
+bool DecodeClipboardDib(const QByteArray& dib, TClipboardImage& image, const TWorkSpan& span = {});
 // The DIB behind the 14-byte file header of a ".bmp" file.
 QByteArray DibToBmpFile(const QByteArray& dib);

@@ -364,55 +364,79 @@ void TFloatingPixelData::refreshActiveFrame()
     }
 }
 
-void TFloatingPixelData::harmonize(const TProjectLayerStack& layerStack)
+TFloatingPixelData::THarmony TFloatingPixelData::harmonyWith(const TProjectLayerStack& layerStack) const
 {
+    THarmony harmony;
     const bool anyKnown = std::any_of(FLayers.begin(), FLayers.end(), [&](const auto& layer) {
         return layerStack.getLayerById(layer->layerId()) != nullptr;
     });
-    if (!anyKnown) {
-        const TProjectLayer* target = layerStack.activeLayerWithFrames();
-        QString targetId = target != nullptr ? target->id() : QString();
-        for (const auto& layer : FLayers) {
-            if (targetId.isEmpty())
-                break;
-            layer->setLayerId(targetId);
-            targetId = layerStack.getNextLayerId(
-                targetId, {TProjectLayer::ltMultiFrame, TProjectLayer::ltSingleFrame});
+    const TProjectLayer* active = anyKnown ? nullptr : layerStack.activeLayerWithFrames();
+    QString nextId = active != nullptr ? active->id() : QString();
+    for (const auto& layer : FLayers) {
+        THarmony::TLayer& fitted = harmony.layers.emplace_back();
+        fitted.id = layer->layerId();
+        if (!nextId.isEmpty()) {
+            fitted.id = nextId;
+            nextId = layerStack.getNextLayerId(nextId, {TProjectLayer::ltMultiFrame, TProjectLayer::ltSingleFrame});
+        }
+        const TProjectLayer* target = layerStack.getLayerById(fitted.id);
+        if (target == nullptr || target->framePlanes() == nullptr)
+            continue;
+        fitted.targetFound = true;
+        fitted.targetTransparent = target->transparentColor();
+        for (int32_t i = 1; i <= frameCount(); ++i) {
+            const int32_t projectFrame = getProjectFrameIndex(i);
+            const TFrame* targetFrame = projectFrame >= 1 && projectFrame <= target->framePlanes()->frameCount()
+                                            ? target->framePlanes()->getFrame(fctIndexedColor, projectFrame)
+                                            : nullptr;
+            fitted.tables.push_back(targetFrame != nullptr ? std::optional<TRGBTable8>(*targetFrame->getRgbTablePtr())
+                                                           : std::nullopt);
         }
     }
-    for (const auto& layer : FLayers) {
-        const TProjectLayer* target = layerStack.getLayerById(layer->layerId());
-        TFramePlanes* planes = layer->planes();
-        if (target == nullptr || target->framePlanes() == nullptr || planes == nullptr)
+    return harmony;
+}
+
+void TFloatingPixelData::harmonize(const THarmony& harmony, const TWorkSpan& span)
+{
+    const int64_t frames = int64_t{frameCount()} * static_cast<int64_t>(FLayers.size());
+    int64_t fitted = 0;
+    for (size_t k = 0; k < FLayers.size() && k < harmony.layers.size(); ++k) {
+        TFloatingPixelLayer& layer = *FLayers[k];
+        const THarmony::TLayer& target = harmony.layers[k];
+        layer.setLayerId(target.id);
+        TFramePlanes* planes = layer.planes();
+        if (!target.targetFound || planes == nullptr)
             continue;
-        const int32_t targetTransparent = target->transparentColor();
-        int32_t transparent = layer->transparentColor();
+        const int32_t targetTransparent = target.targetTransparent;
+        int32_t transparent = layer.transparentColor();
         TFrameContainer* colors = planes->getPlane(fctIndexedColor);
         if (targetTransparent != -1 && transparent != -1 && transparent != targetTransparent && colors != nullptr) {
             colors->replace(static_cast<uint8_t>(transparent), static_cast<uint8_t>(targetTransparent));
-            layer->setTransparentColor(targetTransparent);
+            layer.setTransparentColor(targetTransparent);
             transparent = targetTransparent;
         }
-        for (int32_t i = 1; i <= frameCount(); ++i) {
-            const int32_t projectFrame = getProjectFrameIndex(i);
-            const TFrame* targetFrame = target->framePlanes()->getFrame(fctIndexedColor, projectFrame);
+        for (int32_t i = 1; i <= frameCount() && !span.stopped(); ++i) {
+            span.tell(fitted++, frames);
+            const auto& table = static_cast<size_t>(i - 1) < target.tables.size()
+                                    ? target.tables[static_cast<size_t>(i - 1)]
+                                    : std::optional<TRGBTable8>();
             TFrame* frame = planes->getFrame(fctIndexedColor, i);
-            if (projectFrame < 1 || projectFrame > target->framePlanes()->frameCount() || targetFrame == nullptr
-                || frame == nullptr)
+            if (!table || frame == nullptr)
                 continue;
-            frame->setPalette(*targetFrame->getRgbTablePtr(), fpsBackupCurrent);
+            frame->setPalette(*table, fpsBackupCurrent);
             if (transparent == -1) {
                 if (targetTransparent != -1) {
                     frame->freeIndex(targetTransparent);
-                    frame->setPalette(*targetFrame->getRgbTablePtr(), fpsOnlyWriteCurrent);
+                    frame->setPalette(*table, fpsOnlyWriteCurrent);
                 }
                 frame->remapColors(targetTransparent);
             } else {
                 frame->remapColors(transparent);
             }
         }
-        layer->frameProvider()->refresh();
+        layer.frameProvider()->refresh();
     }
+    span.tell(frames, frames);
 }
 
 bool TFloatingPixelData::rotate(TRotationMode rotation)
@@ -695,6 +719,18 @@ bool TFloatingPixelDefinition::assign(const TFloatingPixelDefinition& other)
     FSelectionMapGiven = other.FSelectionMapGiven;
     FEnabled = other.FEnabled;
     return true;
+}
+
+void TFloatingPixelDefinition::takeOver(TFloatingPixelDefinition& other)
+{
+    FSelectionMap = std::move(other.FSelectionMap);
+    FOffset = other.FOffset;
+    FSize = other.FSize;
+    FPixelDataRef = std::move(other.FPixelDataRef);
+    FCreatedByPaste = other.FCreatedByPaste;
+    FSelectionMapGiven = other.FSelectionMapGiven;
+    FEnabled = other.FEnabled;
+    other.release();
 }
 
 bool TFloatingPixelDefinition::merge()

@@ -33,7 +33,9 @@
 #include "base/float_point.h"
 #include "base/geometry_types.h"
 #include "base/numeric.h"
+#include "base/pixel_types.h"
 #include "base/rectangle.h"
+#include "core/work_progress.h"
 #include "model/image/frame_planes.h"
 #include "model/image/frame_provider.h"
 #include "model/project/project_parts.h"
@@ -142,8 +144,31 @@ public:
     void setActiveProjectFrameIndex(int32_t projectFrameIndex);
     void setActiveFrameIndex(int32_t frameIndex);
 
+    // What fitting the lifted layers to the layers of a stack takes from the
+    // stack, read beforehand so that the pixels may be fitted on a thread of
+    // their own: for each lifted layer, in order, the id it takes and, when a
+    // layer with frames has that id, that layer's transparent colour and the
+    // table of its frame under each lifted frame.
+    struct THarmony
+    {
+        struct TLayer
+        {
+            QString id;
+            bool targetFound = false;
+            int32_t targetTransparent = -1;
+            // For lifted frame i at i - 1; none where no frame of the target lies under it.
+            std::vector<std::optional<TRGBTable8>> tables;
+        };
+        std::vector<TLayer> layers;
+    };
+    // Lifted layers whose ids the stack does not know take the active layer
+    // with frames and those after it.
+    THarmony harmonyWith(const TProjectLayerStack& layerStack) const;
+    // Takes the ids, and maps each lifted frame onto its target's table
+    // (keeping the target's transparent colour for transparent pixels).
+    void harmonize(const THarmony& harmony, const TWorkSpan& span = {});
     // Fits the lifted layers to the layers of a stack they are pasted into.
-    void harmonize(const TProjectLayerStack& layerStack);
+    void harmonize(const TProjectLayerStack& layerStack) { harmonize(harmonyWith(layerStack)); }
     bool rotate(TRotationMode rotation);
     void flip(TFlipMode flipMode);
     void removeAlpha();
@@ -217,6 +242,9 @@ public:
     // All frames of the planes as one anonymous layer; no position yet.
     bool setup(const TFramePlanes& framePlanes, int32_t transparentColor);
     bool assign(const TFloatingPixelDefinition& other);
+    // Takes the other's data, mask, position and marks without copying a
+    // pixel; the other is left released.
+    void takeOver(TFloatingPixelDefinition& other);
     // All lifted layers merged into one; lifted frame k takes merged frame k.
     bool merge();
     bool createSelectionFromPixels();

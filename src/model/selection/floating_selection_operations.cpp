@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "core/app_event_queue.h"
+#include "core/progress.h"
 #include "core/shared_drawing_state.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
+#include "core/ui_services.h"
+#include "core/work_progress.h"
 #include "model/history/operation_history.h"
 #include "model/history/run_length_packer.h"
 #include "model/project/project.h"
@@ -518,19 +521,26 @@ std::unique_ptr<TPasteToFloatingSelectionOperation> TPasteToFloatingSelectionOpe
     auto step = std::make_unique<TPasteToFloatingSelectionOperation>(HistoryOf(project), project);
     step->FDataToPaste = std::make_unique<TFloatingPixelDefinition>(nullptr);
     TFloatingPixelDefinition& paste = *step->FDataToPaste;
-    if (!clipboard.pasteTo(paste) || !paste.isActive())
-        return nullptr;
-    TFloatingPixelData& data = *paste.pixelData();
-    if (project.isAlphaEnabled()) {
-        if (!data.enabledFramePlanes().contains(fctAlpha))
-            data.addAlpha();
-    } else if (data.enabledFramePlanes().contains(fctAlpha)) {
-        data.removeAlpha();
+    TFrameClipboard::TPasteSource source = clipboard.pasteSource();
+    const bool alpha = project.isAlphaEnabled();
+    const TProjectLayer* active = project.layerStack()->activeLayerWithFrames();
+    const QString activeId = active != nullptr ? active->id() : QString();
+    // Every step in proportion to the pixels runs on a thread of its own
+    // while the windows answer: first the clipboard's pixels are read.
+    bool read = false;
+    {
+        const TProgressShare reading(0, ReadPercent);
+        if (!RunWhileAnswering([&](TWorkProgress& progress) {
+                read = TFrameClipboard::readPasteSource(source, paste, TWorkSpan(progress)) && paste.isActive();
+                if (read)
+                    FitForProject(*paste.pixelData(), alpha, anonymizeLayers, activeId);
+                // Another program's bitmap may take a gigabyte: when this is
+                // its last holder, it is given back on this thread.
+                source = {};
+            })
+            || !read)
+            return nullptr;
     }
-    if (anonymizeLayers)
-        data.removeLayerIds();
-    if (const TProjectLayer* active = project.layerStack()->activeLayerWithFrames())
-        data.realignSingleLayer(active->id());
 
     const TRectangle projectRect = project.getSizeAsRectangle();
     const bool placed = IsValidPoint(paste.offset()) && projectRect.isCovering(paste.projectArea());
@@ -547,8 +557,66 @@ std::unique_ptr<TPasteToFloatingSelectionOperation> TPasteToFloatingSelectionOpe
                                centred(visible.top, visible.height, paste.size().y, projectRect.height)});
     }
     step->FProjectStartFrame = project.getActiveFrameIndex();
+    {
+        const TProgressShare placing(ReadPercent, 100);
+        if (!step->preparePlacedData())
+            return nullptr;
+    }
     step->redo();
     return step;
+}
+
+void TPasteToFloatingSelectionOperation::FitForProject(TFloatingPixelData& data, bool alpha, bool anonymizeLayers,
+                                                       const QString& activeLayerId)
+{
+    if (alpha) {
+        if (!data.enabledFramePlanes().contains(fctAlpha))
+            data.addAlpha();
+    } else if (data.enabledFramePlanes().contains(fctAlpha)) {
+        data.removeAlpha();
+    }
+    if (anonymizeLayers)
+        data.removeLayerIds();
+    if (!activeLayerId.isEmpty())
+        data.realignSingleLayer(activeLayerId);
+}
+
+void TPasteToFloatingSelectionOperation::mapToProject(TFloatingPixelData& data, int32_t projectFrameCount) const
+{
+    data.setFirstProjectFrameIndex(FProjectStartFrame);
+    data.setProjectFrameCount(projectFrameCount);
+}
+
+bool TPasteToFloatingSelectionOperation::preparePlacedData()
+{
+    // What redo makes of the data to paste, made here on a thread of its own
+    // (a copy fitted to the project's layers), read from the project first.
+    const int32_t frameCount = FProject.getFrameCount();
+    mapToProject(*FDataToPaste->pixelData(), frameCount);
+    const TFloatingPixelData::THarmony harmony = FDataToPaste->pixelData()->harmonyWith(*FProject.layerStack());
+    const bool alpha = FProject.isAlphaEnabled();
+    const int32_t activeFrame = FProject.getActiveFrameIndex();
+    auto placed = std::make_unique<TFloatingPixelDefinition>(nullptr);
+    bool made = false;
+    if (!RunWhileAnswering([&](TWorkProgress& progress) {
+            const TWorkSpan span(progress);
+            made = placed->assign(*FDataToPaste);
+            if (!made)
+                return;
+            span.tell(1, 2);
+            TFloatingPixelData& data = *placed->pixelData();
+            if (!alpha && data.enabledFramePlanes().contains(fctAlpha))
+                data.removeAlpha();
+            mapToProject(data, frameCount);
+            data.setActiveProjectFrameIndex(activeFrame);
+            data.harmonize(harmony, span.part(50, 100));
+            made = !span.stopped();
+        }))
+        return false;
+    // Without the memory for a second copy, redo makes it.
+    if (made)
+        FPlacedData = std::move(placed);
+    return true;
 }
 
 bool TPasteToFloatingSelectionOperation::redo()
@@ -564,17 +632,21 @@ bool TPasteToFloatingSelectionOperation::redo()
     }
     FProject.pixelSelection()->reset();
     definition->release();
-    if (!definition->assign(*FDataToPaste)) {
-        TFloatingSelectionUtils::notify(nkError, QStringLiteral("STRING_CONST.0016"), FileErrorCloseTime);
-        return true;
+    if (FPlacedData) {
+        definition->takeOver(*FPlacedData);
+        FPlacedData.reset();
+    } else {
+        if (!definition->assign(*FDataToPaste)) {
+            TFloatingSelectionUtils::notify(nkError, QStringLiteral("STRING_CONST.0016"), FileErrorCloseTime);
+            return true;
+        }
+        TFloatingPixelData& data = *definition->pixelData();
+        if (!FProject.isAlphaEnabled() && data.enabledFramePlanes().contains(fctAlpha))
+            data.removeAlpha();
+        mapToProject(data, FProject.getFrameCount());
+        data.setActiveProjectFrameIndex(FProject.getActiveFrameIndex());
+        data.harmonize(*FProject.layerStack());
     }
-    TFloatingPixelData& data = *definition->pixelData();
-    if (!FProject.isAlphaEnabled() && data.enabledFramePlanes().contains(fctAlpha))
-        data.removeAlpha();
-    data.setFirstProjectFrameIndex(FProjectStartFrame);
-    data.setProjectFrameCount(FProject.getFrameCount());
-    data.setActiveProjectFrameIndex(FProject.getActiveFrameIndex());
-    data.harmonize(*FProject.layerStack());
     definition->setCreatedByPaste(true);
     TFloatingSelectionUtils::applySelectionToProject(FProject, true);
     if (TFloatingPixelsOverlay* overlay = SelectionOverlay(FProject)) {

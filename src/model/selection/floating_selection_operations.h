@@ -27,6 +27,7 @@
 #include "model/history/processed_operation.h"
 #include "model/image/plane_types.h"
 
+class TFloatingPixelData;
 class TFloatingPixelDefinition;
 class TFrameClipboard;
 class TProject;
@@ -139,7 +140,11 @@ public:
     TPasteToFloatingSelectionOperation(TOperationHistory* operationHistory, TProject& project);
     ~TPasteToFloatingSelectionOperation() override;
 
-    // Null when the clipboard yields no data.
+    // Null when the clipboard yields no data, or the user cancelled. The
+    // work in proportion to the pixels (reading them, fitting a copy to the
+    // project's layers) runs on a thread of its own while the windows answer,
+    // the first part of the progress bar reading and the rest fitting; only
+    // handing the copy to the project is left to the calling thread.
     static std::unique_ptr<TPasteToFloatingSelectionOperation> execute(TProject& project, TFrameClipboard& clipboard,
                                                                        const TRectangle& visibleProjectArea,
                                                                        bool anonymizeLayers);
@@ -151,8 +156,21 @@ public:
     const TFloatingPixelDefinition* dataToPaste() const { return FDataToPaste.get(); }
 
 private:
+    // The share of the progress bar that reading the pixels fills.
+    static constexpr int32_t ReadPercent = 75;
+
+    // The planes the project takes, the layer ids the data goes to.
+    static void FitForProject(TFloatingPixelData& data, bool alpha, bool anonymizeLayers,
+                              const QString& activeLayerId);
+    // The project frames the lifted frames are placed on.
+    void mapToProject(TFloatingPixelData& data, int32_t projectFrameCount) const;
+    // Makes FPlacedData; false when the user cancelled.
+    bool preparePlacedData();
+
     TProject& FProject;
     std::unique_ptr<TFloatingPixelDefinition> FDataToPaste;
+    // What the first redo hands to the project: made beforehand, when memory allowed.
+    std::unique_ptr<TFloatingPixelDefinition> FPlacedData;
     int32_t FProjectStartFrame = 1;
     std::unique_ptr<TPixelSelectionOperation> FPixelSelectionRemoveOperation;
 };

@@ -74,25 +74,30 @@ QString TooLargeText(const QString& what)
     return what + QLatin1Char(' ') + ProblemText("imageLargest").arg(MaxClipboardPixels).arg(MaxClipboardSide);
 }
 
-QString RefusalText(const QSize& size, bool tooLarge, bool notReceived = false,
-                    TRefusedClipboardPicture::TSender sender = TRefusedClipboardPicture::TSender::Gave,
-                    bool dataMismatch = false)
+// What a bound in bytes is told as: whole megabytes, rounded down.
+int64_t WholeMegabytes(int64_t bytes)
+{
+    return bytes >> 20;
+}
+
+QString RefusalText(const TRefusedClipboardPicture& refused)
 {
     using TSender = TRefusedClipboardPicture::TSender;
+    const QSize& size = refused.size;
     QString reason;
-    if (sender == TSender::OffersNoReadableType)
+    if (refused.sender == TSender::OffersNoReadableType)
         reason = ProblemText("imageTypeNotOffered");
-    else if (sender == TSender::Refused)
+    else if (refused.sender == TSender::Refused)
         reason = ProblemText("imageRefusedBySender");
-    else if (sender == TSender::DidNotAnswer)
+    else if (refused.sender == TSender::DidNotAnswer)
         reason = ProblemText("imageNotAnswered");
-    else if (notReceived)
+    else if (refused.notReceived)
         reason = ProblemText("imageNotReceived");
-    else if (dataMismatch && size.isValid())
+    else if (refused.dataMismatch && size.isValid())
         reason = ProblemText("imageDataMismatch").arg(size.width()).arg(size.height());
-    else if (tooLarge && !size.isValid())
-        reason = TooLargeText(ProblemText("imageTooLargeToReceive"));
-    else if (tooLarge)
+    else if (refused.byteBound > 0)
+        reason = ProblemText("imageBeyondByteBound").arg(WholeMegabytes(refused.byteBound));
+    else if (refused.tooLarge && size.isValid())
         reason = TooLargeText(ProblemText("imageTooLarge").arg(size.width()).arg(size.height()));
     else
         reason = ProblemText("imageUnreadable");
@@ -145,14 +150,15 @@ QString TFrameClipboard::foreignImageRefusal() const
         const std::optional<TRefusedClipboardPicture> refused = RefusedSystemPicture();
         if (!refused || refused->cancelled)
             return {};
-        return RefusalText(refused->size, refused->tooLarge, refused->notReceived, refused->sender,
-                           refused->dataMismatch);
+        return RefusalText(*refused);
     }
     TClipboardDibInfo info;
     if (ReadClipboardDibInfo(dib, info))
         return {};
-    const QSize size = DeclaredDibSize(dib);
-    return RefusalText(size, size.isValid() && !SizeTaken(size));
+    TRefusedClipboardPicture refused;
+    refused.size = DeclaredDibSize(dib);
+    refused.tooLarge = refused.size.isValid() && !SizeTaken(refused.size);
+    return RefusalText(refused);
 }
 
 bool TFrameClipboard::foreignImageCancelled() const
@@ -213,11 +219,8 @@ namespace {
 // What a paste of another program's picture makes, read from its pixels:
 // one layer of its size, with an alpha plane for levels between opaque and
 // transparent, and its transparent colour.
-bool ForeignDetails(const QByteArray& dib, TFrameClipboard::TDetails& details)
+bool ForeignDetails(const TClipboardImage& image, TFrameClipboard::TDetails& details, const TWorkSpan& span)
 {
-    TClipboardImage image;
-    if (!DecodeClipboardDib(dib, image))
-        return false;
     details.frameCount = 1;
     details.numberOfLayers = 1;
     details.planes = {fctIndexedColor};
@@ -233,11 +236,14 @@ bool ForeignDetails(const QByteArray& dib, TFrameClipboard::TDetails& details)
     bool anyTransparent = false;
     bool anyPartial = false;
     for (int32_t y = 0; y < details.height; ++y) {
+        if (span.stopped())
+            return false;
         image.bitmap->getPixels(0, y, details.width, row.data());
         for (const TPixel& pixel : row) {
             anyTransparent = anyTransparent || pixel.alpha == 0;
             anyPartial = anyPartial || (pixel.alpha > 0 && pixel.alpha < 255);
         }
+        span.tell(y + 1, details.height);
     }
     details.transparentColorIndex = anyTransparent ? 0 : -1;
     if (anyPartial)
@@ -245,21 +251,26 @@ bool ForeignDetails(const QByteArray& dib, TFrameClipboard::TDetails& details)
     return true;
 }
 
+bool ForeignDetails(const QByteArray& dib, TFrameClipboard::TDetails& details, const TWorkSpan& span)
+{
+    TClipboardImage image;
+    return DecodeClipboardDib(dib, image, span.part(0, 80)) && ForeignDetails(image, details, span.part(80, 100));
+}
+
 // Another program's picture as a frame with its own colours (1, 4 and 8 bits
 // as they are, placed at the origin; other depths quantised) and, for a
 // picture with alpha, its alpha levels; `imageTransparent` is its
-// transparent colour. False for any damage.
-bool ReadForeignDib(const QByteArray& dib, int32_t originX, int32_t originY, TFrame& temporary,
-                    std::unique_ptr<TFrame>& readAlpha, int32_t& imageTransparent)
+// transparent colour. False for any damage, and once the work was stopped.
+bool ReadForeignFrames(const TClipboardImage& image, int32_t originX, int32_t originY, TFrame& temporary,
+                       std::unique_ptr<TFrame>& readAlpha, int32_t& imageTransparent, const TWorkSpan& span)
 {
-    TClipboardImage image;
-    if (!DecodeClipboardDib(dib, image))
-        return false;
     if (!temporary.resize(image.info.width, image.info.height))
         return false;
     if (image.indexed) {
         temporary.setPalette(image.table, fpsOverrideBackup);
         for (int32_t y = 0; y < image.info.height; ++y) {
+            if (span.stopped())
+                return false;
             const int32_t targetY = y + originY;
             if (targetY < 0 || targetY >= temporary.height())
                 continue;
@@ -269,6 +280,7 @@ bool ReadForeignDib(const QByteArray& dib, int32_t originX, int32_t originY, TFr
                     temporary.setPixel(targetX, targetY,
                                        image.indices[static_cast<size_t>(int64_t{y} * image.info.width + x)]);
             }
+            span.tell(y + 1, image.info.height);
         }
         imageTransparent = image.markedTransparentIndex;
     } else {
@@ -288,10 +300,78 @@ bool ReadForeignDib(const QByteArray& dib, int32_t originX, int32_t originY, TFr
             }
         }
         imageTransparent = anyTransparent ? 0 : -1;
-        QuantizeBitmap32(*image.bitmap, temporary, readAlpha.get(), imageTransparent);
+        QuantizeBitmap32(*image.bitmap, temporary, readAlpha.get(), imageTransparent, span);
         temporary.setPalette(*temporary.getRgbTablePtr(), fpsOverrideBackup);
     }
+    return !span.stopped();
+}
+
+bool ReadForeignFrames(const QByteArray& dib, int32_t originX, int32_t originY, TFrame& temporary,
+                       std::unique_ptr<TFrame>& readAlpha, int32_t& imageTransparent, const TWorkSpan& span)
+{
+    TClipboardImage image;
+    return DecodeClipboardDib(dib, image, span.part(0, 20))
+           && ReadForeignFrames(image, originX, originY, temporary, readAlpha, imageTransparent, span.part(20, 100));
+}
+
+// Puts what ReadForeignFrames made into the target frames: in the
+// picture's own colours (import mode other than 1) or mapped onto the
+// colour frame's table (1), keeping the target's transparent colour free
+// for transparent pixels.
+bool PlaceForeignFrames(TFrame& temporary, TFrame* readAlpha, int32_t imageTransparent, TFrame& colorFrame,
+                        TFrame* alphaFrame, int32_t colorImportMode, int32_t targetTransparentColor)
+{
+    if (alphaFrame != nullptr && readAlpha != nullptr) {
+        readAlpha->setPalette(*alphaFrame->getRgbTablePtr(), fpsBackupCurrent);
+        readAlpha->remapColors(-1);
+    }
+    if (colorImportMode != 1) {
+        if (targetTransparentColor != -1 && targetTransparentColor != imageTransparent)
+            temporary.freeIndex(targetTransparentColor);
+        colorFrame.setPalette(*temporary.getRgbTablePtr(), fpsOverrideBackup);
+    } else if (targetTransparentColor != -1) {
+        int32_t found = -1;
+        if (readAlpha != nullptr)
+            found = TFramePlanesCompositing::findTransparentColorByZeroAlpha(temporary, *readAlpha);
+        else if (*temporary.getRgbTablePtr() != *colorFrame.getRgbTablePtr())
+            found = temporary.guessBackgroundColor();
+        if (found != -1 && found != targetTransparentColor)
+            temporary.freeIndex(targetTransparentColor);
+    }
+    temporary.setPalette(*colorFrame.getRgbTablePtr(), fpsOnlyWriteCurrent);
+    temporary.remapColors(targetTransparentColor);
+    if (!colorFrame.assign(temporary))
+        return false;
+    if (alphaFrame != nullptr && readAlpha != nullptr)
+        alphaFrame->assign(*readAlpha);
     return true;
+}
+
+// Another program's picture as the one anonymous layer of a floating
+// selection: its own colours, its alpha levels where it has some between
+// opaque and transparent, and its transparent colour. Decoded once.
+bool ReadForeignPicture(const QByteArray& dib, TFloatingPixelDefinition& definition, const TWorkSpan& span)
+{
+    TClipboardImage image;
+    TFrameClipboard::TDetails details;
+    if (!DecodeClipboardDib(dib, image, span.part(0, 20)) || !ForeignDetails(image, details, span.part(20, 25)))
+        return false;
+    TFramePlanes planes(false);
+    if (!planes.setDimensions(details.planes, details.width, details.height, 1))
+        return false;
+    if (planes.contains(fctAlpha))
+        TFramePlanesCompositing(planes).setAlphaBitDepth(8);
+    TFrame temporary;
+    std::unique_ptr<TFrame> readAlpha;
+    int32_t imageTransparent = -1;
+    TFrame* color = planes.getFrame(fctIndexedColor, 1);
+    if (color == nullptr || !ReadForeignFrames(image, 0, 0, temporary, readAlpha, imageTransparent, span.part(25, 90))
+        || !PlaceForeignFrames(temporary, readAlpha.get(), imageTransparent, *color, planes.getFrame(fctAlpha, 1), 0,
+                               details.transparentColorIndex))
+        return false;
+    const bool made = definition.setup(planes, details.transparentColorIndex);
+    span.tell(100, 100);
+    return made;
 }
 
 } // namespace
@@ -302,7 +382,9 @@ bool TFrameClipboard::getWindowsClipboardDetails(TDetails& details) const
     bool found = false;
     const QByteArray dib = SystemDib();
     // A large picture takes seconds to decode and scan: the windows answer meanwhile.
-    if (!RunWhileAnswering([&dib, &details, &found] { found = ForeignDetails(dib, details); }))
+    if (!RunWhileAnswering([&dib, &details, &found](TWorkProgress& progress) {
+            found = ForeignDetails(dib, details, TWorkSpan(progress));
+        }))
         found = false;
     if (!found)
         details.reset();
@@ -425,28 +507,43 @@ bool TFrameClipboard::storeBrushes(const std::vector<const TBitmapBrush*>& brush
 
 // --- Pasting ------------------------------------------------------------------------------------------
 
-bool TFrameClipboard::pasteTo(TFloatingPixelDefinition& floatingPixelDefinition)
+TFrameClipboard::TPasteSource TFrameClipboard::pasteSource() const
 {
-    if (hasForeignImage())
-        return pasteWindowsImageTo(floatingPixelDefinition);
-    if (FFrameData != nullptr && FFrameData->isActive())
-        return floatingPixelDefinition.assign(*FFrameData);
-    return false;
+    TPasteSource source;
+    if (hasForeignImage()) {
+        source.foreign = true;
+        source.foreignDib = SystemDib();
+    } else if (FFrameData != nullptr && FFrameData->isActive()) {
+        source.own = FFrameData;
+    }
+    return source;
 }
 
-bool TFrameClipboard::pasteWindowsImageTo(TFloatingPixelDefinition& definition) const
+bool TFrameClipboard::readPasteSource(const TPasteSource& source, TFloatingPixelDefinition& definition,
+                                      const TWorkSpan& span)
 {
-    TDetails details;
-    if (!getWindowsClipboardDetails(details))
+    if (source.foreign)
+        return ReadForeignPicture(source.foreignDib, definition, span);
+    const bool read = source.own != nullptr && definition.assign(*source.own);
+    span.tell(100, 100);
+    return read;
+}
+
+bool TFrameClipboard::pasteTo(TFloatingPixelDefinition& floatingPixelDefinition)
+{
+    TPasteSource source = pasteSource();
+    bool read = false;
+    // A large picture takes seconds to decode and quantise: the windows
+    // answer meanwhile, and what the work holds is given back there.
+    if (!RunWhileAnswering([&](TWorkProgress& progress) {
+            read = readPasteSource(source, floatingPixelDefinition, TWorkSpan(progress));
+            source = {};
+        })
+        || !read) {
+        floatingPixelDefinition.release();
         return false;
-    TFramePlanes planes(false);
-    if (!planes.setDimensions(details.planes, details.width, details.height, 1))
-        return false;
-    if (planes.contains(fctAlpha))
-        TFramePlanesCompositing(planes).setAlphaBitDepth(8);
-    if (!readWindowsClipboardIntoPlanes(planes, details.transparentColorIndex))
-        return false;
-    return definition.setup(planes, details.transparentColorIndex);
+    }
+    return true;
 }
 
 bool TFrameClipboard::readWindowsClipboardIntoPlanes(TFramePlanes& planes, int32_t targetTransparentColor) const
@@ -469,33 +566,14 @@ bool TFrameClipboard::getImageDataFromWindowsClipboard(TFrame& colorFrame, TFram
     bool read = false;
     const QByteArray dib = SystemDib();
     // A large picture takes seconds to decode and quantise: the windows answer meanwhile.
-    if (!RunWhileAnswering([&] { read = ReadForeignDib(dib, originX, originY, temporary, readAlpha, imageTransparent); })
+    if (!RunWhileAnswering([&](TWorkProgress& progress) {
+            read = ReadForeignFrames(dib, originX, originY, temporary, readAlpha, imageTransparent,
+                                     TWorkSpan(progress));
+        })
         || !read)
         return false;
-    if (alphaFrame != nullptr && readAlpha) {
-        readAlpha->setPalette(*alphaFrame->getRgbTablePtr(), fpsBackupCurrent);
-        readAlpha->remapColors(-1);
-    }
-    if (colorImportMode != 1) {
-        if (targetTransparentColor != -1 && targetTransparentColor != imageTransparent)
-            temporary.freeIndex(targetTransparentColor);
-        colorFrame.setPalette(*temporary.getRgbTablePtr(), fpsOverrideBackup);
-    } else if (targetTransparentColor != -1) {
-        int32_t found = -1;
-        if (readAlpha)
-            found = TFramePlanesCompositing::findTransparentColorByZeroAlpha(temporary, *readAlpha);
-        else if (*temporary.getRgbTablePtr() != *colorFrame.getRgbTablePtr())
-            found = temporary.guessBackgroundColor();
-        if (found != -1 && found != targetTransparentColor)
-            temporary.freeIndex(targetTransparentColor);
-    }
-    temporary.setPalette(*colorFrame.getRgbTablePtr(), fpsOnlyWriteCurrent);
-    temporary.remapColors(targetTransparentColor);
-    if (!colorFrame.assign(temporary))
-        return false;
-    if (alphaFrame != nullptr && readAlpha)
-        alphaFrame->assign(*readAlpha);
-    return true;
+    return PlaceForeignFrames(temporary, readAlpha.get(), imageTransparent, colorFrame, alphaFrame, colorImportMode,
+                              targetTransparentColor);
 }
 
 bool TFrameClipboard::pasteTo(TBitmapBrush& brush)

@@ -13,12 +13,14 @@
 // A picture there that cannot be taken still counts as an image, so that a
 // paste is offered and says why it takes nothing.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/work_progress.h"
 #include "model/image/frame.h"
 #include "model/image/frame_planes.h"
 #include "model/image/plane_types.h"
@@ -70,6 +72,26 @@ public:
     bool hasInternalData() const { return FFrameData != nullptr; }
 
     // --- Pasting ------------------------------------------------------------------------------
+    // What a paste takes: another program's picture as the bytes of a
+    // bitmap, else the clipboard's own pixels (shared, not copied, so that a
+    // copy made meanwhile replaces them without touching them). Fetched on
+    // the windows' thread; reading it touches nothing else, so that it may
+    // run on a thread of its own while the windows answer.
+    struct TPasteSource
+    {
+        bool foreign = false;
+        QByteArray foreignDib;
+        std::shared_ptr<const TFloatingPixelDefinition> own;
+    };
+    TPasteSource pasteSource() const;
+    // The source's pixels into the definition, without a position: another
+    // program's picture as one anonymous layer of its own colours (with its
+    // alpha levels), or a copy of the own pixels. False when there are none,
+    // they cannot be read, memory runs short or the span's work was stopped.
+    static bool readPasteSource(const TPasteSource& source, TFloatingPixelDefinition& definition,
+                                const TWorkSpan& span = {});
+    // The same at once, the reading on a thread of its own while the
+    // windows answer; false also when the user cancelled it.
     bool pasteTo(TFloatingPixelDefinition& floatingPixelDefinition);
     bool pasteTo(TBitmapBrush& brush);
     bool pasteDataToNewProject(TProject& project);
@@ -84,7 +106,9 @@ public:
     // An image there that another program put.
     bool hasForeignImage() const { return windowsClipboardHasImage() && !windowsClipboardHoldsOwnData(); }
     // Why another program's picture there cannot be pasted, as the user is
-    // told: too large (with its size), unreadable, or not received whole.
+    // told: too large (with its size), more bytes than the clipboard takes
+    // of its type (with that bound), data its header does not match,
+    // unreadable, or not received whole.
     // Empty when there is none, it can be, or its transfer was cancelled.
     // Only the header is read, so a huge picture costs nothing.
     QString foreignImageRefusal() const;
@@ -98,10 +122,10 @@ private:
     void clearWindowsClipboard();
     bool getWindowsClipboardDetails(TDetails& details) const;
     void getInternalDetails(TDetails& details) const;
-    bool pasteWindowsImageTo(TFloatingPixelDefinition& definition) const;
     bool readWindowsClipboardIntoPlanes(TFramePlanes& planes, int32_t targetTransparentColor) const;
 
-    std::unique_ptr<TFloatingPixelDefinition> FFrameData;
+    // Shared with the pastes that read it on a thread of their own.
+    std::shared_ptr<TFloatingPixelDefinition> FFrameData;
     std::vector<std::unique_ptr<TBitmapBrush>> FBrushes;
 };
 

@@ -1,9 +1,16 @@
 #include "model/selection/paste_to_new_layers_operation.h"
 
 #include "core/app_event_queue.h"
+#include "core/progress.h"
 #include "core/ui_events.h"
 #include "model/history/operation_history.h"
 #include "model/project/project.h"
+
+namespace {
+
+constexpr int32_t DetailsPercent = 20;
+
+} // namespace
 
 TPasteToNewLayersOperation::TPasteToNewLayersOperation(TOperationHistory* operationHistory, const QString& caption,
                                                        TProject& project)
@@ -19,7 +26,11 @@ std::unique_ptr<TPasteToNewLayersOperation> TPasteToNewLayersOperation::execute(
 {
     auto step = std::make_unique<TPasteToNewLayersOperation>(TOperationHistory::of(project), QString(), project);
     step->FFrameClipboard = &clipboard;
-    clipboard.getDetails(step->FInitialClipboarDetails);
+    {
+        // Telling another program's picture decodes it: the first part of the bar.
+        const TProgressShare details(0, DetailsPercent);
+        clipboard.getDetails(step->FInitialClipboarDetails);
+    }
     step->FVisibleProjectArea = visibleProjectArea;
     if (const TProjectLayer* active = project.layerStack()->activeLayer())
         step->FInitialActiveLayerId = active->id();
@@ -36,6 +47,7 @@ bool TPasteToNewLayersOperation::redo()
         for (int32_t i = 0; i < FInitialClipboarDetails.numberOfLayers; ++i)
             if (auto added = TAddLayerOperation::execute(FProject, TProjectLayer::ltMultiFrame, false))
                 FAddLayerOperations.push_back(std::move(added));
+        const TProgressShare pasting(DetailsPercent, 100);
         FPasteToFloatingSelectionOperation =
             TPasteToFloatingSelectionOperation::execute(FProject, *FFrameClipboard, FVisibleProjectArea, true);
         return true;

@@ -9,12 +9,16 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "platform/gui/picture_offer_memory.h"
@@ -109,10 +113,49 @@ QByteArray PngFromDib(const QByteArray& dib)
     return png;
 }
 
-QByteArray DibFromImageData(const QByteArray& encodedImage)
+namespace {
+
+// The encoded picture as the image readers read it, telling how much of it
+// they have read: their own progress, which they do not tell otherwise. A
+// false answer fails the next read, which ends the decoding.
+class TReadTellingBuffer : public QBuffer
 {
-    QBuffer buffer;
-    buffer.setData(encodedImage);
+public:
+    TReadTellingBuffer(const QByteArray& data, std::function<bool(int64_t done, int64_t total)> told)
+        : FTold(std::move(told))
+    {
+        setData(data);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (FTold && !FTold(pos(), size()))
+            return -1;
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    std::function<bool(int64_t done, int64_t total)> FTold;
+};
+
+// The shares of the conversion: decoding, turning the pixels into 32 bits,
+// and copying the rows into the bitmap.
+constexpr int32_t DecodedPercent = 70;
+constexpr int32_t ConvertedPercent = 80;
+
+} // namespace
+
+QByteArray DibFromImageData(const QByteArray& encodedImage, const TConversionProgress& progress)
+{
+    auto told = [&progress](int64_t done, int64_t total, int32_t from, int32_t to) {
+        if (!progress)
+            return true;
+        const int64_t share = total > 0 ? std::clamp<int64_t>(done, 0, total) * (to - from) / total : 0;
+        return progress(from + static_cast<int32_t>(share));
+    };
+    TReadTellingBuffer buffer(encodedImage,
+                              [&told](int64_t done, int64_t total) { return told(done, total, 0, DecodedPercent); });
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     if (!ReceivedPictureSizeTaken(reader.size()))
@@ -122,20 +165,25 @@ QByteArray DibFromImageData(const QByteArray& encodedImage)
     // this allows the widest sample (16 bits of four channels).
     reader.setAllocationLimit(static_cast<int>(8 * MaxReceivedPicturePixels >> 20) + 1);
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull() || !told(0, 0, DecodedPercent, DecodedPercent))
         return {};
     image.convertTo(QImage::Format_ARGB32);
     const int32_t width = image.width();
     const int32_t height = image.height();
+    if (image.isNull() || !told(0, 0, ConvertedPercent, ConvertedPercent))
+        return {};
     QByteArray dib(InfoHeaderSize + int64_t{width} * 4 * height + 4, '\0');
     PutU32(dib, 0, InfoHeaderSize);
     PutU32(dib, 4, static_cast<uint32_t>(width));
     PutU32(dib, 8, static_cast<uint32_t>(height));
     PutU32(dib, 12, 1u | 32u << 16);
     PutU32(dib, 20, static_cast<uint32_t>(int64_t{width} * 4 * height));
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = 0; y < height; ++y) {
         std::memcpy(dib.data() + InfoHeaderSize + int64_t{height - 1 - y} * width * 4, image.constScanLine(y),
                     static_cast<size_t>(width) * 4);
+        if (!told(y + 1, height, ConvertedPercent, 100))
+            return {};
+    }
     return dib;
 }
 
@@ -163,6 +211,11 @@ void PlatformSetClipboardImage(const QByteArray& dib, const QString& text)
 
 namespace {
 
+// Of the progress bar, the transfer fills this share, the conversion the
+// rest (a large picture may come at once and take seconds to convert, or
+// come slowly).
+constexpr int32_t TransferPercent = 40;
+
 struct TClipboardPicture
 {
     QByteArray dib;
@@ -178,10 +231,11 @@ QSize DeclaredSize(const QByteArray& encodedImage)
     return QImageReader(&buffer).size();
 }
 
-// The size a bitmap's header declares, from its first bytes alone.
+// The size a bitmap's header declares, from its first bytes alone; none
+// when they are no bitmap header (after "BM" in a file).
 QSize DeclaredBitmapSize(const QByteArray& head, int32_t at)
 {
-    if (head.size() < at + InfoHeaderSize)
+    if (head.size() < at + InfoHeaderSize || (at > 0 && !head.startsWith("BM")) || ReadU32(head, at) < InfoHeaderSize)
         return {};
     const auto width = static_cast<int32_t>(ReadU32(head, at + 4));
     const auto height = static_cast<int32_t>(ReadU32(head, at + 8));
@@ -219,14 +273,36 @@ QSize DeclaredSizeOfHead(const QString& type, const QByteArray& head)
     return DeclaredSize(head);
 }
 
-// Converts the encoded picture while the windows keep answering; nothing
-// when the user stopped it meanwhile.
+// Whether the image readers know the head as the start of a picture.
+bool ReadableHead(const QByteArray& head)
+{
+    QBuffer buffer;
+    buffer.setData(head);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).canRead();
+}
+
+// Converts the encoded picture on a thread of its own while the windows
+// keep answering, telling its progress in the share after the transfer's;
+// nothing when the user stopped it meanwhile.
 std::optional<QByteArray> DibConvertedWhileAnswering(const QByteArray& encodedImage, const TTransferProgress& progress)
 {
-    // The transfer is done; the conversion is its last step.
-    constexpr int32_t ConversionPercent = 99;
+    std::atomic<int32_t> percent{0};
+    std::atomic<bool> stopped{false};
     QByteArray dib;
-    if (!RunWhileTellingProgress([&] { dib = DibFromImageData(encodedImage); }, progress, ConversionPercent))
+    const bool finished = RunWhileTelling(
+        [&] {
+            dib = DibFromImageData(encodedImage, [&](int32_t done) {
+                percent = done;
+                return !stopped;
+            });
+        },
+        [&] {
+            if (progress && !progress(TransferPercent + percent * (100 - TransferPercent) / 100))
+                stopped = true;
+            return !stopped;
+        });
+    if (!finished)
         return std::nullopt;
     return dib;
 }
@@ -264,18 +340,20 @@ class TClipboardFormats
 {
 public:
     TClipboardFormats(const QClipboard& clipboard, const QMimeData& data, const TTransferProgress& progress)
-        : FData(&data), FProgress(progress), FReader(QByteArrayLiteral("CLIPBOARD"))
+        : FData(&data),
+          FProgress([&progress](int32_t percent) { return !progress || progress(percent * TransferPercent / 100); }),
+          FReader(QByteArrayLiteral("CLIPBOARD"))
     {
         FForeign = !clipboard.ownsClipboard() && FReader.connected();
         if (!FForeign) {
             FOffered = data.formats();
             return;
         }
-        const TSelectionTargets targets = FReader.targets(progress);
+        const TSelectionTargets targets = FReader.targets(FProgress);
         if (targets.state == TSelectionTransfer::TState::Received)
             FOffered = targets.names;
         else
-            FOfferFailure = failureOf(targets.state, {});
+            FOfferFailure = failureOf(targets.state);
     }
 
     // Why the types could not be told; nothing when they were.
@@ -305,7 +383,7 @@ public:
         } else if (reading.state == TSelectionTransfer::TState::Refused) {
             FRefused.insert(type);
         } else {
-            FFailure = failureOf(reading.state, DeclaredSizeOfHead(type, reading.head));
+            FFailure = failureOf(reading.state, type, reading.head);
             return std::nullopt;
         }
         FBytes[type] = bytes;
@@ -325,7 +403,8 @@ public:
     TPlatformRefusedPicture failure() const { return FFailure; }
 
 private:
-    static TPlatformRefusedPicture failureOf(TSelectionTransfer::TState state, const QSize& declared)
+    static TPlatformRefusedPicture failureOf(TSelectionTransfer::TState state, const QString& type = {},
+                                             const QByteArray& head = {})
     {
         using TState = TSelectionTransfer::TState;
         using TSender = TPlatformRefusedPicture::TSender;
@@ -336,13 +415,7 @@ private:
             failure.cancelled = true;
             break;
         case TState::TooLarge:
-            failure.size = declared;
-            // A header of a size the program takes, followed by more data
-            // than such a picture carries: the data does not match it.
-            if (declared.isValid() && ReceivedPictureSizeTaken(declared))
-                failure.dataMismatch = true;
-            else
-                failure.tooLarge = true;
+            failure = RefusalOfOversizedTransfer(type, head);
             break;
         case TState::Unanswered:
             failure.sender = TSender::DidNotAnswer;
@@ -359,7 +432,7 @@ private:
 
     const QPointer<const QMimeData> FData;
     QStringList FOffered;
-    const TTransferProgress& FProgress;
+    const TTransferProgress FProgress;
     TX11SelectionReader FReader;
     bool FForeign = false;
     std::map<QString, QByteArray> FBytes;
@@ -468,6 +541,18 @@ TKeptReading& KeptReading()
     return kept;
 }
 
+// A kept picture may take a gigabyte, which takes the system a while to
+// take back: it goes on a thread of its own, so that the windows answer.
+void DropKeptPicture()
+{
+    std::optional<TClipboardPicture>& kept = KeptReading().picture;
+    if (!kept)
+        return;
+    auto dropped = std::make_shared<TClipboardPicture>(std::move(*kept));
+    kept.reset();
+    QThreadPool::globalInstance()->start([dropped]() mutable { dropped.reset(); });
+}
+
 const TClipboardPicture& ReadClipboardPicture(const TTransferProgress& progress)
 {
     static const TClipboardPicture none;
@@ -478,11 +563,11 @@ const TClipboardPicture& ReadClipboardPicture(const TTransferProgress& progress)
     if (kept.clipboard != clipboard) {
         kept.clipboard = clipboard;
         kept.picture.reset();
-        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { KeptReading().picture.reset(); });
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { DropKeptPicture(); });
         kept.expiry = new QTimer(clipboard);
         kept.expiry->setSingleShot(true);
         kept.expiry->setInterval(ReadingKeptMs);
-        QObject::connect(kept.expiry, &QTimer::timeout, clipboard, [] { KeptReading().picture.reset(); });
+        QObject::connect(kept.expiry, &QTimer::timeout, clipboard, [] { DropKeptPicture(); });
     }
     if (!kept.picture)
         kept.picture = ReadClipboardPictureNow(*clipboard, progress);
@@ -505,6 +590,22 @@ TPictureOfferMemory& OfferMemory(QClipboard* clipboard)
 }
 
 } // namespace
+
+TPlatformRefusedPicture RefusalOfOversizedTransfer(const QString& type, const QByteArray& head)
+{
+    TPlatformRefusedPicture refusal;
+    const TPictureByteBound bound = PictureByteBound(type, head);
+    const QSize declared = DeclaredSizeOfHead(type, head);
+    refusal.size = declared;
+    if (declared.isValid() && !ReceivedPictureSizeTaken(declared))
+        refusal.tooLarge = true;
+    else if (declared.isValid() && (bound.toldByHeader || bound.bytes > MostBytesOfPicture(declared)))
+        refusal.dataMismatch = true;
+    else if (head.isEmpty() || ReadableHead(head))
+        refusal.byteBound = bound.bytes;
+    // Otherwise nothing is said of it but that it cannot be read.
+    return refusal;
+}
 
 bool PlatformClipboardOffersPicture()
 {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/gui/picture_byte_bound.h"
@@ -53,7 +54,18 @@ struct TPlatformRefusedPicture
     // More data came than the picture of its header's size can take: it is
     // damaged (size is that of the header).
     bool dataMismatch = false;
+    // More data came, or was announced, than this many bytes, the most the
+    // clipboard takes of a picture of its type; 0 when that is not why.
+    int64_t byteBound = 0;
 };
+// Why a transfer of the type was dropped once more data came (or was
+// announced) than the type's bound, told from the first bytes that came
+// (none when the owner announced too many at once): a header declaring a
+// size the program does not take is too large; one declaring a size whose
+// pictures never take so many bytes does not match its data; a head the
+// image readers do not know is no picture they read; else the data went
+// beyond the byte bound.
+TPlatformRefusedPicture RefusalOfOversizedTransfer(const QString& type, const QByteArray& head);
 // Reads the clipboard as PlatformClipboardDib does; nothing when that gives
 // a bitmap or the clipboard holds no picture.
 std::optional<TPlatformRefusedPicture> PlatformRefusedClipboardPicture(const TTransferProgress& progress = {});
@@ -61,4 +73,7 @@ std::optional<TPlatformRefusedPicture> PlatformRefusedClipboardPicture(const TTr
 // The same conversions on their own, for tests and for the clipboard above.
 QByteArray BmpFileFromDib(const QByteArray& dib);
 QByteArray PngFromDib(const QByteArray& dib);
-QByteArray DibFromImageData(const QByteArray& encodedImage);
+// Told 0..100 as the conversion goes on, from the thread that converts; a
+// false answer stops it (nothing comes of it).
+using TConversionProgress = std::function<bool(int32_t percent)>;
+QByteArray DibFromImageData(const QByteArray& encodedImage, const TConversionProgress& progress = {});

@@ -2,6 +2,8 @@
 
 #include "platform/gui/clipboard_image.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int64_t FileHeaderBytes = 14;
@@ -31,12 +33,12 @@ uint32_t U32Be(const QByteArray& data, int64_t offset)
 
 // A bitmap whose info header starts at `at` (after the file header of a BMP
 // file, at 0 for the bare bitmap).
-int64_t MostBitmapBytes(const QByteArray& head, int64_t at)
+TPictureByteBound MostBitmapBytes(const QByteArray& head, int64_t at)
 {
     const int64_t largest = at + LargestInfoHeaderBytes + MaskBytes + LargestColorTableBytes
                             + 4 * MaxReceivedPicturePixels + MetadataAllowanceBytes;
     if (head.size() < at + InfoHeaderBytes)
-        return largest;
+        return {largest};
     const int64_t headerBytes = U32Le(head, at);
     const auto width = static_cast<int32_t>(U32Le(head, at + 4));
     const auto rawHeight = static_cast<int32_t>(U32Le(head, at + 8));
@@ -48,15 +50,15 @@ int64_t MostBitmapBytes(const QByteArray& head, int64_t at)
     if ((at > 0 && !head.startsWith("BM")) || headerBytes < InfoHeaderBytes || headerBytes > LargestInfoHeaderBytes
         || (planesAndBits & 0xFFFF) != 1 || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || bits == 0
         || bits > 32 || colorsUsed > 256 * 256)
-        return MaxOtherPictureBytes;
+        return {MaxOtherPictureBytes};
     const int64_t height = rawHeight < 0 ? -int64_t{rawHeight} : rawHeight;
     if (!ReceivedPictureSizeTaken(width, height))
-        return 0;
+        return {0, true};
     const int64_t colors = colorsUsed != 0 ? colorsUsed : bits <= 8 ? int64_t{1} << bits : 0;
     const int64_t rowBytes = (int64_t{width} * bits + 31) / 32 * 4;
     // Compressed rows may come out larger than plain ones, never twice as large.
     const int64_t pixelBytes = compression == 0 || compression == 3 ? rowBytes * height : 2 * (rowBytes + 2) * height;
-    return at + headerBytes + MaskBytes + colors * 4 + pixelBytes + MetadataAllowanceBytes;
+    return {at + headerBytes + MaskBytes + colors * 4 + pixelBytes + MetadataAllowanceBytes, true};
 }
 
 // Samples per pixel of a PNG colour type; an unknown one counts as the most.
@@ -75,23 +77,23 @@ int64_t PngChannels(uint8_t colorType)
     }
 }
 
-int64_t MostPngBytes(const QByteArray& head)
+TPictureByteBound MostPngBytes(const QByteArray& head)
 {
     constexpr int64_t HeaderEnd = 26;
     const int64_t largest = WithPngOverhead(8 * MaxReceivedPicturePixels + MaxReceivedPictureSide);
     if (head.size() < HeaderEnd)
-        return largest;
+        return {largest};
     if (!head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
-        return MaxOtherPictureBytes;
+        return {MaxOtherPictureBytes};
     const int64_t width = U32Be(head, 16);
     const int64_t height = U32Be(head, 20);
     const int64_t depth = static_cast<uint8_t>(head[24]);
     const int64_t channels = PngChannels(static_cast<uint8_t>(head[25]));
     if (width == 0 || height == 0 || depth == 0 || depth > 16)
-        return MaxOtherPictureBytes;
+        return {MaxOtherPictureBytes};
     if (!ReceivedPictureSizeTaken(width, height))
-        return 0;
-    return WithPngOverhead(height * (1 + (width * depth * channels + 7) / 8));
+        return {0, true};
+    return {WithPngOverhead(height * (1 + (width * depth * channels + 7) / 8)), true};
 }
 
 } // namespace
@@ -102,7 +104,13 @@ bool ReceivedPictureSizeTaken(int64_t width, int64_t height)
            && width * height <= MaxReceivedPicturePixels;
 }
 
-int64_t MostPictureBytes(const QString& type, const QByteArray& head)
+int64_t MostBytesOfPicture(const QSize& size)
+{
+    constexpr int64_t MostBytesPerPixel = 16;
+    return MostBytesPerPixel * std::max(size.width(), 0) * std::max(size.height(), 0) + MetadataAllowanceBytes;
+}
+
+TPictureByteBound PictureByteBound(const QString& type, const QByteArray& head)
 {
     if (type == QLatin1String(ClipboardDibMimeType))
         return MostBitmapBytes(head, 0);
@@ -110,5 +118,5 @@ int64_t MostPictureBytes(const QString& type, const QByteArray& head)
         return MostBitmapBytes(head, FileHeaderBytes);
     if (type == QLatin1String("image/png"))
         return MostPngBytes(head);
-    return MaxOtherPictureBytes;
+    return {MaxOtherPictureBytes};
 }

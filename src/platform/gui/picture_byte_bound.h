@@ -34,6 +34,24 @@ inline bool ReceivedPictureSizeTaken(const QSize& size)
     return ReceivedPictureSizeTaken(size.width(), size.height());
 }
 
+// The most bytes a picture of any declared size may take: 16 per pixel (four
+// channels of 32-bit floating point, the widest sample any reader takes) and
+// the allowance. More data than that does not match the size.
+int64_t MostBytesOfPicture(const QSize& size);
+
+struct TPictureByteBound
+{
+    int64_t bytes = 0;
+    // Told by the size the header declares (a bitmap's or a PNG's), so that
+    // more data than this does not match that header; otherwise the largest
+    // picture of the type counts.
+    bool toldByHeader = false;
+};
+
 // `type` is the clipboard's name of the form: the program's own bitmap
 // format, "image/bmp", "image/png" or any other picture type.
-int64_t MostPictureBytes(const QString& type, const QByteArray& head);
+TPictureByteBound PictureByteBound(const QString& type, const QByteArray& head);
+inline int64_t MostPictureBytes(const QString& type, const QByteArray& head)
+{
+    return PictureByteBound(type, head).bytes;
+}

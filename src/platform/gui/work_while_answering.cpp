@@ -3,14 +3,13 @@
 #include <chrono>
 #include <future>
 
-bool RunWhileTellingProgress(const std::function<void()>& work, const TTransferProgress& progress, int32_t percent)
+bool RunWhileTelling(const std::function<void()>& work, const std::function<bool()>& tell)
 {
-    constexpr std::chrono::milliseconds ToldEvery{50};
     std::future<void> running = std::async(std::launch::async, work);
-    bool cancelled = false;
-    while (running.wait_for(ToldEvery) != std::future_status::ready)
-        if (progress && !progress(percent))
-            cancelled = true;
+    bool stopped = false;
+    while (running.wait_for(std::chrono::milliseconds(WorkToldEveryMs)) != std::future_status::ready)
+        if (tell && !tell())
+            stopped = true;
     running.get();
-    return !cancelled;
+    return !stopped;
 }

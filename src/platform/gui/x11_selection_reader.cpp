@@ -29,8 +29,10 @@ struct TReplyFree
 template <typename T>
 using TOwnedReply = std::unique_ptr<T, TReplyFree>;
 
-// Waits this long for the X server before checking on the transfer again.
-constexpr int PollIntervalMs = 50;
+// Waits this long for the X server before checking on the transfer again,
+// and tells the progress (which lets the windows answer) at this pace: well
+// within a frame of the screen.
+constexpr int PollIntervalMs = 15;
 // Every value a property can hold, in 32-bit units.
 constexpr uint32_t WholePropertyUnits = UINT32_MAX / 4;
 

@@ -8,6 +8,8 @@
 #include "canvas/drawing_area_frame.h"
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
+#include "core/file_utils.h"
+#include "core/progress.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "model/history/operation_history.h"
@@ -27,6 +29,7 @@
 #include "tools/framework/processing_util.h"
 #include "tools/framework/tool_manager.h"
 #include "tools/framework/tool_utils.h"
+#include "ui/mainwindow/answer_watch.h"
 #include "ui/mainwindow/busy_cursor.h"
 #include "ui/mainwindow/combined_step_guard.h"
 #include "ui/mainwindow/main_form.h"
@@ -65,6 +68,34 @@ TRectangle VisibleProjectArea(const TProject& project)
     const TDrawingAreaFrame* view = framework != nullptr ? framework->getActiveDrawingArea() : nullptr;
     return view != nullptr ? view->getVisibleProjectArea() : project.getSizeAsRectangle();
 }
+
+// One progress job around a whole paste: the progress window, once it
+// shows, stays from the transfer of another program's picture until the
+// picture is in place, the steps filling its bar in turn, and its Cancel
+// stops whichever step runs.
+class TPasteProgress
+{
+public:
+    TPasteProgress() : FId(CreateProgressId())
+    {
+        SetProgressCancellable(FId, true);
+        ReportProgress(FId, 1);
+    }
+    ~TPasteProgress()
+    {
+        ReportProgress(FId, 100);
+        SetProgressCancellable(FId, false);
+    }
+    TPasteProgress(const TPasteProgress&) = delete;
+    TPasteProgress& operator=(const TPasteProgress&) = delete;
+
+private:
+    const int32_t FId;
+};
+
+// The share of the bar the transfer and conversion of another program's
+// picture fill; reading it into pixels and placing it fill the rest.
+constexpr int32_t FetchPercent = 30;
 
 const char* const ClipboardItems[] = {"miPasteToFloatingSelectionFromClipboard", "miPasteToNewLayersFromClipboard",
                                       "miGetBrushfromClipboard", "miEmptyClipboard"};
@@ -196,16 +227,27 @@ void TMainForm::runPaste(const std::function<void()>& paste)
     const TFrameClipboard* clipboard = FrameClipboard();
     if (clipboard == nullptr)
         return;
-    if (clipboard->windowsClipboardHoldsOwnData()) {
-        paste();
-        return;
-    }
+    // The debug log tells how the windows answered meanwhile.
+    TAnswerWatch* watch = IsDebugLogEnabled() ? new TAnswerWatch(QStringLiteral("Paste"), this) : nullptr;
     QString refusal;
-    runBusy([&] {
-        refusal = clipboard->foreignImageRefusal();
-        if (refusal.isEmpty() && !clipboard->foreignImageCancelled())
+    {
+        const TPasteProgress progress;
+        if (clipboard->windowsClipboardHoldsOwnData()) {
             paste();
-    });
+        } else {
+            runBusy([&] {
+                {
+                    const TProgressShare fetching(0, FetchPercent);
+                    refusal = clipboard->foreignImageRefusal();
+                }
+                const TProgressShare pasting(FetchPercent, 100);
+                if (refusal.isEmpty() && !clipboard->foreignImageCancelled())
+                    paste();
+            });
+        }
+    }
+    if (watch != nullptr)
+        watch->finish();
     if (!refusal.isEmpty())
         showError(refusal);
 }

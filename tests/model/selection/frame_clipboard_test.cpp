@@ -6,7 +6,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "core/file_utils.h"
 #include "model/selection/clipboard_dib.h"
@@ -14,6 +20,7 @@
 #include "model/selection/floating_selection_utils.h"
 #include "model/selection/frame_clipboard.h"
 #include "model/selection/paste_to_new_layers_operation.h"
+#include "platform/thread_time.h"
 #include "support/fake_ui_services.h"
 #include "support/frame_test_support.h"
 #include "selection_test_support.h"
@@ -180,6 +187,142 @@ TEST_F(FrameClipboardTest, ForeignIndexedImageKeepsItsTableAndMarkedTransparentC
     EXPECT_EQ(frame.getRgbTableEntry(7).red, 21);
 }
 
+namespace {
+
+// The window system's services in small: work handed over runs on a thread
+// of its own while the calling thread looks at its progress now and then.
+// Keeps how much each thread worked and the progress seen.
+struct TWorkElsewhere
+{
+    int64_t callerWaitingNs = 0;
+    int64_t workNs = 0;
+    int runs = 0;
+    // The progress of each run as the caller saw it, and as the work left it.
+    std::vector<std::vector<int32_t>> seen;
+
+    bool operator()(const std::function<void(TWorkProgress& progress)>& work)
+    {
+        const int64_t callerStart = ThreadWorkTimeNs();
+        TWorkProgress progress;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            const int64_t start = ThreadWorkTimeNs();
+            work(progress);
+            workNs += ThreadWorkTimeNs() - start;
+            done = true;
+        });
+        std::vector<int32_t>& told = seen.emplace_back();
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            told.push_back(progress.percent());
+        }
+        worker.join();
+        told.push_back(progress.percent());
+        ++runs;
+        callerWaitingNs += ThreadWorkTimeNs() - callerStart;
+        return true;
+    }
+};
+
+// A 1,600 x 1,200 picture of many colours, half of it partly transparent.
+QByteArray LargeForeignPicture()
+{
+    return Dib32(1600, 1200, [](int32_t x, int32_t y) {
+        const uint32_t alpha = y < 600 ? 0xFFu : 0x40u + static_cast<uint32_t>(x % 128);
+        return alpha << 24 | static_cast<uint32_t>(x * 7 % 256) << 16 | static_cast<uint32_t>(y * 5 % 256) << 8
+               | static_cast<uint32_t>((x + y) % 256);
+    });
+}
+
+} // namespace
+
+// A paste of a large picture, another program's or the clipboard's own, does
+// every step in proportion to its pixels on a thread of its own (reading the
+// pixels, then fitting a copy to the project's layers): the calling thread,
+// the windows' thread, does a small part of the work the other does, and
+// the progress the work tells rises in many steps to the end of each part.
+// Undo and redo then give the pasted pixels as the paste placed them.
+TEST_F(FrameClipboardTest, ALargePasteWorksElsewhereAndTellsItsProgress)
+{
+    TProject& large = makeProject(1600, 1200);
+    frameOf(activeLayer(large), 1).fill(TRectangle::fromValues(100, 100, 1400, 1000), 7);
+    large.enablePixelSelection(true);
+    large.pixelSelection()->map()->fill();
+    const QByteArray foreign = LargeForeignPicture();
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "the clipboard's own pixels" : "another program's picture");
+        if (own)
+            ASSERT_TRUE(clipboard.copySelectedPixels(large, false, false));
+        else
+            ui.setClipboardImage(foreign, QString());
+        // Its own colours: the pasted pixels are mapped onto them.
+        TProject& project = makeProject(64, 48);
+        TRGBTable8 colours{};
+        for (int32_t i = 0; i < 256; ++i)
+            colours[static_cast<size_t>(i)] = TRGBTableEntry{static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i / 2),
+                                                             static_cast<uint8_t>(i * 3), 0};
+        frameOf(activeLayer(project), 1).setPalette(colours, fpsOverrideBackup);
+        TWorkElsewhere elsewhere;
+        ui.answeringWork = std::ref(elsewhere);
+        const int64_t callerStart = ThreadWorkTimeNs();
+        auto step = TPasteToFloatingSelectionOperation::execute(project, clipboard, project.getSizeAsRectangle(), false);
+        const int64_t callerOwnNs = ThreadWorkTimeNs() - callerStart - elsewhere.callerWaitingNs;
+        ui.answeringWork = nullptr;
+        ASSERT_NE(step, nullptr);
+        ASSERT_TRUE(floating(project).isActive());
+        EXPECT_EQ(floating(project).size(), (TPoint{1600, 1200}));
+
+        EXPECT_EQ(elsewhere.runs, 2);
+        EXPECT_LT(callerOwnNs * 10, elsewhere.workNs)
+            << "the calling thread worked " << callerOwnNs / 1000 << " us, the work thread " << elsewhere.workNs / 1000;
+        for (const std::vector<int32_t>& told : elsewhere.seen) {
+            EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+            EXPECT_EQ(told.back(), 100);
+        }
+        // Reading another program's picture is told in many steps.
+        if (!own) {
+            const std::set<int32_t> steps(elsewhere.seen.front().begin(), elsewhere.seen.front().end());
+            EXPECT_GE(steps.size(), 10u);
+        }
+
+        const TFloatingPixelLayer& placed = *floating(project).pixelData()->layers().front();
+        const TFrame& pasted = *placed.planes()->getFrame(fctIndexedColor, 1);
+        const std::vector<uint8_t> pixels = PixelsOf(pasted);
+        const TRGBTable8 table = *pasted.getRgbTablePtr();
+        const QString layerId = placed.layerId();
+        EXPECT_EQ(layerId, activeLayer(project).id());
+        ASSERT_TRUE(step->undo());
+        ASSERT_TRUE(step->redo());
+        const TFloatingPixelLayer& again = *floating(project).pixelData()->layers().front();
+        EXPECT_EQ(again.layerId(), layerId);
+        EXPECT_TRUE(PixelsOf(*again.planes()->getFrame(fctIndexedColor, 1)) == pixels);
+        EXPECT_TRUE(*again.planes()->getFrame(fctIndexedColor, 1)->getRgbTablePtr() == table);
+    }
+}
+
+// The user's Cancel stops the paste wherever it is: nothing is pasted.
+TEST_F(FrameClipboardTest, ACancelledPastePastesNothing)
+{
+    ui.setClipboardImage(LargeForeignPicture(), QString());
+    TProject& project = makeProject(64, 48);
+    for (const int cancelledRun : {1, 2}) {
+        int runs = 0;
+        ui.answeringWork = [&](const std::function<void(TWorkProgress& progress)>& work) {
+            TWorkProgress progress;
+            if (++runs == cancelledRun)
+                progress.stop();
+            work(progress);
+            return !progress.stopped();
+        };
+        EXPECT_EQ(TPasteToFloatingSelectionOperation::execute(project, clipboard, project.getSizeAsRectangle(), false),
+                  nullptr)
+            << cancelledRun;
+        EXPECT_EQ(runs, cancelledRun);
+        EXPECT_FALSE(floating(project).isActive());
+    }
+    ui.answeringWork = nullptr;
+}
+
 TEST_F(FrameClipboardTest, DamagedBitmapsPasteNothing)
 {
     const QByteArray good = Dib8TopDown(5, 3, 8, -1);
@@ -333,8 +476,15 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
         {"a picture too large to convert", {}, TRefusedClipboardPicture{QSize(20000, 9000), true}, tooLarge(20000, 9000)},
         {"a picture that cannot be decoded", {}, TRefusedClipboardPicture{QSize(), false}, unreadable},
         {"a transfer that broke off", {}, TRefusedClipboardPicture{QSize(), false, true}, notReceived},
-        {"a transfer beyond any picture's bytes", {}, TRefusedClipboardPicture{QSize(), true},
-         because("imageTooLargeToReceive") + largest},
+        // More bytes than the clipboard takes of a picture of its type,
+        // whatever size its header may tell.
+        {"a transfer beyond its type's bound", {},
+         TRefusedClipboardPicture{QSize(), false, false, false, TSender::Gave, false, int64_t{320} << 20},
+         notPasted + QStringLiteral("\r\nIt is larger than 320 MB, the most the Program takes from the Clipboard for "
+                                    "a Picture of this Type.")},
+        {"a transfer of a readable size beyond its type's bound", {},
+         TRefusedClipboardPicture{QSize(10000, 10000), false, false, false, TSender::Gave, false, int64_t{320} << 20},
+         because("imageBeyondByteBound").arg(320)},
         {"a header wider than any picture", {}, TRefusedClipboardPicture{QSize(32001, 2), true}, tooLarge(32001, 2)},
         // A small header followed by far more data than its picture holds.
         {"a transfer longer than its header announces", {},
@@ -355,7 +505,7 @@ TEST_F(FrameClipboardTest, APictureThatCannotBeTakenIsRefusedWithTheReason)
     }
     // Each way the sender failed has words of its own, from the text table.
     const QStringList senderWords = {because("imageTypeNotOffered"), because("imageRefusedBySender"),
-                                     because("imageNotAnswered"), notReceived, because("imageTooLargeToReceive")};
+                                     because("imageNotAnswered"), notReceived};
     for (const QString& words : senderWords) {
         EXPECT_EQ(senderWords.count(words), 1) << words.toStdString();
         EXPECT_FALSE(words.contains(QStringLiteral("Could not get Text"))) << words.toStdString();

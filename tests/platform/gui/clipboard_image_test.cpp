@@ -6,9 +6,13 @@
 #include <QImage>
 #include <QMimeData>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "platform/gui/clipboard_image.h"
+#include "platform/gui/picture_byte_bound.h"
 
 namespace {
 
@@ -197,6 +201,108 @@ TEST(ClipboardImage, APictureTooLargeOrDamagedIsRefusedWithItsDeclaredSize)
     EXPECT_FALSE(PlatformRefusedClipboardPicture().has_value());
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(PlatformRefusedClipboardPicture().has_value());
+}
+
+// A transfer dropped once more came than the type's bound is told by its
+// head: a size the program does not take is too large; a size whose
+// pictures never carry so many bytes does not match the data (and a
+// bitmap's or PNG's bound is that of its header's size); a head the image
+// readers do not know is no picture they read; otherwise the data went
+// beyond the clipboard's bound for the type, which is named.
+TEST(ClipboardImage, ATransferDroppedAsTooLargeIsToldByItsHead)
+{
+    QImage photo(64, 64, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "JPEG"));
+    // The head that comes first: too short to tell a JPEG's size.
+    const QByteArray jpegHead = jpeg.left(64);
+    const QByteArray garbage = QByteArray(64, 'x');
+    QByteArray bmpHead("BM", 2);
+    bmpHead.append(QByteArray(12, '\0'));
+    for (const uint32_t value : {40u, 64u, 64u, 1u | 32u << 16, 0u})
+        for (int i = 0; i < 4; ++i)
+            bmpHead.append(static_cast<char>(value >> (8 * i)));
+    bmpHead.append(QByteArray(20, '\0'));
+    const int64_t otherBound = MaxOtherPictureBytes;
+    const int64_t largestPng = MostPictureBytes(QStringLiteral("image/png"), QByteArray());
+    ASSERT_GT(largestPng, otherBound);
+    struct Case
+    {
+        const char* what;
+        const char* type;
+        QByteArray head;
+        QSize size;
+        bool tooLarge = false;
+        bool dataMismatch = false;
+        int64_t byteBound = 0;
+    };
+    const Case cases[] = {
+        {"a JPEG whose head does not tell its size", "image/jpeg", jpegHead, QSize(), false, false, otherBound},
+        {"a 16-bit PPM of 10,000 x 10,000 pixels", "image/x-portable-pixmap",
+         QByteArray("P6\n10000 10000\n65535\n"), QSize(10000, 10000), false, false, otherBound},
+        {"a PPM header declaring 64 x 64 pixels", "image/x-portable-pixmap", QByteArray("P6\n64 64\n255\n"),
+         QSize(64, 64), false, true},
+        {"a PPM header declaring 30,000 x 20,000 pixels", "image/x-portable-pixmap",
+         QByteArray("P6\n30000 20000\n255\n"), QSize(30000, 20000), true},
+        {"a PNG header declaring 16 x 16 pixels", "image/png", PngDeclaring(16, 16).left(33), QSize(16, 16), false,
+         true},
+        {"a PNG header declaring 40,000 x 40,000 pixels", "image/png", PngDeclaring(40000, 40000).left(33),
+         QSize(40000, 40000), true},
+        {"a BMP header declaring 64 x 64 pixels", "image/bmp", bmpHead, QSize(64, 64), false, true},
+        {"no picture, offered as a PNG", "image/png", garbage, QSize()},
+        {"no picture, offered as a JPEG", "image/jpeg", garbage, QSize()},
+        {"no picture, offered as a BMP", "image/bmp", garbage, QSize()},
+        // The owner announced more bytes than the bound before sending any.
+        {"a JPEG announced too long", "image/jpeg", QByteArray(), QSize(), false, false, otherBound},
+        {"a PNG announced too long", "image/png", QByteArray(), QSize(), false, false, largestPng},
+    };
+    for (const Case& c : cases) {
+        const TPlatformRefusedPicture refusal = RefusalOfOversizedTransfer(QString::fromLatin1(c.type), c.head);
+        EXPECT_EQ(refusal.size, c.size) << c.what;
+        EXPECT_EQ(refusal.tooLarge, c.tooLarge) << c.what;
+        EXPECT_EQ(refusal.dataMismatch, c.dataMismatch) << c.what;
+        EXPECT_EQ(refusal.byteBound, c.byteBound) << c.what;
+        EXPECT_FALSE(refusal.notReceived) << c.what;
+        EXPECT_EQ(refusal.sender, TPlatformRefusedPicture::TSender::Gave) << c.what;
+    }
+}
+
+// The conversion tells how far it came, from decoding to the last row, in
+// many steps (not one at its end); a false answer stops it with nothing.
+TEST(ClipboardImage, TheConversionTellsItsProgressAndStopsWhenTold)
+{
+    QImage image(400, 300, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, 255));
+    const QByteArray png = Png(image);
+    std::vector<int32_t> told;
+    const QByteArray dib = DibFromImageData(png, [&told](int32_t percent) {
+        told.push_back(percent);
+        return true;
+    });
+    ASSERT_EQ(dib, DibFromImageData(png));
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 100);
+    const std::set<int32_t> steps(told.begin(), told.end());
+    EXPECT_GE(steps.size(), 20u);
+    // Some of them while the image readers decode.
+    EXPECT_GE(std::count_if(steps.begin(), steps.end(), [](int32_t percent) { return percent > 0 && percent < 70; }), 2);
+
+    for (const int32_t stopAt : {1, 50, 90}) {
+        int32_t last = 0;
+        const QByteArray stopped = DibFromImageData(png, [&](int32_t percent) {
+            last = percent;
+            return percent < stopAt;
+        });
+        EXPECT_TRUE(stopped.isEmpty()) << stopAt;
+        EXPECT_GE(last, stopAt) << stopAt;
+        EXPECT_LT(last, 100) << stopAt;
+    }
 }
 
 namespace {

@@ -8,11 +8,12 @@
 
 namespace {
 
-// Work that lasts until the calling thread has told its progress twice (or
-// ten seconds, should it never be told).
+// Work that lasts until the calling thread has been told to go on twice, or
+// until it is asked to stop (or ten seconds, should neither come).
 struct TWaitingWork
 {
     std::atomic<int> told{0};
+    std::atomic<bool> stopAsked{false};
     std::atomic<bool> done{false};
     std::thread::id thread;
 
@@ -20,32 +21,34 @@ struct TWaitingWork
     {
         thread = std::this_thread::get_id();
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (told < 2 && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (told < 2 && !stopAsked && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         done = true;
     }
 };
 
 } // namespace
 
-// The work runs on a thread of its own while the caller tells the progress
-// (which lets the windows answer); a cancel is told back once the work is done.
-TEST(WorkWhileAnswering, TheCallerTellsProgressWhileTheWorkRunsElsewhere)
+// The work runs on a thread of its own while the caller is told to go on
+// (which lets the windows answer); a stop asked meanwhile is answered once
+// the work, told so by its own means, has ended.
+TEST(WorkWhileAnswering, TheCallerIsToldWhileTheWorkRunsElsewhere)
 {
-    for (const bool cancel : {false, true}) {
+    for (const bool stop : {false, true}) {
         TWaitingWork work;
-        int32_t percentTold = 0;
-        const bool finished = RunWhileTellingProgress([&work] { work(); },
-                                                      [&](int32_t percent) {
-                                                          percentTold = percent;
-                                                          ++work.told;
-                                                          return !cancel;
-                                                      },
-                                                      99);
-        EXPECT_EQ(finished, !cancel);
+        std::thread::id toldOn;
+        const bool finished = RunWhileTelling([&work] { work(); },
+                                              [&] {
+                                                  toldOn = std::this_thread::get_id();
+                                                  ++work.told;
+                                                  if (stop)
+                                                      work.stopAsked = true;
+                                                  return !stop;
+                                              });
+        EXPECT_EQ(finished, !stop);
         EXPECT_TRUE(work.done);
-        EXPECT_GE(work.told, 2);
-        EXPECT_EQ(percentTold, 99);
+        EXPECT_GE(work.told, stop ? 1 : 2);
+        EXPECT_EQ(toldOn, std::this_thread::get_id());
         EXPECT_NE(work.thread, std::this_thread::get_id());
     }
 }
