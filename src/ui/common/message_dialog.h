@@ -12,7 +12,13 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QFontMetrics;
 class QScrollArea;
+
+// The text with every word wider than `width` (a long file name, which has no
+// space to wrap at) broken into lines of at most that width, so that all of it
+// stays readable; its line ends become "\n".
+QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int width);
 
 // The message box of the program: an icon for its kind, the text, an optional
 // check box below the text and one button per TMsgDlgBtn, each closing the box
@@ -38,6 +44,9 @@ public:
     // Shows the box modally and returns the answer (a TModalResult).
     int32_t execute();
 
+    // The widest the text may be for the box to fit the width of its screen.
+    int maximumTextWidth();
+
     void setVisible(bool visible) override;
 
 signals:
@@ -51,6 +60,7 @@ private:
     void buttonClicked(QAbstractButton* clicked);
     int32_t escapeResult() const;
     void fitTextIntoScreen();
+    void fitTextWidthIntoScreen();
 
     std::array<QPushButton*, mbClose + 1> FButtons{};
     QCheckBox* FCheckBox = nullptr;
