@@ -79,9 +79,10 @@ class Session:
         self.dialog(title)
         e2e.type_file_name(self.program, path, pick)
 
-    def refused(self, title, path, reason, pick=None):
+    def refused(self, title, path, reason, pick=None, look_at_box=None):
         """The name (with the type picked by the keys `pick`) is refused with
-        the reason in a box; the dialog comes back."""
+        the reason in a box, which look_at_box(box) checks before Return
+        answers it; the dialog comes back."""
         shown = len(messages(self.program))
         self.type_name(title, path, pick)
         self.program.xdotool('key', 'Return')
@@ -94,6 +95,8 @@ class Session:
             raise e2e.E2eFailure(f'"{title}" asked the Export Settings before refusing "{path}"')
         e2e.wait_until(lambda: e2e.boxes_and_main_window(self.program), 30, 'no box', self.program)
         box = e2e.boxes_and_main_window(self.program)[0]
+        if look_at_box:
+            look_at_box(box)
         self.program.xdotool('windowfocus', '--sync', box)
         self.program.xdotool('key', 'Return')
         e2e.wait_until(lambda: not e2e.boxes_and_main_window(self.program), 30, 'the box stayed', self.program)
