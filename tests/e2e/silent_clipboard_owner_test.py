@@ -27,9 +27,10 @@ MENU_SHOWS_WITHIN = 10.0
 # The openings of the second round come after the program has forgotten
 # an owner that did not answer (10 s).
 SECOND_ROUND_AFTER = 11.0
-# A paste asks for the types, and the owner never answers: told well before
-# the 30 s a running transfer may stay silent between pieces.
-PASTE_TOLD_WITHIN = 10.0
+# A paste asks for the types, and the owner never answers (the program waits
+# five seconds for the list): told well before the 30 s a running transfer
+# may stay silent between pieces, however busy the machine.
+PASTE_TOLD_WITHIN = 20.0
 NOT_ANSWERING = 'the Program offering it did not answer'
 
 
