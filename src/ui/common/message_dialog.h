@@ -10,9 +10,9 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QFontMetrics;
 class QLabel;
 class QPushButton;
-class QFontMetrics;
 class QScrollArea;
 
 // The text with every word wider than `width` (a long file name, which has no
@@ -25,7 +25,8 @@ QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int wid
 // with its own TModalResult ("All" and "Yes to all" are two buttons). Help
 // does not close the box: it only signals helpRequested. Escape answers as
 // the Cancel button would (Cancel, else No, else OK); the window's close
-// button answers Cancel. Without any button the box shows OK.
+// button answers Cancel. Without any button the box shows OK. The box fits its
+// screen: a word too wide for it is broken into lines, a text too tall scrolls.
 class TMessageDialog : public QDialog
 {
     Q_OBJECT
