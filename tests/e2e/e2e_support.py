@@ -327,10 +327,16 @@ class Program:
         self.home = home
 
     def xdotool(self, *arguments):
+        """Runs xdotool on the display. After "windowfocus" it waits until the
+        window manager has made that window the active one as well: until then
+        it may still hand the keyboard to another window (the one a closed
+        dialog leaves, one it maps late), and keys typed next would go there."""
         result = subprocess.run(['xdotool'] + list(arguments), env=self.env, capture_output=True, text=True,
                                 timeout=60)
         if result.returncode != 0:
             raise E2eFailure(f'xdotool {" ".join(arguments)} failed: {result.stderr.strip()}')
+        if arguments[0] == 'windowfocus' and self.display.window_manager is not None:
+            wait_for_active(self, arguments[-1], f'the window {arguments[-1]} did not take the keyboard')
         return result.stdout.strip()
 
     def wait_for_window(self, name='Tessary', timeout=60):
@@ -510,7 +516,21 @@ def wait_until(condition, timeout, what, program):
         if condition():
             return
         time.sleep(0.2)
-    raise E2eFailure(f'{what}\n{program.output()}')
+    raise E2eFailure(f'{what}\n{failure_screenshot(program)}{program.output()}')
+
+
+def failure_screenshot(program):
+    """Keeps the screen of a failed wait beside the program's home (which
+    TESSARY_E2E_KEEP keeps); the line that names it."""
+    home, env = getattr(program, 'home', None), getattr(program, 'env', None)
+    if home is None or env is None:
+        return ''
+    path = os.path.join(os.path.dirname(os.path.abspath(home)), f'failure-{time.monotonic():.0f}.png')
+    try:
+        subprocess.run(['import', '-window', 'root', path], env=env, capture_output=True, timeout=60)
+    except (OSError, subprocess.SubprocessError):
+        return ''
+    return f'(the screen: {os.path.basename(path)})\n' if os.path.exists(path) else ''
 
 
 def file_stamp(path):
@@ -689,10 +709,55 @@ def active_window(program):
     return str(found[0]) if found and found[0] else None
 
 
-def wait_for_active(program, window, what, timeout=20):
+def wait_for_active(program, window, what, timeout=30):
     """Waits until the window manager has given the window the keyboard (a
     click or a new dialog takes it a moment later): keys typed next go there."""
-    wait_until(lambda: active_window(program) == str(window), timeout, what, program)
+    deadline = time.time() + timeout
+    while True:
+        active = active_window(program)
+        if active == str(window):
+            return
+        if time.time() > deadline:
+            raise E2eFailure(f'{what} (the active window: {active})\n{failure_screenshot(program)}{program.output()}')
+        time.sleep(0.1)
+
+
+def wait_for_stacked_above(program, upper, lower, what, timeout=30):
+    """Waits until the window manager stacks `upper` above `lower` (it
+    restacks a window a moment after showing it); fails with `what` and the
+    stacking order."""
+    deadline = time.time() + timeout
+    while True:
+        order = stacking_order(program)
+        if str(upper) in order and str(lower) in order and order.index(str(upper)) > order.index(str(lower)):
+            return
+        if time.time() > deadline:
+            raise E2eFailure(f'{what} (stacked from the bottom: {order}, {upper} above {lower} expected)\n'
+                             f'{failure_screenshot(program)}{program.output()}')
+        time.sleep(0.2)
+
+
+def type_file_name(program, path, pick=None):
+    """Types path into the name field of the file dialog that has the
+    keyboard, with the type that starts with the letters `pick` picked in its
+    type list first (Tab goes from the name field to the list, Shift+Tab
+    back). The name field's completion list shows when the folder has been
+    read, which may be after the name is typed; while it shows it takes every
+    key, and letters meant for the type list would go into the name."""
+    if pick:
+        program.xdotool('key', 'Tab')
+        pick_in_list(program, pick)
+        program.xdotool('key', 'shift+Tab')
+    program.xdotool('key', 'ctrl+a')
+    program.xdotool('type', '--delay', '10', path)
+
+
+def pick_in_list(program, letters):
+    """Picks the entry that starts with `letters` in the list or type box that
+    has the keyboard. The list takes letters as one search only while each
+    follows the last within 0.4 s; a later one starts a new search. So the
+    letters go as one burst: a pace of its own would let a busy machine split them."""
+    program.xdotool('key', '--delay', '0', *letters)
 
 
 class BusyCores:
@@ -805,7 +870,6 @@ def choose_tool(program, window, command):
         raise E2eFailure(f'no key stored for {command}')
     program.xdotool('windowfocus', '--sync', window)
     program.xdotool('key', 'ctrl+alt+shift+' + TOOL_KEYS[command].lower())
-    time.sleep(0.3)
 
 
 def click_menu_title(program, x, y, button='1'):

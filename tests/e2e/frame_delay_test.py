@@ -79,7 +79,7 @@ def test(arguments, workspace):
         # Typed, left with Tab (one undo step, the project marked changed), saved.
         type_delay(program, window, field, '250')
         program.xdotool('key', 'Tab')
-        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - a\.tsr\*'), 10, 'leaving the delay field changed nothing',
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - a\.tsr\*'), 30, 'leaving the delay field changed nothing',
                    program)
         program.xdotool('key', 'ctrl+s')
         e2e.wait_until(lambda: not e2e.visible_windows(program, r'^Tessary - a\.tsr\*'), 30, 'Ctrl+S left a.tsr marked changed',

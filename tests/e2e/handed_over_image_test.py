@@ -42,6 +42,7 @@ def test(arguments, workspace):
         e2e.wait_until(lambda: e2e.visible_windows(program, r'sprite\.png'), 30,
                        'sprite.png did not open in the running window', program)
 
+        program.xdotool('windowfocus', '--sync', e2e.visible_windows(program, r'^Tessary - .*sprite\.png')[0])
         program.xdotool('key', 'shift+s')
         # Still a picture of its size, not a project file under its name.
         saved_format, saved_size = e2e.wait_for_file(

@@ -136,7 +136,7 @@ def test(arguments, workspace):
         # walk2.gif brings another palette: the layer's shared palette ends, with a warning.
         e2e.wait_until(lambda: len(e2e.visible_windows(program, 'Tessary')) > 1, 20,
                        'no warning about the shared palette', program)
-        program.xdotool('key', 'Return')
+        e2e.close_message_box(program)
         e2e.wait_until(lambda: len(e2e.visible_windows(program, 'Tessary')) == 1, 20,
                        'Return left the warning about the shared palette open', program)
         session.keys('alt+s')

@@ -70,15 +70,16 @@ def test(arguments, workspace):
         # A click with the freehand tool paints into the white beside the square.
         program.xdotool('mousemove', str(right + 20), str((top + bottom) // 2))
         program.xdotool('click', '1')
-        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - a\.tsr\*'), 10, 'the click did not change a.tsr', program)
+        e2e.wait_until(lambda: e2e.visible_windows(program, r'^Tessary - a\.tsr\*'), 30, 'the click did not change a.tsr', program)
         # The question is a box titled with the program's name alone.
         if e2e.visible_windows(program, '^Tessary$'):
             raise e2e.E2eFailure('a message box is open before Ctrl+W')
         program.xdotool('key', 'ctrl+w')
-        e2e.wait_until(lambda: e2e.visible_windows(program, '^Tessary$'), 10, 'Ctrl+W on a changed project asked nothing',
+        e2e.wait_until(lambda: e2e.visible_windows(program, '^Tessary$'), 30, 'Ctrl+W on a changed project asked nothing',
                    program)
+        program.xdotool('windowfocus', '--sync', e2e.visible_windows(program, '^Tessary$')[0])
         program.xdotool('key', 'Escape')
-        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Tessary$'), 10, 'Escape did not close the question',
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Tessary$'), 30, 'Escape did not close the question',
                        program)
         if not e2e.visible_windows(program, r'^Tessary - a\.tsr\*'):
             raise e2e.E2eFailure('cancelling the question closed a.tsr anyway')

@@ -52,7 +52,7 @@ def assign_to_save_project(program, window, key):
             title = program.xdotool('getwindowname', question)
             program.xdotool('windowfocus', '--sync', question)
             program.xdotool('key', 'Return')
-            e2e.wait_until(lambda: question not in set(e2e.program_windows(program)), 10, f'{key}: "{title}" stayed open',
+            e2e.wait_until(lambda: question not in set(e2e.program_windows(program)), 30, f'{key}: "{title}" stayed open',
                            program)
         dispatch.click_ok(program, dialog)
         question = None

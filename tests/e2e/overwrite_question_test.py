@@ -99,10 +99,7 @@ def test(arguments, workspace):
         shown = len(messages(program))
         session.command('miSaveAnimationAs')
         session.dialog('^Save Animation$')
-        program.xdotool('key', 'ctrl+a')
-        program.xdotool('type', '--delay', '10', session.path('ml'))
-        program.xdotool('key', 'Tab')
-        program.xdotool('key', '--delay', '30', 'G', 'I', 'F')
+        e2e.type_file_name(program, session.path('ml'), ['G', 'I', 'F'])
         program.xdotool('key', 'Return')
         e2e.wait_until(lambda: e2e.visible_windows(program, '^Export Settings') or len(messages(program)) > shown,
                        30, 'neither the Export Settings nor a question came', program)

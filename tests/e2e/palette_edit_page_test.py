@@ -128,7 +128,7 @@ def test(arguments, workspace):
             copied[:] = [result.stdout]
             return result.stdout == expected
         try:
-            e2e.wait_until(clipboard, 10, 'Ctrl+C in the palette window', program)
+            e2e.wait_until(clipboard, 30, 'Ctrl+C in the palette window', program)
         except e2e.E2eFailure:
             raise e2e.E2eFailure(f'the clipboard holds {copied!r}, not {expected!r}\n{program.output()}')
 

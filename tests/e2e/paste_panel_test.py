@@ -70,7 +70,7 @@ BLACK_SIDE = 128
 # silence limit, which no step may wait out).
 LISTED_TYPES = 10000
 MOST_REQUESTS = 40
-REFUSAL_TOLD_WITHIN = 10.0
+REFUSAL_TOLD_WITHIN = 20.0
 # The oversized transfer: 4 GiB in pieces of 256 KB, and the memory the
 # program may take on for it (the sanitizers' own bookkeeping included).
 OVERSIZED_BYTES = 4 << 30

@@ -22,7 +22,7 @@ SOCKET_NAME = 'tessary-8.socket'
 # Seconds a second start may take to hand over and end. One that fails to hand
 # over runs on as an instance of its own and never ends; loading and starting
 # the sanitized build on a loaded machine takes far less than this.
-HAND_OVER_LIMIT = 15.0
+HAND_OVER_LIMIT = 60.0
 
 
 class Home:

@@ -5,10 +5,13 @@ ending, 259 bytes long, and a name in a folder that takes no new file (made
 read-only, for root by the immutable flag too), each before the Export
 Settings; Save Project as refuses a name of 255 bytes, which the ".tsr" it
 gets makes too long. Qt's own dialog keeps such a long name without a word.
-After the refusals Escape ends each dialog, and nothing is written."""
+The boxes that quote the long names fit on the 1600 x 1200 screen, their
+buttons within reach. After the refusals Escape ends each dialog, and
+nothing is written."""
 import errno
 import os
 import subprocess
+import time
 
 import e2e_support as e2e
 import backup_notice_test as backups
@@ -16,12 +19,29 @@ import save_types_test as saves
 
 KEYS = {'miSaveImageAs': 'I', 'miSaveProjectas': 'J'}
 TOO_LONG = 'Its Name is too long.'
+SCREEN = (1600, 1200)
 
 
 def open_dialog(session, command, title):
     session.program.xdotool('windowfocus', '--sync', session.window)
     session.program.xdotool('key', 'ctrl+alt+shift+' + KEYS[command].lower())
     return session.dialog(title)
+
+
+def fits_on_screen(program):
+    """A check of a box: its frame lies on the screen, whole."""
+    def check(box):
+        # The window manager places the box a moment after it shows.
+        deadline = time.time() + 30
+        while True:
+            left, top, width, height = e2e.frame_geometry(program, box)
+            if left >= 0 and top >= 0 and left + width <= SCREEN[0] and top + height <= SCREEN[1]:
+                return
+            if time.time() > deadline:
+                raise e2e.E2eFailure(f'the box at ({left}, {top}), {width} x {height}, reaches past the '
+                                     f'{SCREEN[0]} x {SCREEN[1]} screen')
+            time.sleep(0.2)
+    return check
 
 
 def cancel(session, title):
@@ -37,7 +57,7 @@ def test(arguments, workspace):
     subprocess.run([arguments.make_fixture, 'frames-3', project, os.path.join(workspace, 'frames.png')], check=True)
     locked = os.path.join(workspace, 'locked')
     os.makedirs(locked)
-    display = e2e.VirtualDisplay()
+    display = e2e.VirtualDisplay(*SCREEN)
     home = os.path.join(workspace, 'home')
     os.makedirs(home)
     e2e.store_tool_keys(home, KEYS)
@@ -53,12 +73,13 @@ def test(arguments, workspace):
         session = saves.Session(program, window, workspace)
 
         open_dialog(session, 'miSaveImageAs', '^Save Image$')
-        session.refused('^Save Image$', session.path('n' * 255 + '.png'), TOO_LONG)
+        session.refused('^Save Image$', session.path('n' * 255 + '.png'), TOO_LONG,
+                        look_at_box=fits_on_screen(program))
         session.refused('^Save Image$', os.path.join(locked, 'frame.png'), not_writable)
         cancel(session, '^Save Image$')
 
         open_dialog(session, 'miSaveProjectas', '^Save Project$')
-        session.refused('^Save Project$', session.path('p' * 255), TOO_LONG)
+        session.refused('^Save Project$', session.path('p' * 255), TOO_LONG, look_at_box=fits_on_screen(program))
         session.refused('^Save Project$', os.path.join(locked, 'frames'), not_writable)
         cancel(session, '^Save Project$')
 

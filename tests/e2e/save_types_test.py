@@ -75,19 +75,16 @@ class Session:
         e2e.wait_for_active(self.program, dialog, f'the "{title}" dialog did not take the keyboard')
         return dialog
 
-    def type_name(self, title, path):
+    def type_name(self, title, path, pick=None):
         self.dialog(title)
-        self.program.xdotool('key', 'ctrl+a')
-        self.program.xdotool('type', '--delay', '10', path)
+        e2e.type_file_name(self.program, path, pick)
 
-    def refused(self, title, path, reason, pick=None):
+    def refused(self, title, path, reason, pick=None, look_at_box=None):
         """The name (with the type picked by the keys `pick`) is refused with
-        the reason in a box; the dialog comes back."""
+        the reason in a box, which look_at_box(box) checks before Return
+        answers it; the dialog comes back."""
         shown = len(messages(self.program))
-        self.type_name(title, path)
-        if pick:
-            self.program.xdotool('key', 'Tab')
-            self.program.xdotool('key', '--delay', '30', *pick)
+        self.type_name(title, path, pick)
         self.program.xdotool('key', 'Return')
         e2e.wait_until(lambda: len(messages(self.program)) > shown, 30, f'"{path}" was taken in "{title}"',
                        self.program)
@@ -98,6 +95,8 @@ class Session:
             raise e2e.E2eFailure(f'"{title}" asked the Export Settings before refusing "{path}"')
         e2e.wait_until(lambda: e2e.boxes_and_main_window(self.program), 30, 'no box', self.program)
         box = e2e.boxes_and_main_window(self.program)[0]
+        if look_at_box:
+            look_at_box(box)
         self.program.xdotool('windowfocus', '--sync', box)
         self.program.xdotool('key', 'Return')
         e2e.wait_until(lambda: not e2e.boxes_and_main_window(self.program), 30, 'the box stayed', self.program)
@@ -134,13 +133,13 @@ class Session:
             path, refused_pick, reason = refused_type
             self.refused(title, path, reason, refused_pick)
         if name is None:
-            # The name field holds the words the dialog came back with.
+            # The name field holds the words the dialog came back with; Tab
+            # goes from there to the type list.
             self.dialog(title)
+            self.program.xdotool('key', 'Tab')
+            e2e.pick_in_list(self.program, pick)
         else:
-            self.type_name(title, self.path(name))
-        # Tab goes from the name field to the type list.
-        self.program.xdotool('key', 'Tab')
-        self.program.xdotool('key', '--delay', '30', *pick)
+            self.type_name(title, self.path(name), pick)
         self.program.xdotool('key', 'Return')
         e2e.wait_until(lambda: not e2e.visible_windows(self.program, title), 30, f'"{title}" did not close',
                        self.program)

@@ -54,7 +54,7 @@ def answer_tips(program, workspace):
     if first.tobytes() == second.tobytes():
         raise e2e.E2eFailure('"Next >" did not show another tip')
     program.xdotool('key', 'shift+Tab', 'space', 'Tab', 'Tab', 'space')
-    e2e.wait_until(lambda: not e2e.visible_windows(program, '^Useful Tips$'), 10, 'Close left the tips open', program)
+    e2e.wait_until(lambda: not e2e.visible_windows(program, '^Useful Tips$'), 30, 'Close left the tips open', program)
 
 
 def save_workspace(program, window, home):
@@ -65,7 +65,7 @@ def save_workspace(program, window, home):
     program.xdotool('key', 'ctrl+a')
     program.xdotool('type', '--delay', '50', '  Mine  ')
     program.xdotool('key', 'Return')
-    e2e.wait_until(lambda: not e2e.visible_windows(program, '^Add Workspace$'), 10, 'OK left the dialog open', program)
+    e2e.wait_until(lambda: not e2e.visible_windows(program, '^Add Workspace$'), 30, 'OK left the dialog open', program)
     e2e.wait_until(lambda: re.search(r'^layout_\d+\.name=Mine$', settings_text(home), re.MULTILINE), 10,
                    'no workspace "Mine" in the settings', program)
     if re.search(r'^layout_\d+\.name=.*\\x20', settings_text(home), re.MULTILINE):
@@ -94,7 +94,7 @@ def check_about_box(program, window, arguments, workspace):
         raise e2e.E2eFailure('the grey around the about picture is not see-through')
     # A click on the picture closes it.
     program.xdotool('mousemove', str(left + 400), str(top + 100), 'click', '1')
-    e2e.wait_until(lambda: not e2e.visible_windows(program, '^About Tessary$'), 10, 'a click left the box open',
+    e2e.wait_until(lambda: not e2e.visible_windows(program, '^About Tessary$'), 30, 'a click left the box open',
                    program)
 
 

@@ -14,7 +14,6 @@ image's colours placed by the colour import dialog, adds six tiles, which
 Ctrl+S saves."""
 import os
 import subprocess
-import time
 
 import e2e_support as e2e
 
@@ -24,16 +23,18 @@ COLOURS = ('red', 'lime', 'blue', 'yellow', 'magenta', 'cyan')
 
 
 def answer_dialog(program, title, *keys, wait_for_close=True):
-    """Waits for the dialog, gives it the keys and waits for it to close."""
+    """Waits for the dialog, gives it the keys ("type:" text typed, "pick:"
+    letters picking an entry of a list) and waits for it to close."""
     e2e.wait_until(lambda: e2e.visible_windows(program, title), 30, f'no "{title}" dialog opened', program)
     dialog = e2e.visible_windows(program, title)[0]
     program.xdotool('windowfocus', '--sync', dialog)
     for key in keys:
         if key.startswith('type:'):
             program.xdotool('type', '--delay', '10', key[5:])
+        elif key.startswith('pick:'):
+            e2e.pick_in_list(program, list(key[5:]))
         else:
             program.xdotool('key', key)
-        time.sleep(0.2)
     if wait_for_close:
         e2e.wait_until(lambda: not e2e.visible_windows(program, title), 30, f'"{title}" did not close', program)
 
@@ -98,8 +99,9 @@ def test(arguments, workspace):
         program.xdotool('windowfocus', '--sync', main)
         program.xdotool('key', 'ctrl+alt+shift+x')
         answer_dialog(program, '^Tile Set Export$', 'Return', wait_for_close=False)
-        answer_dialog(program, '^Save Tile Set$', 'ctrl+a', 'type:' + os.path.join(workspace, 'bare'), 'Tab', 'B',
-                      'M', 'P', 'Return')
+        # The type first: the name field's completion list may take keys meant for the type list.
+        answer_dialog(program, '^Save Tile Set$', 'Tab', 'pick:BMP', 'shift+Tab', 'ctrl+a',
+                      'type:' + os.path.join(workspace, 'bare'), 'Return')
         e2e.wait_until(lambda: not e2e.visible_windows(program, '^Tile Set Export$'), 30,
                        '"Tile Set Export" stayed open after the export', program)
         bare = os.path.join(workspace, 'bare.bmp')

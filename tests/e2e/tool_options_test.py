@@ -65,7 +65,6 @@ def focus_first_control(program, options):
 def keys(program, *names):
     for name in names:
         program.xdotool('key', name)
-        time.sleep(0.15)
 
 
 def quit_program(program, window):
@@ -101,9 +100,7 @@ def test(arguments, workspace):
     program, window = start(arguments, display, home, picture)
     try:
         options = show_options(program, window)
-        order = e2e.stacking_order(program)
-        if window in order and options in order and order.index(options) < order.index(window):
-            raise e2e.E2eFailure('the tool options window shows below the main window')
+        e2e.wait_for_stacked_above(program, options, window, 'the tool options window shows below the main window')
 
         session = Session(program, window, workspace)
         # The fixture's red block gives the drawing colour.

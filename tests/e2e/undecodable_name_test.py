@@ -24,7 +24,7 @@ def expect_refused(program, shown):
     if 'No such file' in e2e.debug_log(program):
         raise e2e.E2eFailure(f'the box says there is no such file:\n{e2e.debug_log(program)}')
     e2e.close_message_box(program)
-    e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 1, 10, 'the box did not close', program)
+    e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 1, 30, 'the box did not close', program)
 
 
 def test(arguments, workspace):

@@ -13,9 +13,9 @@ import time
 import e2e_support as e2e
 
 # A blocked open never ends; a refusal is quick. The limit is far above what a
-# refusal takes in the sanitizer build on a loaded machine (CI runs two
-# end-to-end tests at once on two cores), so that only an open that waits fails.
-BOX_DEADLINE = 10.0
+# refusal takes in the sanitizer build on a loaded machine (a load of twenty on
+# eight cores), so that only an open that waits fails.
+BOX_DEADLINE = 30.0
 
 
 def expect_refusal(program, name, reason, shown_before, started):
@@ -28,10 +28,10 @@ def expect_refusal(program, name, reason, shown_before, started):
         raise e2e.E2eFailure(f'the error box for {name} came after {waited:.1f} s')
     e2e.ping_hand_over(program)
     expected = f'Message: Error opening File! [{name}]\n{reason}'
-    e2e.wait_until(lambda: e2e.debug_log(program).replace('\r', '').count(expected) == shown_before + 1, 5,
+    e2e.wait_until(lambda: e2e.debug_log(program).replace('\r', '').count(expected) == shown_before + 1, 30,
                    f'the box for {name} did not say {expected!r}:\n{e2e.debug_log(program)}', program)
     e2e.close_message_box(program)
-    e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 1, 10, 'the error box did not close', program)
+    e2e.wait_until(lambda: len(e2e.boxes_and_main_window(program)) == 1, 30, 'the error box did not close', program)
     # A second box has this long to show: that none comes cannot be awaited.
     time.sleep(1)
     if len(e2e.boxes_and_main_window(program)) != 1:

@@ -132,14 +132,14 @@ def open_and_close_popup(session, x, y, hold, what):
         program.xdotool('mousedown', '1')
     else:
         program.xdotool('click', '1')
-    e2e.wait_until(lambda: set(e2e.program_windows(program)) - before, 10, f'{what} did not open', program)
+    e2e.wait_until(lambda: set(e2e.program_windows(program)) - before, 30, f'{what} did not open', program)
     if hold:
         program.xdotool('mouseup', '1')
     # Escape a moment after the release, as a hand does (right after it, icewm
     # leaves the held button without its menu the next time).
     time.sleep(0.3)
     program.xdotool('key', 'Escape')
-    e2e.wait_until(lambda: not set(e2e.program_windows(program)) - before, 10, f'{what} stayed open', program)
+    e2e.wait_until(lambda: not set(e2e.program_windows(program)) - before, 30, f'{what} stayed open', program)
 
 
 def blocks_in(session, box, colour):
@@ -222,7 +222,7 @@ def stroke_and_save(session, project):
         program.xdotool('mousemove', str(left + x * ZOOM), str(y))
         time.sleep(0.03)
     program.xdotool('mouseup', '1')
-    e2e.wait_until(lambda: e2e.visible_windows(program, PROJECT_TITLE + r'\*'), 10, 'the stroke changed nothing',
+    e2e.wait_until(lambda: e2e.visible_windows(program, PROJECT_TITLE + r'\*'), 30, 'the stroke changed nothing',
                    program)
     written = e2e.file_stamp(project)
     program.xdotool('key', 'ctrl+s')

@@ -6,10 +6,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -52,7 +54,40 @@ QStyle::StandardPixmap IconOf(TMsgDlgType type)
     return QStyle::SP_CustomBase; // none
 }
 
+// The word broken where its characters reach the width.
+QString BrokenToWidth(const QString& word, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(word) <= width)
+        return word;
+    QString result;
+    QString part;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, word);
+    qsizetype start = 0;
+    for (qsizetype end = characters.toNextBoundary(); end >= 0; end = characters.toNextBoundary()) {
+        const QString character = word.mid(start, end - start);
+        start = end;
+        if (!part.isEmpty() && metrics.horizontalAdvance(part + character) > width) {
+            result += part + u'\n';
+            part.clear();
+        }
+        part += character;
+    }
+    return result + part;
+}
+
 } // namespace
+
+QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
+    for (QString& line : lines) {
+        QStringList words = line.split(u' ');
+        for (QString& word : words)
+            word = BrokenToWidth(word, metrics, width);
+        line = words.join(u' ');
+    }
+    return lines.join(u'\n');
+}
 
 TMessageDialog::TMessageDialog(TMsgDlgType type, const QString& title, const QString& text, TMsgDlgButtons buttons,
                                QWidget* parent)
@@ -165,9 +200,38 @@ void TMessageDialog::reject()
 void TMessageDialog::setVisible(bool visible)
 {
     // Before the dialog places itself by its size.
-    if (visible)
+    if (visible) {
+        fitTextWidthIntoScreen();
         fitTextIntoScreen();
+    }
     QDialog::setVisible(visible);
+}
+
+int TMessageDialog::maximumTextWidth()
+{
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr)
+        return QWIDGETSIZE_MAX;
+    layout()->activate();
+    // As for the height, a quarter of the screen is left for the window's frame
+    // and the desktop's panels; the icon and the margins take their share.
+    return std::max(shownOn->availableGeometry().width() * 3 / 4 - (width() - FTextLabel->width()),
+                    4 * fontMetrics().averageCharWidth());
+}
+
+// The box wraps its text at spaces only: a word wider than the screen allows
+// (a long file name) would make the box wider than the screen, its buttons out
+// of reach. Such a word is broken into lines instead, every part of it kept.
+void TMessageDialog::fitTextWidthIntoScreen()
+{
+    if (FTextScroll != nullptr)
+        return;
+    const int widest = maximumTextWidth();
+    if (FTextLabel->width() <= widest)
+        return;
+    FTextLabel->setMinimumWidth(std::min(FTextLabel->minimumWidth(), widest));
+    FTextLabel->setText(BreakLongWords(FTextLabel->text(), FTextLabel->fontMetrics(), widest));
+    layout()->activate();
 }
 
 // A text taller than the screen allows (a long list of files) scrolls inside

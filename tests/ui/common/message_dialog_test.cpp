@@ -145,4 +145,40 @@ TEST(MessageDialog, ATextTallerThanTheScreenScrollsAndTheButtonsStayOnIt)
     }
 }
 
+TEST(MessageDialog, ALongNameIsBrokenIntoLinesAndTheBoxFitsTheScreenWidth)
+{
+    const QString name = QStringLiteral("/tmp/") + QString(255, u'n') + QStringLiteral(".png");
+    const QRect available = QApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        QString text;
+        bool broken;
+    } cases[] = {
+        {QStringLiteral("The File could not be saved [%1]\r\nIts Name is too long.").arg(name), true},
+        {name, true},
+        {QStringLiteral("Its Name is too long."), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        TMessageDialog box(mtError, "Tessary", c.text, {mbOK, mbCancel});
+        box.show();
+        EXPECT_LE(box.width(), available.width());
+        EXPECT_TRUE(available.contains(box.frameGeometry()));
+        for (TMsgDlgBtn button : {mbOK, mbCancel}) {
+            QPushButton* shown = box.button(button);
+            EXPECT_TRUE(box.rect().contains(QRect(shown->mapTo(&box, QPoint(0, 0)), shown->size())));
+        }
+        // Every character is there, on lines that fit.
+        QLabel* label = nullptr;
+        for (QLabel* found : box.findChildren<QLabel*>())
+            if (!found->text().isEmpty())
+                label = found;
+        ASSERT_NE(label, nullptr);
+        const auto withoutLineEnds = [](QString text) { return text.remove(u'\r').remove(u'\n').toStdString(); };
+        EXPECT_EQ(withoutLineEnds(label->text()), withoutLineEnds(c.text));
+        EXPECT_EQ(label->text() != c.text, c.broken);
+        EXPECT_LE(label->width(), available.width());
+    }
+}
+
 } // namespace
