@@ -336,7 +336,17 @@ class Program:
         if result.returncode != 0:
             raise E2eFailure(f'xdotool {" ".join(arguments)} failed: {result.stderr.strip()}')
         if arguments[0] == 'windowfocus' and self.display.window_manager is not None:
-            wait_for_active(self, arguments[-1], f'the window {arguments[-1]} did not take the keyboard')
+            # A window mapped a moment later (a tool window coming back) may
+            # take the keyboard again meanwhile: the focus is asked for anew.
+            window = str(arguments[-1])
+            deadline = time.time() + 30
+            asked = time.time()
+            while active_window(self) != window and time.time() < deadline:
+                if time.time() - asked > 3:
+                    subprocess.run(['xdotool'] + list(arguments), env=self.env, capture_output=True, timeout=60)
+                    asked = time.time()
+                time.sleep(0.1)
+            wait_for_active(self, window, f'the window {window} did not take the keyboard', timeout=0)
         return result.stdout.strip()
 
     def wait_for_window(self, name='Tessary', timeout=60):
