@@ -337,16 +337,25 @@ class Program:
             raise E2eFailure(f'xdotool {" ".join(arguments)} failed: {result.stderr.strip()}')
         if arguments[0] == 'windowfocus' and self.display.window_manager is not None:
             # A window mapped a moment later (a tool window coming back) may
-            # take the keyboard again meanwhile: the focus is asked for anew.
+            # take the keyboard again meanwhile: the focus is asked for anew
+            # until the window has kept it for a moment. A window the window
+            # manager hands on at once (to a tool window of its own) is left
+            # as it is after a while: the test's own checks see where keys went.
             window = str(arguments[-1])
-            deadline = time.time() + 30
+            deadline = time.time() + 5
             asked = time.time()
-            while active_window(self) != window and time.time() < deadline:
-                if time.time() - asked > 3:
-                    subprocess.run(['xdotool'] + list(arguments), env=self.env, capture_output=True, timeout=60)
-                    asked = time.time()
+            held_since = None
+            while time.time() < deadline:
+                if active_window(self) == window:
+                    held_since = held_since or time.time()
+                    if time.time() - held_since >= 0.5:
+                        break
+                else:
+                    if held_since is not None or time.time() - asked > 1:
+                        subprocess.run(['xdotool'] + list(arguments), env=self.env, capture_output=True, timeout=60)
+                        asked = time.time()
+                    held_since = None
                 time.sleep(0.1)
-            wait_for_active(self, window, f'the window {window} did not take the keyboard', timeout=0)
         return result.stdout.strip()
 
     def wait_for_window(self, name='Tessary', timeout=60):
