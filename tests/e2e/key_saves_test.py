@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Saves by their keys replace unasked only what their last save wrote; a
 file a save removes is told as removed; a save one of whose files cannot be
-replaced writes none of them. Two starts.
+replaced writes none of them; layers of one name are not written over each
+other. Three starts.
 
 First, a project "ml" of two layers whose export settings make a file per
 layer, beside the user's own ml.gif. Save Animation as a GIF named ml writes
 ml-Layer 1.gif and ml-Layer 2.gif, asking nothing, and leaves ml.gif as it
-was. Save Animation by its key then has no stored file (the save did not
-write ml.gif) and opens "Save Animation", which Escape closes: ml.gif is
-still byte-identical. The user's own ro-Layer 1.gif and ro-Layer 2.gif, the
+was. A series of single images saved with "Flatten Layers" makes the shared
+export settings flatten. Save Animation by its key then has no stored file
+(the save did not write ml.gif) and opens "Save Animation", which Escape
+closes: ml.gif is still byte-identical. The user's own ro-Layer 1.gif and ro-Layer 2.gif, the
 second immutable (chattr +i): Save Animation as "ro" names both, one a line,
 and Return (Yes) shows an error naming ro-Layer 2.gif and saying that no
 file changed; OK brings "Save Animation" back, and both files are as they
@@ -19,15 +21,25 @@ PNG named "flat" beside the user's flat.pal and flat.alpha.png: the question
 says, a line each, that both are removed; No keeps both. Save Image as
 "keep", same type, writes keep.png; then the user puts keep.pal and
 keep.alpha.png beside it, and Save Image by its key asks, telling both as
-removed, instead of removing them: No keeps both byte-identical."""
+removed, instead of removing them: No keeps both byte-identical.
+
+Third, the user's walk.gif opened, beside their own walk-Layer 1.gif and
+walk-Layer 2.gif. A second layer, and Save Animation by its key with "Create
+File per Layer" picked in its export settings names both files; No keeps
+them. Both layers named "Layer 1": Save Animation as "twin" is refused,
+naming both layers and the one file, before anything is written, and the
+dialog comes back."""
 import os
 import subprocess
+
+from PIL import Image
 
 import e2e_support as e2e
 import save_types_test as save_types
 from save_types_test import messages
 
-KEYS = {'miSaveAnimationAs': 'N', 'miSaveAnimation': 'A', 'miSaveImageAs': 'I', 'miSaveImage': 'M'}
+KEYS = {'miSaveAnimationAs': 'N', 'miSaveAnimation': 'A', 'miSaveImageAs': 'I', 'miSaveImage': 'M',
+        'miSaveAnimationAsSingleImages': 'E', 'miEditLayerProperties': 'P'}
 GIF = ['G', 'I', 'F']
 # The sorted type list has the 24/32-bit PNG before the indexed one.
 PNG24 = ['P', 'N', 'G']
@@ -81,6 +93,14 @@ class Session(save_types.Session):
         e2e.wait_until(lambda: box not in e2e.boxes_and_main_window(self.program), 30, 'the box stayed',
                        self.program)
 
+    def layer_merging(self, title, letter):
+        """Picks "Flatten Layers" (F) or "Create File per Layer" (C) in the
+        export settings of the dialog: in a project of more than one frame its
+        box is the seventh stop of Tab, after the frame range's five and the
+        layer selection."""
+        self.dialog(title)
+        self.program.xdotool('key', '--delay', '30', *['Tab'] * 7, letter.lower())
+
     def close_dialog(self, title):
         self.dialog(title)
         self.program.xdotool('key', 'Escape')
@@ -122,6 +142,15 @@ def per_layer_saves(arguments, workspace):
         if len(messages(program)) != shown:
             raise e2e.E2eFailure(f'asked: {messages(program)[shown:]}')
 
+        # A series of single images, flattened: the export settings the key
+        # save below shares flatten now.
+        written = len(contents(workspace))
+        session.command('miSaveAnimationAsSingleImages')
+        session.layer_merging('^Save as Image Series$', 'F')
+        program.xdotool('key', 'Return')
+        e2e.wait_until(lambda: len(contents(workspace)) == written + 3, 30, 'the series of 3 frames was not written',
+                       program)
+
         # No stored file: the key asks for one, and Escape writes nothing.
         session.command('miSaveAnimation')
         session.close_dialog('^Save Animation$')
@@ -133,6 +162,7 @@ def per_layer_saves(arguments, workspace):
         # One file of the save cannot be replaced: none is.
         shown = len(messages(program))
         session.save_as('miSaveAnimationAs', '^Save Animation$', 'ro', GIF)
+        session.layer_merging('^Export Settings', 'C')
         e2e.confirm_export_settings(program)
         session.question(shown, ['These Files exist:', session.path('ro-Layer 1.gif'),
                                  session.path('ro-Layer 2.gif'), 'Overwrite?'])
@@ -204,9 +234,72 @@ def flattened_saves(arguments, workspace):
         display.close()
 
 
+def opened_gif_saves(arguments, workspace):
+    walk = os.path.join(workspace, 'walk.gif')
+    frames = [Image.new('P', (16, 12), colour) for colour in (1, 2)]
+    for frame in frames:
+        frame.putpalette([0, 0, 0, 255, 0, 0, 0, 0, 255] + [0] * (3 * 253))
+    frames[0].save(walk, save_all=True, append_images=frames[1:], duration=100)
+    users_file(workspace, 'walk-Layer 1.gif')
+    users_file(workspace, 'walk-Layer 2.gif')
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home-walk')
+    os.makedirs(home)
+    e2e.store_tool_keys(home, KEYS)
+    program = e2e.Program(display, arguments.tessary, ['-l', walk], home)
+    try:
+        window = program.wait_for_window(r'^Tessary - .*walk\.gif')
+        e2e.work_window(program)
+        session = Session(program, window, workspace)
+        before = contents(workspace)
+
+        # A second layer, and the key save's export settings make a file per
+        # layer: the user's files of those names are asked about, and No
+        # keeps them.
+        program.xdotool('windowfocus', '--sync', window)
+        program.xdotool('key', 'ctrl+shift+n')
+        shown = len(messages(program))
+        session.command('miSaveAnimation')
+        session.layer_merging('^Export Settings', 'C')
+        e2e.confirm_export_settings(program)
+        session.question(shown, ['These Files exist:', session.path('walk-Layer 2.gif'),
+                                 session.path('walk-Layer 1.gif'), 'Overwrite?'])
+        session.answer('Escape')
+        e2e.unchanged_for(lambda: (len(messages(program)), sorted(contents(workspace))), 2, 10,
+                          'a save went on after No', program)
+        if contents(workspace) != before:
+            raise e2e.E2eFailure('a file changed after No')
+
+        # Both layers named alike: a file per layer would write one file for
+        # both. Refused before anything is written; the dialog comes back.
+        session.command('miEditLayerProperties')
+        session.dialog('^Edit Layer Properties$')
+        program.xdotool('key', 'ctrl+a')
+        program.xdotool('type', 'Layer 1')
+        program.xdotool('key', 'Return')
+        e2e.wait_until(lambda: not e2e.visible_windows(program, '^Edit Layer Properties$'), 30,
+                       'the layer properties stayed open', program)
+        shown = len(messages(program))
+        session.save_as('miSaveAnimationAs', '^Save Animation$', 'twin', GIF)
+        e2e.confirm_export_settings(program)
+        session.question(shown, ['The Layers "Layer 1" and "Layer 1" would both be written as '
+                                 f'{session.path("twin-Layer 1.gif")}. Nothing was written: give the Layers '
+                                 'different Names.'])
+        session.answer('Return')
+        session.close_dialog('^Save Animation$')
+        if contents(workspace) != before:
+            raise e2e.E2eFailure(f'files changed: {sorted(set(contents(workspace)) ^ set(before))}')
+    except e2e.E2eFailure as failure:
+        raise e2e.E2eFailure(f'{failure}\n{program.output()}')
+    finally:
+        program.close()
+        display.close()
+
+
 def test(arguments, workspace):
     per_layer_saves(arguments, workspace)
     flattened_saves(arguments, workspace)
+    opened_gif_saves(arguments, workspace)
 
 
 if __name__ == '__main__':
