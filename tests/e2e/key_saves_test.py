@@ -28,7 +28,9 @@ walk-Layer 2.gif. A second layer, and Save Animation by its key with "Create
 File per Layer" picked in its export settings names both files; No keeps
 them. Both layers named "Layer 1": Save Animation as "twin" is refused,
 naming both layers and the one file, before anything is written, and the
-dialog comes back."""
+dialog comes back. One layer again, as a 24/32-bit PNG beside the user's
+immutable other.pal: Yes to the question naming it writes nothing, the error
+says so, and "Save Image" comes back."""
 import os
 import subprocess
 
@@ -39,7 +41,7 @@ import save_types_test as save_types
 from save_types_test import messages
 
 KEYS = {'miSaveAnimationAs': 'N', 'miSaveAnimation': 'A', 'miSaveImageAs': 'I', 'miSaveImage': 'M',
-        'miSaveAnimationAsSingleImages': 'E', 'miEditLayerProperties': 'P'}
+        'miSaveAnimationAsSingleImages': 'E', 'miEditLayerProperties': 'P', 'miDeleteLayer': 'D'}
 GIF = ['G', 'I', 'F']
 # The sorted type list has the 24/32-bit PNG before the indexed one.
 PNG24 = ['P', 'N', 'G']
@@ -242,6 +244,8 @@ def opened_gif_saves(arguments, workspace):
     frames[0].save(walk, save_all=True, append_images=frames[1:], duration=100)
     users_file(workspace, 'walk-Layer 1.gif')
     users_file(workspace, 'walk-Layer 2.gif')
+    users_file(workspace, 'other.pal')
+    immutable = os.path.join(workspace, 'other.pal')
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home-walk')
     os.makedirs(home)
@@ -251,7 +255,14 @@ def opened_gif_saves(arguments, workspace):
         window = program.wait_for_window(r'^Tessary - .*walk\.gif')
         e2e.work_window(program)
         session = Session(program, window, workspace)
+        subprocess.run(['chattr', '+i', immutable], check=True)
         before = contents(workspace)
+
+        def unchanged():
+            now = contents(workspace)
+            changed = sorted(name for name in set(before) | set(now) if now.get(name) != before.get(name))
+            if changed:
+                raise e2e.E2eFailure(f'changed: {changed}')
 
         # A second layer, and the key save's export settings make a file per
         # layer: the user's files of those names are asked about, and No
@@ -267,8 +278,7 @@ def opened_gif_saves(arguments, workspace):
         session.answer('Escape')
         e2e.unchanged_for(lambda: (len(messages(program)), sorted(contents(workspace))), 2, 10,
                           'a save went on after No', program)
-        if contents(workspace) != before:
-            raise e2e.E2eFailure('a file changed after No')
+        unchanged()
 
         # Both layers named alike: a file per layer would write one file for
         # both. Refused before anything is written; the dialog comes back.
@@ -287,13 +297,31 @@ def opened_gif_saves(arguments, workspace):
                                  'different Names.'])
         session.answer('Return')
         session.close_dialog('^Save Animation$')
-        if contents(workspace) != before:
-            raise e2e.E2eFailure(f'files changed: {sorted(set(contents(workspace)) ^ set(before))}')
+        unchanged()
+
+        # One layer again, as a 24/32-bit PNG, writes its palette beside it,
+        # over the user's other.pal, which cannot be replaced: Yes writes
+        # nothing, says so, and brings the dialog back.
+        session.command('miDeleteLayer')
+        shown = len(messages(program))
+        session.save_as('miSaveImageAs', '^Save Image$', 'other', PNG24)
+        e2e.confirm_export_settings(program)
+        session.question(shown, [f'The Palette of other.png is written beside it as {immutable}, which exists.',
+                                 'Overwrite?'])
+        session.answer('Return')
+        e2e.wait_until(lambda: len(messages(program)) > shown + 1, 30, 'no error after Yes', program)
+        error = messages(program)[shown + 1].replace('\r', '')
+        if immutable not in error or 'No File of this Save was written or removed' not in error:
+            raise e2e.E2eFailure(f'the error says {error!r}')
+        session.answer('Return')
+        session.close_dialog('^Save Image$')
+        unchanged()
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')
     finally:
         program.close()
         display.close()
+        subprocess.run(['chattr', '-i', immutable], check=False)
 
 
 def test(arguments, workspace):
