@@ -115,6 +115,15 @@ protected:
         EXPECT_EQ(source->animationFileName, path(name));
         return path(name);
     }
+    // A red picture of 6 x 2 pixels, indexed, as another program writes it.
+    QString writeRedPicture(const QString& name)
+    {
+        QImage image(6, 2, QImage::Format_Indexed8);
+        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
+        image.fill(1);
+        EXPECT_TRUE(image.save(path(name)));
+        return path(name);
+    }
     static TRGBTableEntry rgbAt(const TProject& project, int32_t frame, int32_t x, int32_t y)
     {
         const TFrame* color = project.layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, frame);
@@ -877,11 +886,7 @@ TEST_F(MainFormImportExportTest, TheImageSeriesNamesEveryFileItReplaces)
 TEST_F(MainFormImportExportTest, DroppedImagesAndAnimationsOpenAsUntitledProjectsThatSaveBackToTheirFiles)
 {
     const QString animation = writeAnimation(5, 3, 4, QStringLiteral("walk.gif"));
-    QImage image(6, 2, QImage::Format_Indexed8);
-    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
-    image.fill(1);
-    const QString picture = path(QStringLiteral("tile.png"));
-    ASSERT_TRUE(image.save(picture));
+    const QString picture = writeRedPicture(QStringLiteral("tile.png"));
     const int32_t projects = ProjectManager()->getCount();
     const size_t asked = requests.size();
 
@@ -1412,11 +1417,7 @@ TEST_F(MainFormGatedSaveTest, ASaveWithAFileThatCannotBeReplacedChangesNothing)
 TEST_F(MainFormGatedSaveTest, AnOpenedFileIsSavedBackByItsKeyUnasked)
 {
     const QString gif = writeAnimation(5, 3, 2, QStringLiteral("walk.gif"));
-    QImage image(6, 2, QImage::Format_Indexed8);
-    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
-    image.fill(1);
-    const QString png = path(QStringLiteral("still.png"));
-    ASSERT_TRUE(image.save(png));
+    const QString png = writeRedPicture(QStringLiteral("still.png"));
     // Both are the user's own now, not a save's of this run.
     RecordSavedFiles(gif, {});
     const struct
