@@ -587,6 +587,17 @@ def wait_for_file(program, path, what, read=None, before=None, timeout=60):
         time.sleep(0.2)
 
 
+def file_contents(folder):
+    """Every file of the folder (not its subfolders) with its bytes."""
+    found = {}
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path):
+            with open(path, 'rb') as handle:
+                found[name] = handle.read()
+    return found
+
+
 def unchanged_for(reading, seconds, timeout, what, program):
     """Polls reading() until it has given the same value for `seconds` (a
     state that must hold still, such as a stopped animation); that value.

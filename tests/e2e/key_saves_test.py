@@ -47,26 +47,13 @@ GIF = ['G', 'I', 'F']
 PNG24 = ['P', 'N', 'G']
 
 
-def contents(workspace):
-    """Every file of the workspace with its bytes."""
-    found = {}
-    for name in os.listdir(workspace):
-        path = os.path.join(workspace, name)
-        if os.path.isfile(path):
-            with open(path, 'rb') as handle:
-                found[name] = handle.read()
-    return found
-
-
 def users_file(workspace, name):
     with open(os.path.join(workspace, name), 'wb') as handle:
         handle.write(b'the user\'s own ' + name.encode())
 
 
 class Session(save_types.Session):
-    def command(self, name):
-        self.program.xdotool('windowfocus', '--sync', self.window)
-        self.program.xdotool('key', 'ctrl+alt+shift+' + KEYS[name].lower())
+    keys = KEYS
 
     def save_as(self, command, title, name, pick):
         """Opens the dialog by its key and gives the name and the type (typing
@@ -95,6 +82,16 @@ class Session(save_types.Session):
         e2e.wait_until(lambda: box not in e2e.boxes_and_main_window(self.program), 30, 'the box stayed',
                        self.program)
 
+    def yes_changes_nothing(self, shown, refusing):
+        """Yes to the question after `shown` boxes brings an error that names
+        the file `refusing` and says that no file changed; OK answers it."""
+        self.answer('Return')
+        e2e.wait_until(lambda: len(messages(self.program)) > shown + 1, 30, 'no error after Yes', self.program)
+        error = messages(self.program)[shown + 1].replace('\r', '')
+        if refusing not in error or 'No File of this Save was written or removed' not in error:
+            raise e2e.E2eFailure(f'the error says {error!r}')
+        self.answer('Return')
+
     def layer_merging(self, title, letter):
         """Picks "Flatten Layers" (F) or "Create File per Layer" (C) in the
         export settings of the dialog: in a project of more than one frame its
@@ -102,12 +99,6 @@ class Session(save_types.Session):
         layer selection."""
         self.dialog(title)
         self.program.xdotool('key', '--delay', '30', *['Tab'] * 7, letter.lower())
-
-    def close_dialog(self, title):
-        self.dialog(title)
-        self.program.xdotool('key', 'Escape')
-        e2e.wait_until(lambda: not e2e.visible_windows(self.program, title), 30, f'"{title}" stayed open',
-                       self.program)
 
 
 def start(arguments, workspace, fixture, name):
@@ -134,7 +125,7 @@ def per_layer_saves(arguments, workspace):
         window = program.wait_for_window(r'^Tessary - ml\.tsr')
         e2e.work_window(program)
         session = Session(program, window, workspace)
-        before = contents(workspace)
+        before = e2e.file_contents(workspace)
 
         shown = len(messages(program))
         session.save_as('miSaveAnimationAs', '^Save Animation$', 'ml', GIF)
@@ -146,19 +137,19 @@ def per_layer_saves(arguments, workspace):
 
         # A series of single images, flattened: the export settings the key
         # save below shares flatten now.
-        written = len(contents(workspace))
+        written = len(e2e.file_contents(workspace))
         session.command('miSaveAnimationAsSingleImages')
         session.layer_merging('^Save as Image Series$', 'F')
         program.xdotool('key', 'Return')
-        e2e.wait_until(lambda: len(contents(workspace)) == written + 3, 30, 'the series of 3 frames was not written',
+        e2e.wait_until(lambda: len(e2e.file_contents(workspace)) == written + 3, 30, 'the series of 3 frames was not written',
                        program)
 
         # No stored file: the key asks for one, and Escape writes nothing.
         session.command('miSaveAnimation')
         session.close_dialog('^Save Animation$')
-        e2e.unchanged_for(lambda: (len(messages(program)), sorted(contents(workspace))), 2, 10,
+        e2e.unchanged_for(lambda: (len(messages(program)), sorted(e2e.file_contents(workspace))), 2, 10,
                           'a save went on after Escape', program)
-        if contents(workspace)['ml.gif'] != before['ml.gif']:
+        if e2e.file_contents(workspace)['ml.gif'] != before['ml.gif']:
             raise e2e.E2eFailure('ml.gif was written')
 
         # One file of the save cannot be replaced: none is.
@@ -168,14 +159,9 @@ def per_layer_saves(arguments, workspace):
         e2e.confirm_export_settings(program)
         session.question(shown, ['These Files exist:', session.path('ro-Layer 1.gif'),
                                  session.path('ro-Layer 2.gif'), 'Overwrite?'])
-        session.answer('Return')
-        e2e.wait_until(lambda: len(messages(program)) > shown + 1, 30, 'no error after Yes', program)
-        error = messages(program)[shown + 1].replace('\r', '')
-        if immutable not in error or 'No File of this Save was written or removed' not in error:
-            raise e2e.E2eFailure(f'the error says {error!r}')
-        session.answer('Return')
+        session.yes_changes_nothing(shown, immutable)
         session.close_dialog('^Save Animation$')
-        after = contents(workspace)
+        after = e2e.file_contents(workspace)
         for name in ('ml.gif', 'ro-Layer 1.gif', 'ro-Layer 2.gif'):
             if after[name] != before[name]:
                 raise e2e.E2eFailure(f'{name} was changed')
@@ -216,16 +202,16 @@ def flattened_saves(arguments, workspace):
         e2e.wait_for_file(program, session.path('keep.png'), 'keep.png', save_types.image_format)
         users_file(workspace, 'keep.pal')
         users_file(workspace, 'keep.alpha.png')
-        before = contents(workspace)
+        before = e2e.file_contents(workspace)
         shown = len(messages(program))
         session.command('miSaveImage')
         session.question(shown, removed_lines('keep'))
         session.answer('Escape')
-        e2e.unchanged_for(lambda: (len(messages(program)), sorted(contents(workspace))), 2, 10,
+        e2e.unchanged_for(lambda: (len(messages(program)), sorted(e2e.file_contents(workspace))), 2, 10,
                           'a save went on after No', program)
         if e2e.visible_windows(program, '^Save Image$'):
             raise e2e.E2eFailure('the key save opened its dialog')
-        after = contents(workspace)
+        after = e2e.file_contents(workspace)
         for name in ('flat.pal', 'flat.alpha.png', 'keep.pal', 'keep.alpha.png', 'keep.png'):
             if after.get(name) != before.get(name):
                 raise e2e.E2eFailure(f'{name} was changed after No')
@@ -256,10 +242,10 @@ def opened_gif_saves(arguments, workspace):
         e2e.work_window(program)
         session = Session(program, window, workspace)
         subprocess.run(['chattr', '+i', immutable], check=True)
-        before = contents(workspace)
+        before = e2e.file_contents(workspace)
 
         def unchanged():
-            now = contents(workspace)
+            now = e2e.file_contents(workspace)
             changed = sorted(name for name in set(before) | set(now) if now.get(name) != before.get(name))
             if changed:
                 raise e2e.E2eFailure(f'changed: {changed}')
@@ -276,7 +262,7 @@ def opened_gif_saves(arguments, workspace):
         session.question(shown, ['These Files exist:', session.path('walk-Layer 2.gif'),
                                  session.path('walk-Layer 1.gif'), 'Overwrite?'])
         session.answer('Escape')
-        e2e.unchanged_for(lambda: (len(messages(program)), sorted(contents(workspace))), 2, 10,
+        e2e.unchanged_for(lambda: (len(messages(program)), sorted(e2e.file_contents(workspace))), 2, 10,
                           'a save went on after No', program)
         unchanged()
 
@@ -308,12 +294,7 @@ def opened_gif_saves(arguments, workspace):
         e2e.confirm_export_settings(program)
         session.question(shown, [f'The Palette of other.png is written beside it as {immutable}, which exists.',
                                  'Overwrite?'])
-        session.answer('Return')
-        e2e.wait_until(lambda: len(messages(program)) > shown + 1, 30, 'no error after Yes', program)
-        error = messages(program)[shown + 1].replace('\r', '')
-        if immutable not in error or 'No File of this Save was written or removed' not in error:
-            raise e2e.E2eFailure(f'the error says {error!r}')
-        session.answer('Return')
+        session.yes_changes_nothing(shown, immutable)
         session.close_dialog('^Save Image$')
         unchanged()
     except e2e.E2eFailure as failure:

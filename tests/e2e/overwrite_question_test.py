@@ -27,23 +27,9 @@ KEYS = {'miSaveAnimationAs': 'N', 'miSaveAnimationAsSingleImages': 'I'}
 LAYERS = ('Layer 1', 'Layer 2')
 
 
-def contents(workspace):
-    """Every file of the workspace with its bytes."""
-    found = {}
-    for name in os.listdir(workspace):
-        path = os.path.join(workspace, name)
-        if os.path.isfile(path):
-            with open(path, 'rb') as handle:
-                found[name] = handle.read()
-    return found
-
-
 class Session(save_types.Session):
     """The save dialogs' steps of save_types_test, and the questions' here."""
-
-    def command(self, name):
-        self.program.xdotool('windowfocus', '--sync', self.window)
-        self.program.xdotool('key', 'ctrl+alt+shift+' + KEYS[name].lower())
+    keys = KEYS
 
     def answer_no(self, shown, named, not_named):
         """The one question after `shown` boxes names every file of `named`
@@ -66,13 +52,6 @@ class Session(save_types.Session):
         self.program.xdotool('key', 'Escape')
         e2e.wait_until(lambda: not e2e.boxes_and_main_window(self.program), 30, 'the box stayed', self.program)
 
-    def comes_back_and_closes(self, title):
-        """The dialog comes back after No; Escape closes it."""
-        self.dialog(title)
-        self.program.xdotool('key', 'Escape')
-        e2e.wait_until(lambda: not e2e.visible_windows(self.program, title), 30, f'"{title}" stayed open',
-                       self.program)
-
 
 def test(arguments, workspace):
     project = os.path.join(workspace, 'ml.tsr')
@@ -83,7 +62,7 @@ def test(arguments, workspace):
     for name in ['ml.gif'] + layer_gifs + series:
         with open(os.path.join(workspace, name), 'wb') as handle:
             handle.write(b'the user\'s own ' + name.encode())
-    before = contents(workspace)
+    before = e2e.file_contents(workspace)
 
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
@@ -114,7 +93,7 @@ def test(arguments, workspace):
         session.answer_no(shown + 1, layer_gifs, ['ml.gif'])
         if e2e.visible_windows(program, '^Export Settings'):
             raise e2e.E2eFailure('the Export Settings were asked a second time')
-        session.comes_back_and_closes('^Save Animation$')
+        session.close_dialog('^Save Animation$')
 
         # The image series, each frame a file per layer.
         shown = len(messages(program))
@@ -122,13 +101,13 @@ def test(arguments, workspace):
         session.dialog('^Save as Image Series$')
         program.xdotool('key', 'Return')
         session.answer_no(shown, series, [])
-        session.comes_back_and_closes('^Save as Image Series$')
+        session.close_dialog('^Save as Image Series$')
 
-        e2e.unchanged_for(lambda: (len(messages(program)), sorted(contents(workspace))), 2, 10,
+        e2e.unchanged_for(lambda: (len(messages(program)), sorted(e2e.file_contents(workspace))), 2, 10,
                           'a save went on after No', program)
         if len(messages(program)) != shown + 1:
             raise e2e.E2eFailure(f'asked again: {messages(program)[shown + 1:]}')
-        after = contents(workspace)
+        after = e2e.file_contents(workspace)
         changed = [name for name in before if after.get(name) != before[name]]
         if changed:
             raise e2e.E2eFailure(f'changed after No: {changed}')

@@ -19,17 +19,6 @@ TILES = 7  # the empty tile and the six coloured ones
 USER_FILES = 10
 
 
-def contents(workspace):
-    """Every file of the workspace with its bytes."""
-    found = {}
-    for name in os.listdir(workspace):
-        path = os.path.join(workspace, name)
-        if os.path.isfile(path):
-            with open(path, 'rb') as handle:
-                found[name] = handle.read()
-    return found
-
-
 def save_tile_set_with_project(project, folder):
     """Sets the project's tile-set export: a PNG file per tile named "set"
     in `folder`, written by every save of the project."""
@@ -82,7 +71,7 @@ def test(arguments, workspace):
     for path in tile:
         with open(path, 'wb') as handle:
             handle.write(b"the user's own " + os.path.basename(path).encode())
-    before = contents(workspace)
+    before = e2e.file_contents(workspace)
 
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home')
@@ -108,9 +97,9 @@ def test(arguments, workspace):
         if not question.endswith('Overwrite?'):
             raise e2e.E2eFailure(f'{question!r} is no overwrite question')
         answer(program, 'Escape')
-        e2e.unchanged_for(lambda: (len(messages(program)), contents(workspace)), 2, 20, 'a save went on after No',
+        e2e.unchanged_for(lambda: (len(messages(program)), e2e.file_contents(workspace)), 2, 20, 'a save went on after No',
                           program)
-        after = contents(workspace)
+        after = e2e.file_contents(workspace)
         changed = sorted(name for name in set(before) | set(after) if before.get(name) != after.get(name))
         if changed:
             raise e2e.E2eFailure(f'changed after No: {changed}')

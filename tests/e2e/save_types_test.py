@@ -60,6 +60,8 @@ def starts_with(header):
 
 
 class Session:
+    keys = KEYS  # command to letter, as store_tool_keys stored them
+
     def __init__(self, program, window, workspace):
         self.program = program
         self.window = window
@@ -74,6 +76,18 @@ class Session:
         self.program.xdotool('windowfocus', '--sync', dialog)
         e2e.wait_for_active(self.program, dialog, f'the "{title}" dialog did not take the keyboard')
         return dialog
+
+    def command(self, name):
+        """Gives the command by its stored key in the main window."""
+        self.program.xdotool('windowfocus', '--sync', self.window)
+        self.program.xdotool('key', 'ctrl+alt+shift+' + self.keys[name].lower())
+
+    def close_dialog(self, title):
+        """Escape closes the dialog."""
+        self.dialog(title)
+        self.program.xdotool('key', 'Escape')
+        e2e.wait_until(lambda: not e2e.visible_windows(self.program, title), 30, f'"{title}" stayed open',
+                       self.program)
 
     def type_name(self, title, path, pick=None):
         self.dialog(title)
@@ -125,8 +139,7 @@ class Session:
         `refused_type` (the path, the keys picking a type that refuses the
         picture, the reason) the dialog comes back with that path, and name
         None keeps it."""
-        self.program.xdotool('windowfocus', '--sync', self.window)
-        self.program.xdotool('key', 'ctrl+alt+shift+' + KEYS[command].lower())
+        self.command(command)
         for path, reason in refusals:
             self.refused(title, path, reason)
         if refused_type:
