@@ -19,11 +19,13 @@
 // Without a current project, or while the application shuts down, input is
 // ignored and the geometry operations leave the view as it is.
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "base/float_point.h"
 #include "base/geometry_types.h"
@@ -272,7 +274,8 @@ private:
     void paintBoxPaint(QPaintEvent& event);
     void storeCursorPositions(const TPoint& position);
     void autoScrollOnCursorMove(const TPoint& position);
-    void activateWindowOnHover();
+    // Activates the view's window when the pointer moved over the view.
+    void activateWindowOnHover(const TPoint& position);
     void actionEscapeExecute();
 
     // Bus events.
@@ -329,6 +332,9 @@ private:
     TRectangle FVisibleProjectAreaBeforeScaleOrMoveOnBitmap;
     TFloatPoint FCurrentCursorProjectPos = TFloatPoint::asEmpty();
     TPoint FCurrentCursorCanvasPos;
+    // Where the pointer was last seen over the paint box (screen pixels);
+    // none until it moves there after entering.
+    std::optional<QPoint> FHoverPointer;
     float FScaleFactor = 1.0f;
     TDrawingAreaFrame* FFrameToFollow = nullptr;
     bool FShowTwinImageAs3d = false;

@@ -154,7 +154,7 @@ void TDrawingAreaFrame::paintBoxMouseMove(const TPoint& position, Qt::KeyboardMo
     if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == window()
                                                         && focused != this && !isAncestorOf(focused))
         focused->clearFocus();
-    activateWindowOnHover();
+    activateWindowOnHover(position);
     storeCursorPositions(position);
     if (ICanvasInput* input = CanvasInput())
         input->cursorMove(ShiftStateOf(modifiers, buttons), FCurrentCursorProjectPos, FCurrentCursorCanvasPos);
@@ -188,9 +188,11 @@ void TDrawingAreaFrame::paintBoxDoubleClick(QMouseEvent& event, const TPoint& po
 
 void TDrawingAreaFrame::paintBoxMouseEnter()
 {
+    // Entering alone activates nothing: a window shown, raised or closed over
+    // a resting pointer makes it enter too. The user's hand moves it on.
+    FHoverPointer.reset();
     if (ignoresInput())
         return;
-    activateWindowOnHover();
     if (ICanvasInput* input = CanvasInput())
         input->cursorEnter();
     updateToolSettings();
@@ -198,6 +200,7 @@ void TDrawingAreaFrame::paintBoxMouseEnter()
 
 void TDrawingAreaFrame::paintBoxMouseLeave()
 {
+    FHoverPointer.reset();
     if (ignoresInput() || GetMouseCaptureWindow() == FPaintbox)
         return;
     if (ICanvasInput* input = CanvasInput())
@@ -239,10 +242,16 @@ void TDrawingAreaFrame::autoScrollOnCursorMove(const TPoint& position)
     mouseRefresh();
 }
 
-void TDrawingAreaFrame::activateWindowOnHover()
+void TDrawingAreaFrame::activateWindowOnHover(const TPoint& position)
 {
+    // A hover is a move away from where the pointer was last seen over the
+    // view; a move reported to where a resting pointer already is (after it
+    // entered as windows changed around it) takes no keyboard.
+    const QPoint pointer = FPaintbox->mapToGlobal(QPoint(position.x, position.y));
+    const bool moved = FHoverPointer.has_value() && *FHoverPointer != pointer;
+    FHoverPointer = pointer;
     QWidget* ownWindow = window();
-    if (!autoActivate || ownWindow->isActiveWindow()
+    if (!moved || !autoActivate || ownWindow->isActiveWindow()
         || QGuiApplication::applicationState() != Qt::ApplicationActive)
         return;
     const QWidget* active = QApplication::activeWindow();

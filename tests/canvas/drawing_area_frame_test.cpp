@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabletEvent>
+#include <QTest>
 
 #include "canvas/canvas_element.h"
 #include "canvas/canvas_element_stack.h"
@@ -593,6 +594,38 @@ TEST_F(CanvasViewInputTest, ToolCursorAndEscapeGoThroughTheHub)
         if (action->shortcut() == QKeySequence(Qt::Key_Escape))
             action->trigger();
     EXPECT_EQ(input.keysDown, (std::vector<uint16_t>{27}));
+}
+
+TEST_F(CanvasViewInputTest, OnlyAPointerMovedOverTheViewActivatesItsWindow)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    // A window shown or closed over a resting pointer: it enters the view,
+    // and a move may be reported to the same place.
+    Send(box, QEvent::Enter);
+    SendMouse(box, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
+    SendMouse(box, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other.isActiveWindow());
+
+    // The user's hand moves it on.
+    SendMouse(box, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {at.x + 3, at.y});
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view));
+
+    // Back in the other window, a move over the view after it left and came
+    // back activates it again; entering alone does not.
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    Send(box, QEvent::Leave);
+    Send(box, QEvent::Enter);
+    SendMouse(box, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {at.x + 3, at.y});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other.isActiveWindow());
+    SendMouse(box, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view));
 }
 
 // --- Information panels -----------------------------------------------------------------------

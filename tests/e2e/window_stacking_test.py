@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The work window and the preview stay above the maximised main window,
-under openbox and under icewm: after the start with a project, a menu opened
+under openbox and under icewm: after the start with a project (where the
+main window, given the keyboard as soon as it shows, keeps it while the
+work window and the preview appear under the pointer), a menu opened
 with the mouse and closed with Escape, the colour pop-up of the upper panel,
 a tool group's pop-up menu, the project file dialog and an error box. After
 each, a click on the work window's title gives it the keyboard and Ctrl+3 /
@@ -110,6 +112,31 @@ class Session:
             self.program.xdotool('key', key)
             e2e.wait_until(lambda: self.project_box(zoom), 20,
                            f'under {self.manager}, after {step}, {key} did not zoom the work view', self.program)
+
+    def expect_main_window_keeps_keyboard(self):
+        """The main window, given the keyboard as soon as it shows, keeps it
+        while the program opens the project and shows its tool windows around
+        it, the work view among them under the resting pointer."""
+        program = self.program
+        found = []
+        e2e.wait_until(lambda: found.extend(e2e.visible_windows(program, '^Tessary')) or found, 60,
+                       'no main window appeared', program)
+        main = found[0]
+        # Asked once, as a user's click does: asking again would hide a window taking it back.
+        subprocess.run(['xdotool', 'windowfocus', main], env=program.env, check=True, capture_output=True,
+                       timeout=60)
+        e2e.wait_for_active(program, main, f'under {self.manager} the main window did not get the keyboard')
+        # Until the project shows in the work view and a few seconds after.
+        shown_at = None
+        while shown_at is None or time.time() - shown_at < 3:
+            active = e2e.active_window(program)
+            if active != main:
+                name = program.xdotool('getwindowname', active) if active else None
+                raise e2e.E2eFailure(f'under {self.manager} the main window lost the keyboard at start to '
+                                     f'{name!r}\n{e2e.failure_screenshot(program)}')
+            if shown_at is None and self.project_box(ZOOM):
+                shown_at = time.time()
+            time.sleep(0.05)
 
     def after(self, step):
         self.expect_tool_windows_on_top(step)
@@ -255,8 +282,11 @@ def run_under(manager, arguments, workspace):
     os.makedirs(home)
     programs = []
     try:
+        # The pointer rests where the work view will show.
+        subprocess.run(['xdotool', 'mousemove', '640', '512'], env=display.environment(), check=True)
         programs.append(e2e.Program(display, arguments.tessary, [project], home))
         session = Session(programs[-1], workspace, manager)
+        session.expect_main_window_keeps_keyboard()
         e2e.wait_until(lambda: session.project_box(ZOOM), 30, 'the work view did not show the project',
                        session.program)
         session.after('the start with a project')
