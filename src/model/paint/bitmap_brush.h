@@ -111,6 +111,10 @@ public:
     // None when the copy cannot be made.
     std::unique_ptr<TBitmapBrush> clone() const;
     void applyFrames(const TFramePlanes& frames);
+    // Exchanges the picture (frames, size, type, current frame and
+    // transparent colour) with another brush, copying no pixels: a picture
+    // made aside replaces this one at once.
+    void exchangePicture(TBitmapBrush& other);
     // Every frame to the transparent index, alpha to 0.
     void clearFrames();
 
