@@ -151,9 +151,10 @@ void TBitmapBrush::applyFrames(const TFramePlanes& frames)
     FFramePlanes->assign(frames);
 }
 
-void TBitmapBrush::exchangePicture(TBitmapBrush& other)
+void TBitmapBrush::takePicture(TBitmapBrush& other)
 {
-    std::swap(FFramePlanes, other.FFramePlanes);
+    // The planes stay the same object: providers and previews point to them.
+    FFramePlanes->takeContent(*other.FFramePlanes);
     std::swap(FUnscaledSize, other.FUnscaledSize);
     std::swap(FBrushtype, other.FBrushtype);
     std::swap(FCurrentFrameIndex, other.FCurrentFrameIndex);

@@ -637,10 +637,13 @@ bool TPasteToFloatingSelectionOperation::redo()
     if (FPlacedData) {
         definition->takeOver(*FPlacedData);
         FPlacedData.reset();
-        // The frames the pasted ones lie over are the project's of now.
-        TFloatingPixelData& data = *definition->pixelData();
-        mapToProject(data, FProject.getFrameCount());
-        data.setActiveProjectFrameIndex(FProject.getActiveFrameIndex());
+        if (FPlacedDataKeptByUndo) {
+            // The frames the pasted ones lie over are the project's of now.
+            TFloatingPixelData& data = *definition->pixelData();
+            mapToProject(data, FProject.getFrameCount());
+            data.setActiveProjectFrameIndex(FProject.getActiveFrameIndex());
+            FPlacedDataKeptByUndo = false;
+        }
     } else {
         if (!definition->assign(*FDataToPaste)) {
             TFloatingSelectionUtils::notify(nkError, QStringLiteral("STRING_CONST.0016"), FileErrorCloseTime);
@@ -673,6 +676,7 @@ bool TPasteToFloatingSelectionOperation::undo()
                                                                                        && definition->isActive()) {
         FPlacedData = std::make_unique<TFloatingPixelDefinition>(nullptr);
         FPlacedData->takeOver(*definition);
+        FPlacedDataKeptByUndo = true;
     }
     FProject.enablePixelSelection(false);
     if (FPixelSelectionRemoveOperation)

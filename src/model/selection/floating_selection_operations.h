@@ -179,6 +179,7 @@ private:
     // What redo hands to the project: made beforehand when memory allowed,
     // and kept by undo.
     std::unique_ptr<TFloatingPixelDefinition> FPlacedData;
+    bool FPlacedDataKeptByUndo = false;
     int32_t FProjectStartFrame = 1;
     std::unique_ptr<TPixelSelectionOperation> FPixelSelectionRemoveOperation;
 };

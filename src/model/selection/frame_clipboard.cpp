@@ -642,7 +642,7 @@ bool TakeFrames(TFramePlanes& target, TFramePlanes& source)
 
 bool TFrameClipboard::pasteTo(TBitmapBrush& brush) const
 {
-    // Made aside in the brush's colours, then exchanged with its picture.
+    // Made aside in the brush's colours, then taken over by the brush.
     TBitmapBrush made;
     made.setTransparentColor(brush.transparentColor());
     if (const TRGBTable8* colors = brush.framePlanes().getRootRGBTablePtr())
@@ -659,7 +659,7 @@ bool TFrameClipboard::pasteTo(TBitmapBrush& brush) const
         ReadPercent);
     if (!filled)
         return false;
-    brush.exchangePicture(made);
+    brush.takePicture(made);
     return true;
 }
 

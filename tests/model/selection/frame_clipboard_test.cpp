@@ -71,6 +71,16 @@ QByteArray Dib8TopDown(int32_t width, int32_t height, int32_t entries, int32_t m
     return dib;
 }
 
+// A 1,600 x 1,200 picture of many colours, half of it partly transparent.
+QByteArray LargeForeignPicture()
+{
+    return Dib32(1600, 1200, [](int32_t x, int32_t y) {
+        const uint32_t alpha = y < 600 ? 0xFFu : 0x40u + static_cast<uint32_t>(x % 128);
+        return alpha << 24 | static_cast<uint32_t>(x * 7 % 256) << 16 | static_cast<uint32_t>(y * 5 % 256) << 8
+               | static_cast<uint32_t>((x + y) % 256);
+    });
+}
+
 } // namespace
 
 class FrameClipboardTest : public SelectionTestBase
@@ -93,6 +103,21 @@ protected:
         project.layerStack()->selectAll();
         selectFrames(project, {1, 2, 3});
         return project;
+    }
+
+    // The clipboard holds a large picture of many colours: another
+    // program's, or its own pixels copied from a 1,600 x 1,200 project.
+    void holdLargePicture(bool own)
+    {
+        if (!own) {
+            ui.setClipboardImage(LargeForeignPicture(), QString());
+            return;
+        }
+        TProject& large = makeProject(1600, 1200);
+        frameOf(activeLayer(large), 1).fill(TRectangle::fromValues(100, 100, 1400, 1000), 7);
+        large.enablePixelSelection(true);
+        large.pixelSelection()->map()->fill();
+        ASSERT_TRUE(clipboard.copySelectedPixels(large, false, false));
     }
 };
 
@@ -227,14 +252,18 @@ struct TWorkElsewhere
     }
 };
 
-// A 1,600 x 1,200 picture of many colours, half of it partly transparent.
-QByteArray LargeForeignPicture()
+// Work handed over runs at once, counted in `runs`; the user cancels the
+// run numbered `cancelledRun` (both read at each run).
+std::function<bool(const std::function<void(TWorkProgress& progress)>& work)> CancelledInRun(const int& cancelledRun,
+                                                                                            int& runs)
 {
-    return Dib32(1600, 1200, [](int32_t x, int32_t y) {
-        const uint32_t alpha = y < 600 ? 0xFFu : 0x40u + static_cast<uint32_t>(x % 128);
-        return alpha << 24 | static_cast<uint32_t>(x * 7 % 256) << 16 | static_cast<uint32_t>(y * 5 % 256) << 8
-               | static_cast<uint32_t>((x + y) % 256);
-    });
+    return [&runs, &cancelledRun](const std::function<void(TWorkProgress& progress)>& work) {
+        TWorkProgress progress;
+        if (++runs == cancelledRun)
+            progress.stop();
+        work(progress);
+        return !progress.stopped();
+    };
 }
 
 } // namespace
@@ -247,17 +276,9 @@ QByteArray LargeForeignPicture()
 // Undo and redo then give the pasted pixels as the paste placed them.
 TEST_F(FrameClipboardTest, ALargePasteWorksElsewhereAndTellsItsProgress)
 {
-    TProject& large = makeProject(1600, 1200);
-    frameOf(activeLayer(large), 1).fill(TRectangle::fromValues(100, 100, 1400, 1000), 7);
-    large.enablePixelSelection(true);
-    large.pixelSelection()->map()->fill();
-    const QByteArray foreign = LargeForeignPicture();
     for (const bool own : {false, true}) {
         SCOPED_TRACE(own ? "the clipboard's own pixels" : "another program's picture");
-        if (own)
-            ASSERT_TRUE(clipboard.copySelectedPixels(large, false, false));
-        else
-            ui.setClipboardImage(foreign, QString());
+        holdLargePicture(own);
         // Its own colours: the pasted pixels are mapped onto them.
         TProject& project = makeProject(64, 48);
         TRGBTable8 colours{};
@@ -310,13 +331,7 @@ TEST_F(FrameClipboardTest, ACancelledPastePastesNothing)
     TProject& project = makeProject(64, 48);
     for (const int cancelledRun : {1, 2}) {
         int runs = 0;
-        ui.answeringWork = [&](const std::function<void(TWorkProgress& progress)>& work) {
-            TWorkProgress progress;
-            if (++runs == cancelledRun)
-                progress.stop();
-            work(progress);
-            return !progress.stopped();
-        };
+        ui.answeringWork = CancelledInRun(cancelledRun, runs);
         EXPECT_EQ(TPasteToFloatingSelectionOperation::execute(project, clipboard, project.getSizeAsRectangle(), false),
                   nullptr)
             << cancelledRun;
@@ -459,16 +474,8 @@ protected:
 // another program's picture and the clipboard's own pixels alike.
 TEST_F(PasteFamilyTest, EveryMemberWorksElsewhere)
 {
-    TProject& large = makeProject(1600, 1200);
-    frameOf(activeLayer(large), 1).fill(TRectangle::fromValues(100, 100, 1400, 1000), 7);
-    large.enablePixelSelection(true);
-    large.pixelSelection()->map()->fill();
-    const QByteArray foreign = LargeForeignPicture();
     for (const bool own : {false, true}) {
-        if (own)
-            ASSERT_TRUE(clipboard.copySelectedPixels(large, false, false));
-        else
-            ui.setClipboardImage(foreign, QString());
+        holdLargePicture(own);
         for (TMember& member : family()) {
             if (own && member.name == "RECEIVEFRAME")
                 continue;
@@ -505,13 +512,7 @@ TEST_F(PasteFamilyTest, ACancelledMemberChangesNothing)
         SCOPED_TRACE(member.name);
         int runs = 0;
         int cancelledRun = 0;
-        ui.answeringWork = [&](const std::function<void(TWorkProgress& progress)>& work) {
-            TWorkProgress progress;
-            if (++runs == cancelledRun)
-                progress.stop();
-            work(progress);
-            return !progress.stopped();
-        };
+        ui.answeringWork = CancelledInRun(cancelledRun, runs);
         // How many runs the member makes, on a target of its own.
         ASSERT_TRUE(family()[m].run());
         const int allRuns = runs;
@@ -543,7 +544,10 @@ TEST_F(PasteFamilyTest, MembersMakeWhatTheFrameReaderMakes)
         ASSERT_TRUE(clipboard.getImageDataFromWindowsClipboard(color, &alpha, 0, 0, 0, target));
         if (target == -1) {
             TBitmapBrush brush;
+            // Providers and previews keep pointing to the brush's planes.
+            const TFramePlanes* planes = &brush.framePlanes();
             ASSERT_TRUE(clipboard.pasteTo(brush));
+            EXPECT_EQ(&brush.framePlanes(), planes);
             EXPECT_TRUE(FrameState(brush.getFrame(fctIndexedColor, 1)) == FrameState(&color));
             EXPECT_TRUE(FrameState(brush.getFrame(fctAlpha, 1)) == FrameState(&alpha));
         } else {
