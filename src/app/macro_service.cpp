@@ -32,6 +32,11 @@ void TMacroService::switchToProject(TProject* project)
     FForm.switchProject(project, false);
 }
 
+void TMacroService::runPaste(const std::function<void()>& paste)
+{
+    FForm.runPaste(paste);
+}
+
 void TMacroService::refreshCursor()
 {
     if (TDrawingFramework* framework = DrawingFramework())

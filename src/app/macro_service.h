@@ -28,6 +28,7 @@ public:
     void switchToProject(TProject* project) override;
     void refreshCursor() override;
     void conversationClosed() override;
+    void runPaste(const std::function<void()>& paste) override;
 
 private:
     TMainForm& FForm;

@@ -10,6 +10,9 @@
 
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <type_traits>
 #include <QMenu>
@@ -682,6 +685,55 @@ TEST_F(MainFormMenusTest, ScrollMovesTheFrameAsOneStepAndLeavesNoCombinedStepOpe
     trigger("miScrollFrameLeft");
     EXPECT_EQ(history->getCount(), before);
     EXPECT_FALSE(history->isCombinedOperationOpen());
+}
+
+// Every command of the paste family runs under one progress job and hands
+// its work over to run while the windows answer (reading the picture once,
+// and for a paste placing it); the user's Cancel in the last of those runs,
+// when all else is done, leaves the steps, layers, projects and brush as
+// they were, and tells nothing. Without the Cancel each one pastes.
+TEST_F(MainFormMenusTest, EveryPasteCommandWorksWhileAnsweringAndACancelChangesNothing)
+{
+    TProject* project = openProject(16, 16, 1);
+    FrameClipboard()->clear();
+    ui->setClipboardImage(ForeignDib(24, 20), QString());
+    TOperationHistory* history = TOperationHistory::of(*project);
+    const auto state = [&] {
+        return std::tuple{history->getCount(), project->layerStack()->count(), ProjectManager()->getCount(),
+                          CurrentProject, CurrentBitmapBrush->width(), CurrentBitmapBrush->height()};
+    };
+    const struct
+    {
+        const char* command;
+        int runs;
+    } commands[] = {{"miPasteToFloatingSelectionFromClipboard", 2},
+                    {"miPasteToNewLayersFromClipboard", 2},
+                    {"miGetBrushfromClipboard", 1},
+                    {"miCreateProjectfromClipboard", 1}};
+    for (const bool cancel : {true, false})
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(c.command) + (cancel ? ", cancelled" : ""));
+            int runs = 0;
+            ui->answeringWork = [&](const std::function<void(TWorkProgress& progress)>& work) {
+                TWorkProgress progress;
+                if (++runs == c.runs && cancel)
+                    progress.stop();
+                work(progress);
+                return !progress.stopped();
+            };
+            ui->progressReports.clear();
+            messages.clear();
+            const auto before = state();
+            trigger(c.command);
+            ui->answeringWork = nullptr;
+            EXPECT_EQ(runs, c.runs);
+            std::set<int32_t> jobs;
+            for (const auto& report : ui->progressReports)
+                jobs.insert(report.first);
+            EXPECT_EQ(jobs.size(), 1u);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+            EXPECT_EQ(state() == before, cancel);
+        }
 }
 
 TEST_F(MainFormMenusTest, PasteToBrushHintsOnlyWhenTheBrushPaletteDiffersFromTheEditedFrame)

@@ -8,11 +8,12 @@ Ctrl+V pastes it without a word, and the work view turns red (the
 project's own 8 x 8 square shows a few hundred red pixels; the pasted
 picture covers the whole view).
 
-An 8,192 x 8,192 PNG takes seconds to convert and place once it has come:
-one progress window shows from soon after Ctrl+V until the picture is in
-place, its bar filling as the work goes on, and the program answers all
-the while. A thread pings it through its hand-over socket over and over
-from Ctrl+V until the picture shows; on a busy machine a ping may wait for
+An 8,192 x 8,192 PNG takes seconds to convert and place once it has come,
+whether Paste (Ctrl+V), Paste to Brush (Ctrl+Shift+V) or Create from
+Clipboard Contents takes it: one progress window shows from soon after
+the command until what it made is in place, its bar filling as the work
+goes on, and the program answers all the while. A thread pings it through
+its hand-over socket over and over from the command until then; on a busy machine a ping may wait for
 the processor, so the bound of half a second is set on what the program
 tells in its debug log: the longest it worked (its own processor time)
 between two turns to its events, drawing the placed picture included.
@@ -178,72 +179,138 @@ def bar_fill(x11, reader, program, dialog):
     return sum(n for n, (r, g, b) in colours if b > 170 and r < 110)
 
 
-def converted_while_answering(program, window, workspace, x11, reader):
+def is_dialog(program, window):
+    """Whether the window is a dialog, as the progress window is (menus and
+    hints are not)."""
+    return '_NET_WM_WINDOW_TYPE_DIALOG' in e2e.window_property(program.env, '_NET_WM_WINDOW_TYPE', window)
+
+
+def worked_while_answering(program, x11, reader, what, command, in_place):
+    """Runs a command of the paste family on the 8,192 x 8,192 picture the
+    clipboard holds and waits until what it made is in place (in_place()):
+    one progress window shows from soon after the command until then, its
+    bar filling as the work goes on, and the program answers all the while.
+    `command` starts it and answers the program's windows from before (a
+    menu it opened counts among them)."""
+    told = messages(program)
+    logged = len(e2e.debug_log(program))
+    pinger = Pinger(program)
+    try:
+        started = time.monotonic()
+        windows = command()
+        # Until it is in place: the progress windows seen, and the fill of
+        # the bar of the first one each time it was looked at.
+        progress_windows = []
+        # Menus, and the hint on a brush's colours.
+        other_windows = []
+        fills = []
+
+        def done():
+            for new in set(e2e.program_windows(program)) - windows:
+                if new not in progress_windows and new not in other_windows:
+                    (progress_windows if is_dialog(program, new) else other_windows).append(new)
+            if progress_windows:
+                fill = bar_fill(x11, reader, program, progress_windows[0])
+                if fill is not None and (not fills or fill != fills[-1]):
+                    fills.append(fill)
+            return messages(program)[len(told):] or in_place()
+        e2e.wait_until(done, 240, f'{what} of the 8,192 x 8,192 PNG never ended', program)
+        took = time.monotonic() - started
+        if messages(program)[len(told):]:
+            raise e2e.E2eFailure(f'{what}: the 8,192 x 8,192 PNG was refused: {messages(program)[len(told):]}')
+        e2e.wait_until(lambda: not set(e2e.program_windows(program)) & set(progress_windows), 30,
+                       f'{what}: the progress window stayed after the work', program)
+        e2e.wait_until(lambda: answering_of_paste(program, logged) is not None, 30,
+                       f'{what}: the debug log never told how the windows answered meanwhile', program)
+        pinger.stop()
+        longest_wait, longest_work = answering_of_paste(program, logged)
+        print(f'{what} of the 8,192 x 8,192 PNG took {took:.1f} s; {pinger.pings} pings, the longest answered in '
+              f'{pinger.longest:.2f} s; the program turned to its events at least every {longest_wait} ms and '
+              f'worked at most {longest_work} ms in between; bar fills {fills}')
+        if len(progress_windows) != 1:
+            raise e2e.E2eFailure(f'{what}: {len(progress_windows)} progress windows showed, not one from its start '
+                                 'until the picture was in place')
+        if longest_work > MOST_WORK_MS:
+            raise e2e.E2eFailure(f'{what}: the program worked {longest_work} ms without answering, more than '
+                                 f'{MOST_WORK_MS}')
+        # The last look may have met the window as it went.
+        filling = fills[:-1] if len(fills) > 1 and fills[-1] < fills[-2] else fills
+        if len(filling) < 3 or filling != sorted(filling):
+            raise e2e.E2eFailure(f'{what}: the progress bar did not fill as the work went on: {fills}')
+    finally:
+        pinger.stopping.set()
+
+
+def new_project(program, window, item):
+    """File > New Project > the item'th entry below Create... (1: Create
+    from Brush, 2: Create from Clipboard Contents)."""
+    before = set(e2e.program_windows(program))
+    e2e.open_menu(program, window, 0)
+    # A menu opened by a click highlights nothing: Down highlights New
+    # Project, Right opens its menu with Create... highlighted.
+    menus = set(e2e.program_windows(program)) - before
+    program.xdotool('key', 'Down', 'Right')
+    e2e.wait_until(lambda: set(e2e.program_windows(program)) - before - menus, 20,
+                   'the New Project menu did not open', program)
+    time.sleep(0.3)
+    program.xdotool('key', *(['Down'] * item), 'Return')
+
+
+def family_while_answering(program, window, workspace, x11, reader):
     """The picture comes at once and takes seconds to convert and place:
-    one progress window shows from soon after Ctrl+V until the picture is
-    in place, its bar filling as the work goes on, and the program answers
-    all the while."""
+    Paste (Ctrl+V), Paste to Brush (Ctrl+Shift+V) and Create from Clipboard
+    Contents each keep the program answering under one progress window.
+    A project made of the brush is red all over, and so is the project made
+    of the clipboard."""
     path = os.path.join(workspace, 'converted.png')
     Image.new('RGB', (CONVERTED_SIDE, CONVERTED_SIDE), (255, 0, 0)).save(path)
     with open(path, 'rb') as picture:
         png = picture.read()
-    work_box = e2e.window_geometry(program, e2e.work_window(program))
+    work_window = e2e.work_window(program)
+    work_box = e2e.window_geometry(program, work_window)
     view_pixels = work_box[2] * work_box[3]
+
+    def covered():
+        return red_pixels(x11, reader, work_box) >= view_pixels // 2
+
     # The work view shows the 6,000 x 6,000 picture pasted before: Undo takes it away.
     program.xdotool('windowfocus', '--sync', window)
     program.xdotool('key', 'ctrl+z')
     e2e.wait_until(lambda: red_pixels(x11, reader, work_box) < view_pixels // 2, 60,
                    'Undo did not take the pasted picture away', program)
-    windows = set(e2e.program_windows(program))
-    told = messages(program)
-    logged = len(e2e.debug_log(program))
     owner = ClipboardOwner(program, None, png, types=[b'image/png'])
-    pinger = None
     try:
-        program.xdotool('windowfocus', '--sync', window)
-        started = time.monotonic()
-        pinger = Pinger(program)
-        program.xdotool('key', 'ctrl+v')
-        e2e.wait_until(lambda: owner.requests or owner.problem, 60, 'Ctrl+V never asked for the picture', program)
-        # Until the picture is in place: the progress windows seen, and the
-        # fill of the bar of the first one each time it was looked at.
-        progress_windows = []
-        fills = []
+        def paste():
+            windows = set(e2e.program_windows(program))
+            program.xdotool('windowfocus', '--sync', window)
+            program.xdotool('key', 'ctrl+v')
+            e2e.wait_until(lambda: owner.requests or owner.problem, 60, 'Ctrl+V never asked for the picture',
+                           program)
+            return windows
+        worked_while_answering(program, x11, reader, 'Paste', paste, covered)
 
-        def pasted():
-            for new in set(e2e.program_windows(program)) - windows:
-                if new not in progress_windows:
-                    progress_windows.append(new)
-            if progress_windows:
-                fill = bar_fill(x11, reader, program, progress_windows[0])
-                if fill is not None and (not fills or fill != fills[-1]):
-                    fills.append(fill)
-            return messages(program)[len(told):] or red_pixels(x11, reader, work_box) >= view_pixels // 2
-        e2e.wait_until(pasted, 240, 'the paste of the 8,192 x 8,192 PNG never ended', program)
-        took = time.monotonic() - started
-        if messages(program)[len(told):]:
-            raise e2e.E2eFailure(f'the 8,192 x 8,192 PNG was refused: {messages(program)[len(told):]}')
-        e2e.wait_until(lambda: set(e2e.program_windows(program)) <= windows, 30,
-                       'the progress window stayed after the paste', program)
-        e2e.wait_until(lambda: answering_of_paste(program, logged) is not None, 30,
-                       'the debug log never told how the windows answered during the paste', program)
-        pinger.stop()
-        longest_wait, longest_work = answering_of_paste(program, logged)
-        print(f'the 8,192 x 8,192 PNG was pasted {took:.1f} s after Ctrl+V; {pinger.pings} pings, the longest '
-              f'answered in {pinger.longest:.2f} s; the program turned to its events at least every {longest_wait} '
-              f'ms and worked at most {longest_work} ms in between; bar fills {fills}')
-        if len(progress_windows) != 1:
-            raise e2e.E2eFailure(f'{len(progress_windows)} progress windows showed during the paste, not one '
-                                 'from its start until the picture was in place')
-        if longest_work > MOST_WORK_MS:
-            raise e2e.E2eFailure(f'the program worked {longest_work} ms without answering, more than {MOST_WORK_MS}')
-        # The last look may have met the window as it went.
-        filling = fills[:-1] if len(fills) > 1 and fills[-1] < fills[-2] else fills
-        if len(filling) < 3 or filling != sorted(filling):
-            raise e2e.E2eFailure(f'the progress bar did not fill as the work went on: {fills}')
+        def paste_to_brush():
+            windows = set(e2e.program_windows(program))
+            program.xdotool('windowfocus', '--sync', window)
+            program.xdotool('key', 'ctrl+shift+v')
+            return windows
+        logged = len(e2e.debug_log(program))
+        worked_while_answering(program, x11, reader, 'Paste to Brush', paste_to_brush,
+                               lambda: answering_of_paste(program, logged) is not None)
+        # The brush is the picture: a project made of it is red all over
+        # (one of the brush the program starts with is a few pixels large).
+        new_project(program, window, 1)
+        e2e.wait_until(lambda: not re.search(TITLE, program.xdotool('getwindowname', window)) and covered(), 120,
+                       'the project made of the brush was not the red picture', program)
+        title = program.xdotool('getwindowname', window)
+
+        def create_from_clipboard():
+            windows = set(e2e.program_windows(program))
+            new_project(program, window, 2)
+            return windows
+        worked_while_answering(program, x11, reader, 'Create from Clipboard Contents', create_from_clipboard,
+                               lambda: program.xdotool('getwindowname', window) != title and covered())
     finally:
-        if pinger is not None:
-            pinger.stopping.set()
         owner.close()
 
 
@@ -295,7 +362,7 @@ def test(arguments, workspace):
         try:
             told_why_refused(program, window)
             large_png_pasted(program, window, workspace, x11, reader)
-            converted_while_answering(program, window, workspace, x11, reader)
+            family_while_answering(program, window, workspace, x11, reader)
         finally:
             x11.XCloseDisplay(reader)
     finally:

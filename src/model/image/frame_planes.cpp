@@ -191,6 +191,29 @@ bool TFramePlanes::assign(const TFramePlanes& otherPlanes)
     return true;
 }
 
+void TFramePlanes::takeContent(TFramePlanes& otherPlanes)
+{
+    if (&otherPlanes == this)
+        return;
+    for (TFrameContainerType type : AllFrameContainerTypes) {
+        TFrameContainer* source = otherPlanes.contains(type) ? otherPlanes.getPlane(type) : nullptr;
+        if (source == nullptr) {
+            removePlane(type);
+        } else if (FPlanes[type] != nullptr) {
+            FPlanes[type]->swapContent(*source); // shared containers of a view change too
+            FEnabledPlaneTypes.include(type);
+        } else {
+            auto taken = std::make_unique<TFrameContainer>(otherPlanes.FSingleFrameInstance);
+            taken->swapContent(*source);
+            adoptPlane(type, std::move(taken));
+        }
+    }
+    FWidth = otherPlanes.FWidth;
+    FHeight = otherPlanes.FHeight;
+    FFrameCount = otherPlanes.FFrameCount;
+    FSingleFrameInstance = otherPlanes.FSingleFrameInstance;
+}
+
 std::unique_ptr<TFramePlanes> TFramePlanes::clone() const
 {
     auto copy = std::make_unique<TFramePlanes>(FSingleFrameInstance);

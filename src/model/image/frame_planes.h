@@ -65,6 +65,10 @@ public:
                        TNewFramePixels pixels = TNewFramePixels::Cleared);
     // Becomes a copy of the other planes; false (unchanged) without memory.
     bool assign(const TFramePlanes& otherPlanes);
+    // Becomes what the other planes were, as assign does but taking their
+    // frames instead of copying them; the other planes are left with this
+    // one's former frames where both had a plane, and are to be dropped.
+    void takeContent(TFramePlanes& otherPlanes);
     std::unique_ptr<TFramePlanes> clone() const;
 
     TFrameContainer* getPlane(TFrameContainerType planeType) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
@@ -148,6 +149,16 @@ std::unique_ptr<TBitmapBrush> TBitmapBrush::clone() const
 void TBitmapBrush::applyFrames(const TFramePlanes& frames)
 {
     FFramePlanes->assign(frames);
+}
+
+void TBitmapBrush::takePicture(TBitmapBrush& other)
+{
+    // The planes stay the same object: providers and previews point to them.
+    FFramePlanes->takeContent(*other.FFramePlanes);
+    std::swap(FUnscaledSize, other.FUnscaledSize);
+    std::swap(FBrushtype, other.FBrushtype);
+    std::swap(FCurrentFrameIndex, other.FCurrentFrameIndex);
+    std::swap(FTransparentColor, other.FTransparentColor);
 }
 
 void TBitmapBrush::clearFrames()

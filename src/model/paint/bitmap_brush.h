@@ -111,6 +111,10 @@ public:
     // None when the copy cannot be made.
     std::unique_ptr<TBitmapBrush> clone() const;
     void applyFrames(const TFramePlanes& frames);
+    // Takes the picture of another brush (frames, size, type, current frame
+    // and transparent colour) without copying pixels, so that a picture made
+    // aside replaces this one at once; the other brush is to be dropped.
+    void takePicture(TBitmapBrush& other);
     // Every frame to the transparent index, alpha to 0.
     void clearFrames();
 

@@ -518,31 +518,41 @@ TPasteToFloatingSelectionOperation::~TPasteToFloatingSelectionOperation() = defa
 std::unique_ptr<TPasteToFloatingSelectionOperation> TPasteToFloatingSelectionOperation::execute(
     TProject& project, TFrameClipboard& clipboard, const TRectangle& visibleProjectArea, bool anonymizeLayers)
 {
-    auto step = std::make_unique<TPasteToFloatingSelectionOperation>(HistoryOf(project), project);
-    step->FDataToPaste = std::make_unique<TFloatingPixelDefinition>(nullptr);
-    TFloatingPixelDefinition& paste = *step->FDataToPaste;
-    TFrameClipboard::TPasteSource source = clipboard.pasteSource();
-    const bool alpha = project.isAlphaEnabled();
-    const TProjectLayer* active = project.layerStack()->activeLayerWithFrames();
-    const QString activeId = active != nullptr ? active->id() : QString();
-    // Every step in proportion to the pixels runs on a thread of its own
-    // while the windows answer: first the clipboard's pixels are read.
-    bool read = false;
+    std::unique_ptr<TPasteToFloatingSelectionOperation> step;
     {
         const TProgressShare reading(0, ReadPercent);
-        if (!RunWhileAnswering([&](TWorkProgress& progress) {
-                read = TFrameClipboard::readPasteSource(source, paste, TWorkSpan(progress)) && paste.isActive();
-                if (read)
-                    FitForProject(*paste.pixelData(), alpha, anonymizeLayers, activeId);
-                // Another program's bitmap may take a gigabyte: when this is
-                // its last holder, it is given back on this thread.
-                source = {};
-            })
-            || !read)
-            return nullptr;
+        step = read(project, clipboard);
     }
+    const TProgressShare placing(ReadPercent, 100);
+    if (step == nullptr || !step->place(visibleProjectArea, anonymizeLayers))
+        return nullptr;
+    return step;
+}
 
-    const TRectangle projectRect = project.getSizeAsRectangle();
+std::unique_ptr<TPasteToFloatingSelectionOperation> TPasteToFloatingSelectionOperation::read(
+    TProject& project, const TFrameClipboard& clipboard)
+{
+    auto step = std::make_unique<TPasteToFloatingSelectionOperation>(HistoryOf(project), project);
+    step->FDataToPaste = std::make_unique<TFloatingPixelDefinition>(nullptr);
+    const bool alpha = project.isAlphaEnabled();
+    if (!TFrameClipboard::readWhileAnswering(clipboard.pasteSource(), *step->FDataToPaste,
+                                             [alpha](TFloatingPixelDefinition& read, const TWorkSpan& /*span*/) {
+                                                 FitPlanes(*read.pixelData(), alpha);
+                                                 return true;
+                                             }))
+        return nullptr;
+    return step;
+}
+
+bool TPasteToFloatingSelectionOperation::place(const TRectangle& visibleProjectArea, bool anonymizeLayers)
+{
+    TFloatingPixelDefinition& paste = *FDataToPaste;
+    TFloatingPixelData& data = *paste.pixelData();
+    if (anonymizeLayers)
+        data.removeLayerIds();
+    if (const TProjectLayer* active = FProject.layerStack()->activeLayerWithFrames())
+        data.realignSingleLayer(active->id());
+    const TRectangle projectRect = FProject.getSizeAsRectangle();
     const bool placed = IsValidPoint(paste.offset()) && projectRect.isCovering(paste.projectArea());
     if (!placed) {
         TRectangle visible = visibleProjectArea;
@@ -556,18 +566,14 @@ std::unique_ptr<TPasteToFloatingSelectionOperation> TPasteToFloatingSelectionOpe
         paste.setOffset(TPoint{centred(visible.left, visible.width, paste.size().x, projectRect.width),
                                centred(visible.top, visible.height, paste.size().y, projectRect.height)});
     }
-    step->FProjectStartFrame = project.getActiveFrameIndex();
-    {
-        const TProgressShare placing(ReadPercent, 100);
-        if (!step->preparePlacedData())
-            return nullptr;
-    }
-    step->redo();
-    return step;
+    FProjectStartFrame = FProject.getActiveFrameIndex();
+    if (!preparePlacedData())
+        return false;
+    redo();
+    return true;
 }
 
-void TPasteToFloatingSelectionOperation::FitForProject(TFloatingPixelData& data, bool alpha, bool anonymizeLayers,
-                                                       const QString& activeLayerId)
+void TPasteToFloatingSelectionOperation::FitPlanes(TFloatingPixelData& data, bool alpha)
 {
     if (alpha) {
         if (!data.enabledFramePlanes().contains(fctAlpha))
@@ -575,10 +581,6 @@ void TPasteToFloatingSelectionOperation::FitForProject(TFloatingPixelData& data,
     } else if (data.enabledFramePlanes().contains(fctAlpha)) {
         data.removeAlpha();
     }
-    if (anonymizeLayers)
-        data.removeLayerIds();
-    if (!activeLayerId.isEmpty())
-        data.realignSingleLayer(activeLayerId);
 }
 
 void TPasteToFloatingSelectionOperation::mapToProject(TFloatingPixelData& data, int32_t projectFrameCount) const
@@ -635,6 +637,13 @@ bool TPasteToFloatingSelectionOperation::redo()
     if (FPlacedData) {
         definition->takeOver(*FPlacedData);
         FPlacedData.reset();
+        if (FPlacedDataKeptByUndo) {
+            // The frames the pasted ones lie over are the project's of now.
+            TFloatingPixelData& data = *definition->pixelData();
+            mapToProject(data, FProject.getFrameCount());
+            data.setActiveProjectFrameIndex(FProject.getActiveFrameIndex());
+            FPlacedDataKeptByUndo = false;
+        }
     } else {
         if (!definition->assign(*FDataToPaste)) {
             TFloatingSelectionUtils::notify(nkError, QStringLiteral("STRING_CONST.0016"), FileErrorCloseTime);
@@ -661,8 +670,14 @@ bool TPasteToFloatingSelectionOperation::undo()
 {
     if (TFloatingPixelsOverlay* overlay = SelectionOverlay(FProject))
         overlay->tearDown();
-    if (TFloatingPixelDefinition* definition = TFloatingPixelDefinition::of(FProject))
-        definition->release();
+    // What the paste placed is kept for redo, so that redo copies and fits
+    // nothing: the project is as the paste found it once more.
+    if (TFloatingPixelDefinition* definition = TFloatingPixelDefinition::of(FProject); definition != nullptr
+                                                                                       && definition->isActive()) {
+        FPlacedData = std::make_unique<TFloatingPixelDefinition>(nullptr);
+        FPlacedData->takeOver(*definition);
+        FPlacedDataKeptByUndo = true;
+    }
     FProject.enablePixelSelection(false);
     if (FPixelSelectionRemoveOperation)
         FPixelSelectionRemoveOperation->undo();

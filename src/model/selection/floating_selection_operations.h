@@ -148,6 +148,14 @@ public:
     static std::unique_ptr<TPasteToFloatingSelectionOperation> execute(TProject& project, TFrameClipboard& clipboard,
                                                                        const TRectangle& visibleProjectArea,
                                                                        bool anonymizeLayers);
+    // The two halves of execute: the clipboard's pixels read and fitted to
+    // the project's planes (null when there are none or the user cancelled;
+    // the project is untouched), then given the layers they go to, placed
+    // over them and applied (false when the user cancelled; the project is
+    // untouched), so that the layers may be made in between.
+    static std::unique_ptr<TPasteToFloatingSelectionOperation> read(TProject& project,
+                                                                    const TFrameClipboard& clipboard);
+    bool place(const TRectangle& visibleProjectArea, bool anonymizeLayers);
 
     bool undo() override;
     bool redo() override;
@@ -159,9 +167,8 @@ private:
     // The share of the progress bar that reading the pixels fills.
     static constexpr int32_t ReadPercent = 75;
 
-    // The planes the project takes, the layer ids the data goes to.
-    static void FitForProject(TFloatingPixelData& data, bool alpha, bool anonymizeLayers,
-                              const QString& activeLayerId);
+    // The planes the project takes.
+    static void FitPlanes(TFloatingPixelData& data, bool alpha);
     // The project frames the lifted frames are placed on.
     void mapToProject(TFloatingPixelData& data, int32_t projectFrameCount) const;
     // Makes FPlacedData; false when the user cancelled.
@@ -169,8 +176,10 @@ private:
 
     TProject& FProject;
     std::unique_ptr<TFloatingPixelDefinition> FDataToPaste;
-    // What the first redo hands to the project: made beforehand, when memory allowed.
+    // What redo hands to the project: made beforehand when memory allowed,
+    // and kept by undo.
     std::unique_ptr<TFloatingPixelDefinition> FPlacedData;
+    bool FPlacedDataKeptByUndo = false;
     int32_t FProjectStartFrame = 1;
     std::unique_ptr<TPixelSelectionOperation> FPixelSelectionRemoveOperation;
 };

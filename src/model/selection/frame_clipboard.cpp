@@ -391,17 +391,18 @@ bool TFrameClipboard::getWindowsClipboardDetails(TDetails& details) const
     return found;
 }
 
-void TFrameClipboard::getInternalDetails(TDetails& details) const
+TFrameClipboard::TDetails TFrameClipboard::detailsOf(const TFloatingPixelDefinition& definition)
 {
-    details.reset();
-    const TFloatingPixelData& data = *FFrameData->pixelData();
-    details.width = FFrameData->size().x;
-    details.height = FFrameData->size().y;
+    TDetails details;
+    const TFloatingPixelData& data = *definition.pixelData();
+    details.width = definition.size().x;
+    details.height = definition.size().y;
     details.frameCount = data.frameCount();
     details.planes = data.enabledFramePlanes();
     details.transparentColorIndex = data.layers().empty() ? -1 : data.layers().front()->transparentColor();
     details.maskAvailable = true;
     details.numberOfLayers = static_cast<int32_t>(data.layers().size());
+    return details;
 }
 
 bool TFrameClipboard::getDetails(TDetails& details) const
@@ -409,7 +410,7 @@ bool TFrameClipboard::getDetails(TDetails& details) const
     if (hasForeignImage())
         return getWindowsClipboardDetails(details);
     if (FFrameData != nullptr && FFrameData->isActive()) {
-        getInternalDetails(details);
+        details = detailsOf(*FFrameData);
         return true;
     }
     details.reset();
@@ -529,29 +530,33 @@ bool TFrameClipboard::readPasteSource(const TPasteSource& source, TFloatingPixel
     return read;
 }
 
-bool TFrameClipboard::pasteTo(TFloatingPixelDefinition& floatingPixelDefinition)
+bool TFrameClipboard::readWhileAnswering(TPasteSource source, TFloatingPixelDefinition& definition,
+                                         const TPixelsUse& make, int32_t readPercent)
 {
-    TPasteSource source = pasteSource();
-    bool read = false;
+    bool made = false;
     // A large picture takes seconds to decode and quantise: the windows
-    // answer meanwhile, and what the work holds is given back there.
-    if (!RunWhileAnswering([&](TWorkProgress& progress) {
-            read = readPasteSource(source, floatingPixelDefinition, TWorkSpan(progress));
-            source = {};
-        })
-        || !read) {
-        floatingPixelDefinition.release();
-        return false;
-    }
-    return true;
+    // answer meanwhile, and what the work no longer needs is freed there.
+    const bool finished = RunWhileAnswering([&](TWorkProgress& progress) {
+        const TWorkSpan span(progress);
+        made = readPasteSource(source, definition, span.part(0, readPercent)) && definition.isActive();
+        // Another program's bitmap may take a gigabyte: when this is its
+        // last holder, it is given back on this thread.
+        source = {};
+        if (made && make)
+            made = make(definition, span.part(readPercent, 100));
+        made = made && !span.stopped();
+        if (!made)
+            definition.release();
+    });
+    if (finished && made)
+        return true;
+    definition.release();
+    return false;
 }
 
-bool TFrameClipboard::readWindowsClipboardIntoPlanes(TFramePlanes& planes, int32_t targetTransparentColor) const
+bool TFrameClipboard::pasteTo(TFloatingPixelDefinition& floatingPixelDefinition) const
 {
-    TFrame* color = planes.getFrame(fctIndexedColor, 1);
-    if (color == nullptr || !windowsClipboardHasImage())
-        return false;
-    return getImageDataFromWindowsClipboard(*color, planes.getFrame(fctAlpha, 1), 0, 0, 0, targetTransparentColor);
+    return readWhileAnswering(pasteSource(), floatingPixelDefinition);
 }
 
 bool TFrameClipboard::getImageDataFromWindowsClipboard(TFrame& colorFrame, TFrame* alphaFrame, int32_t originX,
@@ -560,71 +565,145 @@ bool TFrameClipboard::getImageDataFromWindowsClipboard(TFrame& colorFrame, TFram
 {
     if (std::abs(int64_t{originX}) >= colorFrame.width() || std::abs(int64_t{originY}) >= colorFrame.height())
         return true;
-    TFrame temporary;
-    int32_t imageTransparent = -1;
-    std::unique_ptr<TFrame> readAlpha;
-    bool read = false;
+    // Made aside in the frames' tables while the windows answer (a large
+    // picture takes seconds to decode and quantise), then exchanged with
+    // their content; what they held is freed with the frames made aside.
+    TFrame color;
+    color.setPalettes(colorFrame);
+    TFrame alpha;
+    if (alphaFrame != nullptr)
+        alpha.setPalettes(*alphaFrame);
+    bool placed = false;
+    bool alphaPlaced = false;
     const QByteArray dib = SystemDib();
-    // A large picture takes seconds to decode and quantise: the windows answer meanwhile.
     if (!RunWhileAnswering([&](TWorkProgress& progress) {
-            read = ReadForeignFrames(dib, originX, originY, temporary, readAlpha, imageTransparent,
-                                     TWorkSpan(progress));
+            TFrame temporary;
+            int32_t imageTransparent = -1;
+            std::unique_ptr<TFrame> readAlpha;
+            placed = ReadForeignFrames(dib, originX, originY, temporary, readAlpha, imageTransparent,
+                                       TWorkSpan(progress))
+                     && PlaceForeignFrames(temporary, readAlpha.get(), imageTransparent, color,
+                                           alphaFrame != nullptr ? &alpha : nullptr, colorImportMode,
+                                           targetTransparentColor);
+            alphaPlaced = alphaFrame != nullptr && readAlpha != nullptr;
         })
-        || !read)
+        || !placed)
         return false;
-    return PlaceForeignFrames(temporary, readAlpha.get(), imageTransparent, colorFrame, alphaFrame, colorImportMode,
-                              targetTransparentColor);
+    colorFrame.exchangeContent(color);
+    if (alphaPlaced)
+        alphaFrame->exchangeContent(alpha);
+    return true;
 }
 
-bool TFrameClipboard::pasteTo(TBitmapBrush& brush)
+namespace {
+
+// The share of the progress that reading the pixels fills before they are
+// made into a brush or a new project's frames.
+constexpr int32_t ReadPercent = 80;
+
+// The brush's picture made of read pixels: the size, frames and planes of
+// the pixels, frame by frame the only layer or all layers merged; its
+// transparent colour that of the pixels, else one no pixel uses.
+bool FillBrush(TFloatingPixelDefinition& pixels, TBitmapBrush& brush)
 {
-    TDetails details;
-    if (!getDetails(details))
-        return false;
+    const TFrameClipboard::TDetails details = TFrameClipboard::detailsOf(pixels);
     if (!brush.resize(details.width, details.height, details.frameCount, details.planes))
         return false;
     if (details.transparentColorIndex != -1)
         brush.setTransparentColor(static_cast<uint8_t>(details.transparentColorIndex));
     brush.framePlanes().clearFrames(brush.transparentColor());
+    TFloatingPixelData& data = *pixels.pixelData();
     bool done = false;
-    if (hasForeignImage()) {
-        done = readWindowsClipboardIntoPlanes(brush.framePlanes(), -1);
-    } else if (FFrameData != nullptr && FFrameData->isActive()) {
-        TFloatingPixelData& data = *FFrameData->pixelData();
-        if (data.layers().size() == 1 && data.layers().front()->planes() != nullptr) {
-            done = brush.framePlanes().assign(*data.layers().front()->planes());
-        } else {
-            std::unique_ptr<TFrameProviderList> providers = data.getFrameProviders();
-            done = TFrameFlattener::flatten(*providers, brush.framePlanes(), 1, data.frameCount());
-            data.refresh();
-        }
+    if (data.layers().size() == 1 && data.layers().front()->planes() != nullptr) {
+        done = brush.framePlanes().assign(*data.layers().front()->planes());
+    } else {
+        std::unique_ptr<TFrameProviderList> providers = data.getFrameProviders();
+        done = TFrameFlattener::flatten(*providers, brush.framePlanes(), 1, data.frameCount());
     }
     if (done && details.transparentColorIndex == -1)
         brush.setTransparentColor(brush.findUnusedColor());
     return done;
 }
 
-bool TFrameClipboard::pasteDataToNewProject(TProject& project)
+// The target's frames exchanged with the source's, plane by plane, where
+// both have the same planes, size and frame count; a copy otherwise.
+bool TakeFrames(TFramePlanes& target, TFramePlanes& source)
+{
+    if (target.enabledPlaneTypes() != source.enabledPlaneTypes() || target.width() != source.width()
+        || target.height() != source.height() || target.frameCount() != source.frameCount())
+        return target.assign(source);
+    for (const TFrameContainerType plane : AllFrameContainerTypes)
+        for (int32_t i = 1; target.contains(plane) && i <= target.frameCount(); ++i)
+            target.getFrame(plane, i)->exchangeContent(*source.getFrame(plane, i));
+    return true;
+}
+
+} // namespace
+
+bool TFrameClipboard::pasteTo(TBitmapBrush& brush) const
+{
+    // Made aside in the brush's colours, then taken over by the brush.
+    TBitmapBrush made;
+    made.setTransparentColor(brush.transparentColor());
+    if (const TRGBTable8* colors = brush.framePlanes().getRootRGBTablePtr())
+        made.framePlanes().setPalette(fctIndexedColor, *colors);
+    TFloatingPixelDefinition pixels(nullptr);
+    const bool filled = readWhileAnswering(
+        pasteSource(), pixels,
+        [&made](TFloatingPixelDefinition& read, const TWorkSpan& span) {
+            const bool done = FillBrush(read, made);
+            read.release();
+            span.tell(1, 1);
+            return done;
+        },
+        ReadPercent);
+    if (!filled)
+        return false;
+    brush.takePicture(made);
+    return true;
+}
+
+TFrameClipboard::TNewProjectContent::TNewProjectContent() = default;
+TFrameClipboard::TNewProjectContent::~TNewProjectContent() = default;
+
+bool TFrameClipboard::readForNewProject(TNewProjectContent& content) const
+{
+    content.foreign = hasForeignImage();
+    content.pixels = std::make_unique<TFloatingPixelDefinition>(nullptr);
+    const bool foreign = content.foreign;
+    return readWhileAnswering(
+        pasteSource(), *content.pixels,
+        [&content, foreign](TFloatingPixelDefinition& read, const TWorkSpan& span) {
+            content.details = detailsOf(read);
+            // A project with alpha keeps colour 0 for transparency: no pixel
+            // of a picture without a transparent colour lands on it.
+            TFloatingPixelLayer& layer = *read.pixelData()->layers().front();
+            TFrame* color = layer.planes() != nullptr ? layer.planes()->getFrame(fctIndexedColor, 1) : nullptr;
+            if (foreign && color != nullptr && content.details.planes.contains(fctAlpha)
+                && content.details.transparentColorIndex == -1)
+                PlaceForeignFrames(*color, nullptr, -1, *color, nullptr, 0, 0);
+            span.tell(1, 1);
+            return true;
+        },
+        ReadPercent);
+}
+
+bool TFrameClipboard::pasteDataToNewProject(TProject& project, TNewProjectContent& content)
 {
     TProjectLayerStack& stack = *project.layerStack();
     TProjectLayer* active = stack.activeLayer();
-    if (active == nullptr || !active->hasFrames())
+    if (active == nullptr || !active->hasFrames() || content.pixels == nullptr || !content.pixels->isActive())
         return false;
-    if (hasForeignImage()) {
-        if (project.isAlphaEnabled())
-            project.clearFrame(1, 0, 0);
-        else
-            project.clearFrame(1, std::max(project.transparentColorIndex(), 0), -1);
-        return readWindowsClipboardIntoPlanes(*active->framePlanes(), project.transparentColorIndex());
+    TFloatingPixelData& data = *content.pixels->pixelData();
+    if (content.foreign) {
+        TFramePlanes* picture = data.layers().front()->planes();
+        return picture != nullptr && TakeFrames(*active->framePlanes(), *picture);
     }
-    if (FFrameData == nullptr || !FFrameData->isActive())
-        return false;
-    const TFloatingPixelData& data = *FFrameData->pixelData();
     while (stack.count() < static_cast<int32_t>(data.layers().size()))
         if (stack.appendLayer(TProjectLayer::ltMultiFrame) == nullptr)
             return false;
     for (size_t k = 0; k < data.layers().size(); ++k) {
-        const TFloatingPixelLayer& lifted = *data.layers()[k];
+        TFloatingPixelLayer& lifted = *data.layers()[k];
         TProjectLayer* layer = stack.layer(static_cast<int32_t>(k));
         if (layer == nullptr || !layer->hasFrames() || lifted.planes() == nullptr)
             continue;
@@ -634,7 +713,7 @@ bool TFrameClipboard::pasteDataToNewProject(TProject& project)
         layer->setBlendModeId(lifted.blendModeId());
         if (lifted.opacity() != -1)
             layer->opacity = lifted.opacity();
-        if (!layer->framePlanes()->assign(*lifted.planes()))
+        if (!TakeFrames(*layer->framePlanes(), *lifted.planes()))
             return false;
     }
     stack.setLayerColorPalettesEqual(stack.scanIfLayerColorPalettesEqual());

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -90,11 +91,45 @@ public:
     // they cannot be read, memory runs short or the span's work was stopped.
     static bool readPasteSource(const TPasteSource& source, TFloatingPixelDefinition& definition,
                                 const TWorkSpan& span = {});
-    // The same at once, the reading on a thread of its own while the
-    // windows answer; false also when the user cancelled it.
-    bool pasteTo(TFloatingPixelDefinition& floatingPixelDefinition);
-    bool pasteTo(TBitmapBrush& brush);
-    bool pasteDataToNewProject(TProject& project);
+    // Every paste's one way to the pixels: reads the source into the
+    // definition (readPasteSource), then lets `make` make what the paste
+    // wants of them, both on a thread of their own while the windows
+    // answer; only the hand-over of what was made is left to the caller.
+    // The reading fills the first `readPercent` of the progress, `make` the
+    // rest; `make` may release the definition, so that its pixels are freed
+    // there too. False (definition released) when nothing could be read,
+    // `make` failed or the user cancelled.
+    using TPixelsUse = std::function<bool(TFloatingPixelDefinition& pixels, const TWorkSpan& span)>;
+    static bool readWhileAnswering(TPasteSource source, TFloatingPixelDefinition& definition,
+                                   const TPixelsUse& make = {}, int32_t readPercent = 100);
+    // What a paste makes of a definition read as above: its size, frames,
+    // planes, transparent colour and layers.
+    static TDetails detailsOf(const TFloatingPixelDefinition& definition);
+    // The pixels alone, read while the windows answer.
+    bool pasteTo(TFloatingPixelDefinition& floatingPixelDefinition) const;
+    // The brush becomes a picture of the clipboard's pixels (the only layer,
+    // or all layers merged), made aside while the windows answer; the brush
+    // is untouched when nothing was made or the user cancelled.
+    bool pasteTo(TBitmapBrush& brush) const;
+    // What a new project takes of the clipboard, read while the windows
+    // answer: the pixels, what they tell of the project to make, and
+    // whether they are another program's picture.
+    struct TNewProjectContent
+    {
+        TNewProjectContent();
+        ~TNewProjectContent();
+        TNewProjectContent(const TNewProjectContent&) = delete;
+        TNewProjectContent& operator=(const TNewProjectContent&) = delete;
+
+        std::unique_ptr<TFloatingPixelDefinition> pixels;
+        TDetails details;
+        bool foreign = false;
+    };
+    bool readForNewProject(TNewProjectContent& content) const;
+    // Hands the read frames to a project made to the content's details
+    // (their frames exchanged, not copied: the content keeps the project's
+    // former ones). False when the project cannot take them.
+    static bool pasteDataToNewProject(TProject& project, TNewProjectContent& content);
     // Reads the system clipboard's bitmap into the frames (alpha frame optional).
     bool getImageDataFromWindowsClipboard(TFrame& colorFrame, TFrame* alphaFrame, int32_t originX, int32_t originY,
                                           int32_t colorImportMode, int32_t targetTransparentColor) const;
@@ -121,8 +156,6 @@ private:
     bool storeToWindowsClipboard();
     void clearWindowsClipboard();
     bool getWindowsClipboardDetails(TDetails& details) const;
-    void getInternalDetails(TDetails& details) const;
-    bool readWindowsClipboardIntoPlanes(TFramePlanes& planes, int32_t targetTransparentColor) const;
 
     // Shared with the pastes that read it on a thread of their own.
     std::shared_ptr<TFloatingPixelDefinition> FFrameData;

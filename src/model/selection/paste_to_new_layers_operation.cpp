@@ -5,10 +5,13 @@
 #include "core/ui_events.h"
 #include "model/history/operation_history.h"
 #include "model/project/project.h"
+#include "model/selection/floating_pixel_definition.h"
 
 namespace {
 
-constexpr int32_t DetailsPercent = 20;
+// The share of the progress bar that reading the pixels fills; placing
+// them over the new layers fills the rest.
+constexpr int32_t ReadPercent = 75;
 
 } // namespace
 
@@ -24,35 +27,39 @@ std::unique_ptr<TPasteToNewLayersOperation> TPasteToNewLayersOperation::execute(
                                                                                TFrameClipboard& clipboard,
                                                                                const TRectangle& visibleProjectArea)
 {
-    auto step = std::make_unique<TPasteToNewLayersOperation>(TOperationHistory::of(project), QString(), project);
-    step->FFrameClipboard = &clipboard;
+    // The pixels are read first, so that as many layers are made as they
+    // have, and a cancelled reading leaves the project as it was.
+    std::unique_ptr<TPasteToFloatingSelectionOperation> paste;
     {
-        // Telling another program's picture decodes it: the first part of the bar.
-        const TProgressShare details(0, DetailsPercent);
-        clipboard.getDetails(step->FInitialClipboarDetails);
+        const TProgressShare reading(0, ReadPercent);
+        paste = TPasteToFloatingSelectionOperation::read(project, clipboard);
     }
-    step->FVisibleProjectArea = visibleProjectArea;
+    if (paste == nullptr)
+        return nullptr;
+    auto step = std::make_unique<TPasteToNewLayersOperation>(TOperationHistory::of(project), QString(), project);
     if (const TProjectLayer* active = project.layerStack()->activeLayer())
         step->FInitialActiveLayerId = active->id();
-    step->redo();
+    step->FLayerStructureChangeOperation =
+        std::make_unique<TLayerStructureChangeOperation>(step->getOperationHistory(), QString());
+    step->FLayerStructureChangeOperation->store();
+    const size_t layerCount = paste->dataToPaste()->pixelData()->layers().size();
+    for (size_t i = 0; i < layerCount; ++i)
+        if (auto added = TAddLayerOperation::execute(project, TProjectLayer::ltMultiFrame, false))
+            step->FAddLayerOperations.push_back(std::move(added));
+    const TProgressShare placing(ReadPercent, 100);
+    if (!paste->place(visibleProjectArea, true)) {
+        // Cancelled: the layers go again.
+        step->undo();
+        return nullptr;
+    }
+    step->FPasteToFloatingSelectionOperation = std::move(paste);
     return step;
 }
 
 bool TPasteToNewLayersOperation::redo()
 {
-    if (!FLayerStructureChangeOperation) {
-        FLayerStructureChangeOperation =
-            std::make_unique<TLayerStructureChangeOperation>(getOperationHistory(), QString());
-        FLayerStructureChangeOperation->store();
-        for (int32_t i = 0; i < FInitialClipboarDetails.numberOfLayers; ++i)
-            if (auto added = TAddLayerOperation::execute(FProject, TProjectLayer::ltMultiFrame, false))
-                FAddLayerOperations.push_back(std::move(added));
-        const TProgressShare pasting(DetailsPercent, 100);
-        FPasteToFloatingSelectionOperation =
-            TPasteToFloatingSelectionOperation::execute(FProject, *FFrameClipboard, FVisibleProjectArea, true);
-        return true;
-    }
-    FLayerStructureChangeOperation->redo();
+    if (FLayerStructureChangeOperation)
+        FLayerStructureChangeOperation->redo();
     if (TProjectLayer* initial = FProject.layerStack()->getLayerById(FInitialActiveLayerId))
         FProject.layerStack()->setActiveLayer(initial, true);
     for (const auto& added : FAddLayerOperations)

@@ -24,7 +24,8 @@ public:
     TPasteToNewLayersOperation(TOperationHistory* operationHistory, const QString& caption, TProject& project);
     ~TPasteToNewLayersOperation() override;
 
-    // Applied; the caller appends it. The clipboard must outlive the first application.
+    // Applied; the caller appends it. Null, with the project as it was, when
+    // the clipboard yields no pixels or the user cancelled.
     static std::unique_ptr<TPasteToNewLayersOperation> execute(TProject& project, TFrameClipboard& clipboard,
                                                                const TRectangle& visibleProjectArea);
 
@@ -36,11 +37,8 @@ public:
 
 private:
     TProject& FProject;
-    TFrameClipboard* FFrameClipboard = nullptr;
-    TRectangle FVisibleProjectArea;
     QString FInitialActiveLayerId;
     std::unique_ptr<TLayerStructureChangeOperation> FLayerStructureChangeOperation;
     std::unique_ptr<TPasteToFloatingSelectionOperation> FPasteToFloatingSelectionOperation;
-    TFrameClipboard::TDetails FInitialClipboarDetails;
     std::vector<std::unique_ptr<TAddLayerOperation>> FAddLayerOperations;
 };

@@ -444,12 +444,18 @@ QString TMacroInterpreter::receiveFrame(TProject& project)
     const TFrameClipboard* clipboard = FrameClipboard();
     if (frame == nullptr || layer == nullptr || clipboard == nullptr)
         return QString();
-    // Read aside first: a clipboard without a usable image records no step.
+    // Read aside first (a clipboard without a usable image records no
+    // step), as the Edit menu's pastes read; the frame then takes the
+    // result without a copy.
     TFrame incoming(*frame);
-    if (incoming.width() != frame->width()
-        || !clipboard->getImageDataFromWindowsClipboard(incoming, nullptr, 0, 0, 0, -1)
-        || !TOperationUtil::saveFrameData(project, layer->id(), FCurrentFrame, false) || !frame->assign(incoming))
+    bool read = false;
+    FHost.runPaste([&] {
+        read = incoming.width() == frame->width()
+               && clipboard->getImageDataFromWindowsClipboard(incoming, nullptr, 0, 0, 0, -1);
+    });
+    if (!read || !TOperationUtil::saveFrameData(project, layer->id(), FCurrentFrame, false))
         return QString();
+    frame->exchangeContent(incoming);
     if (FCurrentFrame == project.getActiveFrameIndex()) {
         project.backupActiveFrameData();
         sendFrameDisplayUpdate();

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 #include "model/image/plane_types.h"
 
@@ -30,6 +31,8 @@ public:
     virtual void refreshCursor() = 0;
     // The conversation of an external tool ended.
     virtual void conversationClosed() = 0;
+    // Runs a paste from the clipboard as the Edit menu runs its pastes.
+    virtual void runPaste(const std::function<void()>& paste) { paste(); }
 };
 
 class TMacroInterpreter

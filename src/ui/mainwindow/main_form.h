@@ -136,6 +136,12 @@ public:
     // runBusy work runs (a job may end within it).
     void showBusyPanel(bool busy);
     bool isBusyPanelShown() const;
+    // Every paste from the clipboard runs in here: one cancellable progress
+    // window from the fetch of another program's picture until what the
+    // paste made is in place, the busy panel meanwhile; a picture the
+    // clipboard cannot give is refused with the reason, as a reader refuses
+    // a file, and nothing is pasted.
+    void runPaste(const std::function<void()>& paste);
     // Asked by the idle moment, which hides a panel left over; unset: not busy.
     void setBusyQuery(std::function<bool()> isBusy) { FIsBusy = std::move(isBusy); }
 
@@ -317,10 +323,6 @@ private:
     // while it holds something; the keys stay usable while the menu is closed.
     void showEditMenuStates();
     void pasteFromClipboard(bool toNewLayers);
-    // Another program's picture is converted as a paste takes it, for seconds
-    // when it is large: the busy panel shows meanwhile. One the clipboard
-    // cannot give is refused with the reason, as a reader refuses a file.
-    void runPaste(const std::function<void()>& paste);
     void copyBrushToClipboard();
     void pasteClipboardToBrush();
     void activateTransformationTool(TToolIdentifier tool);

@@ -179,9 +179,12 @@ TProject* CreateProjectFromClipboard()
 {
     TProjectManager* manager = ProjectManager();
     TFrameClipboard* clipboard = FrameClipboard();
-    TFrameClipboard::TDetails details;
-    if (manager == nullptr || clipboard == nullptr || clipboard->isEmpty() || !clipboard->getDetails(details))
+    // The pixels are read (and freed, should nothing come of them) while
+    // the windows answer; the project is made of their details.
+    TFrameClipboard::TNewProjectContent content;
+    if (manager == nullptr || clipboard == nullptr || clipboard->isEmpty() || !clipboard->readForNewProject(content))
         return nullptr;
+    const TFrameClipboard::TDetails& details = content.details;
     const bool alpha = details.planes.contains(fctAlpha);
     TProject* project = manager->createNewProject(details.width, details.height, std::max(details.frameCount, 1),
                                                    alpha, false);
@@ -190,7 +193,7 @@ TProject* CreateProjectFromClipboard()
     if (const TColorTable* colors = GetActiveColorTable())
         project->setColorPalette(TProjectLayerStack::AllLayersId, 1, colors->rgbTable(), fpsOverrideBackup);
     project->setTransparentColorIndex(alpha ? 0 : details.transparentColorIndex);
-    if (!clipboard->pasteDataToNewProject(*project)) {
+    if (!TFrameClipboard::pasteDataToNewProject(*project, content)) {
         // Nothing of the clipboard could be taken: the empty project goes again.
         manager->deleteProject(project);
         return nullptr;

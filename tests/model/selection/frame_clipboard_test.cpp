@@ -10,7 +10,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,6 +71,16 @@ QByteArray Dib8TopDown(int32_t width, int32_t height, int32_t entries, int32_t m
     return dib;
 }
 
+// A 1,600 x 1,200 picture of many colours, half of it partly transparent.
+QByteArray LargeForeignPicture()
+{
+    return Dib32(1600, 1200, [](int32_t x, int32_t y) {
+        const uint32_t alpha = y < 600 ? 0xFFu : 0x40u + static_cast<uint32_t>(x % 128);
+        return alpha << 24 | static_cast<uint32_t>(x * 7 % 256) << 16 | static_cast<uint32_t>(y * 5 % 256) << 8
+               | static_cast<uint32_t>((x + y) % 256);
+    });
+}
+
 } // namespace
 
 class FrameClipboardTest : public SelectionTestBase
@@ -90,6 +103,21 @@ protected:
         project.layerStack()->selectAll();
         selectFrames(project, {1, 2, 3});
         return project;
+    }
+
+    // The clipboard holds a large picture of many colours: another
+    // program's, or its own pixels copied from a 1,600 x 1,200 project.
+    void holdLargePicture(bool own)
+    {
+        if (!own) {
+            ui.setClipboardImage(LargeForeignPicture(), QString());
+            return;
+        }
+        TProject& large = makeProject(1600, 1200);
+        frameOf(activeLayer(large), 1).fill(TRectangle::fromValues(100, 100, 1400, 1000), 7);
+        large.enablePixelSelection(true);
+        large.pixelSelection()->map()->fill();
+        ASSERT_TRUE(clipboard.copySelectedPixels(large, false, false));
     }
 };
 
@@ -224,14 +252,18 @@ struct TWorkElsewhere
     }
 };
 
-// A 1,600 x 1,200 picture of many colours, half of it partly transparent.
-QByteArray LargeForeignPicture()
+// Work handed over runs at once, counted in `runs`; the user cancels the
+// run numbered `cancelledRun` (both read at each run).
+std::function<bool(const std::function<void(TWorkProgress& progress)>& work)> CancelledInRun(const int& cancelledRun,
+                                                                                            int& runs)
 {
-    return Dib32(1600, 1200, [](int32_t x, int32_t y) {
-        const uint32_t alpha = y < 600 ? 0xFFu : 0x40u + static_cast<uint32_t>(x % 128);
-        return alpha << 24 | static_cast<uint32_t>(x * 7 % 256) << 16 | static_cast<uint32_t>(y * 5 % 256) << 8
-               | static_cast<uint32_t>((x + y) % 256);
-    });
+    return [&runs, &cancelledRun](const std::function<void(TWorkProgress& progress)>& work) {
+        TWorkProgress progress;
+        if (++runs == cancelledRun)
+            progress.stop();
+        work(progress);
+        return !progress.stopped();
+    };
 }
 
 } // namespace
@@ -244,17 +276,9 @@ QByteArray LargeForeignPicture()
 // Undo and redo then give the pasted pixels as the paste placed them.
 TEST_F(FrameClipboardTest, ALargePasteWorksElsewhereAndTellsItsProgress)
 {
-    TProject& large = makeProject(1600, 1200);
-    frameOf(activeLayer(large), 1).fill(TRectangle::fromValues(100, 100, 1400, 1000), 7);
-    large.enablePixelSelection(true);
-    large.pixelSelection()->map()->fill();
-    const QByteArray foreign = LargeForeignPicture();
     for (const bool own : {false, true}) {
         SCOPED_TRACE(own ? "the clipboard's own pixels" : "another program's picture");
-        if (own)
-            ASSERT_TRUE(clipboard.copySelectedPixels(large, false, false));
-        else
-            ui.setClipboardImage(foreign, QString());
+        holdLargePicture(own);
         // Its own colours: the pasted pixels are mapped onto them.
         TProject& project = makeProject(64, 48);
         TRGBTable8 colours{};
@@ -307,13 +331,7 @@ TEST_F(FrameClipboardTest, ACancelledPastePastesNothing)
     TProject& project = makeProject(64, 48);
     for (const int cancelledRun : {1, 2}) {
         int runs = 0;
-        ui.answeringWork = [&](const std::function<void(TWorkProgress& progress)>& work) {
-            TWorkProgress progress;
-            if (++runs == cancelledRun)
-                progress.stop();
-            work(progress);
-            return !progress.stopped();
-        };
+        ui.answeringWork = CancelledInRun(cancelledRun, runs);
         EXPECT_EQ(TPasteToFloatingSelectionOperation::execute(project, clipboard, project.getSizeAsRectangle(), false),
                   nullptr)
             << cancelledRun;
@@ -321,6 +339,252 @@ TEST_F(FrameClipboardTest, ACancelledPastePastesNothing)
         EXPECT_FALSE(floating(project).isActive());
     }
     ui.answeringWork = nullptr;
+}
+
+namespace {
+
+// A frame as bytes: size, current table and pixels.
+std::string FrameState(const TFrame* frame)
+{
+    if (frame == nullptr)
+        return "none;";
+    std::string state = std::to_string(frame->width()) + "x" + std::to_string(frame->height()) + ":";
+    const TRGBTable8& table = *frame->getRgbTablePtr();
+    state.append(reinterpret_cast<const char*>(table.data()), sizeof(table));
+    const std::vector<uint8_t> pixels = PixelsOf(*frame);
+    state.append(pixels.begin(), pixels.end());
+    return state + ";";
+}
+
+std::string PlanesState(const TFramePlanes* planes)
+{
+    if (planes == nullptr)
+        return "no planes;";
+    std::string state;
+    for (int32_t i = 1; i <= planes->frameCount(); ++i)
+        state += FrameState(planes->getFrame(fctIndexedColor, i)) + FrameState(planes->getFrame(fctAlpha, i));
+    return state;
+}
+
+// Everything a paste may change of a project: its layers and their frames,
+// the active layer, the floating selection and the history.
+std::string ProjectState(TProject& project)
+{
+    const TProjectLayerStack& stack = *project.layerStack();
+    std::string state = "active " + stack.activeLayer()->id().toStdString() + ";";
+    for (int32_t k = 0; k < stack.count(); ++k)
+        state += stack.layer(k)->id().toStdString() + ":" + PlanesState(stack.layer(k)->framePlanes());
+    const TFloatingPixelDefinition* floating = TFloatingPixelDefinition::of(project);
+    if (floating != nullptr && floating->isActive())
+        for (const auto& layer : floating->pixelData()->layers())
+            state += "floating " + layer->layerId().toStdString() + ":" + PlanesState(layer->planes());
+    const TOperationHistory& history = *TOperationHistory::of(project);
+    return state + "history " + std::to_string(history.getCount()) + "/" + std::to_string(history.getPosition());
+}
+
+std::string BrushState(const TBitmapBrush& brush)
+{
+    return "brush " + std::to_string(brush.transparentColor()) + ";" + PlanesState(&brush.framePlanes());
+}
+
+} // namespace
+
+// The members of the paste family as their commands run them, each on a
+// target of its own: Paste and Paste to new Layer(s) on a project, Paste to
+// Brush on a brush, Create from Clipboard Contents making a project, and a
+// macro's RECEIVEFRAME reading into a frame. `state` tells all that the
+// member may change.
+class PasteFamilyTest : public FrameClipboardTest
+{
+protected:
+    struct TMember
+    {
+        std::string name;
+        std::function<bool()> run;
+        std::function<std::string()> state;
+    };
+
+    std::vector<TMember> family()
+    {
+        std::vector<TMember> members;
+        for (const bool toNewLayers : {false, true}) {
+            TProject& project = makeProject(64, 48);
+            frameOf(activeLayer(project), 1).fill(TRectangle::fromValues(3, 3, 10, 10), 5);
+            members.push_back({toNewLayers ? "Paste to new Layer(s)" : "Paste",
+                               [this, &project, toNewLayers] {
+                                   std::unique_ptr<TProcessedOperation> step;
+                                   if (toNewLayers)
+                                       step = TPasteToNewLayersOperation::execute(project, clipboard,
+                                                                                  project.getSizeAsRectangle());
+                                   else
+                                       step = TPasteToFloatingSelectionOperation::execute(
+                                           project, clipboard, project.getSizeAsRectangle(), false);
+                                   if (step == nullptr)
+                                       return false;
+                                   history(project).append(std::move(step));
+                                   return true;
+                               },
+                               [&project] { return ProjectState(project); }});
+        }
+        brushes.push_back(std::make_unique<TBitmapBrush>());
+        TBitmapBrush& brush = *brushes.back();
+        brush.framePlanes().getFrame(fctIndexedColor, 1)->setPixel(4, 4, 9);
+        members.push_back({"Paste to Brush", [this, &brush] { return clipboard.pasteTo(brush); },
+                           [&brush] { return BrushState(brush); }});
+        members.push_back({"Create from Clipboard Contents", [this] { return createFromClipboard() != nullptr; },
+                           [this] { return "projects " + std::to_string(projects.size()); }});
+        frames.push_back(std::make_unique<TFrame>());
+        TFrame& frame = *frames.back();
+        frame.resize(8, 8);
+        members.push_back({"RECEIVEFRAME",
+                           [this, &frame] {
+                               return clipboard.getImageDataFromWindowsClipboard(frame, nullptr, 0, 0, 0, -1);
+                           },
+                           [&frame] { return FrameState(&frame); }});
+        return members;
+    }
+
+    // What Create from Clipboard Contents does below the windows: a project
+    // made to the details of the pixels read, which then takes them.
+    TProject* createFromClipboard()
+    {
+        TFrameClipboard::TNewProjectContent content;
+        if (!clipboard.readForNewProject(content))
+            return nullptr;
+        const TFrameClipboard::TDetails& details = content.details;
+        // Making the project is the project manager's work, not the paste's.
+        const int64_t makingStart = ThreadWorkTimeNs();
+        TProject& project = makeProject(details.width, details.height, details.frameCount);
+        const bool alpha = details.planes.contains(fctAlpha);
+        EXPECT_TRUE(!alpha || project.enableAlpha(true, 8));
+        projectMakingNs += ThreadWorkTimeNs() - makingStart;
+        project.setTransparentColorIndex(alpha ? 0 : details.transparentColorIndex);
+        EXPECT_TRUE(TFrameClipboard::pasteDataToNewProject(project, content));
+        return &project;
+    }
+
+    std::vector<std::unique_ptr<TBitmapBrush>> brushes;
+    std::vector<std::unique_ptr<TFrame>> frames;
+    int64_t projectMakingNs = 0;
+};
+
+// Each member does the work in proportion to the pixels (reading them,
+// fitting and making what it makes of them, freeing what it read) on a
+// thread of its own: the windows' thread only hands over the result,
+// another program's picture and the clipboard's own pixels alike.
+TEST_F(PasteFamilyTest, EveryMemberWorksElsewhere)
+{
+    for (const bool own : {false, true}) {
+        holdLargePicture(own);
+        for (TMember& member : family()) {
+            if (own && member.name == "RECEIVEFRAME")
+                continue;
+            SCOPED_TRACE(member.name + (own ? ", the clipboard's own pixels" : ", another program's picture"));
+            TWorkElsewhere elsewhere;
+            ui.answeringWork = std::ref(elsewhere);
+            projectMakingNs = 0;
+            const int64_t callerStart = ThreadWorkTimeNs();
+            const bool pasted = member.run();
+            const int64_t callerOwnNs =
+                ThreadWorkTimeNs() - callerStart - elsewhere.callerWaitingNs - projectMakingNs;
+            ui.answeringWork = nullptr;
+            EXPECT_TRUE(pasted);
+            EXPECT_GE(elsewhere.runs, 1);
+            // Copying the own pixels is quick next to decoding and
+            // quantising a picture: the caller's part weighs more there.
+            EXPECT_LT(callerOwnNs * (own ? 3 : 50), elsewhere.workNs)
+                << "the calling thread worked " << callerOwnNs / 1000 << " us, the work thread "
+                << elsewhere.workNs / 1000;
+            for (const std::vector<int32_t>& told : elsewhere.seen)
+                EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        }
+    }
+}
+
+// The user's Cancel, in whichever of a member's runs it comes, leaves all
+// that the member may change as it was.
+TEST_F(PasteFamilyTest, ACancelledMemberChangesNothing)
+{
+    ui.setClipboardImage(LargeForeignPicture(), QString());
+    std::vector<TMember> members = family();
+    for (size_t m = 0; m < members.size(); ++m) {
+        TMember& member = members[m];
+        SCOPED_TRACE(member.name);
+        int runs = 0;
+        int cancelledRun = 0;
+        ui.answeringWork = CancelledInRun(cancelledRun, runs);
+        // How many runs the member makes, on a target of its own.
+        ASSERT_TRUE(family()[m].run());
+        const int allRuns = runs;
+        ASSERT_GE(allRuns, 1);
+        const std::string before = member.state();
+        for (cancelledRun = 1; cancelledRun <= allRuns; ++cancelledRun) {
+            runs = 0;
+            EXPECT_FALSE(member.run()) << "cancelled in run " << cancelledRun;
+            EXPECT_EQ(runs, cancelledRun) << "it went on after the Cancel";
+            EXPECT_TRUE(member.state() == before) << "cancelled in run " << cancelledRun;
+        }
+    }
+    ui.answeringWork = nullptr;
+}
+
+// What each member makes of another program's picture is what it made
+// when it read the picture on its own: the brush's frame and the new
+// project's frame as the frame reader places the picture, the brush in the
+// picture's own colours, the project's keeping colour 0 free for its alpha.
+TEST_F(PasteFamilyTest, MembersMakeWhatTheFrameReaderMakes)
+{
+    ui.setClipboardImage(LargeForeignPicture(), QString());
+    for (const int32_t target : {-1, 0}) {
+        TFrame color;
+        TFrame alpha;
+        ASSERT_TRUE(color.resize(1600, 1200));
+        ASSERT_TRUE(alpha.resize(1600, 1200));
+        alpha.setGrayPalette(8);
+        ASSERT_TRUE(clipboard.getImageDataFromWindowsClipboard(color, &alpha, 0, 0, 0, target));
+        if (target == -1) {
+            TBitmapBrush brush;
+            // Providers and previews keep pointing to the brush's planes.
+            const TFramePlanes* planes = &brush.framePlanes();
+            ASSERT_TRUE(clipboard.pasteTo(brush));
+            EXPECT_EQ(&brush.framePlanes(), planes);
+            EXPECT_TRUE(FrameState(brush.getFrame(fctIndexedColor, 1)) == FrameState(&color));
+            EXPECT_TRUE(FrameState(brush.getFrame(fctAlpha, 1)) == FrameState(&alpha));
+        } else {
+            TProject* project = createFromClipboard();
+            ASSERT_NE(project, nullptr);
+            EXPECT_TRUE(FrameState(&frameOf(activeLayer(*project), 1)) == FrameState(&color));
+            EXPECT_TRUE(FrameState(&frameOf(activeLayer(*project), 1, fctAlpha)) == FrameState(&alpha));
+        }
+    }
+}
+
+// Undo keeps what the paste placed, so that redo hands it back without
+// copying or fitting the pixels again: redo takes a small part of the work
+// the paste did elsewhere, and gives the same pixels, tables and layers.
+TEST_F(PasteFamilyTest, ARedoOfALargePasteCopiesNothing)
+{
+    ui.setClipboardImage(LargeForeignPicture(), QString());
+    std::vector<TMember> members = family();
+    for (size_t m = 0; m < 2; ++m) {
+        TMember& member = members[m];
+        SCOPED_TRACE(member.name);
+        TWorkElsewhere elsewhere;
+        ui.answeringWork = std::ref(elsewhere);
+        ASSERT_TRUE(member.run());
+        const std::string pasted = member.state();
+        TOperationHistory& steps = history(*projects[projects.size() - 2 + m]);
+        steps.undo();
+        ASSERT_TRUE(member.state() != pasted);
+        const int64_t redoStart = ThreadWorkTimeNs();
+        steps.redo();
+        const int64_t redoNs = ThreadWorkTimeNs() - redoStart;
+        ui.answeringWork = nullptr;
+        EXPECT_EQ(elsewhere.runs, 2) << "redo handed work elsewhere";
+        EXPECT_LT(redoNs * 20, elsewhere.workNs)
+            << "redo worked " << redoNs / 1000 << " us, the paste " << elsewhere.workNs / 1000 << " us elsewhere";
+        EXPECT_TRUE(member.state() == pasted);
+    }
 }
 
 TEST_F(FrameClipboardTest, DamagedBitmapsPasteNothing)

@@ -34,10 +34,16 @@ public:
     }
     void refreshCursor() override {}
     void conversationClosed() override { ++closed; }
+    void runPaste(const std::function<void()>& paste) override
+    {
+        ++pastes;
+        paste();
+    }
 
     bool ready = true;
     int switches = 0;
     int closed = 0;
+    int pastes = 0;
 };
 
 class MacroInterpreterTest : public ::testing::Test
@@ -163,6 +169,33 @@ TEST_F(MacroInterpreterTest, TwoLinesSendTheSecondFrameToTheClipboard)
     EXPECT_EQ(CurrentProject->getFramePlane(3, fctIndexedColor)->getPixel(10, 10), 2);
     ui.clipboardImage = ui.clipboardImage.left(30);
     EXPECT_EQ(run({QStringLiteral("RECEIVEFRAME")}), QString());
+}
+
+// RECEIVEFRAME is a paste: it runs as the Edit menu's pastes run (the
+// host's one way for them), and a Cancel leaves the frame and the history
+// as they were.
+TEST_F(MacroInterpreterTest, AReceivedFrameIsAPasteThatACancelLeavesUndone)
+{
+    EXPECT_EQ(run({QStringLiteral("GOTOFRAME(2)"), QStringLiteral("SENDFRAME")}), QStringLiteral("2"));
+    const TFrame& third = *CurrentProject->getFramePlane(3, fctIndexedColor);
+    const TOperationHistory& history = *TOperationHistory::of(*CurrentProject);
+    const int32_t steps = history.getCount();
+    ui.answeringWork = [](const std::function<void(TWorkProgress& progress)>& work) {
+        TWorkProgress progress;
+        progress.stop();
+        work(progress);
+        return false;
+    };
+    EXPECT_EQ(run({QStringLiteral("GOTOFRAME(3)"), QStringLiteral("RECEIVEFRAME")}), QString());
+    ui.answeringWork = nullptr;
+    EXPECT_EQ(host.pastes, 1);
+    EXPECT_EQ(third.getPixel(10, 10), 3);
+    EXPECT_EQ(history.getCount(), steps);
+
+    EXPECT_EQ(run({QStringLiteral("RECEIVEFRAME")}), QStringLiteral("OK"));
+    EXPECT_EQ(host.pastes, 2);
+    EXPECT_EQ(third.getPixel(10, 10), 2);
+    EXPECT_EQ(history.getCount(), steps + 1);
 }
 
 TEST_F(MacroInterpreterTest, PalettesTravelAsOnePixelPictures)
