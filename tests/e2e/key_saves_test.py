@@ -56,13 +56,10 @@ class Session(save_types.Session):
     keys = KEYS
 
     def save_as(self, command, title, name, pick):
-        """Opens the dialog by its key and gives the name and the type (typing
-        in the type list goes to the next entry with that start)."""
+        """Opens the dialog by its key and gives the name with the type that
+        starts with the letters `pick` (None keeps the type the dialog shows)."""
         self.command(command)
-        self.type_name(title, self.path(name))
-        if pick:
-            self.program.xdotool('key', 'Tab')
-            self.program.xdotool('key', '--delay', '30', *pick)
+        self.type_name(title, self.path(name), pick)
         self.program.xdotool('key', 'Return')
 
     def question(self, shown, lines):
