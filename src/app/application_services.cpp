@@ -1,7 +1,9 @@
 #include "app/application_services.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -25,11 +27,13 @@
 #include "core/app_event_queue.h"
 #include "core/build_settings.h"
 #include "core/current_project.h"
+#include "core/file_commit.h"
 #include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/keyboard_shortcuts.h"
 #include "core/language.h"
 #include "core/message_timer.h"
+#include "core/open_temporary_files.h"
 #include "core/plugin_settings.h"
 #include "core/preferences.h"
 #include "core/registry_tools.h"
@@ -65,7 +69,9 @@
 #include "model/project/project_parts.h"
 #include "platform/gui/audio_player.h"
 #include "platform/gui/audio_player_loader.h"
+#include "platform/gui/display_end_watch.h"
 #include "platform/fatal_signal_guard.h"
+#include "platform/signal_rescue.h"
 #include "platform/termination_signal_guard.h"
 #include "platform/private_work_folder.h"
 #include "tools/framework/drawing_framework.h"
@@ -138,6 +144,8 @@ const TPaletteFileLoader PaletteFileLoader;
     if (!running) {
         running = true;
         try {
+            // A save the error broke off leaves none of its files.
+            RemoveOpenTemporaryFiles();
             if (TProjectManager* manager = ProjectManager())
                 manager->emergencyBackup();
         } catch (...) {
@@ -155,6 +163,10 @@ constexpr int CrashBackupTimeLimitMs = 30000;
 void WriteEmergencyBackupsBeforeTheEnd()
 {
     try {
+        // The save that was running, if any, is abandoned: its files go,
+        // and nothing of it holds the backups back.
+        RemoveOpenTemporaryFiles();
+        const TOwnFilesScope ownFiles;
         if (TProjectManager* manager = ProjectManager())
             std::fputs(EmergencyBackupReport(manager->writeEmergencyBackups()).toLocal8Bit().constData(), stderr);
     } catch (...) {
@@ -182,6 +194,18 @@ std::atomic<bool> SaveAtExit{false};
 
 // The status of a program that exit() ended while it ran.
 constexpr int EndedWhileRunningStatus = 1;
+
+// The display went: the backups are written while every object lives, and
+// the program ends at once.
+[[noreturn]] void WriteEmergencyBackupsAtDisplayEnd()
+{
+    SaveAtExit.store(false);
+    SetUiServices(nullptr);
+    WriteEmergencyBackupsBeforeTheEnd();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(EndedWhileRunningStatus);
+}
 
 void WriteEmergencyBackupsAtExit()
 {
@@ -293,6 +317,22 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
     const QString factoryData = factoryDataFolder.isEmpty() ? ProgramFolder() : factoryDataFolder;
     if (!step(QStringLiteral("write test"), CheckDocumentsFolderWritable))
         return false;
+    // Saves of several files that an earlier run could not finish are put
+    // back before anything else is saved; the user hears of them once the
+    // windows show. From now on each such save is recorded while it runs.
+    step(QStringLiteral("cut-short saves"), [] {
+        const QString folder = CombinePath(GetSettingsFolder(), QStringLiteral("commits"));
+        const QString told = PutBackCutShortCommits(folder);
+        SetFileCommitRecordFolder(folder);
+        if (!told.isEmpty()) {
+            std::fprintf(stderr, "%s\n", told.toLocal8Bit().constData());
+            QTimer::singleShot(0, QCoreApplication::instance(), [told] {
+                if (IUiServices* services = InstalledUiServices())
+                    services->showMessageDialog(told, mtWarning, {mbOK});
+            });
+        }
+        return true;
+    }, [] { SetFileCommitRecordFolder(QString()); });
     step(QStringLiteral("factory data"), [&] {
         CopyFactoryData(factoryData);
         return true;
@@ -565,8 +605,14 @@ bool TApplicationServices::startAll(const QStringList& arguments, const QString&
                                        TerminationSaveDeadlineMs, CrashBackupTimeLimitMs});
         static const bool atExitRegistered = std::atexit(WriteEmergencyBackupsAtExit) == 0;
         SaveAtExit.store(atExitRegistered);
+        // Whatever a save went on writing while the rescue ran is abandoned too.
+        SetLastActBeforeSignalEnd([] { RemoveOpenTemporaryFiles(); });
+        // The end of the display is seen before exit() where the window system tells of it.
+        WatchForDisplayEnd(WriteEmergencyBackupsAtDisplayEnd);
         return true;
     }, [this] {
+        WatchForDisplayEnd(nullptr);
+        SetLastActBeforeSignalEnd(nullptr);
         SaveAtExit.store(false);
         RemoveTerminationSignalGuard();
         RemoveFatalSignalGuard();

@@ -692,6 +692,13 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.general.error.removalNotConfirmed", u"%1 was not named in a Question of this Command, so it was not removed."},
     {u"STRING_CONST.general.error.fileNotRemoved", u"Error removing File!"},
     {u"STRING_CONST.general.error.noFileOfTheSaveChanged", u"No File of this Save was written or removed: every File is as it was."},
+    {u"STRING_CONST.general.error.notEveryFileAsItWas", u"Not every File of this Save is as it was:"},
+    {u"STRING_CONST.general.error.oldFileNotPutBack", u"%1 could not be put back as it was (%2): its old Content is in %3"},
+    {u"STRING_CONST.general.error.newFileNotRemoved", u"%1 was written by this Save and could not be removed again (%2)."},
+    // The start's word on a save that an earlier run could not finish.
+    {u"STRING_CONST.general.commitPutBack", u"A Save was cut short when the Program ended. The Files it had changed are put back as they were before it:"},
+    {u"STRING_CONST.general.commitPutBack.file", u"%1: put back as it was."},
+    {u"STRING_CONST.general.commitPutBack.newFile", u"%1: removed again, the Save had made it."},
     {u"STRING_CONST.general.error.fileNameUnreadable", u"Its Name can not be read: it holds Bytes that are no UTF-8 Text."},
     {u"STRING_CONST.general.error.fileNameBlank", u"Its Name is blank."},
     {u"STRING_CONST.general.error.folderMissing", u"Its Folder does not exist."},

@@ -1,6 +1,7 @@
 #include "core/file_gate.h"
 
 #include "core/file_utils.h"
+#include "core/open_temporary_files.h"
 #include "core/safe_file_writer.h"
 #include "core/scratch_folder.h"
 #include "core/text_table.h"
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -25,34 +27,26 @@
 
 namespace {
 
-struct TPendingWrite
-{
-    QString temporary;
-    QString target; // the file replaced, links followed
-    QString named;  // the name the writer was given
-};
-
 struct TGateState
 {
     std::mutex mutex;
-    bool armed = false;
+    std::atomic<bool> armed{false};
     std::function<QStringList()> ownFolders;
     QSet<QString> confirmed;
     QHash<QString, QStringList> saved;
     int commandDepth = 0;
-    bool transactionOpen = false;
-    std::vector<TPendingWrite> writes;
-    QStringList removals;
-    QHash<QString, int> injectedFailures;
 };
 
+// Never destroyed: the last resort at exit still passes the gate.
 TGateState& Gate()
 {
-    static TGateState state;
-    return state;
+    static TGateState* const state = new TGateState;
+    return *state;
 }
 
 thread_local int OwnFilesDepth = 0;
+// The transaction of the command running on this thread, if any.
+thread_local TFileTransaction* CurrentTransaction = nullptr;
 
 QString Normalized(const QString& fileName)
 {
@@ -88,7 +82,7 @@ bool IsInOwnFolder(const QStringList& folders, const QString& normalized)
 QString RefusalLocked(std::unique_lock<std::mutex>& lock, TGateState& gate, const QString& fileName,
                       const char* key)
 {
-    if (!gate.armed || OwnFilesDepth > 0 || !NameIsTaken(fileName) || IsInScratchFolder(fileName))
+    if (!gate.armed.load() || !NameIsTaken(fileName) || IsInScratchFolder(fileName))
         return QString();
     const QString normalized = Normalized(fileName);
     if (gate.confirmed.contains(normalized))
@@ -105,41 +99,25 @@ QString RefusalLocked(std::unique_lock<std::mutex>& lock, TGateState& gate, cons
     return GetTextFormatted(QString::fromLatin1(key), {fileName});
 }
 
-int TakeInjectedFailure(TGateState& gate, const QString& fileName)
+QStringList OwnFolders(TGateState& gate)
 {
-    return gate.injectedFailures.take(Normalized(fileName));
-}
-
-void SyncFolder(const QString& folder)
-{
-    const int handle = ::open(NativeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0)
-        return;
-    (void)::fsync(handle);
-    ::close(handle);
-}
-
-// A second name for a file about to be replaced or removed, so that a commit
-// that fails later can put it back; empty when the file system keeps no
-// second name (the change then cannot be undone).
-QString KeepAside(const QString& fileName, bool moveIt)
-{
-    for (int32_t attempt = 0; attempt < 10; ++attempt) {
-        const QString aside = TemporaryFileNameBeside(fileName);
-        const int result = moveIt ? ::rename(NativeName(fileName).constData(), NativeName(aside).constData())
-                                  : ::link(NativeName(fileName).constData(), NativeName(aside).constData());
-        if (result == 0)
-            return aside;
-        if (errno != EEXIST)
-            return QString();
+    std::function<QStringList()> ownFolders;
+    {
+        const std::lock_guard lock(gate.mutex);
+        ownFolders = gate.ownFolders;
     }
-    return QString();
+    QStringList folders;
+    for (const QString& folder : ownFolders ? ownFolders() : QStringList())
+        if (!folder.isEmpty())
+            folders << Normalized(folder);
+    return folders;
 }
 
-QString NoFileChangedText(const QString& failure, const QString& fileName, int code)
+// The program's own files go straight to disk, also while a command has a
+// transaction open.
+bool IsOwnFile(const QString& fileName)
 {
-    return FileErrorText(failure, fileName, SystemError(code)) + QStringLiteral("\r\n")
-           + GetText(QStringLiteral("STRING_CONST.general.error.noFileOfTheSaveChanged"));
+    return OwnFilesDepth > 0 || IsInScratchFolder(fileName) || IsInOwnFolder(OwnFolders(Gate()), Normalized(fileName));
 }
 
 } // namespace
@@ -163,7 +141,7 @@ TFileCommandScope::~TFileCommandScope()
         gate.confirmed.clear();
 }
 
-TOwnFilesScope::TOwnFilesScope()
+TOwnFilesScope::TOwnFilesScope() : FSuspended(std::exchange(CurrentTransaction, nullptr))
 {
     ++OwnFilesDepth;
 }
@@ -171,6 +149,7 @@ TOwnFilesScope::TOwnFilesScope()
 TOwnFilesScope::~TOwnFilesScope()
 {
     --OwnFilesDepth;
+    CurrentTransaction = FSuspended;
 }
 
 void ConfirmFilesForCommand(const QStringList& fileNames)
@@ -234,6 +213,10 @@ bool IsFileGateArmed()
 
 QString FileReplacementRefusal(const QString& fileName)
 {
+    // Checked before any lock: the last resort may run where another thread
+    // stopped for good while it held one.
+    if (OwnFilesDepth > 0)
+        return QString();
     TGateState& gate = Gate();
     std::unique_lock lock(gate.mutex);
     return RefusalLocked(lock, gate, fileName, "STRING_CONST.general.error.replacementNotConfirmed");
@@ -244,26 +227,27 @@ QString RemoveFileThroughGate(const QString& fileName)
     const QFileInfo info(fileName);
     if (!info.exists() && !info.isSymLink())
         return QString();
-    TGateState& gate = Gate();
-    {
+    if (OwnFilesDepth == 0) {
+        TGateState& gate = Gate();
         std::unique_lock lock(gate.mutex);
         const QString refusal =
             RefusalLocked(lock, gate, fileName, "STRING_CONST.general.error.removalNotConfirmed");
         if (!refusal.isEmpty())
             return refusal;
-        if (gate.transactionOpen) {
-            // A file written earlier in the same transaction is not written after all.
-            const QString normalized = Normalized(fileName);
-            std::erase_if(gate.writes, [&normalized](const TPendingWrite& write) {
-                if (Normalized(write.named) != normalized)
-                    return false;
-                ::unlink(NativeName(write.temporary).constData());
-                return true;
-            });
-            if (!gate.removals.contains(fileName))
-                gate.removals << fileName;
-            return QString();
-        }
+    }
+    if (TFileTransaction* transaction = CurrentTransaction; transaction != nullptr && !IsOwnFile(fileName)) {
+        // A file written earlier in the same transaction is not written after all.
+        const QString normalized = Normalized(fileName);
+        std::erase_if(transaction->FWrites, [&normalized](const TFileReplacement& write) {
+            if (Normalized(write.named) != normalized)
+                return false;
+            ::unlink(NativeName(write.temporary).constData());
+            ForgetTemporaryFile(write.temporary);
+            return true;
+        });
+        if (!transaction->FRemovals.contains(fileName))
+            transaction->FRemovals << fileName;
+        return QString();
     }
     if (::unlink(NativeName(fileName).constData()) == 0 || errno == ENOENT)
         return QString();
@@ -273,29 +257,31 @@ QString RemoveFileThroughGate(const QString& fileName)
 
 bool DeferToFileTransaction(const QString& temporaryFileName, const QString& target, const QString& namedTarget)
 {
-    TGateState& gate = Gate();
-    const std::lock_guard lock(gate.mutex);
-    if (!gate.transactionOpen)
+    TFileTransaction* transaction = CurrentTransaction;
+    if (transaction == nullptr || IsOwnFile(target))
         return false;
     const QString normalized = Normalized(namedTarget);
-    gate.removals.removeIf([&normalized](const QString& removal) { return Normalized(removal) == normalized; });
+    transaction->FRemovals.removeIf(
+        [&normalized](const QString& removal) { return Normalized(removal) == normalized; });
     // A file written twice in one transaction keeps its last content.
-    std::erase_if(gate.writes, [&normalized](const TPendingWrite& write) {
+    std::erase_if(transaction->FWrites, [&normalized](const TFileReplacement& write) {
         if (Normalized(write.named) != normalized)
             return false;
         ::unlink(NativeName(write.temporary).constData());
+        ForgetTemporaryFile(write.temporary);
         return true;
     });
-    gate.writes.push_back({temporaryFileName, target, namedTarget});
+    transaction->FWrites.push_back({temporaryFileName, target, namedTarget});
+    // Abandoned, not committed, should the program end before the commit.
+    RememberTemporaryFile(temporaryFileName);
     return true;
 }
 
 TFileTransaction::TFileTransaction()
 {
-    TGateState& gate = Gate();
-    const std::lock_guard lock(gate.mutex);
-    FOuter = !gate.transactionOpen;
-    gate.transactionOpen = true;
+    FOuter = CurrentTransaction == nullptr;
+    if (FOuter)
+        CurrentTransaction = this;
 }
 
 TFileTransaction::~TFileTransaction()
@@ -303,118 +289,33 @@ TFileTransaction::~TFileTransaction()
     if (!FOuter)
         return;
     cancel();
-    TGateState& gate = Gate();
-    const std::lock_guard lock(gate.mutex);
-    gate.transactionOpen = false;
+    if (CurrentTransaction == this)
+        CurrentTransaction = nullptr;
 }
 
 void TFileTransaction::cancel()
 {
     if (!FOuter)
         return;
-    TGateState& gate = Gate();
-    const std::lock_guard lock(gate.mutex);
-    for (const TPendingWrite& write : gate.writes)
+    for (const TFileReplacement& write : FWrites) {
         ::unlink(NativeName(write.temporary).constData());
-    gate.writes.clear();
-    gate.removals.clear();
+        ForgetTemporaryFile(write.temporary);
+    }
+    FWrites.clear();
+    FRemovals.clear();
 }
 
 QString TFileTransaction::commit()
 {
     if (!FOuter)
         return QString();
-    TGateState& gate = Gate();
-    std::vector<TPendingWrite> writes;
-    QStringList removals;
-    QHash<QString, int> failures;
-    {
-        const std::lock_guard lock(gate.mutex);
-        writes = std::exchange(gate.writes, {});
-        removals = std::exchange(gate.removals, {});
-        for (const TPendingWrite& write : writes)
-            if (const int code = TakeInjectedFailure(gate, write.target))
-                failures.insert(write.target, code);
-        for (const QString& removal : removals)
-            if (const int code = TakeInjectedFailure(gate, removal))
-                failures.insert(removal, code);
-    }
-
-    // Each change done so far, with how to undo it.
-    struct TDone
-    {
-        QString fileName;
-        QString aside; // the old file's second name; empty: the file was new
-    };
-    std::vector<TDone> done;
-    QString error;
-    size_t next = 0;
-    for (; next < writes.size() && error.isEmpty(); ++next) {
-        const TPendingWrite& write = writes[next];
-        const bool existed = QFileInfo::exists(write.target);
-        const QString aside = existed ? KeepAside(write.target, false) : QString();
-        int code = failures.value(write.target);
-        if (code == 0 && ::rename(NativeName(write.temporary).constData(), NativeName(write.target).constData()) != 0)
-            code = errno;
-        if (code != 0) {
-            if (!aside.isEmpty())
-                ::unlink(NativeName(aside).constData());
-            error = NoFileChangedText(GetText(QStringLiteral("STRING_CONST.001F")), write.named, code);
-            break;
-        }
-        done.push_back({write.target, aside});
-    }
-    const size_t writesDone = done.size();
-    for (const QString& removal : removals) {
-        if (!error.isEmpty())
-            break;
-        int code = failures.value(removal);
-        QString aside;
-        if (code == 0) {
-            aside = KeepAside(removal, true);
-            if (aside.isEmpty() && errno != ENOENT)
-                code = errno;
-        }
-        if (code != 0) {
-            error = NoFileChangedText(GetText(QStringLiteral("STRING_CONST.general.error.fileNotRemoved")), removal,
-                                      code);
-            break;
-        }
-        if (!aside.isEmpty())
-            done.push_back({removal, aside});
-    }
-
-    if (!error.isEmpty()) {
-        // Back to where the command started, newest change first.
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            if (it->aside.isEmpty())
-                ::unlink(NativeName(it->fileName).constData());
-            else
-                (void)::rename(NativeName(it->aside).constData(), NativeName(it->fileName).constData());
-        }
-        for (size_t i = next; i < writes.size(); ++i)
-            ::unlink(NativeName(writes[i].temporary).constData());
+    const std::vector<TFileReplacement> writes = std::exchange(FWrites, {});
+    const QStringList removals = std::exchange(FRemovals, {});
+    const QString error = CommitFileChanges(writes, removals);
+    if (!error.isEmpty())
         return error;
-    }
-
-    QSet<QString> folders;
-    for (const TDone& change : done) {
-        if (!change.aside.isEmpty())
-            ::unlink(NativeName(change.aside).constData());
-        folders.insert(QFileInfo(change.fileName).absolutePath());
-    }
-    for (const QString& folder : folders)
-        SyncFolder(folder);
-    for (size_t i = 0; i < writesDone; ++i)
-        FWritten << writes[i].named;
-    for (const QString& removal : removals)
-        FRemoved << removal;
+    for (const TFileReplacement& write : writes)
+        FWritten << write.named;
+    FRemoved << removals;
     return QString();
-}
-
-void InjectCommitFailureForTesting(const QString& fileName, int errorNumber)
-{
-    TGateState& gate = Gate();
-    const std::lock_guard lock(gate.mutex);
-    gate.injectedFailures.insert(Normalized(fileName), errorNumber);
 }

@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
+
+#include "core/file_commit.h"
 
 // The one door through which the program replaces or removes a file. Every
 // safe write (core/safe_file_writer.h) and every removal of a file a save no
@@ -33,8 +36,12 @@ public:
 };
 
 // A file the program keeps for itself (a backup copy beside a project, a
-// settings file outside its folders) passes the gate untold while one lives
-// on the thread.
+// settings file outside its folders, an emergency backup) passes the gate
+// untold while one lives on the thread, and goes straight to disk: a
+// transaction the thread has open is left aside until the scope ends, so the
+// program's last resort never waits for the command it interrupted.
+class TFileTransaction;
+
 class TOwnFilesScope
 {
 public:
@@ -43,6 +50,9 @@ public:
 
     TOwnFilesScope(const TOwnFilesScope&) = delete;
     TOwnFilesScope& operator=(const TOwnFilesScope&) = delete;
+
+private:
+    TFileTransaction* FSuspended;
 };
 
 // The files the running command may replace or remove: those the user agreed
@@ -76,11 +86,14 @@ QString FileReplacementRefusal(const QString& fileName);
 // naming the file and the system's reason.
 QString RemoveFileThroughGate(const QString& fileName);
 
-// All or none: while a transaction is open, every safe write of any thread
-// leaves its finished file under its temporary name and every removal waits;
-// `commit` then puts them all in place at once. A transaction destroyed
-// without a commit, or one whose commit fails, leaves every file as it was.
-// Transactions do not nest: an inner one joins the outer, whose commit counts.
+// All or none: while a transaction is open, every safe write of the command
+// that opened it leaves its finished file under its temporary name and every
+// removal waits; `commit` then puts them all in place at once. A transaction
+// destroyed without a commit, or one whose commit fails, leaves every file as
+// it was. A transaction belongs to the thread that opened it: the program's
+// own files (backups, their record, settings, scratch files), and whatever
+// another thread writes, are written straight through meanwhile. Transactions
+// do not nest: an inner one joins the outer, whose commit counts.
 class TFileTransaction
 {
 public:
@@ -90,10 +103,12 @@ public:
     TFileTransaction(const TFileTransaction&) = delete;
     TFileTransaction& operator=(const TFileTransaction&) = delete;
 
-    // Puts every written file in place and removes the files to remove. On a
-    // failure the files already replaced or removed are put back, and the
-    // text names the file that failed, the system's reason, and says that no
-    // file was changed. Empty on success (and for an inner transaction).
+    // Puts every written file in place and removes the files to remove (see
+    // core/file_commit.h). On a failure the files already replaced or removed
+    // are put back, and the text names the file that failed, the system's
+    // reason, and says that no file was changed, or which file was not put
+    // back and where its old content lies. Empty on success (and for an
+    // inner transaction).
     QString commit();
     // Drops every temporary file: nothing changes.
     void cancel();
@@ -103,16 +118,17 @@ public:
     QStringList filesRemoved() const { return FRemoved; }
 
 private:
+    friend bool DeferToFileTransaction(const QString&, const QString&, const QString&);
+    friend QString RemoveFileThroughGate(const QString&);
+
     bool FOuter = false;
+    std::vector<TFileReplacement> FWrites;
+    QStringList FRemovals;
     QStringList FWritten;
     QStringList FRemoved;
 };
 
-// For the safe writers: true when an open transaction takes the finished
-// temporary file (synced and closed) to put it in place at its commit.
-// `namedTarget` is the name the writer was given (a link's own name).
+// For the safe writers: true when an open transaction of the calling thread
+// takes the finished temporary file (synced and closed) to put it in place at
+// its commit. `namedTarget` is the name the writer was given (a link's own name).
 bool DeferToFileTransaction(const QString& temporaryFileName, const QString& target, const QString& namedTarget);
-
-// Tests: the next rename or removal of this file by a transaction's commit
-// fails with this error number (a file that cannot be replaced).
-void InjectCommitFailureForTesting(const QString& fileName, int errorNumber);

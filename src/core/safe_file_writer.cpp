@@ -2,6 +2,7 @@
 
 #include "core/file_gate.h"
 #include "core/file_utils.h"
+#include "core/open_temporary_files.h"
 #include "core/scratch_folder.h"
 #include "core/text_table.h"
 #include "platform/process_launcher.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -198,6 +198,7 @@ bool TSafeFileWriter::open()
             (void)::flock(handle, LOCK_EX | LOCK_NB);
             FHandle = handle;
             FTemporary = temporary;
+            RememberTemporaryFile(temporary);
             TakeOverPermissions(handle, FReplaced);
             return true;
         }
@@ -267,7 +268,10 @@ QString TSafeFileWriter::commit()
         return FError;
     }
     const int handle = std::exchange(FHandle, -1);
-    FError = PutInPlace(handle, std::exchange(FTemporary, QString()), FReplaced, FTarget);
+    const QString temporary = std::exchange(FTemporary, QString());
+    // From here on the file is renamed, removed or the transaction's.
+    ForgetTemporaryFile(temporary);
+    FError = PutInPlace(handle, temporary, FReplaced, FTarget);
     return FError;
 }
 
@@ -275,8 +279,11 @@ void TSafeFileWriter::cancel()
 {
     if (FHandle >= 0)
         ::close(std::exchange(FHandle, -1));
-    if (!FTemporary.isEmpty())
-        ::unlink(NativeName(std::exchange(FTemporary, QString())).constData());
+    if (!FTemporary.isEmpty()) {
+        const QString temporary = std::exchange(FTemporary, QString());
+        ::unlink(NativeName(temporary).constData());
+        ForgetTemporaryFile(temporary);
+    }
 }
 
 QString WriteFileReplacing(const QString& targetFileName, const QByteArray& content)
@@ -321,18 +328,46 @@ QString TemporaryFileNameBeside(const QString& targetFileName)
     return target.left(nameStart) + name + ending;
 }
 
+namespace {
+
+// The owner's process id of a temporary file name "NAME.~PID-0a1b2c3d.tmp";
+// 0 for a name of the older form "NAME.~0a1b2c3d.tmp"; -1 for any other name.
+// Read without static objects: the clean-up may run while the program ends.
+qint64 TemporaryFileOwner(const QString& name)
+{
+    const auto isHex = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); };
+    if (!name.endsWith(QLatin1String(".tmp")) || name.size() < 15)
+        return -1;
+    const qsizetype hexStart = name.size() - 12;
+    for (qsizetype i = hexStart; i < hexStart + 8; ++i)
+        if (!isHex(name[i]))
+            return -1;
+    const QChar before = name[hexStart - 1];
+    if (before == u'~')
+        return hexStart >= 3 && name[hexStart - 2] == u'.' ? 0 : -1;
+    if (before != u'-')
+        return -1;
+    qsizetype digits = hexStart - 1;
+    while (digits > 0 && name[digits - 1].isDigit() && name[digits - 1].unicode() < 128)
+        --digits;
+    const qsizetype count = hexStart - 1 - digits;
+    if (count < 1 || count > 10 || digits < 3 || name[digits - 1] != u'~' || name[digits - 2] != u'.')
+        return -1;
+    return name.mid(digits, count).toLongLong();
+}
+
+} // namespace
+
 int32_t RemoveAbandonedTemporaryFiles(const QString& folder)
 {
-    static const QRegularExpression owned(QStringLiteral("^.+\\.~(\\d{1,10})-[0-9a-f]{8}\\.tmp$"));
-    static const QRegularExpression unowned(QStringLiteral("^.+\\.~[0-9a-f]{8}\\.tmp$"));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     int32_t removed = 0;
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = owned.match(name);
-        const bool ownerNamed = match.hasMatch();
-        if (!ownerNamed && !unowned.match(name).hasMatch())
+        const qint64 owner = TemporaryFileOwner(name);
+        if (owner < 0)
             continue;
-        if (ownerNamed && IsProcessRunning(match.captured(1).toLongLong()))
+        const bool ownerNamed = owner > 0;
+        if (ownerNamed && IsProcessRunning(owner))
             continue;
         const QByteArray path = NativeName(folder + u'/' + name);
         const int handle = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

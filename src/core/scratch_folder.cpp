@@ -20,16 +20,17 @@ namespace {
 constexpr qint64 UnownedFolderAgeSeconds = 60 * 60;
 
 // Saves may run beside the user-interface thread, so the list is guarded.
+// Neither is ever destroyed: the emergency backups at exit still save.
 std::mutex& ScratchFoldersGuard()
 {
-    static std::mutex guard;
-    return guard;
+    static std::mutex* const guard = new std::mutex;
+    return *guard;
 }
 
 std::vector<QString>& ScratchFolders()
 {
-    static std::vector<QString> folders;
-    return folders;
+    static std::vector<QString>* const folders = new std::vector<QString>;
+    return *folders;
 }
 
 QString CleanAbsolutePath(const QString& path)

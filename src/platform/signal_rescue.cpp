@@ -15,6 +15,7 @@ namespace {
 
 // The thread that runs the rescue; 0 until a signal asked for one.
 std::atomic<pid_t> RescuingThread{0};
+std::atomic<TSignalRescue> LastAct{nullptr};
 
 int64_t MonotonicMs()
 {
@@ -88,8 +89,15 @@ void RescueInCopy(TSignalRescue rescue, int timeLimitMs)
     }
 }
 
+void SetLastActBeforeSignalEnd(TSignalRescue act)
+{
+    LastAct.store(act);
+}
+
 void EndWithSignal(int signalNumber)
 {
+    if (const TSignalRescue act = LastAct.exchange(nullptr))
+        act();
     struct sigaction fallback{};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);

@@ -17,6 +17,11 @@ pid_t ClaimRescue();
 // end a desktop session do not end it early (its own time limit does).
 void RescueInCopy(TSignalRescue rescue, int timeLimitMs);
 
+// What the process does right before a signal ends it, after the rescue:
+// threads that went on meanwhile may have left files half done. Must be
+// safe in a signal handler. Null for nothing.
+void SetLastActBeforeSignalEnd(TSignalRescue act);
+
 // Ends the process by the signal's default action: status and core dump as
-// if no handler had been there.
+// if no handler had been there. The last act (above) runs first.
 [[noreturn]] void EndWithSignal(int signalNumber);

@@ -490,8 +490,10 @@ QString TProjectManager::save(TProject& project, const QString& fileName, bool u
 
 QString TProjectManager::saveProject(TProject& project, const QString& fileName, bool updateProjectFileName)
 {
-    // What an earlier save that was killed left beside the file.
-    RemoveAbandonedTemporaryFiles(QFileInfo(fileName).absolutePath());
+    // What an earlier save that was killed left beside the file; not while
+    // the program's last resort runs, which does nothing it need not do.
+    if (!FWritingEmergencyBackups)
+        RemoveAbandonedTemporaryFiles(QFileInfo(fileName).absolutePath());
     // Backups belong to normal saves: a failed copy stops the save before the
     // project file is touched.
     if (updateProjectFileName) {
