@@ -32,6 +32,7 @@ DATA_FOLDER = 'Tessary - V8'
 # How long the program may take to end after its X server went; saving the
 # small project takes a fraction of it.
 X_SERVER_END_LIMIT = 2.0
+DISPLAY_END_RUNS = 3
 
 
 def work_view(image):
@@ -217,11 +218,34 @@ def blocked_data_folder(arguments, workspace, display):
         program.close()
 
 
-def x_server_end(arguments, workspace, unsaved):
+def opens_told_backup(arguments, home, backup, project):
+    """A start in the home tells of the backup with its project, and Yes
+    opens it."""
+    display = e2e.VirtualDisplay()
+    program = e2e.Program(display, arguments.tessary, ['-l'], home)
+    try:
+        program.wait_for_window()
+        folder, name = os.path.split(backup)
+        expected = (f'\n{folder}\n', f'\n{name} ({project})\n')
+        e2e.wait_until(lambda: all(part in e2e.debug_log(program).replace('\r', '') for part in expected), 30,
+                       f'the next start did not tell of {name}:\n{e2e.debug_log(program)}', program)
+        e2e.wait_until(lambda: e2e.boxes_and_main_window(program), 30, 'the box did not show', program)
+        box = min(e2e.boxes_and_main_window(program), key=lambda window: e2e.window_geometry(program, window)[2] *
+                  e2e.window_geometry(program, window)[3])
+        program.xdotool('windowfocus', '--sync', box)
+        program.xdotool('key', 'Return')
+        # The opened backup goes by its project's name until it is saved.
+        program.wait_for_window(r'^Tessary - .*' + re.escape(project))
+    finally:
+        program.close()
+        display.close()
+
+
+def x_server_end(arguments, workspace, unsaved, run=0):
     """The X server killed under the program: it ends by itself at once,
     with a failure status and not by a signal; with unsaved work the backup
-    holds the stroke."""
-    name = 'X-server-end' if unsaved else 'X-server-end-saved'
+    holds the stroke, and the next start tells of it and opens it."""
+    name = (f'X-server-end-{run}' if unsaved else 'X-server-end-saved')
     home = os.path.join(workspace, f'home-{name}')
     display = e2e.VirtualDisplay()
     try:
@@ -245,13 +269,15 @@ def x_server_end(arguments, workspace, unsaved):
             # A sanitizer that caught a fault of the tear-down ends the program with 1 as well.
             with open(os.path.join(home, 'tessary.log'), errors='replace') as log:
                 output = log.read()
-            if 'Sanitizer' in output or 'runtime error:' in output:
+            if 'Sanitizer' in output or 'runtime error:' in output or 'invalid QRegularExpression' in output:
                 raise e2e.E2eFailure(f'{name}: the program ended by a fault\n{program.output()}')
             backup = find_in_home(home, FIRST_BACKUP)
             if unsaved:
                 if backup is None:
                     raise e2e.E2eFailure(f'{name} left no emergency backup\n{program.output()}')
                 expect_stroke(arguments, backup, name)
+                program.close()
+                opens_told_backup(arguments, home, backup, f'white-{name}.tsr')
             elif backup is not None:
                 raise e2e.E2eFailure(f'{name} wrote a backup with nothing unsaved')
         finally:
@@ -289,8 +315,10 @@ def test(arguments, workspace):
         blocked_data_folder(arguments, workspace, display)
     finally:
         display.close()
-    # Displays of their own, which the test ends under the program.
-    x_server_end(arguments, workspace, unsaved=True)
+    # Displays of their own, which the test ends under the program; the end
+    # of a display with unsaved work a few times, as it once hung now and then.
+    for run in range(DISPLAY_END_RUNS):
+        x_server_end(arguments, workspace, unsaved=True, run=run)
     x_server_end(arguments, workspace, unsaved=False)
 
 
