@@ -1,6 +1,7 @@
 #include "app/update_checker.h"
 
 #include "core/build_settings.h"
+#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/message_dialog_types.h"
@@ -93,6 +94,8 @@ void TUpdateChecker::readStoredResults()
 
 bool TUpdateChecker::saveFile(const QString& fileName, const QByteArray& content)
 {
+    // The program's own files, written straight through whatever command runs.
+    const TOwnFilesScope ownFiles;
     TSafeFileWriter writer(fileName);
     if (!writer.open() || !writer.write(content))
         return false;

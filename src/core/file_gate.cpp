@@ -99,25 +99,13 @@ QString RefusalLocked(std::unique_lock<std::mutex>& lock, TGateState& gate, cons
     return GetTextFormatted(QString::fromLatin1(key), {fileName});
 }
 
-QStringList OwnFolders(TGateState& gate)
-{
-    std::function<QStringList()> ownFolders;
-    {
-        const std::lock_guard lock(gate.mutex);
-        ownFolders = gate.ownFolders;
-    }
-    QStringList folders;
-    for (const QString& folder : ownFolders ? ownFolders() : QStringList())
-        if (!folder.isEmpty())
-            folders << Normalized(folder);
-    return folders;
-}
-
 // The program's own files go straight to disk, also while a command has a
-// transaction open.
+// transaction open: those it writes under a TOwnFilesScope and its scratch
+// files. Its own folders hold the user's palettes and patterns too, whose
+// saves stay all or nothing.
 bool IsOwnFile(const QString& fileName)
 {
-    return OwnFilesDepth > 0 || IsInScratchFolder(fileName) || IsInOwnFolder(OwnFolders(Gate()), Normalized(fileName));
+    return OwnFilesDepth > 0 || IsInScratchFolder(fileName);
 }
 
 } // namespace
