@@ -14,7 +14,6 @@
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
-#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/recent_files.h"
@@ -181,7 +180,7 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
             return notWritten;
         }
         const TSaveFiles files = candidate.getSaveFilesByExport(settings);
-        if (!ConfirmSaveFiles(files, withDialog, target))
+        if (!ConfirmSaveFiles(files, withDialog, project))
             return notWritten;
         candidate.setTransparentColor(
             project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
@@ -192,7 +191,7 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
                 const TBusyCursorScope hourglass;
                 return candidate.writeImage(frameIndex, settings);
             },
-            files, written);
+            files, written, &project);
         if (error.isEmpty())
             return TChosenFile::write;
         ShowErrorMessage(error);
@@ -226,8 +225,6 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
     rebuildRecentFilesMenu();
     frame->imageFileName = mainFileWritten ? file : QString();
     frame->imageFileType = writer->getFileTypeId();
-    if (mainFileWritten)
-        RecordSavedFiles(file, written);
     PostFileNamingChanged(project);
     FLastExportLosses = ExportLosses(project, 1, alphaInSideFile);
     if (!project.hasProjectFile() && FLastExportLosses.none())
@@ -271,7 +268,7 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
             return notWritten;
         }
         const TSaveFiles files = candidate.getSaveFilesByExport();
-        if (!ConfirmSaveFiles(files, withDialog, target))
+        if (!ConfirmSaveFiles(files, withDialog, project))
             return notWritten;
         // A type picked in the dialog asks its own options again.
         if (withDialog) {
@@ -294,7 +291,7 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
                 const TBusyCursorScope hourglass;
                 return candidate.writeAnimation();
             },
-            files, written);
+            files, written, &project);
         if (error.isEmpty())
             return TChosenFile::write;
         ShowErrorMessage(error);
@@ -333,8 +330,6 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
     const bool mainFileWritten = written.contains(file);
     project.animationFileName = mainFileWritten ? file : QString();
     project.animationFileType = writer->getFileTypeId();
-    if (mainFileWritten)
-        RecordSavedFiles(file, written);
     PostFileNamingChanged(project);
     if (mainFileWritten && (settings.flattenLayers || LayersWithPixels(project, settings.layerSelection) == 1))
         AddRecentFile(file);
@@ -421,7 +416,7 @@ void TMainForm::saveAsSingleImagesCommand()
                 }
                 return QString();
             },
-            seriesFiles, written);
+            seriesFiles, written, project);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
             continue;
@@ -432,12 +427,8 @@ void TMainForm::saveAsSingleImagesCommand()
             TFrameSettings* frameSettings = project->timeLine()->getFrameSettings(frame);
             if (frameSettings == nullptr)
                 continue;
-            bind(file);
-            const QStringList frameFiles = writer->getSaveFilesByExport(settings).written;
             frameSettings->imageFileName = written.contains(file) ? file : QString();
             frameSettings->imageFileType = writer->getFileTypeId();
-            if (written.contains(file))
-                RecordSavedFiles(file, frameFiles);
         }
         break;
     }
