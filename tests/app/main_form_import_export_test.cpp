@@ -1204,9 +1204,11 @@ TEST_F(MainFormGatedSaveTest, AStoredNameIsOnlyAFileTheSaveWrote)
     }
 }
 
-// A save by its key replaces unasked only what the last confirmed save under
+// A save by its key replaces unasked only what the project's last save under
 // its name wrote. Any other file it would replace or remove is named first;
-// No leaves every file as it was, Yes writes.
+// No leaves every file as it was, Yes writes. Export settings that write the
+// layers apart would not write the file the title names: the key shows the
+// save's dialog, and Cancel leaves every file as it was.
 TEST_F(MainFormGatedSaveTest, ASaveByItsKeyAsksBeforeReplacingAFileItsLastSaveDidNotWrite)
 {
     struct TKeyCase
@@ -1218,7 +1220,7 @@ TEST_F(MainFormGatedSaveTest, ASaveByItsKeyAsksBeforeReplacingAFileItsLastSaveDi
         const char* typeList;
         const char* typeId;
         QStringList users;  // the user's files beside it afterwards
-        bool perLayer;      // the key save writes the layers apart
+        bool perLayer;      // the settings write the layers apart
     };
     const TKeyCase cases[] = {
         {"walk", "walk.gif", "miSaveAnimationAs", "miSaveAnimation", "animations", "gif",
@@ -1246,6 +1248,20 @@ TEST_F(MainFormGatedSaveTest, ASaveByItsKeyAsksBeforeReplacingAFileItsLastSaveDi
         project->frameExportSettings.flattenLayers = !test.perLayer;
         clearShown();
         const size_t dialogs = requests.size();
+        if (test.perLayer) {
+            chosenFiles.clear();
+            chosenFile.reset();
+            run(test.key);
+            ASSERT_EQ(requests.size(), dialogs + 1);
+            EXPECT_EQ(requests.back().fileName, name);
+            EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+            for (size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ(bytesOf(users[qsizetype(i)]), before[i]) << users[qsizetype(i)].toStdString();
+            EXPECT_EQ(test.key == QByteArray("miSaveImage") ? project->getActiveFrameSettings()->imageFileName
+                                                            : project->animationFileName,
+                      main);
+            continue;
+        }
         ui->messageAnswers = {mrNo};
         answers = {mrNo};
         run(test.key);
@@ -1262,11 +1278,7 @@ TEST_F(MainFormGatedSaveTest, ASaveByItsKeyAsksBeforeReplacingAFileItsLastSaveDi
         answers = {mrYes};
         run(test.key);
         EXPECT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
-        if (test.perLayer)
-            for (size_t i = 0; i < before.size(); ++i)
-                EXPECT_NE(bytesOf(users[qsizetype(i)]), before[i]) << users[qsizetype(i)].toStdString();
-        else
-            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tc.alpha.png"))));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tc.alpha.png"))));
     }
 }
 

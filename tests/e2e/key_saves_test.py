@@ -2,7 +2,8 @@
 """Saves by their keys replace unasked only what their project last wrote
 there; a file a save removes is told as removed; a save one of whose files
 cannot be replaced writes none of them; layers of one name are not written
-over each other. Four starts.
+over each other; a key save that would not write the file it names shows its
+dialog. Four starts.
 
 First, a project "ml" of two layers whose export settings make a file per
 layer, beside the user's own ml.gif. Save Animation as a GIF named ml writes
@@ -14,7 +15,9 @@ closes: ml.gif is still byte-identical. The user's own ro-Layer 1.gif and ro-Lay
 second immutable (chattr +i): Save Animation as "ro" names both, one a line,
 and Return (Yes) shows an error naming ro-Layer 2.gif and saying that no
 file changed; OK brings "Save Animation" back, and both files are as they
-were.
+were. "Create File per Layer" is now left in the export settings: Save Image
+by its key on the frame whose picture the flattened series wrote shows "Save
+Image", as it would not write that picture, and Escape writes nothing.
 
 Second, a project of two layers saved flattened. Save Image as a 24/32-bit
 PNG named "flat" beside the user's flat.pal and flat.alpha.png: the question
@@ -170,6 +173,19 @@ def per_layer_saves(arguments, workspace):
         for name in ('ml.gif', 'ro-Layer 1.gif', 'ro-Layer 2.gif'):
             if after[name] != before[name]:
                 raise e2e.E2eFailure(f'{name} was changed')
+
+        # "Create File per Layer" is left in the shared export settings, and
+        # the frame's stored picture is the series' flattened one: a save by
+        # its key would not write that file, so it shows its dialog, and
+        # Escape writes nothing.
+        shown = len(messages(program))
+        session.command('miSaveImage')
+        session.close_dialog('^Save Image$')
+        e2e.unchanged_for(lambda: (len(messages(program)), sorted(e2e.file_contents(workspace))), 2, 10,
+                          'a save went on after Escape', program)
+        if len(messages(program)) != shown or e2e.file_contents(workspace) != after:
+            raise e2e.E2eFailure(f'the key save wrote {sorted(set(e2e.file_contents(workspace)) - set(after))} '
+                                 f'and said {messages(program)[shown:]}')
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')
     finally:
