@@ -26,12 +26,13 @@ TFileIdentity IdentityOf(const QString& file)
     return FileIdentityOfName(Key(file));
 }
 
-// The files a save of the project by its key writes again.
+// The files that hold the project's work: its project file, or, without
+// one, the animation and the pictures it was opened from or saved to.
 QStringList SavedUnder(const TProject& project)
 {
     QStringList names;
     if (project.hasProjectFile() && QFileInfo(project.fileName()).isAbsolute())
-        names << project.fileName();
+        return {project.fileName()};
     if (!project.animationFileName.isEmpty())
         names << project.animationFileName;
     if (const TTimeLine* timeLine = project.timeLine())

@@ -45,6 +45,6 @@ TFilesLeftByProjects& FilesLeftByProjects();
 
 // After a save of `writer` (none for a save of no project's) put these files
 // in place: they hold what it left, and every other project of `open` saved
-// under one of them (its project file, its animation, a frame's picture) has
-// its work in no file now and is marked unsaved.
+// under one of them (its project file, or without one its animation or a
+// frame's picture) has its work in no file now and is marked unsaved.
 void TakeOverSavedFiles(const TProjectManager* open, const TProject* writer, const QStringList& files);

@@ -108,19 +108,25 @@ TEST_F(FilesLeftByProjectsTest, AProjectSavedOverAnotherOnesFileMarksThatOneUnsa
     EXPECT_FALSE(FilesLeftByProjects().leftAsIs(first, same));
     EXPECT_TRUE(FilesLeftByProjects().leftAsIs(second, same));
 
-    // The same for a picture or an animation a project is saved under.
-    const QString picture = path(QStringLiteral("picture.png"));
-    const QString animation = path(QStringLiteral("walk.gif"));
-    writeAll(picture, "second's picture");
-    writeAll(animation, "elsewhere's animation");
-    second.getActiveFrameSettings()->imageFileName = picture;
-    elsewhere.animationFileName = QDir(folder.path()).filePath(QStringLiteral("./walk.gif"));
-    second.setUnsavedChanges(false);
-    TakeOverSavedFiles(manager.get(), &first, {picture});
-    EXPECT_TRUE(second.unsavedChanges());
+    // The same for the picture or the animation a project without a project
+    // file is saved under. One with a project file keeps its work there.
+    TProject& picture = *manager->createNewProject(4, 4, 1, false, false);
+    TProject& animation = *manager->createNewProject(4, 4, 2, false, false);
+    const QString png = path(QStringLiteral("picture.png"));
+    const QString gif = path(QStringLiteral("walk.gif"));
+    writeAll(png, "a picture");
+    writeAll(gif, "an animation");
+    picture.getActiveFrameSettings()->imageFileName = png;
+    elsewhere.getActiveFrameSettings()->imageFileName = png;
+    animation.animationFileName = QDir(folder.path()).filePath(QStringLiteral("./walk.gif"));
+    for (TProject* project : {&picture, &animation})
+        project->setUnsavedChanges(false);
+    TakeOverSavedFiles(manager.get(), &first, {png});
+    EXPECT_TRUE(picture.unsavedChanges());
+    EXPECT_FALSE(animation.unsavedChanges());
     EXPECT_FALSE(elsewhere.unsavedChanges());
-    TakeOverSavedFiles(manager.get(), nullptr, {animation});
-    EXPECT_TRUE(elsewhere.unsavedChanges());
+    TakeOverSavedFiles(manager.get(), nullptr, {gif});
+    EXPECT_TRUE(animation.unsavedChanges());
 }
 
 } // namespace
