@@ -20,6 +20,7 @@
 #include "model/project/project.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "model/tilemap/tile_map_operation_broker.h"
+#include "projectio/files_left_by_projects.h"
 #include "projectio/project_preset.h"
 
 const QString TProjectManager::KindSettings = QStringLiteral("tsr");
@@ -119,6 +120,8 @@ int32_t TProjectManager::findIdOfAnyOther(const TProject* project) const
 void TProjectManager::deleteProject(TProject* project)
 {
     std::unique_ptr<TProject> extracted = extractProject(project);
+    if (extracted != nullptr)
+        FilesLeftByProjects().forget(*extracted);
 }
 
 std::unique_ptr<TProject> TProjectManager::extractProject(TProject* project)

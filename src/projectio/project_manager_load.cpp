@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "core/app_event_queue.h"
-#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/ini_file.h"
 #include "core/preferences.h"
@@ -37,6 +36,7 @@
 #include "projectio/base_tile_settings_file_io.h"
 #include "projectio/brush_container.h"
 #include "projectio/drawing_aid_settings_io.h"
+#include "projectio/files_left_by_projects.h"
 #include "projectio/project_entry_limits.h"
 #include "projectio/project_file_formats.h"
 #include "projectio/project_manager.h"
@@ -900,9 +900,9 @@ TProject* TProjectManager::load(const QString& projectFileName, bool processTile
     AddRecentFile(projectFileName);
     // Saving it again by its name replaces what was opened; a legacy project
     // also loses the side files read with it.
-    RecordSavedFiles(projectFileName, kind == KindSettings
-                                          ? QStringList{projectFileName} + LegacyProjectSideFiles(projectFileName)
-                                          : QStringList{projectFileName});
+    FilesLeftByProjects().rememberOpened(*project, kind == KindSettings ? QStringList{projectFileName}
+                                                                          + LegacyProjectSideFiles(projectFileName)
+                                                                    : QStringList{projectFileName});
     if (!reader.hadError()) {
         if (!project->layerStack()->isAllLayerProjectsLoaded())
             loadAdditionalLayerProjects(*project);

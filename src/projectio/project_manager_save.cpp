@@ -27,6 +27,7 @@
 #include "projectio/base_tile_settings_file_io.h"
 #include "projectio/brush_container.h"
 #include "projectio/drawing_aid_settings_io.h"
+#include "projectio/files_left_by_projects.h"
 #include "projectio/project_file_formats.h"
 #include "projectio/project_manager.h"
 #include "projectio/project_settings_keys.h"
@@ -535,8 +536,10 @@ QString TProjectManager::saveProject(TProject& project, const QString& fileName,
     const QStringList legacy = LegacyProjectSideFiles(fileName);
     for (const QString& side : legacy)
         (void)RemoveFileThroughGate(side);
-    // What a later save under this name may replace without asking.
-    RecordSavedFiles(fileName, QStringList{fileName} + legacy);
+    // What a later save of this project by its key may replace without
+    // asking. A backup in the program's own folder is no save of the user's.
+    if (!FWritingEmergencyBackups)
+        TakeOverSavedFiles(this, &project, {fileName});
     if (updateProjectFileName) {
         project.setFileName(fileName);
         if (TTileMapEngine* engine = TTileMapEngine::of(project))

@@ -49,6 +49,7 @@
 #include "model/project/time_line.h"
 #include "platform/known_folders.h"
 #include "platform/pngio_binding.h"
+#include "projectio/files_left_by_projects.h"
 #include "projectio/project_manager.h"
 #include "support/fake_ui_services.h"
 #include "support/special_files.h"
@@ -1203,9 +1204,11 @@ TEST_F(MainFormGatedSaveTest, AStoredNameIsOnlyAFileTheSaveWrote)
     }
 }
 
-// A save by its key replaces unasked only what the last confirmed save under
+// A save by its key replaces unasked only what the project's last save under
 // its name wrote. Any other file it would replace or remove is named first;
-// No leaves every file as it was, Yes writes.
+// No leaves every file as it was, Yes writes. Export settings that write the
+// layers apart would not write the file the title names: the key shows the
+// save's dialog, and Cancel leaves every file as it was.
 TEST_F(MainFormGatedSaveTest, ASaveByItsKeyAsksBeforeReplacingAFileItsLastSaveDidNotWrite)
 {
     struct TKeyCase
@@ -1217,7 +1220,7 @@ TEST_F(MainFormGatedSaveTest, ASaveByItsKeyAsksBeforeReplacingAFileItsLastSaveDi
         const char* typeList;
         const char* typeId;
         QStringList users;  // the user's files beside it afterwards
-        bool perLayer;      // the key save writes the layers apart
+        bool perLayer;      // the settings write the layers apart
     };
     const TKeyCase cases[] = {
         {"walk", "walk.gif", "miSaveAnimationAs", "miSaveAnimation", "animations", "gif",
@@ -1245,6 +1248,20 @@ TEST_F(MainFormGatedSaveTest, ASaveByItsKeyAsksBeforeReplacingAFileItsLastSaveDi
         project->frameExportSettings.flattenLayers = !test.perLayer;
         clearShown();
         const size_t dialogs = requests.size();
+        if (test.perLayer) {
+            chosenFiles.clear();
+            chosenFile.reset();
+            run(test.key);
+            ASSERT_EQ(requests.size(), dialogs + 1);
+            EXPECT_EQ(requests.back().fileName, name);
+            EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+            for (size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ(bytesOf(users[qsizetype(i)]), before[i]) << users[qsizetype(i)].toStdString();
+            EXPECT_EQ(test.key == QByteArray("miSaveImage") ? project->getActiveFrameSettings()->imageFileName
+                                                            : project->animationFileName,
+                      main);
+            continue;
+        }
         ui->messageAnswers = {mrNo};
         answers = {mrNo};
         run(test.key);
@@ -1261,11 +1278,7 @@ TEST_F(MainFormGatedSaveTest, ASaveByItsKeyAsksBeforeReplacingAFileItsLastSaveDi
         answers = {mrYes};
         run(test.key);
         EXPECT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
-        if (test.perLayer)
-            for (size_t i = 0; i < before.size(); ++i)
-                EXPECT_NE(bytesOf(users[qsizetype(i)]), before[i]) << users[qsizetype(i)].toStdString();
-        else
-            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tc.alpha.png"))));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tc.alpha.png"))));
     }
 }
 
@@ -1295,7 +1308,7 @@ TEST_F(MainFormGatedSaveTest, AStoredFileNoSaveWroteIsAskedAboutAndThenNotAgain)
     clearShown();
     run("miSaveAnimation");
     EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
-    EXPECT_EQ(SavedFilesOf(users), QStringList{users});
+    EXPECT_TRUE(FilesLeftByProjects().leftAsIs(*project, users));
 }
 
 // Files the save removes are told as removed, in the words of what they are;
@@ -1413,13 +1426,115 @@ TEST_F(MainFormGatedSaveTest, ASaveWithAFileThatCannotBeReplacedChangesNothing)
     }
 }
 
+// Two projects saved to one file: the one whose work the file no longer
+// holds is marked unsaved, and its save by its key asks before it replaces
+// the other's file (No keeps it). Once it wrote the file again, its key saves
+// it unasked until another program writes the file; a file removed meanwhile
+// is written without a question, as nothing is replaced.
+TEST_F(MainFormGatedSaveTest, ASaveByItsKeyAsksWhenAnotherProjectOrProgramWroteItsFile)
+{
+    const struct
+    {
+        const char* file;
+        const char* saveAs;
+        const char* key;
+        const char* typeList; // none: a project file
+        const char* typeId;
+        int32_t frames;
+    } cases[] = {
+        {"same.png", "miSaveImageAs", "miSaveImage", "images", "png", 1},
+        {"same.gif", "miSaveAnimationAs", "miSaveAnimation", "animations", "gif", 2},
+        {"same.tsr", "miSaveProjectas", "miSaveProject", nullptr, nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString same = path(QString::fromLatin1(c.file));
+        const auto saveAs = [&] {
+            if (c.typeList != nullptr)
+                pickedTypes = {TypePosition(c.typeList, c.typeId)};
+            ui->messageAnswers = {mrYes};
+            answers = {mrYes};
+            runWithFile(c.saveAs, same);
+        };
+        const auto stroke = [](TProject* project, uint8_t color) {
+            project->layerStack()->activeLayer()->framePlanes()->getFrame(fctIndexedColor, 1)->setPixel(0, 1, color);
+            project->setUnsavedChanges(true);
+        };
+        // Asked with No, or not asked: what was asked, and the file kept.
+        const auto keyWithNo = [&](TProject* project) {
+            form->switchProject(project, false);
+            clearShown();
+            ui->messageAnswers = {mrNo};
+            answers = {mrNo};
+            const size_t dialogs = requests.size();
+            const QByteArray before = bytesOf(same);
+            run(c.key);
+            EXPECT_EQ(requests.size(), dialogs);
+            if (!shown().isEmpty()) {
+                EXPECT_EQ(bytesOf(same), before);
+            }
+            return shown();
+        };
+        const QStringList question{same + QStringLiteral(" exists!\nOverwrite?")};
+
+        TProject* first = openProject(4, 2, c.frames);
+        stroke(first, 2);
+        saveAs();
+        ASSERT_TRUE(QFileInfo::exists(same)) << shown().join(u'\n').toStdString();
+        ASSERT_FALSE(first->unsavedChanges());
+        TProject* second = openProject(4, 2, c.frames);
+        stroke(second, 3);
+        saveAs();
+        ASSERT_FALSE(second->unsavedChanges());
+        EXPECT_TRUE(first->unsavedChanges()) << "its work is in no file";
+
+        stroke(first, 4);
+        const QByteArray seconds = bytesOf(same);
+        EXPECT_EQ(keyWithNo(first), question);
+        EXPECT_EQ(bytesOf(same), seconds);
+        EXPECT_TRUE(first->unsavedChanges());
+        EXPECT_FALSE(second->unsavedChanges());
+
+        // Yes: the first's work is in the file, the second's in none.
+        clearShown();
+        ui->messageAnswers = {mrYes};
+        answers = {mrYes};
+        run(c.key);
+        EXPECT_NE(bytesOf(same), seconds);
+        EXPECT_FALSE(first->unsavedChanges());
+        EXPECT_TRUE(second->unsavedChanges());
+
+        stroke(first, 5);
+        EXPECT_EQ(keyWithNo(first), QStringList()) << "its own file";
+        ASSERT_FALSE(first->unsavedChanges());
+
+        // Another program wrote it since.
+        usersFile(QString::fromLatin1(c.file));
+        stroke(first, 6);
+        EXPECT_EQ(keyWithNo(first), question);
+        EXPECT_EQ(bytesOf(same), "the user's " + QByteArray(c.file));
+        EXPECT_TRUE(first->unsavedChanges());
+
+        // Removed meanwhile: nothing to replace, nothing to ask. A project
+        // whose file is gone asks for a name, as one never saved does.
+        ASSERT_TRUE(QFile::remove(same));
+        const bool project = c.typeList == nullptr;
+        const size_t dialogs = requests.size();
+        chosenFiles = {same};
+        clearShown();
+        run(c.key);
+        EXPECT_EQ(requests.size(), dialogs + (project ? 1 : 0));
+        EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(same));
+        EXPECT_FALSE(first->unsavedChanges());
+    }
+}
+
 // A file the user opened is what its save by key may replace: no question.
 TEST_F(MainFormGatedSaveTest, AnOpenedFileIsSavedBackByItsKeyUnasked)
 {
     const QString gif = writeAnimation(5, 3, 2, QStringLiteral("walk.gif"));
     const QString png = writeRedPicture(QStringLiteral("still.png"));
-    // Both are the user's own now, not a save's of this run.
-    RecordSavedFiles(gif, {});
     const struct
     {
         const char* open;
@@ -1434,7 +1549,7 @@ TEST_F(MainFormGatedSaveTest, AnOpenedFileIsSavedBackByItsKeyUnasked)
         run(c.key);
         EXPECT_EQ(requests.size(), asked);
         EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
-        EXPECT_EQ(SavedFilesOf(c.file), QStringList{c.file});
+        EXPECT_TRUE(FilesLeftByProjects().leftAsIs(*CurrentProject, c.file));
     }
     EXPECT_EQ(framesIn(gif), 2);
 }

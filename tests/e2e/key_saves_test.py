@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Saves by their keys replace unasked only what their last save wrote; a
-file a save removes is told as removed; a save one of whose files cannot be
-replaced writes none of them; layers of one name are not written over each
-other. Three starts.
+"""Saves by their keys replace unasked only what their project last wrote
+there; a file a save removes is told as removed; a save one of whose files
+cannot be replaced writes none of them; layers of one name are not written
+over each other; a key save that would not write the file it names shows its
+dialog. Four starts.
 
 First, a project "ml" of two layers whose export settings make a file per
 layer, beside the user's own ml.gif. Save Animation as a GIF named ml writes
@@ -14,7 +15,9 @@ closes: ml.gif is still byte-identical. The user's own ro-Layer 1.gif and ro-Lay
 second immutable (chattr +i): Save Animation as "ro" names both, one a line,
 and Return (Yes) shows an error naming ro-Layer 2.gif and saying that no
 file changed; OK brings "Save Animation" back, and both files are as they
-were.
+were. "Create File per Layer" is now left in the export settings: Save Image
+by its key on the frame whose picture the flattened series wrote shows "Save
+Image", as it would not write that picture, and Escape writes nothing.
 
 Second, a project of two layers saved flattened. Save Image as a 24/32-bit
 PNG named "flat" beside the user's flat.pal and flat.alpha.png: the question
@@ -30,7 +33,14 @@ them. Both layers named "Layer 1": Save Animation as "twin" is refused,
 naming both layers and the one file, before anything is written, and the
 dialog comes back. One layer again, as a 24/32-bit PNG beside the user's
 immutable other.pal: Yes to the question naming it writes nothing, the error
-says so, and "Save Image" comes back."""
+says so, and "Save Image" comes back.
+
+Fourth, the user's spare.png, first.png and second.png opened together.
+The second is saved as same.gif, then the first as same.gif (Yes to the
+question): the second's work is in no file now, and its title gets the
+unsaved mark. Its Save Image by its key asks, naming same.gif; No keeps the
+first's file byte-identical and the mark; Yes writes it, and now the first
+is marked."""
 import os
 import subprocess
 
@@ -41,7 +51,8 @@ import save_types_test as save_types
 from save_types_test import messages
 
 KEYS = {'miSaveAnimationAs': 'N', 'miSaveAnimation': 'A', 'miSaveImageAs': 'I', 'miSaveImage': 'M',
-        'miSaveAnimationAsSingleImages': 'E', 'miEditLayerProperties': 'P', 'miDeleteLayer': 'D'}
+        'miSaveAnimationAsSingleImages': 'E', 'miEditLayerProperties': 'P', 'miDeleteLayer': 'D',
+        'shortCutNextProject': 'X', 'shortCutPreviousProject': 'Z'}
 GIF = ['G', 'I', 'F']
 # The sorted type list has the 24/32-bit PNG before the indexed one.
 PNG24 = ['P', 'N', 'G']
@@ -162,6 +173,19 @@ def per_layer_saves(arguments, workspace):
         for name in ('ml.gif', 'ro-Layer 1.gif', 'ro-Layer 2.gif'):
             if after[name] != before[name]:
                 raise e2e.E2eFailure(f'{name} was changed')
+
+        # "Create File per Layer" is left in the shared export settings, and
+        # the frame's stored picture is the series' flattened one: a save by
+        # its key would not write that file, so it shows its dialog, and
+        # Escape writes nothing.
+        shown = len(messages(program))
+        session.command('miSaveImage')
+        session.close_dialog('^Save Image$')
+        e2e.unchanged_for(lambda: (len(messages(program)), sorted(e2e.file_contents(workspace))), 2, 10,
+                          'a save went on after Escape', program)
+        if len(messages(program)) != shown or e2e.file_contents(workspace) != after:
+            raise e2e.E2eFailure(f'the key save wrote {sorted(set(e2e.file_contents(workspace)) - set(after))} '
+                                 f'and said {messages(program)[shown:]}')
     except e2e.E2eFailure as failure:
         raise e2e.E2eFailure(f'{failure}\n{program.output()}')
     finally:
@@ -302,10 +326,86 @@ def opened_gif_saves(arguments, workspace):
         subprocess.run(['chattr', '-i', immutable], check=False)
 
 
+def two_projects_one_file(arguments, workspace):
+    folder = os.path.join(workspace, 'two')
+    os.makedirs(folder)
+    # A third picture: the project keys step only over three tabs or more.
+    for name, colour in (('spare.png', 0), ('first.png', 1), ('second.png', 2)):
+        picture = Image.new('P', (24, 16), colour)
+        picture.putpalette([0, 0, 0, 255, 0, 0, 0, 0, 255] + [0] * (3 * 253))
+        picture.save(os.path.join(folder, name))
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home-two')
+    os.makedirs(home)
+    e2e.store_tool_keys(home, KEYS)
+    program = e2e.Program(display, arguments.tessary,
+                          ['-l'] + [os.path.join(folder, name) for name in ('spare.png', 'first.png', 'second.png')],
+                          home)
+    try:
+        window = program.wait_for_window(r'^Tessary - .*second\.png$')
+        e2e.work_window(program)
+        session = Session(program, window, folder)
+        same = session.path('same.gif')
+
+        def title(pattern, what):
+            e2e.wait_for_title(program, window, r'^Tessary - ' + pattern, what)
+
+        def other_project(command, pattern):
+            session.command(command)
+            title(pattern, f'{command} did not bring {pattern}')
+
+        session.save_as('miSaveImageAs', '^Save Image$', 'same', GIF)
+        e2e.confirm_export_settings(program)
+        e2e.wait_for_file(program, same, 'same.gif', save_types.image_format)
+        title(r'.*same\.gif$', 'the second did not take same.gif unmarked')
+        seconds = e2e.file_contents(folder)['same.gif']
+
+        other_project('shortCutPreviousProject', r'.*first\.png$')
+        shown = len(messages(program))
+        session.save_as('miSaveImageAs', '^Save Image$', 'same', GIF)
+        e2e.confirm_export_settings(program)
+        session.question(shown, [same + ' exists!', 'Overwrite?'])
+        session.answer('Return')
+        e2e.wait_until(lambda: e2e.file_contents(folder)['same.gif'] != seconds, 30, 'same.gif was not replaced',
+                       program)
+        title(r'.*same\.gif$', 'the first did not take same.gif unmarked')
+        firsts = e2e.file_contents(folder)['same.gif']
+
+        # The second's work is in no file: marked. Its key asks; No keeps
+        # the first's file and the mark.
+        other_project('shortCutNextProject', r'.*same\.gif\*$')
+        shown = len(messages(program))
+        session.command('miSaveImage')
+        session.question(shown, [same + ' exists!', 'Overwrite?'])
+        session.answer('Escape')
+        e2e.unchanged_for(lambda: (len(messages(program)), sorted(e2e.file_contents(folder))), 2, 10,
+                          'a save went on after No', program)
+        if e2e.file_contents(folder)['same.gif'] != firsts:
+            raise e2e.E2eFailure('same.gif was replaced after No')
+        if e2e.visible_windows(program, '^Save Image$'):
+            raise e2e.E2eFailure('the key save opened its dialog')
+        title(r'.*same\.gif\*$', 'No took the unsaved mark away')
+
+        # Yes: the second's work is in the file, and now the first is marked.
+        session.command('miSaveImage')
+        session.question(shown + 1, [same + ' exists!', 'Overwrite?'])
+        session.answer('Return')
+        e2e.wait_until(lambda: e2e.file_contents(folder)['same.gif'] != firsts, 30, 'same.gif was not replaced',
+                       program)
+        title(r'.*same\.gif$', 'the saved second kept its mark')
+        other_project('shortCutPreviousProject', r'.*same\.gif\*$')
+    except e2e.E2eFailure as failure:
+        raise e2e.E2eFailure(f'{failure}\n{program.output()}')
+    finally:
+        program.close()
+        display.close()
+
+
 def test(arguments, workspace):
     per_layer_saves(arguments, workspace)
     flattened_saves(arguments, workspace)
     opened_gif_saves(arguments, workspace)
+    two_projects_one_file(arguments, workspace)
 
 
 if __name__ == '__main__':

@@ -612,7 +612,7 @@ void TMainForm::saveBrushCommand()
         candidate.setFilename(fileName);
         const bool alpha = brush->getCurrentFrame(fctAlpha) != nullptr;
         const TSaveFiles files = candidate.getSaveFiles(QString(), alpha);
-        if (!ConfirmSaveFiles(files, true, fileName))
+        if (!ConfirmOverwrite(FilesToWrite(files)))
             return TChosenFile::askAgain;
         candidate.setTransparentColor(brush->transparentColor());
         QStringList written;
@@ -621,7 +621,7 @@ void TMainForm::saveBrushCommand()
                 return candidate.writeImage(brush->getCurrentFrame(fctIndexedColor), brush->getCurrentFrame(fctAlpha),
                                             QString());
             },
-            files, written);
+            files, written, nullptr);
         if (error.isEmpty())
             return TChosenFile::write;
         ShowErrorMessage(error);
@@ -657,12 +657,12 @@ void TMainForm::saveAnimBrushCommand()
         candidate.setProject(project);
         candidate.setFilename(fileName);
         const TSaveFiles files = candidate.getSaveFiles();
-        if (!ConfirmSaveFiles(files, true, fileName))
+        if (!ConfirmOverwrite(FilesToWrite(files)))
             return TChosenFile::askAgain;
         candidate.setTransparentColor(brush->transparentColor());
         QStringList written;
         const QString error = WriteAllOrNothing(
-            [&] { return candidate.writeAnimation(brush->framePlanes(), QString()); }, files, written);
+            [&] { return candidate.writeAnimation(brush->framePlanes(), QString()); }, files, written, nullptr);
         if (error.isEmpty())
             return TChosenFile::write;
         ShowErrorMessage(error);

@@ -14,7 +14,6 @@
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
-#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/recent_files.h"
@@ -121,9 +120,9 @@ QString FolderOf(const QString& fileName, const QString& fallback)
     return HasFolder(fileName) ? QFileInfo(fileName).absolutePath() : fallback;
 }
 
-} // namespace
-
-bool TMainForm::ensureFrameExportSettings(TProject& project, bool prompt, int32_t frameIndex)
+// The export settings a project needs no question for: one layer of plain
+// pixels is written as it is. Whether the settings are decided.
+bool SettleExportSettings(TProject& project)
 {
     TFrameExportSettings& settings = project.frameExportSettings;
     if (project.layerStack()->backGroundMode == lbmTransparencyPattern)
@@ -131,13 +130,32 @@ bool TMainForm::ensureFrameExportSettings(TProject& project, bool prompt, int32_
     if (project.projectSettings()->pixelSize() == TPoint(1, 1) && !project.layerStack()->hasEffectsToBeRendered()
         && project.layerStack()->count() == 1)
         settings.defined = true;
-    if (!prompt && settings.defined)
+    return settings.defined;
+}
+
+// The writer set to write the project under the stored name; the file it
+// writes there.
+template <typename TWriter>
+QString BindToStoredName(TProject& project, TWriter& writer, const QString& storedName)
+{
+    writer.reset();
+    writer.setProject(&project);
+    const QString target = ReplaceFileExtension(storedName, writer.getFileExtension());
+    writer.setFilename(target);
+    return target;
+}
+
+} // namespace
+
+bool TMainForm::ensureFrameExportSettings(TProject& project, bool prompt, int32_t frameIndex)
+{
+    if (SettleExportSettings(project) && !prompt)
         return true;
     // A main window without the settings dialog (tests of the window alone)
     // keeps the stored settings.
     if (FDialogs.frameExportSettings && !FDialogs.frameExportSettings(project, frameIndex))
         return false;
-    settings.defined = true;
+    project.frameExportSettings.defined = true;
     return true;
 }
 
@@ -151,9 +169,16 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
     const TFileAccessorManager::TImageList& writers = manager->imageWriteFileAccessors();
     const bool hasImageFile = frame->hasImageFile();
     const int32_t storedPosition = hasImageFile ? FileTypePosition(writers, frame->imageFileType) : 0;
-    const bool withDialog = prompt || !hasImageFile || storedPosition == 0;
     QString file = frame->imageFileName;
     TImageFileAccessor* writer = WriterAtPosition(writers, storedPosition);
+    // A save by its key writes the file it names. Where export settings left
+    // by another save write the layers apart instead, each to a file of its
+    // own, it shows its dialog. Settings yet to be asked are the user's word.
+    if (!prompt && writer != nullptr && SettleExportSettings(project)) {
+        const QString target = BindToStoredName(project, *writer, file);
+        prompt = !writer->getSaveFilesByExport(project.frameExportSettings).written.contains(target);
+    }
+    const bool withDialog = prompt || !hasImageFile || storedPosition == 0;
     const int32_t frameIndex = project.getActiveFrameIndex();
     const TFrameExportSettings& settings = project.frameExportSettings;
     bool settingsAsked = false;
@@ -181,7 +206,7 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
             return notWritten;
         }
         const TSaveFiles files = candidate.getSaveFilesByExport(settings);
-        if (!ConfirmSaveFiles(files, withDialog, target))
+        if (!ConfirmSaveFiles(files, withDialog, project))
             return notWritten;
         candidate.setTransparentColor(
             project.layerStack()->getLowestLayerTransparentColorIndex(settings.layerSelection));
@@ -192,7 +217,7 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
                 const TBusyCursorScope hourglass;
                 return candidate.writeImage(frameIndex, settings);
             },
-            files, written);
+            files, written, &project);
         if (error.isEmpty())
             return TChosenFile::write;
         ShowErrorMessage(error);
@@ -226,8 +251,6 @@ bool TMainForm::saveFrameImage(TProject& project, bool prompt)
     rebuildRecentFilesMenu();
     frame->imageFileName = mainFileWritten ? file : QString();
     frame->imageFileType = writer->getFileTypeId();
-    if (mainFileWritten)
-        RecordSavedFiles(file, written);
     PostFileNamingChanged(project);
     FLastExportLosses = ExportLosses(project, 1, alphaInSideFile);
     if (!project.hasProjectFile() && FLastExportLosses.none())
@@ -243,9 +266,15 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
     const TFileAccessorManager::TAnimationList& writers = manager->animationWriteFileAccessors();
     const int32_t storedPosition =
         project.animationFileType.isEmpty() ? 0 : FileTypePosition(writers, project.animationFileType);
-    const bool withDialog = prompt || project.animationFileName.isEmpty() || storedPosition == 0;
     QString file = project.animationFileName;
     TAnimationFileAccessor* writer = WriterAtPosition(writers, storedPosition);
+    // As for an image: a save by its key writes the file it names, or shows
+    // its dialog.
+    if (!prompt && writer != nullptr && !file.isEmpty() && SettleExportSettings(project)) {
+        const QString target = BindToStoredName(project, *writer, file);
+        prompt = !writer->getSaveFilesByExport().written.contains(target);
+    }
+    const bool withDialog = prompt || project.animationFileName.isEmpty() || storedPosition == 0;
     bool settingsAsked = false;
     TExportFrameRange range;
     QStringList written;
@@ -271,7 +300,7 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
             return notWritten;
         }
         const TSaveFiles files = candidate.getSaveFilesByExport();
-        if (!ConfirmSaveFiles(files, withDialog, target))
+        if (!ConfirmSaveFiles(files, withDialog, project))
             return notWritten;
         // A type picked in the dialog asks its own options again.
         if (withDialog) {
@@ -294,7 +323,7 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
                 const TBusyCursorScope hourglass;
                 return candidate.writeAnimation();
             },
-            files, written);
+            files, written, &project);
         if (error.isEmpty())
             return TChosenFile::write;
         ShowErrorMessage(error);
@@ -333,8 +362,6 @@ bool TMainForm::saveAnimationFile(TProject& project, bool prompt)
     const bool mainFileWritten = written.contains(file);
     project.animationFileName = mainFileWritten ? file : QString();
     project.animationFileType = writer->getFileTypeId();
-    if (mainFileWritten)
-        RecordSavedFiles(file, written);
     PostFileNamingChanged(project);
     if (mainFileWritten && (settings.flattenLayers || LayersWithPixels(project, settings.layerSelection) == 1))
         AddRecentFile(file);
@@ -421,7 +448,7 @@ void TMainForm::saveAsSingleImagesCommand()
                 }
                 return QString();
             },
-            seriesFiles, written);
+            seriesFiles, written, project);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
             continue;
@@ -432,12 +459,8 @@ void TMainForm::saveAsSingleImagesCommand()
             TFrameSettings* frameSettings = project->timeLine()->getFrameSettings(frame);
             if (frameSettings == nullptr)
                 continue;
-            bind(file);
-            const QStringList frameFiles = writer->getSaveFilesByExport(settings).written;
             frameSettings->imageFileName = written.contains(file) ? file : QString();
             frameSettings->imageFileType = writer->getFileTypeId();
-            if (written.contains(file))
-                RecordSavedFiles(file, frameFiles);
         }
         break;
     }

@@ -14,7 +14,6 @@
 
 #include "core/app_event_queue.h"
 #include "core/current_project.h"
-#include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/recent_files.h"
@@ -38,6 +37,7 @@
 #include "model/project/project_layer_stack.h"
 #include "model/project/time_line.h"
 #include "model/selection/operation_util.h"
+#include "projectio/files_left_by_projects.h"
 #include "projectio/project_manager.h"
 #include "tools/framework/drawing_framework.h"
 #include "tools/framework/processing_util.h"
@@ -72,13 +72,15 @@ std::optional<QString> AskForFileToOpen(QWidget* parent, const char* title, QStr
 // read with it: the alpha plane's file of a format that keeps it apart, a
 // sprite sheet's grid.
 template <typename TReader>
-void RecordOpenedFile(const QString& file, TReader& reader)
+void RecordOpenedFile(const TProject& project, const QString& file, TReader& reader)
 {
     QStringList read{file};
     const QString alphaFile = PlaneSideFileName(file, fctAlpha, QString());
     if (reader.mustReadPlanesWithDifferentFiles({fctIndexedColor, fctAlpha}) && QFileInfo::exists(alphaFile))
         read << alphaFile;
-    RecordSavedFiles(file, read);
+    if (sprite_sheet_side_file::Exists(file))
+        read << sprite_sheet_side_file::FileRead(file);
+    FilesLeftByProjects().rememberOpened(project, read);
 }
 
 // The file's transparent colour becomes the project's, and the background shows it.
@@ -440,7 +442,7 @@ bool TMainForm::LoadImage(bool prompt, bool newProject, const QString& fileName)
         if (TFrameSettings* settings = project->getActiveFrameSettings()) {
             settings->imageFileName = file;
             settings->imageFileType = reader->getFileTypeId();
-            RecordOpenedFile(file, *reader);
+            RecordOpenedFile(*project, file, *reader);
         }
         project->backupActiveFrameData();
         if (!newProject)
@@ -558,9 +560,7 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
     }
     project->animationFileName = file;
     project->animationFileType = reader->getFileTypeId();
-    RecordOpenedFile(file, *reader);
-    if (sprite_sheet_side_file::Exists(file))
-        RecordSavedFiles(file, SavedFilesOf(file) << sprite_sheet_side_file::FileRead(file));
+    RecordOpenedFile(*project, file, *reader);
     openImportedProject(project);
     AddRecentFile(file);
     rebuildRecentFilesMenu();
@@ -755,7 +755,7 @@ void TMainForm::loadAsSingleImages(bool append)
             if (TFrameSettings* settings = project->timeLine()->getFrameSettings(frame)) {
                 settings->imageFileName = path;
                 settings->imageFileType = reader->getFileTypeId();
-                RecordOpenedFile(path, *reader);
+                RecordOpenedFile(*project, path, *reader);
             }
         }
         if (!error.isEmpty())

@@ -36,6 +36,7 @@
 #include "model/selection/frame_clipboard.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "projectio/brush_container.h"
+#include "projectio/files_left_by_projects.h"
 #include "projectio/project_manager.h"
 #include "projectio/project_preset.h"
 #include "tools/framework/drawing_framework.h"
@@ -110,15 +111,16 @@ QString WithProjectFileEnding(const QString& fileName)
 // Asks before a save of the project under `fileName` replaces or removes a
 // file nobody confirmed: the project file, the legacy side files beside it
 // and, when the tile set goes with the project, the tile set's files. Those
-// the last confirmed save under the same name wrote are confirmed untold;
-// `byKey`: so is the project file the project was opened from or saved to.
+// the last confirmed save of the tile set wrote are confirmed untold;
+// `byKey`: so are the project file and its side files while they hold what
+// this project last wrote or opened there.
 // False when the user says No: nothing is written.
 bool ConfirmProjectSave(const TProject& project, const QString& fileName, bool byKey)
 {
     TFilesToWrite files;
     files.named << fileName << LegacyProjectSideFiles(fileName);
     if (byKey)
-        ConfirmFilesForCommand(SavedFilesOf(fileName));
+        ConfirmFilesForCommand(FilesLeftByProjects().leftAsIs(project, files.named));
     if (TTileMapEngine* engine = project.isTileMappingEnabled() ? TTileMapEngine::of(project) : nullptr) {
         const TExportSettings& settings = engine->exportSettings();
         if (settings.autoSaveTileLibraryOnProjectSave && !settings.tileLibraryFileName.isEmpty()) {

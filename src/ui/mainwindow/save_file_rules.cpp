@@ -3,21 +3,24 @@
 #include "core/file_gate.h"
 #include "core/file_utils.h"
 #include "core/text_table.h"
+#include "projectio/files_left_by_projects.h"
+#include "projectio/project_manager.h"
 
-bool ConfirmSaveFiles(const TSaveFiles& files, bool withDialog, const QString& storedName)
+bool ConfirmSaveFiles(const TSaveFiles& files, bool withDialog, const TProject& project)
 {
     if (withDialog)
         return ConfirmOverwrite(FilesToWrite(files));
-    const QStringList recorded = SavedFilesOf(storedName);
-    ConfirmFilesForCommand(recorded);
+    const QStringList leftAsIs = FilesLeftByProjects().leftAsIs(project, files.all());
+    ConfirmFilesForCommand(leftAsIs);
     TFilesToWrite others = FilesToWrite(files);
-    others.named.removeIf([&recorded](const QString& file) { return recorded.contains(file); });
+    others.named.removeIf([&leftAsIs](const QString& file) { return leftAsIs.contains(file); });
     others.beside.removeIf(
-        [&recorded](const TFilesToWrite::TSideFile& side) { return recorded.contains(side.fileName); });
+        [&leftAsIs](const TFilesToWrite::TSideFile& side) { return leftAsIs.contains(side.fileName); });
     return ConfirmOverwrite(others);
 }
 
-QString WriteAllOrNothing(const std::function<QString()>& write, const TSaveFiles& files, QStringList& written)
+QString WriteAllOrNothing(const std::function<QString()>& write, const TSaveFiles& files, QStringList& written,
+                          const TProject* writer)
 {
     TFileTransaction transaction;
     QString error = write();
@@ -33,6 +36,7 @@ QString WriteAllOrNothing(const std::function<QString()>& write, const TSaveFile
     if (!error.isEmpty())
         return error;
     written = transaction.filesWritten();
+    TakeOverSavedFiles(ProjectManager(), writer, written);
     // A transaction inside an outer one puts nothing in place itself.
     if (written.isEmpty())
         written = files.written;
