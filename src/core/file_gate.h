@@ -62,9 +62,11 @@ private:
 void ConfirmFilesForCommand(const QStringList& fileNames);
 bool IsConfirmedForCommand(const QString& fileName);
 
-// What a save without a dialog may replace: the files the last confirmed save
-// under that stored name wrote, or, for a file the user opened, that file
-// (and the side files read with it). Kept for the program's run.
+// What a save without a dialog of a tile set or a brush container may
+// replace: the files the last confirmed save under that stored name wrote,
+// or the file the user opened. Kept for the program's run. (Pictures,
+// animations and projects keep what each project left where: see
+// projectio/files_left_by_projects.h.)
 void RecordSavedFiles(const QString& storedName, const QStringList& fileNames);
 QStringList SavedFilesOf(const QString& storedName);
 
