@@ -8,6 +8,7 @@
 #include "core/app_event_queue.h"
 #include "core/file_gate.h"
 #include "core/file_utils.h"
+#include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "fileformats/sprite_sheet_side_file.h"
@@ -198,6 +199,14 @@ bool IsSingleLayerExport(const TProjectLayerList& layers, bool flattenLayers)
 bool SideFileExists(const QString& fileName)
 {
     return QFileInfo(fileName).isFile();
+}
+
+QString RefusalBeforeWriting(const QString& fileName, const QString& failure)
+{
+    // The safe writer's own opening decides, so that every writer refuses
+    // alike; its empty temporary file goes with it.
+    TSafeFileWriter probe(fileName);
+    return probe.open() ? QString() : probe.errorString(failure);
 }
 
 QString DeleteSideFile(const QString& fileName)

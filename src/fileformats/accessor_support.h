@@ -78,6 +78,12 @@ bool IsSingleLayerExport(const TProjectLayerList& layers, bool flattenLayers);
 
 // True when the file exists.
 bool SideFileExists(const QString& fileName);
+// For a writer whose library writes the file itself (under a temporary name
+// that ReplaceFileWithTemporary then puts in place): empty when the target may
+// be written, else the refusal a safe writer gives before its first byte (the
+// file gate's, or a file or folder the user may not write, with the reason),
+// told with the format's `failure` ("Error opening File!") and the file.
+QString RefusalBeforeWriting(const QString& fileName, const QString& failure);
 // Removes a stale side file through the file gate (inside a file transaction
 // at its commit). Empty when it is gone, else why not.
 QString DeleteSideFile(const QString& fileName);
