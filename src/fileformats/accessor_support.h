@@ -68,10 +68,12 @@ QString ExportLayerIdentifier(const TProject& project, const TProjectLayer& laye
 // (multi-frame and single-frame), in list order.
 TProjectLayerList ExportLayers(const TProject& project, TFrameLayerSelection layerSelection);
 
-// Why layers written apart cannot be: two of them whose file (fileOf) is
-// the same, named with the file. Empty when every layer has its own file.
+// Why layers written apart cannot be: a file one layer's save writes (filesOf)
+// that another layer's save writes or removes, names that differ only in case
+// counting as one file; named with both layers and the file. Empty when every
+// layer has files of its own.
 QString LayerFilesCollision(const TProjectLayerList& layers,
-                            const std::function<QString(const TProjectLayer&)>& fileOf);
+                            const std::function<TSaveFiles(const TProjectLayer&)>& filesOf);
 
 // Exactly one layer, and not one whose enabled effects a merge must render.
 bool IsSingleLayerExport(const TProjectLayerList& layers, bool flattenLayers);
