@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/file_gate.h"
 #include "fileformats/file_accessor_manager.h"
