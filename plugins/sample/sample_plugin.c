@@ -19,6 +19,7 @@
 #define TESSARY_FILE_IO_PLUGIN_IMPLEMENTATION
 #include "fileformats/tessary_file_io_plugin.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -373,7 +374,16 @@ uint8_t writeNextImage(const uint8_t* pixels, const uint8_t* palette, const uint
                 fputc(0, File);
         }
     }
-    return ferror(File) ? 0 : 1;
+    /* Every byte of the frame reaches the system before the frame counts as
+       written: a full disk is told here, with its reason, not lost in the
+       closing of the file. */
+    if (fflush(File) != 0 || ferror(File)) {
+        char text[200];
+        snprintf(text, sizeof text, "Error writing the file: %s", strerror(errno != 0 ? errno : EIO));
+        setError(text);
+        return 0;
+    }
+    return 1;
 }
 
 #ifndef SAMPLE_NO_FINISH

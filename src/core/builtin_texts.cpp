@@ -459,6 +459,7 @@ const TBuiltinText EnglishTexts[] = {
     {u"STRING_CONST.general.confirmation.sideFileRemoved.alpha", u"The Alpha Transparency file %1 beside %2 is removed: this save writes none."},
     {u"STRING_CONST.general.confirmation.sideFileRemoved.grid", u"The older Grid file %1 beside %2 is removed: the Grid is written as .asd.json."},
     {u"STRING_CONST.general.confirmation.sideFileRemoved.file", u"The File %1 is removed."},
+    {u"STRING_CONST.project.error.tileSetWritten", u"The Project File was not saved, but its Tile Set was, as these Files:\r\n%1"},
     {u"STRING_CONST.general.error.layerFilesCollide", u"The Layers \"%1\" and \"%2\" would both be written as %3. Nothing was written: give the Layers different Names."},
     {u"STRING_CONST.general.confirmation.sideFileExists.tileCodes", u"The Tile Codes of the Tile Set are written as %1, which exists."},
     {u"STRING_CONST.general.confirmation.sideFileExists.fileList", u"The List of the exported Files is written as %1, which exists."},

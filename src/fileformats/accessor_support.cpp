@@ -8,6 +8,7 @@
 #include "core/app_event_queue.h"
 #include "core/file_gate.h"
 #include "core/file_utils.h"
+#include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "core/ui_events.h"
 #include "fileformats/sprite_sheet_side_file.h"
@@ -172,16 +173,40 @@ TProjectLayerList ExportLayers(const TProject& project, TFrameLayerSelection lay
 }
 
 QString LayerFilesCollision(const TProjectLayerList& layers,
-                            const std::function<QString(const TProjectLayer&)>& fileOf)
+                            const std::function<TSaveFiles(const TProjectLayer&)>& filesOf)
 {
-    QList<std::pair<QString, const TProjectLayer*>> seen;
+    // Names that differ only in case are one file on a disk that ignores
+    // case (and on every such disk the files are copied to): they collide
+    // wherever they are saved.
+    const auto sameFile = [](const QString& one, const QString& other) {
+        return one.compare(other, Qt::CaseInsensitive) == 0;
+    };
+    struct TLayerFiles
+    {
+        const TProjectLayer* layer;
+        TSaveFiles files;
+    };
+    QList<TLayerFiles> seen;
     for (const TProjectLayer* layer : layers) {
-        const QString file = fileOf(*layer);
-        for (const auto& [other, owner] : seen)
-            if (other == file)
+        const TSaveFiles files = filesOf(*layer);
+        // A file one layer writes must be no other layer's file, written or
+        // removed; a stale file that several layers remove is no loss.
+        for (const TLayerFiles& other : seen) {
+            const auto collide = [&](const QStringList& written, const QStringList& theirs) -> QString {
+                for (const QString& file : written)
+                    for (const QString& their : theirs)
+                        if (sameFile(file, their))
+                            return file;
+                return QString();
+            };
+            QString file = collide(files.written, other.files.all());
+            if (file.isEmpty())
+                file = collide(other.files.written, files.all());
+            if (!file.isEmpty())
                 return GetTextFormatted(QStringLiteral("STRING_CONST.general.error.layerFilesCollide"),
-                                        {owner->caption(), layer->caption(), file});
-        seen.append({file, layer});
+                                        {other.layer->caption(), layer->caption(), file});
+        }
+        seen.append({layer, files});
     }
     return QString();
 }
@@ -198,6 +223,14 @@ bool IsSingleLayerExport(const TProjectLayerList& layers, bool flattenLayers)
 bool SideFileExists(const QString& fileName)
 {
     return QFileInfo(fileName).isFile();
+}
+
+QString RefusalBeforeWriting(const QString& fileName, const QString& failure)
+{
+    // The safe writer's own opening decides, so that every writer refuses
+    // alike; its empty temporary file goes with it.
+    TSafeFileWriter probe(fileName);
+    return probe.open() ? QString() : probe.errorString(failure);
 }
 
 QString DeleteSideFile(const QString& fileName)

@@ -68,16 +68,24 @@ QString ExportLayerIdentifier(const TProject& project, const TProjectLayer& laye
 // (multi-frame and single-frame), in list order.
 TProjectLayerList ExportLayers(const TProject& project, TFrameLayerSelection layerSelection);
 
-// Why layers written apart cannot be: two of them whose file (fileOf) is
-// the same, named with the file. Empty when every layer has its own file.
+// Why layers written apart cannot be: a file one layer's save writes (filesOf)
+// that another layer's save writes or removes, names that differ only in case
+// counting as one file; named with both layers and the file. Empty when every
+// layer has files of its own.
 QString LayerFilesCollision(const TProjectLayerList& layers,
-                            const std::function<QString(const TProjectLayer&)>& fileOf);
+                            const std::function<TSaveFiles(const TProjectLayer&)>& filesOf);
 
 // Exactly one layer, and not one whose enabled effects a merge must render.
 bool IsSingleLayerExport(const TProjectLayerList& layers, bool flattenLayers);
 
 // True when the file exists.
 bool SideFileExists(const QString& fileName);
+// For a writer whose library writes the file itself (under a temporary name
+// that ReplaceFileWithTemporary then puts in place): empty when the target may
+// be written, else the refusal a safe writer gives before its first byte (the
+// file gate's, or a file or folder the user may not write, with the reason),
+// told with the format's `failure` ("Error opening File!") and the file.
+QString RefusalBeforeWriting(const QString& fileName, const QString& failure);
 // Removes a stale side file through the file gate (inside a file transaction
 // at its commit). Empty when it is gone, else why not.
 QString DeleteSideFile(const QString& fileName);

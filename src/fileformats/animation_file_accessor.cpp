@@ -274,8 +274,10 @@ QString TAnimationFileAccessor::layerFilesCollision()
     const TFrameExportSettings& settings = FProject->frameExportSettings;
     if (settings.flattenLayers || IsSingleLayerExport(layers, settings.flattenLayers))
         return QString();
+    // The files of each layer as getSaveFilesByExport gives them.
     return LayerFilesCollision(layers, [this](const TProjectLayer& layer) {
-        return getPlaneFilename(fctIndexedColor, getLayerIdentifier(layer));
+        return getSaveFilesOf(getLayerIdentifier(layer),
+                              !layer.isIndexedColorTablesEqual() && isWriteTrueColorSupported());
     });
 }
 

@@ -100,6 +100,7 @@ struct TAviFramesWritten
     uint32_t code = avi::AVIERR_OK;
     bool outOfMemory = false; // no row buffer: nothing was written
     bool stopped = false;     // fillRows asked to stop
+    QString error;            // the file refused or not put in place, with the reason
 };
 
 // Writes the 24-bit rows of `area` that fillRows(k, rows, stride) puts into
@@ -129,6 +130,10 @@ TAviFramesWritten WriteAviFrames(const QString& fileName, const TRectangle& area
         result.outOfMemory = true;
         return result;
     }
+    // Refused before a byte is written, as every writer refuses.
+    result.error = RefusalBeforeWriting(fileName, Text("STRING_CONST.001A"));
+    if (!result.error.isEmpty())
+        return result;
     // The file is put in place only when complete, so a failed write never
     // destroys the user's old file.
     const QString temporary = TemporaryFileNameBeside(fileName);
@@ -153,8 +158,11 @@ TAviFramesWritten WriteAviFrames(const QString& fileName, const TRectangle& area
         return result;
     }
     result.code = writer.close();
-    if (result.code == avi::AVIERR_OK && !ReplaceFileWithTemporary(temporary, fileName).isEmpty())
-        result.code = avi::AVIERR_FILEWRITE;
+    if (result.code == avi::AVIERR_OK) {
+        result.error = ReplaceFileWithTemporary(temporary, fileName);
+        if (!result.error.isEmpty())
+            result.code = avi::AVIERR_FILEWRITE;
+    }
     return result;
 }
 
@@ -355,6 +363,8 @@ QString TAnimationFileAccessorAvi::writePlanes(const QString& fileName, TFramePl
                 FrameToRows(*frame, area, rows, stride);
             return frame != nullptr;
         });
+    if (!written.error.isEmpty())
+        return written.error;
     if (written.outOfMemory)
         return Text("STRING_CONST.0016");
     if (written.code != avi::AVIERR_OK)
@@ -402,6 +412,8 @@ QString TAnimationFileAccessorAvi::writeFlattenedAnimationTrueColor()
         });
     // The compression chosen is kept whether or not the file could be written.
     storeOptions(options);
+    if (!written.error.isEmpty())
+        return written.error;
     if (written.outOfMemory || written.stopped)
         return Text("STRING_CONST.000D");
     return CodeText(written.code);

@@ -1,9 +1,18 @@
 #include "fileformats/file_io_plugin_adapters.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include "base/memory.h"
+#include "core/file_utils.h"
+#include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "fileformats/accessor_support.h"
 #include "model/image/base_bitmap.h"
@@ -95,6 +104,44 @@ bool WriteFrame(TGraphicsFileIoPlugin& plugin, TFrame* color, TFrame* alpha, uin
     return plugin.dllWriteNextImage(Pixels(color), color != nullptr ? palette.data() : nullptr, Pixels(alpha),
                                     alpha != nullptr ? levels.data() : nullptr, nullptr, delay)
            != 0;
+}
+
+void SetLibraryFilename(TGraphicsFileIoPlugin& plugin, const QString& fileName)
+{
+    const std::u16string wide = TGraphicsFileIoPlugin::toWide(fileName);
+    plugin.dllSetFilename(reinterpret_cast<const uint16_t*>(wide.c_str()));
+}
+
+// A library does not tell the system's reason, and one may miss a write it
+// did not check: a disk left without room cannot be trusted to hold the
+// whole file. The reason then, or empty.
+QString NoRoomLeftReason(const QString& fileName)
+{
+    QStorageInfo storage(QFileInfo(fileName).absolutePath());
+    return storage.isValid() && storage.bytesAvailable() == 0 ? QString::fromLocal8Bit(std::strerror(ENOSPC))
+                                                              : QString();
+}
+
+// The library writes under a temporary name beside the target; only its
+// complete file takes the target's place, through the file gate and the open
+// file transaction, as the program's own writers' files do. `write` makes
+// the library calls from `beginWrite` on and returns the error text. A
+// refusal or a failure leaves the user's file as it was and says why.
+QString WriteThroughTemporary(TGraphicsFileIoPlugin& plugin, const QString& target,
+                              const std::function<QString()>& write)
+{
+    if (const QString refusal = RefusalBeforeWriting(target, GetText(WriteFailedKey)); !refusal.isEmpty())
+        return refusal;
+    const QString temporary = TemporaryFileNameBeside(target);
+    SetLibraryFilename(plugin, temporary);
+    QString error = write();
+    plugin.finishProcessing();
+    const QString reason = NoRoomLeftReason(temporary);
+    if (error.isEmpty() && reason.isEmpty() && QFileInfo(temporary).isFile())
+        return ReplaceFileWithTemporary(temporary, target);
+    QFile::remove(temporary);
+    return FileErrorText(error.isEmpty() ? GetText(WriteFailedKey) : error, target, reason) + QStringLiteral("\r\n")
+           + GetText(QStringLiteral("STRING_CONST.general.error.fileOnDiskUnchanged"));
 }
 
 } // namespace
@@ -199,16 +246,15 @@ QString TImageFileIoPlugin::loadImage(TFrame* colorFrame, TFrame* alphaFrame)
 QString TImageFileIoPlugin::writePlanes(const QString& fileName, TFramePlanes& framePlanes, TPlaneTypeSet)
 {
     TGraphicsFileIoPlugin& plugin = *FFileIoPlugin;
-    const std::u16string wide = TGraphicsFileIoPlugin::toWide(fileName);
-    plugin.dllSetFilename(reinterpret_cast<const uint16_t*>(wide.c_str()));
     TFrame* color = framePlanes.getFrame(fctIndexedColor, 1);
     TFrame* alpha = framePlanes.getFrame(fctAlpha, 1);
-    QString error;
-    if (plugin.dllBeginWrite(framePlanes.width(), framePlanes.height(), FTransparentColor, alpha != nullptr, 1) == 0
-        || !WriteFrame(plugin, color, alpha, 0))
-        error = FailureText(plugin, WriteFailedKey);
-    plugin.finishProcessing();
-    return error;
+    return WriteThroughTemporary(plugin, fileName, [&] {
+        if (plugin.dllBeginWrite(framePlanes.width(), framePlanes.height(), FTransparentColor, alpha != nullptr, 1)
+                == 0
+            || !WriteFrame(plugin, color, alpha, 0))
+            return FailureText(plugin, WriteFailedKey);
+        return QString();
+    });
 }
 
 QString TImageFileIoPlugin::writeImageTrueColor(const TBaseBitmap& bitmap, const QString& layerIdentifier)
@@ -217,16 +263,14 @@ QString TImageFileIoPlugin::writeImageTrueColor(const TBaseBitmap& bitmap, const
     const TMemory* memory = bitmap.getMemory();
     if (memory == nullptr)
         return GetText(QStringLiteral("STRING_CONST.000D"));
-    const std::u16string wide = TGraphicsFileIoPlugin::toWide(getPlaneFilename(fctIndexedColor, layerIdentifier));
-    plugin.dllSetFilename(reinterpret_cast<const uint16_t*>(wide.c_str()));
-    QString error;
-    if (plugin.dllBeginWrite(bitmap.getWidth(), bitmap.getHeight(), -1, 1, 1) == 0
-        || plugin.dllWriteNextImage(nullptr, nullptr, nullptr, nullptr,
-                                    reinterpret_cast<const uint32_t*>(memory->getPointer(0)), 0)
-               == 0)
-        error = FailureText(plugin, WriteFailedKey);
-    plugin.finishProcessing();
-    return error;
+    return WriteThroughTemporary(plugin, getPlaneFilename(fctIndexedColor, layerIdentifier), [&] {
+        if (plugin.dllBeginWrite(bitmap.getWidth(), bitmap.getHeight(), -1, 1, 1) == 0
+            || plugin.dllWriteNextImage(nullptr, nullptr, nullptr, nullptr,
+                                        reinterpret_cast<const uint32_t*>(memory->getPointer(0)), 0)
+                   == 0)
+            return FailureText(plugin, WriteFailedKey);
+        return QString();
+    });
 }
 
 QString TImageFileIoPlugin::getFileBoxDescription() const
@@ -406,21 +450,19 @@ QString TAnimationFileIoPlugin::writePlanes(const QString& fileName, TFramePlane
     const int32_t count = getFramesToProcess(framePlanes);
     if (count < 1 || FFirstFrame < 0 || FFirstFrame + count > framePlanes.getFrameCount())
         return GetText(WriteFailedKey);
-    const std::u16string wide = TGraphicsFileIoPlugin::toWide(fileName);
-    plugin.dllSetFilename(reinterpret_cast<const uint16_t*>(wide.c_str()));
     const bool withAlpha = framePlanes.contains(fctAlpha);
-    QString error;
-    if (plugin.dllBeginWrite(framePlanes.width(), framePlanes.height(), FTransparentColor, withAlpha, count) == 0)
-        error = FailureText(plugin, WriteFailedKey);
     const TDelays delays = getDelays();
-    for (int32_t frameNumber = FFirstFrame + 1; error.isEmpty() && frameNumber <= FFirstFrame + count; ++frameNumber) {
-        const uint16_t delay = frameNumber < DelayTableSize ? delays[static_cast<size_t>(frameNumber)] : 0;
-        if (!WriteFrame(plugin, framePlanes.getFrame(fctIndexedColor, frameNumber),
-                        framePlanes.getFrame(fctAlpha, frameNumber), delay))
-            error = FailureText(plugin, WriteFailedKey);
-    }
-    plugin.finishProcessing();
-    return error;
+    return WriteThroughTemporary(plugin, fileName, [&] {
+        if (plugin.dllBeginWrite(framePlanes.width(), framePlanes.height(), FTransparentColor, withAlpha, count) == 0)
+            return FailureText(plugin, WriteFailedKey);
+        for (int32_t frameNumber = FFirstFrame + 1; frameNumber <= FFirstFrame + count; ++frameNumber) {
+            const uint16_t delay = frameNumber < DelayTableSize ? delays[static_cast<size_t>(frameNumber)] : 0;
+            if (!WriteFrame(plugin, framePlanes.getFrame(fctIndexedColor, frameNumber),
+                            framePlanes.getFrame(fctAlpha, frameNumber), delay))
+                return FailureText(plugin, WriteFailedKey);
+        }
+        return QString();
+    });
 }
 
 QString TAnimationFileIoPlugin::writeFlattenedAnimationTrueColor()
@@ -433,25 +475,21 @@ QString TAnimationFileIoPlugin::writeFlattenedAnimationTrueColor()
     if (!bitmap.resize(size.x, size.y, true) || bitmap.getMemory() == nullptr)
         return GetText(QStringLiteral("STRING_CONST.000D"));
     const int32_t count = FFramesToProcess != 0 ? FFramesToProcess : FProject->getFrameCount();
-    const std::u16string wide = TGraphicsFileIoPlugin::toWide(FFilename);
-    plugin.dllSetFilename(reinterpret_cast<const uint16_t*>(wide.c_str()));
-    QString error;
-    if (plugin.dllBeginWrite(size.x, size.y, -1, 1, count) == 0)
-        error = FailureText(plugin, WriteFailedKey);
     const TDelays delays = FProject->delays;
-    for (int32_t frameNumber = FFirstFrame + 1; error.isEmpty() && frameNumber <= FFirstFrame + count; ++frameNumber) {
-        if (!renderFlattenedFrame(frameNumber, bitmap)) {
-            error = GetText(QStringLiteral("STRING_CONST.000D"));
-            break;
+    return WriteThroughTemporary(plugin, FFilename, [&] {
+        if (plugin.dllBeginWrite(size.x, size.y, -1, 1, count) == 0)
+            return FailureText(plugin, WriteFailedKey);
+        for (int32_t frameNumber = FFirstFrame + 1; frameNumber <= FFirstFrame + count; ++frameNumber) {
+            if (!renderFlattenedFrame(frameNumber, bitmap))
+                return GetText(QStringLiteral("STRING_CONST.000D"));
+            const uint16_t delay = frameNumber < DelayTableSize ? delays[static_cast<size_t>(frameNumber)] : 0;
+            if (plugin.dllWriteNextImage(nullptr, nullptr, nullptr, nullptr,
+                                         reinterpret_cast<const uint32_t*>(bitmap.getMemory()->getPointer(0)), delay)
+                == 0)
+                return FailureText(plugin, WriteFailedKey);
         }
-        const uint16_t delay = frameNumber < DelayTableSize ? delays[static_cast<size_t>(frameNumber)] : 0;
-        if (plugin.dllWriteNextImage(nullptr, nullptr, nullptr, nullptr,
-                                     reinterpret_cast<const uint32_t*>(bitmap.getMemory()->getPointer(0)), delay)
-            == 0)
-            error = FailureText(plugin, WriteFailedKey);
-    }
-    plugin.finishProcessing();
-    return error;
+        return QString();
+    });
 }
 
 QString TAnimationFileIoPlugin::getFileBoxDescription()

@@ -10,6 +10,7 @@
 #include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/text_table.h"
+#include "fileformats/accessor_support.h"
 #include "model/image/frame.h"
 #include "model/image/frame_container.h"
 
@@ -457,6 +458,14 @@ QString TFLIC::SaveFrames(const QString& fileName, const TFrameContainer& frames
     std::fill(FBuffera.begin(), FBuffera.end(), 0);
     std::fill(FBufferb.begin(), FBufferb.end(), 0);
 
+    // Refused before a byte is written, as every writer refuses: a file the
+    // command may not replace or the user may not write (a rename would
+    // replace it all the same).
+    if (const QString refusal = RefusalBeforeWriting(fileName, GetText(QStringLiteral("STRING_CONST.001A")));
+        !refusal.isEmpty()) {
+        ReportProgress(FlcWriteSource, -1);
+        return refusal;
+    }
     // The animation is written beside the target and renamed over it when
     // complete, so a failed write never destroys the user's old file.
     const QString temporaryName = TemporaryFileNameBeside(fileName);
@@ -480,8 +489,8 @@ QString TFLIC::SaveFrames(const QString& fileName, const TFrameContainer& frames
     ZFile.close();
     if (!error.isEmpty())
         QFile::remove(temporaryName);
-    else if (!ReplaceFileWithTemporary(temporaryName, fileName).isEmpty())
-        error = WriteError();
+    else
+        error = ReplaceFileWithTemporary(temporaryName, fileName);
     ReportProgress(FlcWriteSource, -1);
     return error;
 }

@@ -227,15 +227,17 @@ TSaveFiles TImageFileAccessor::getSaveFilesByExport(const TFrameExportSettings& 
     return getSaveFiles(QString(), FProject->isAlphaEnabled());
 }
 
-QString TImageFileAccessor::layerFilesCollision(const TFrameExportSettings& settings) const
+QString TImageFileAccessor::layerFilesCollision(const TFrameExportSettings& settings)
 {
     if (FProject == nullptr)
         return QString();
     const TProjectLayerList layers = ExportLayers(*FProject, settings.layerSelection);
     if (settings.flattenLayers || IsSingleLayerExport(layers, settings.flattenLayers))
         return QString();
+    // The files of each layer as getSaveFilesByExport gives them.
     return LayerFilesCollision(layers, [this](const TProjectLayer& layer) {
-        return getPlaneFilename(fctIndexedColor, getLayerIdentifier(layer));
+        return getSaveFiles(getLayerIdentifier(layer),
+                            layer.framePlanes() != nullptr && layer.framePlanes()->contains(fctAlpha));
     });
 }
 

@@ -116,7 +116,7 @@ public:
     TSaveFiles getSaveFilesByExport(const TFrameExportSettings& settings);
     // Why writeImage(frameIndex, settings) cannot write the layers apart: two
     // of them would be written to one file. Empty when it can.
-    QString layerFilesCollision(const TFrameExportSettings& settings) const;
+    QString layerFilesCollision(const TFrameExportSettings& settings);
     void setQuantizeColorTable(const TRGBTable8& colors) { FQuantizeColorTable = colors; }
 
     int32_t quantizeColorCount() const { return FQuantizeColorCount; }

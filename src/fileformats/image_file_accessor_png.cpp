@@ -56,8 +56,9 @@ QString NamedCodecError(const QString& codecError, const QString& fileName)
 {
     if (codecError.isEmpty())
         return codecError;
-    for (const QString& failure : {QStringLiteral("Unable to open PNG file: "),
-                                   QStringLiteral("Unable to create PNG file: ")})
+    for (const QString& failure :
+         {QStringLiteral("Unable to open PNG file: "), QStringLiteral("Unable to create PNG file: "),
+          QStringLiteral("Error writing PNG file: "), QStringLiteral("Unable to replace the PNG file: ")})
         if (codecError.startsWith(failure))
             return FileErrorText(failure.chopped(2), fileName, codecError.mid(failure.size()));
     return FileErrorText(codecError, fileName, QString());
@@ -101,15 +102,23 @@ QString TImageFileAccessorPng::bindingError(TPngioLibrary& library)
 QString TImageFileAccessorPng::writeReplacing(const QString& fileName,
                                               const std::function<QString(const QString&)>& write)
 {
+    // Refused before the codec writes a byte, with the words and for the
+    // reasons every other writer refuses: a file the command may not replace,
+    // a file the user may not write (a rename would replace it all the same),
+    // a folder that takes no new file.
+    if (const QString refusal = RefusalBeforeWriting(fileName, QStringLiteral("Unable to create PNG file"));
+        !refusal.isEmpty())
+        return refusal;
     // The codec renames only a complete file into the name it is given; that
     // file then takes the target's place as every other writer's does, synced
-    // to disk.
+    // to disk, or waits for the commit of the open file transaction.
     const QString temporary = TemporaryFileNameBeside(fileName);
     const QString error = write(temporary);
     if (!error.isEmpty()) {
         QFile::remove(temporary);
-        // The user's name, not the temporary one.
-        return NamedCodecError(error, fileName);
+        // The user's name, not the temporary one; the user's file was not touched.
+        return NamedCodecError(error, fileName) + QStringLiteral("\r\n")
+               + GetText(QStringLiteral("STRING_CONST.general.error.fileOnDiskUnchanged"));
     }
     return ReplaceFileWithTemporary(temporary, fileName);
 }

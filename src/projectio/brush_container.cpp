@@ -251,6 +251,8 @@ QString TBrushContainer::saveToFile(const QString& filename)
     if (result.isEmpty()) {
         FLatestFilename = filename;
         FUnsavedChanges = false;
+        // A later save by this name may replace what this one wrote.
+        RecordSavedFiles(filename, {filename});
     }
     return result;
 }

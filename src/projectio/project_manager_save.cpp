@@ -62,6 +62,9 @@ public:
 
     QString write();
     const QStringList& files() const { return FFiles; }
+    // The files of the tile set that the write put in place (its own
+    // all-or-nothing commit, made before the project file is written).
+    const QStringList& tileSetFiles() const { return FTileSetFiles; }
 
 private:
     QString path(const QString& entry)
@@ -94,6 +97,7 @@ private:
     TMemIniFile FIni;
     TPropertyContainerFacade FFacade;
     QStringList FFiles;
+    QStringList FTileSetFiles;
 };
 
 void TProjectWriter::writeFirstSettings()
@@ -224,8 +228,11 @@ QString TProjectWriter::writeTileMapData()
     }
     const TExportSettings& exportSettings = engine->exportSettings();
     if (result.isEmpty() && FWithTileSet && exportSettings.autoSaveTileLibraryOnProjectSave
-        && !exportSettings.tileLibraryFileName.isEmpty())
+        && !exportSettings.tileLibraryFileName.isEmpty()) {
         result = engine->exportTileLibrary(exportSettings.tileLibraryFileName, nullptr);
+        if (result.isEmpty())
+            FTileSetFiles = SavedFilesOf(exportSettings.tileLibraryFileName);
+    }
     return result;
 }
 
@@ -516,20 +523,30 @@ QString TProjectManager::saveProject(TProject& project, const QString& fileName,
     // An emergency backup writes nothing but itself: the user's tile-set files
     // are no part of it.
     TProjectWriter writer(project, fileName, updateProjectFileName, !FWritingEmergencyBackups, folder.path());
+    // The tile set is put in place before the project file is written (a
+    // failed tile set keeps the project file as it was); should the project
+    // file then fail, the user learns which files of the tile set are new.
+    const auto withTileSetTold = [&writer](const QString& error) {
+        if (writer.tileSetFiles().isEmpty())
+            return error;
+        return error + QStringLiteral("\r\n")
+               + GetTextFormatted(QStringLiteral("STRING_CONST.project.error.tileSetWritten"),
+                                  {writer.tileSetFiles().join(QStringLiteral("\r\n"))});
+    };
     QString result = writer.write();
     if (!result.isEmpty())
-        return result;
+        return withTileSetTold(result);
 
     const QString archive = CombinePath(folder.path(), QStringLiteral("archive.zip"));
     result = TZipTools::zipFiles(archive, writer.files(), false);
     if (!result.isEmpty())
-        return result;
+        return withTileSetTold(result);
     QByteArray thumbnail;
     if (project.projectSettings()->storeThumbnail())
         thumbnail = CreateThumbnailBmp(project);
     result = WriteProjectFile(fileName, thumbnail, archive);
     if (!result.isEmpty())
-        return result;
+        return withTileSetTold(result);
 
     // The legacy side files are no longer read. One the command did not
     // confirm stays where it is: the project itself is saved.

@@ -1152,10 +1152,11 @@ protected:
         return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
     }
     // Two layers, "Layer 1" and the given caption; the layers are written apart.
-    TProject* openTwoLayers(int32_t frames, const QString& second = QStringLiteral("Layer 2"))
+    TProject* openTwoLayers(int32_t frames, const QString& second = QStringLiteral("Layer 2"),
+                            const QString& first = QStringLiteral("Layer 1"))
     {
         TProject* project = openProject(4, 2, frames);
-        project->layerStack()->activeLayer()->setCaption(QStringLiteral("Layer 1"));
+        project->layerStack()->activeLayer()->setCaption(first);
         TProjectLayer* layer = project->layerStack()->appendLayer(TProjectLayer::ltMultiFrame);
         EXPECT_NE(layer, nullptr);
         if (layer != nullptr)
@@ -1354,25 +1355,38 @@ TEST_F(MainFormGatedSaveTest, AFileTheSaveRemovesIsToldAsRemoved)
     EXPECT_FALSE(QFileInfo::exists(png));
 }
 
-// Two layers of one name would be one file: the save says so before anything
-// is written, and its dialog comes back.
-TEST_F(MainFormGatedSaveTest, LayersOfOneNameAreRefusedBeforeAnythingIsWritten)
+// Two layers whose files would be one file (one name, names that differ only
+// in case, as a disk that ignores case takes them, or a name like the other
+// layer's alpha side file): the save says so before anything is written, and
+// its dialog comes back.
+TEST_F(MainFormGatedSaveTest, LayersOfOneFileAreRefusedBeforeAnythingIsWritten)
 {
-    for (const char* command : {"miSaveAnimationAs", "miSaveImageAs"}) {
-        SCOPED_TRACE(command);
-        openTwoLayers(2, QStringLiteral("Layer 1"));
-        clearShown();
-        const size_t asked = requests.size();
-        chosenFiles = {path(QStringLiteral("same"))};
-        pickedTypes = {TypePosition(QByteArray(command) == "miSaveImageAs" ? "images" : "animations", "gif")};
-        run(command);
-        EXPECT_EQ(requests.size(), asked + 2);
-        ASSERT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
-        EXPECT_EQ(shown().front(), QStringLiteral("The Layers \"Layer 1\" and \"Layer 1\" would both be written as ")
-                                       + path(QStringLiteral("same-Layer 1.gif"))
-                                       + QStringLiteral(". Nothing was written: give the Layers different Names."));
-        EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList());
-    }
+    const struct
+    {
+        QString first, second, file;
+    } cases[] = {
+        {QStringLiteral("Layer 1"), QStringLiteral("Layer 1"), QStringLiteral("same-Layer 1")},
+        {QStringLiteral("Hero"), QStringLiteral("hero"), QStringLiteral("same-hero")},
+        {QStringLiteral("a"), QStringLiteral("a.alpha"), QStringLiteral("same-a.alpha")},
+    };
+    for (const auto& c : cases)
+        for (const char* command : {"miSaveAnimationAs", "miSaveImageAs"}) {
+            SCOPED_TRACE(command);
+            SCOPED_TRACE(c.second.toStdString());
+            openTwoLayers(2, c.second, c.first);
+            clearShown();
+            const size_t asked = requests.size();
+            chosenFiles = {path(QStringLiteral("same"))};
+            pickedTypes = {TypePosition(QByteArray(command) == "miSaveImageAs" ? "images" : "animations", "gif")};
+            run(command);
+            EXPECT_EQ(requests.size(), asked + 2);
+            ASSERT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+            EXPECT_EQ(shown().front(), QStringLiteral("The Layers \"") + c.first + QStringLiteral("\" and \"") + c.second
+                                           + QStringLiteral("\" would both be written as ")
+                                           + path(c.file + QStringLiteral(".gif"))
+                                           + QStringLiteral(". Nothing was written: give the Layers different Names."));
+            EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList());
+        }
 }
 
 // A save one of whose files cannot be put in place (replaced or removed)

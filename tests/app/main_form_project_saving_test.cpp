@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,7 @@
 #include "ui/mainwindow/main_form.h"
 
 #include "main_form_test_support.h"
+#include "support/read_only_folder.h"
 
 namespace {
 
@@ -148,6 +150,57 @@ protected:
     QTemporaryDir files;
     std::optional<TSaveProjectOption> option = spCreateProject;
 };
+
+// A project save refused by the file it would replace (one the user may not
+// write) says why and brings "Save Project" back with the name given, where
+// Cancel ends it. The tile set saved with the project is put in place before
+// the project file: the refusal names the tile set's files that were written.
+TEST_F(MainFormProjectSavingTest, ARefusedProjectSaveSaysWhyAndBringsItsDialogBack)
+{
+    armGateOverTheTestsFolder();
+    TProject* project = ProjectManager()->createNewProject(16, 8, 1, false, false);
+    project->projectType = ptTileMap;
+    ASSERT_TRUE(project->initTileMappingEnine(8, 8));
+    form->switchProject(project, false);
+    TTileMapEngine& engine = *TTileMapEngine::of(*project);
+    auto tile = engine.tileLibrary()->createEmptyTile();
+    tile->colorFrame()->fill(3);
+    tile->resetHashes();
+    engine.tileLibrary()->addTile(std::move(tile));
+    TExportSettings settings = engine.exportSettings();
+    settings.oneImageFilePerTile = true;
+    settings.tileLibraryFileType = QStringLiteral("png");
+    settings.tileLibraryFileName = path(QStringLiteral("set.png"));
+    settings.destinationDirectory = files.path();
+    settings.autoSaveTileLibraryOnProjectSave = true;
+    engine.setExportSettings(settings);
+
+    const QString file = path(QStringLiteral("ro.tsr"));
+    writeFile(file, "the user's own");
+    {
+        const TReadOnlyFile readOnly(file);
+        ui->messageAnswer = mrYes;
+        messages.clear();
+        dialogTitles.clear();
+        chosenFiles = {file};
+        chosenFile.reset();
+        command("miSaveProjectas");
+    }
+    EXPECT_EQ(dialogTitles, QStringList({QStringLiteral("Save Project"), QStringLiteral("Save Project")}));
+    ASSERT_EQ(requests.size() >= 2 ? requests.back().fileName : QString(), QStringLiteral("ro.tsr"))
+        << "the dialog comes back with the name given";
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    const QString error = messages.front();
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << error.toStdString();
+    const QString told = QStringLiteral("The Project File was not saved, but its Tile Set was, as these Files:\r\n");
+    ASSERT_TRUE(error.contains(told)) << error.toStdString();
+    const QStringList tileFiles = error.mid(error.indexOf(told) + told.size()).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(tileFiles.contains(path(QStringLiteral("set0000.png")))) << error.toStdString();
+    for (const QString& tileFile : tileFiles)
+        EXPECT_TRUE(QFile::exists(tileFile)) << tileFile.toStdString();
+    EXPECT_EQ(bytesOf(file), QByteArray("the user's own"));
+    EXPECT_NE(project->fileName(), file);
+}
 
 } // namespace
 

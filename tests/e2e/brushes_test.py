@@ -5,13 +5,17 @@ settings once the program has quit. Then, on a 128 x 32 project with a 4 x 4
 red block: the rectangle pick-up takes the block as the brush; "Show Brush
 Container" shows the brush container above the main window, a right click on
 its "+" stores the brush and "Save as..." writes a container file whose image
-chunk holds a 4 x 4 PNG; "Create 3d Animation" moves the brush from x 0 to 40
-over frames 1 to 5 on cleared frames, and the GIF saved of them shows the
+chunk holds a 4 x 4 PNG; a second brush stored, "Save..." writes that file
+again without a word, and "Save as..." over the user's own mine.brc asks
+once, and Yes writes it (no box after, no dialog back); "Create 3d
+Animation" moves the brush from x 0 to 40 over frames 1 to 5 on cleared
+frames, and the GIF saved of them shows the
 block 10 pixels further right in each frame; T makes a text brush of "AB" in
 a bitmap font of the test's own, and its stamp, saved with Shift+S, shows the
 font's two glyph cells."""
 import glob
 import os
+import re
 import struct
 import subprocess
 import time
@@ -252,6 +256,56 @@ def store_in_container(program, window, workspace):
     e2e.wait_for_file(program, container_file, '"Save as..." writing b.brc', chunks)
     check_container_file(container_file, workspace)
 
+    # A second brush, then "Save...": the file this run wrote is written
+    # again, without a dialog or a box.
+    shown = len(box_texts(program))
+    stamp = e2e.file_stamp(container_file)
+    program.xdotool('mousemove', '--sync', str(left + 24), str(top + 68))
+    program.xdotool('click', '3')
+    e2e.click_menu_title(program, left + width - OPTIONS_FROM_RIGHT, top + 11)
+    keys(program, 'Down', 'Down', 'Return')
+    e2e.wait_for_file(program, container_file, '"Save..." writing b.brc again', brushes_in(2), before=stamp)
+    if box_texts(program)[shown:]:
+        raise e2e.E2eFailure(f'"Save..." showed {box_texts(program)[shown:]}')
+
+    # "Save as..." over the user's own file: Yes to the question writes it.
+    mine = os.path.join(workspace, 'mine.brc')
+    with open(mine, 'wb') as handle:
+        handle.write(b"the user's own brushes")
+    e2e.click_menu_title(program, left + width - OPTIONS_FROM_RIGHT, top + 11)
+    keys(program, 'Down', 'Down', 'Down', 'Return')
+    e2e.answer_file_dialog(program, '^Save Brush Container', mine)
+    e2e.wait_until(lambda: len(box_texts(program)) > shown, 30, 'no question before overwriting mine.brc', program)
+    question = box_texts(program)[shown].replace('\r', '')
+    if question != mine + ' exists!\nOverwrite?':
+        raise e2e.E2eFailure(f'the question says {question!r}')
+    e2e.wait_until(lambda: e2e.boxes_and_main_window(program), 30, 'no box', program)
+    box = e2e.boxes_and_main_window(program)[0]
+    program.xdotool('windowfocus', '--sync', box)
+    program.xdotool('key', 'Return')
+    e2e.wait_for_file(program, mine, 'Yes writing mine.brc', brushes_in(2))
+    e2e.unchanged_for(lambda: (len(box_texts(program)), bool(e2e.visible_windows(program, '^Save Brush Container'))),
+                      2, 20, 'boxes or dialogs kept showing', program)
+    if box_texts(program)[shown + 1:] or e2e.visible_windows(program, '^Save Brush Container'):
+        raise e2e.E2eFailure(f'after Yes: {box_texts(program)[shown + 1:]}, the dialog '
+                             f'{"back" if e2e.visible_windows(program, "^Save Brush Container") else "closed"}')
+
+
+def box_texts(program):
+    """The texts of the message boxes shown so far, from the debug log."""
+    entries = re.split(r'^\d{4}-\d\d-\d\d \d\d-\d\d-\d\d,\d{3} ', e2e.debug_log(program), flags=re.M)
+    return [entry[len('Message: '):].rstrip('\r\n') for entry in entries if entry.startswith('Message: ')]
+
+
+def brushes_in(count):
+    """A reader of a container file that holds `count` still brushes."""
+    def read(path):
+        names = [name for name, _ in chunks(path)]
+        if names.count('BCI2') != count:
+            raise e2e.E2eFailure(f'{os.path.basename(path)} holds the chunks {names}')
+        return names
+    return read
+
 
 def render_animation(program, window, workspace):
     """Frames 1 to 5, x from 0 to 40, "Clear Frames", Render; then the
@@ -321,7 +375,8 @@ def brushes_run(arguments, display, home, workspace):
     project = os.path.join(workspace, 'block.tsr')
     subprocess.run([arguments.make_fixture, 'block-128x32', project, os.path.join(workspace, 'block.png')],
                    check=True)
-    program = e2e.Program(display, arguments.tessary, [project], home)
+    # With the debug log (-l), where every box's text is found.
+    program = e2e.Program(display, arguments.tessary, ['-l', project], home)
     try:
         window = program.wait_for_window(TITLE)
         view = WorkView(program, workspace, BLOCK)

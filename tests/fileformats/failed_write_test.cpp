@@ -36,6 +36,7 @@
 #include "model/tilemap/tile_map.h"
 #include "support/fake_sprite_sheet_dialogs.h"
 #include "support/file_size_limit.h"
+#include "support/read_only_folder.h"
 
 using namespace formats_test;
 using namespace file_size_limit;
@@ -149,6 +150,30 @@ TEST_F(FailedWriteTest, ImageAndAnimationWritersKeepTheOldFile)
 {
     for (const TWriterCase& c : imageAndAnimationWriters())
         expectCutShortWritesFail(c);
+}
+
+// A file the user may not write (mode 0444; for root the immutable flag too)
+// is refused by every writer before a byte is written, with the system's
+// reason, also by those whose library writes under a temporary name that a
+// rename would put in its place all the same.
+TEST_F(FailedWriteTest, AFileTheUserMayNotWriteIsRefusedWithTheReason)
+{
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    for (const TWriterCase& c : imageAndAnimationWriters()) {
+        SCOPED_TRACE(c.fileName);
+        const QString target = path(QString::fromLatin1(c.fileName));
+        ASSERT_EQ(c.write(target, false), QString());
+        const QByteArray before = ReadAll(target);
+        QString error;
+        {
+            const TReadOnlyFile readOnly(target);
+            error = c.write(target, true);
+        }
+        EXPECT_TRUE(error.contains(u'[' + target + QStringLiteral("]\r\n") + denied)) << error.toStdString();
+        EXPECT_EQ(ReadAll(target), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QString::fromLatin1(c.fileName)});
+        QFile::remove(target);
+    }
 }
 
 // A name as long as the file system takes (255 bytes, also of characters of

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/file_gate.h"
 #include "fileformats/file_accessor_manager.h"
 #include "format_test_support.h"
+#include "support/file_size_limit.h"
+#include "support/read_only_folder.h"
 #include "model/image/frame_planes.h"
 #include "model/project/project.h"
 
@@ -200,6 +205,117 @@ TEST_F(PluginTest, SizesTheLibraryReportsAreCheckedBeforeFramesAreSized)
         image->setFilename(path(QStringLiteral("s.tsi")));
         EXPECT_EQ(image->getFileInfo(), expected);
     }
+}
+
+// A plug-in writes under a temporary name beside the user's file, which only
+// its complete file replaces: a write cut short (a file size limit stands in
+// for a full disk) or a file the user may not write keeps the user's file
+// byte for byte, leaves nothing beside it and says why.
+TEST_F(PluginTest, ASaveCutShortOrRefusedKeepsTheUsersFileAndSaysWhy)
+{
+    using namespace file_size_limit;
+    auto manager = managerWith({QStringLiteral("sample"), QStringLiteral("sample_animation")});
+    TImageFileAccessor* image = manager->getImageFileAccessor(QStringLiteral("tsmp"), true, true);
+    TAnimationFileAccessor* animation = manager->getAnimationFileAccessor(QStringLiteral("tsmpanim"), true, true);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(animation, nullptr);
+    auto small = TestFrame(6, 5, 1, 20);
+    auto large = TestFrame(90, 80, 2, 256);
+    TFramePlanes smallPlanes(small.get(), nullptr);
+    TFramePlanes largePlanes(large.get(), nullptr);
+    const auto writeImage = [&](const QString& file, TFrame* frame) {
+        image->reset();
+        image->setFilename(file);
+        return image->writeImage(frame, nullptr, QString());
+    };
+    const auto writeAnimation = [&](const QString& file, TFramePlanes& planes) {
+        animation->reset();
+        animation->setFilename(file);
+        return animation->writeAnimation(planes, QString());
+    };
+    const QString image1 = path(QStringLiteral("pic.tsi"));
+    const QString animation1 = path(QStringLiteral("walk.tsa"));
+    ASSERT_EQ(writeImage(image1, small.get()), QString());
+    ASSERT_EQ(writeAnimation(animation1, smallPlanes), QString());
+    const auto before = FolderSnapshot(dir.path());
+    const QString unchanged = GetText(QStringLiteral("STRING_CONST.general.error.fileOnDiskUnchanged"));
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+
+    for (const rlim_t limit : {rlim_t{1}, rlim_t{3000}, rlim_t{7000}}) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit);
+        const auto saysWhy = [&](const QString& error, const QString& file) {
+            return error.contains(u'[' + file + u']') && error.contains(tooLarge) && error.endsWith(unchanged);
+        };
+        EXPECT_EQ(RunWithFileSizeLimit(
+                      limit, [&] { return saysWhy(writeImage(image1, large.get()), image1) ? ReportedError : 2; }),
+                  ReportedError);
+        EXPECT_EQ(RunWithFileSizeLimit(
+                      limit,
+                      [&] { return saysWhy(writeAnimation(animation1, largePlanes), animation1) ? ReportedError : 2; }),
+                  ReportedError);
+        EXPECT_EQ(FolderSnapshot(dir.path()), before);
+    }
+
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    {
+        const TReadOnlyFile readOnlyImage(image1);
+        const TReadOnlyFile readOnlyAnimation(animation1);
+        EXPECT_EQ(writeImage(image1, large.get()),
+                  FileErrorText(GetText(QStringLiteral("STRING_CONST.003A")), image1, denied) + QStringLiteral("\r\n")
+                      + unchanged);
+        EXPECT_EQ(writeAnimation(animation1, largePlanes),
+                  FileErrorText(GetText(QStringLiteral("STRING_CONST.003A")), animation1, denied)
+                      + QStringLiteral("\r\n") + unchanged);
+    }
+    EXPECT_EQ(FolderSnapshot(dir.path()), before);
+}
+
+// Inside a save of several files (one per layer) a plug-in's file waits for
+// the commit: a failure at the second file leaves the first as it was.
+TEST_F(PluginTest, APerLayerSaveFailingAtItsSecondFileReplacesNone)
+{
+    using namespace file_size_limit;
+    auto manager = managerWith({QStringLiteral("sample")});
+    TImageFileAccessor* image = manager->getImageFileAccessor(QStringLiteral("tsmp"), true, true);
+    ASSERT_NE(image, nullptr);
+    auto small = TestFrame(6, 5, 1, 20);
+    auto large = TestFrame(90, 80, 2, 256);
+    image->setFilename(path(QStringLiteral("pic.tsi")));
+    const auto write = [&](TFrame* frame, const QString& layer) {
+        image->reset();
+        image->setFilename(path(QStringLiteral("pic.tsi")));
+        return image->writeImage(frame, nullptr, layer);
+    };
+    ASSERT_EQ(write(large.get(), QStringLiteral("Layer 1")), QString());
+    ASSERT_EQ(write(large.get(), QStringLiteral("Layer 2")), QString());
+    const auto before = FolderSnapshot(dir.path());
+    ASSERT_EQ(before.size(), 2u);
+
+    // The first layer's new file fits under the limit, the second's does not.
+    const int outcome = RunWithFileSizeLimit(2000, [&] {
+        TFileTransaction transaction;
+        if (!write(small.get(), QStringLiteral("Layer 1")).isEmpty())
+            return 2;
+        return write(large.get(), QStringLiteral("Layer 2")).isEmpty() ? ReportedSuccess : ReportedError;
+    });
+    EXPECT_EQ(outcome, ReportedError);
+    EXPECT_EQ(FolderSnapshot(dir.path()), before);
+
+    // A second file that cannot be replaced (a folder of its name) fails the
+    // commit, which puts the first file back.
+    const QString second = path(QStringLiteral("pic-Layer 2.tsi"));
+    ASSERT_TRUE(QFile::remove(second));
+    ASSERT_TRUE(QDir().mkdir(second));
+    const auto withFolder = FolderSnapshot(dir.path());
+    {
+        TFileTransaction transaction;
+        ASSERT_EQ(write(small.get(), QStringLiteral("Layer 1")), QString());
+        if (write(small.get(), QStringLiteral("Layer 2")).isEmpty()) {
+            EXPECT_FALSE(transaction.commit().isEmpty());
+        }
+    }
+    EXPECT_EQ(FolderSnapshot(dir.path()), withFolder);
+    EXPECT_TRUE(QFileInfo(second).isDir());
 }
 
 TEST_F(PluginTest, AnEmptyMessageFromTheLibraryCountsAsNone)

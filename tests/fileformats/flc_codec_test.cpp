@@ -459,9 +459,12 @@ TEST_F(FlcTest, SavingReplacesTheOldFileWhole)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.flc"});
     EXPECT_LT(QFileInfo(path("a.flc")).size(), 100000);
 
-    // A folder in the target's place cannot be replaced: error, folder kept, no temporary left.
+    // A folder in the target's place cannot be replaced: error with the
+    // reason, folder kept, no temporary left.
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("b.flc/inside")));
-    EXPECT_EQ(save(*frames, delays, QStringLiteral("b.flc")), Text("STRING_CONST.001F"));
+    const QString error = save(*frames, delays, QStringLiteral("b.flc"));
+    EXPECT_TRUE(error.startsWith(Text("STRING_CONST.001F") + QStringLiteral(" [") + path("b.flc") + QStringLiteral("]\r\n")))
+        << error.toStdString();
     EXPECT_TRUE(QFileInfo(path("b.flc/inside")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.flc"});
 }

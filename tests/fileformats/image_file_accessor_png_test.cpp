@@ -4,7 +4,10 @@
 
 #include "format_test_support.h"
 #include "core/file_utils.h"
+#include "fileformats/image_file_accessor_bmp.h"
 #include "platform/pngio_binding.h"
+#include "support/file_size_limit.h"
+#include "support/read_only_folder.h"
 #include "support/special_files.h"
 
 #include <cerrno>
@@ -248,6 +251,58 @@ TEST_F(PngTest, AFileThatCannotBeReadIsNamedWithTheReason)
     TFrame back;
     const QString error = read(png, cut, back);
     EXPECT_TRUE(error.endsWith(QStringLiteral(" [") + cut + u']')) << error.toStdString();
+}
+
+// The PNG writers refuse a file the user may not write before a byte is
+// written, as the BMP writer does, each in its own words with the system's
+// reason; a write the system cuts short says why. The user's file is kept.
+TEST_F(PngTest, ARefusedOrCutShortSaveKeepsTheFileAndSaysWhy)
+{
+    auto frame = TestFrame(72, 64, 2, 256);
+    const QString unchanged = GetText(QStringLiteral("STRING_CONST.general.error.fileOnDiskUnchanged"));
+    TImageFileAccessorBmp bmp;
+    const struct
+    {
+        const char* name;
+        TImageFileAccessor* writer;
+        QString head;
+    } writers[] = {
+        {"ro.png", &png, QStringLiteral("Unable to create PNG file")},
+        {"ro24.png", &png24, QStringLiteral("Unable to create PNG file")},
+        {"ro.bmp", &bmp, GetText(QStringLiteral("STRING_CONST.001A"))},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString file = path(QString::fromLatin1(w.name));
+        WriteAll(file, "the user's own");
+        {
+            const TReadOnlyFile readOnly(file);
+            w.writer->reset();
+            w.writer->setFilename(file);
+            EXPECT_EQ(w.writer->writeImage(frame.get(), nullptr, QString()),
+                      FileErrorText(w.head, file, QString::fromLocal8Bit(std::strerror(EACCES))) + QStringLiteral("\r\n")
+                          + unchanged);
+        }
+        EXPECT_EQ(ReadAll(file), QByteArray("the user's own"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+
+    // A file size limit cuts the codec's write short as a full disk does.
+    for (TImageFileAccessorPng* writer : {&png, static_cast<TImageFileAccessorPng*>(&png24)}) {
+        const QString file = path(QStringLiteral("ro.png"));
+        const QString expected = FileErrorText(QStringLiteral("Error writing PNG file"), file,
+                                               QString::fromLocal8Bit(std::strerror(EFBIG)))
+                                 + QStringLiteral("\r\n") + unchanged;
+        const int outcome = file_size_limit::RunWithFileSizeLimit(100, [&] {
+            writer->reset();
+            writer->setFilename(file);
+            return writer->writeImage(frame.get(), nullptr, QString()) == expected ? file_size_limit::ReportedError
+                                                                                   : 2;
+        });
+        EXPECT_EQ(outcome, file_size_limit::ReportedError);
+        EXPECT_EQ(ReadAll(file), QByteArray("the user's own"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
 } // namespace

@@ -184,7 +184,9 @@ TEST_F(TileExportFileAccessorsTest, UnknownTypesAndFailedWritesEndInTheirTexts)
     EXPECT_EQ(engine.exportAll(),
               GetText(QStringLiteral("STRING_CONST.tileMapping.error.export.invalidTileMapFileType")));
 
-    // A folder where the second map file belongs: the writer's text, and no file list.
+    // A folder where the second map file belongs: a text that names it, and
+    // no file of the export at all (not the tile set, not the first map, no
+    // file list).
     for (const char* type : {"tmxmap", "txtmap"}) {
         SCOPED_TRACE(type);
         QDir(out.path()).removeRecursively();
@@ -198,9 +200,8 @@ TEST_F(TileExportFileAccessorsTest, UnknownTypesAndFailedWritesEndInTheirTexts)
                                     : QStringLiteral("world.level2.layer-Main.map002.txm");
         ASSERT_TRUE(QDir(out.path()).mkdir(blocked));
         const QString result = engine.exportAll();
-        EXPECT_FALSE(result.isEmpty());
-        EXPECT_EQ(result, writer->lastError());
-        EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("world.filelist.txt"))));
+        EXPECT_TRUE(result.contains(out.filePath(blocked))) << result.toStdString();
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList());
     }
 }
 

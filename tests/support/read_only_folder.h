@@ -1,8 +1,8 @@
 #pragma once
 
-// A folder no file can be made in, for a test that must see a save or a
-// start refused. Root writes into a folder whatever its mode, so the
-// immutable flag is set too where one may; both go when the object does.
+// A folder no file can be made in, or a file no save may replace, for a test
+// that must see a save or a start refused. Root writes whatever the mode, so
+// the immutable flag is set too where one may; both go when the object does.
 
 #include <QByteArray>
 #include <QFile>
@@ -17,9 +17,10 @@
 class TReadOnlyFolder
 {
 public:
-    explicit TReadOnlyFolder(const QString& path) : FPath(QFile::encodeName(path))
+    explicit TReadOnlyFolder(const QString& path, bool folder = true)
+        : FPath(QFile::encodeName(path)), FFolder(folder)
     {
-        ::chmod(FPath.constData(), 0555);
+        ::chmod(FPath.constData(), folder ? 0555 : 0444);
         if (::geteuid() == 0)
             setImmutable(true);
     }
@@ -27,7 +28,7 @@ public:
     {
         if (::geteuid() == 0)
             setImmutable(false);
-        ::chmod(FPath.constData(), 0700);
+        ::chmod(FPath.constData(), FFolder ? 0700 : 0600);
     }
 
     TReadOnlyFolder(const TReadOnlyFolder&) = delete;
@@ -48,7 +49,7 @@ public:
 private:
     void setImmutable(bool on) const
     {
-        const int handle = ::open(FPath.constData(), O_RDONLY | O_DIRECTORY);
+        const int handle = ::open(FPath.constData(), O_RDONLY | (FFolder ? O_DIRECTORY : 0));
         if (handle < 0)
             return;
         int flags = 0;
@@ -60,4 +61,12 @@ private:
     }
 
     QByteArray FPath;
+    bool FFolder;
+};
+
+// A file of mode 0444 that a save must not replace (for root as well).
+class TReadOnlyFile : public TReadOnlyFolder
+{
+public:
+    explicit TReadOnlyFile(const QString& path) : TReadOnlyFolder(path, false) {}
 };

@@ -65,6 +65,13 @@ const char* CreateFailure(const char* reason)
     return gResult;
 }
 
+// "Error writing PNG file: " and the system's reason (a full disk, a file
+// size limit), so that the user learns why.
+void WriteFailure(char* target, int code)
+{
+    std::snprintf(target, kMessageSize, "Error writing PNG file: %s", std::strerror(code != 0 ? code : EIO));
+}
+
 void CopyMessage(char* target, const char* text)
 {
     std::strncpy(target, text ? text : "", kMessageSize - 1);
@@ -400,8 +407,11 @@ std::string TemporaryNameBeside(const std::string& target, unsigned attempt)
 void WriteData(png_structp png, png_bytep data, size_t length)
 {
     auto* writer = static_cast<TWriter*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, writer->file) != length)
-        png_error(png, "Error writing PNG file");
+    if (std::fwrite(data, 1, length, writer->file) != length) {
+        char message[kMessageSize];
+        WriteFailure(message, errno);
+        png_error(png, message);
+    }
 }
 
 void FlushData(png_structp png)
@@ -477,13 +487,21 @@ const char* WritePng(const char16_t* fileName, const TWriteJob& job, TPngioProgr
         return Result("Not enough memory to write the PNG file");
     if (!WriteRows(w, job))
         return Result(w.message);
-    const bool flushed = std::fflush(w.file) == 0 && ::fsync(::fileno(w.file)) == 0;
-    const bool closed = std::fclose(w.file) == 0;
+    int failure = 0;
+    if (std::fflush(w.file) != 0 || ::fsync(::fileno(w.file)) != 0)
+        failure = errno;
+    // A network file system may report a failed write only here.
+    if (std::fclose(w.file) != 0 && failure == 0)
+        failure = errno;
     w.file = nullptr;
-    if (!flushed || !closed)
-        return Result("Error writing PNG file");
-    if (::rename(w.temporary.c_str(), w.target.c_str()) != 0)
-        return Result("Unable to replace the PNG file");
+    if (failure != 0) {
+        WriteFailure(gResult, failure);
+        return gResult;
+    }
+    if (::rename(w.temporary.c_str(), w.target.c_str()) != 0) {
+        std::snprintf(gResult, kMessageSize, "Unable to replace the PNG file: %s", std::strerror(errno));
+        return gResult;
+    }
     w.temporary.clear();
     return Success();
 }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "base/string_utils.h"
 #include "core/app_event_queue.h"
 #include "core/external_program.h"
@@ -106,18 +108,34 @@ QString TTileMapEngine::exportAll()
         return GetText(QStringLiteral("STRING_CONST.general.error.couldNotCreateFolder")) + QStringLiteral("\r\n\"") +
                folder + QStringLiteral("\"");
     const QString base = SafeNamePart(FExportSettings.baseFileName);
+    const QString library = QDir(folder).filePath(base + QStringLiteral(".tiles"));
     QStringList createdFiles;
-    QString result = exportTileLibrary(QDir(folder).filePath(base + QStringLiteral(".tiles")), &createdFiles);
+    // The tile set, every map and the list of files, or none of them: a map
+    // that fails leaves the folder as it was.
+    TFileTransaction transaction;
+    QString result = exportTileLibrary(library, &createdFiles);
     if (result.isEmpty())
         result = exportMaps(createdFiles);
+    if (result.isEmpty()) {
+        QString list;
+        for (const QString& name : createdFiles)
+            list += name + u'\n';
+        result = WriteFileReplacing(QDir(folder).filePath(base + QStringLiteral(".filelist.txt")), list.toUtf8());
+    }
+    if (result.isEmpty())
+        result = transaction.commit();
     if (!result.isEmpty())
         return result;
-    QString list;
-    for (const QString& name : createdFiles)
-        list += name + u'\n';
-    result = WriteFileReplacing(QDir(folder).filePath(base + QStringLiteral(".filelist.txt")), list.toUtf8());
-    if (!result.isEmpty())
-        return result;
+    // The tile set's files, as a save of the tile set alone records them.
+    const TFilesToWrite libraryFiles = exportTileLibraryFilesWritten(library);
+    QStringList libraryWritten;
+    for (const QString& file : transaction.filesWritten())
+        if (libraryFiles.named.contains(file)
+            || std::any_of(libraryFiles.beside.begin(), libraryFiles.beside.end(),
+                           [&file](const TFilesToWrite::TSideFile& side) { return side.fileName == file; }))
+            libraryWritten << file;
+    if (!libraryWritten.isEmpty())
+        RecordSavedFiles(library, libraryWritten);
     if (!FExportSettings.executePostProcessor)
         return QString();
     // A program named by a project file runs only when the user agrees to it.

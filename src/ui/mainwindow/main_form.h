@@ -281,7 +281,8 @@ private:
     void saveModifiedProjectsCommand();
     // The project save dialog, then the overwrite question: the file to save
     // the project to, always ending in ".tsr"; nothing when the user cancels.
-    std::optional<QString> askForProjectFileName(const TProject& project);
+    // lastChoice (a name a failed save was given) is where it starts again.
+    std::optional<QString> askForProjectFileName(const TProject& project, const QString& lastChoice = QString());
     // Saves a project by its image or animation alone: the file it names, or
     // one the user names. True when that file holds the project whole; a
     // file written that cannot is told to the user.

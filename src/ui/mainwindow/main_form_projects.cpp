@@ -673,7 +673,7 @@ bool TMainForm::saveProject(const QString& fileName, TProject& project, bool ass
     return true;
 }
 
-std::optional<QString> TMainForm::askForProjectFileName(const TProject& project)
+std::optional<QString> TMainForm::askForProjectFileName(const TProject& project, const QString& lastChoice)
 {
     TFileDialogRequest request;
     request.kind = TFileDialogRequest::fdSave;
@@ -684,6 +684,11 @@ std::optional<QString> TMainForm::askForProjectFileName(const TProject& project)
     if (HasProjectFileWithFolder(project))
         request.folder = QFileInfo(project.fileName()).absolutePath();
     request.fileName = ProposedProjectName(project);
+    if (!lastChoice.isEmpty()) {
+        if (const QFileInfo folder(QFileInfo(lastChoice).absolutePath()); folder.isDir())
+            request.folder = folder.absoluteFilePath();
+        request.fileName = QFileInfo(lastChoice).fileName();
+    }
     // A name that cannot be written, or No to overwriting a file, brings the
     // dialog back: only Cancel ends the question.
     for (;;) {
@@ -712,8 +717,17 @@ bool TMainForm::saveProjectWithDialog(TProject& project, bool askForName, bool a
     if (!askForName && HasProjectFileWithFolder(project))
         return ConfirmProjectSave(project, project.fileName(), true)
                && saveProject(project.fileName(), project, assignFileName);
-    const std::optional<QString> fileName = askForProjectFileName(project);
-    return fileName && saveProject(*fileName, project, assignFileName);
+    // A save that was refused or failed (its reason told) brings the dialog
+    // back with the name the user gave, as Save Image's does.
+    QString lastChoice;
+    for (;;) {
+        const std::optional<QString> fileName = askForProjectFileName(project, lastChoice);
+        if (!fileName)
+            return false;
+        if (saveProject(*fileName, project, assignFileName))
+            return true;
+        lastChoice = *fileName;
+    }
 }
 
 void TMainForm::saveProjectCommand()
@@ -749,14 +763,18 @@ bool TMainForm::askToSaveModifiedProjects(bool /*saveAllCommand*/, bool askFirst
             request.kind = TFileDialogRequest::fdSave;
             request.title = QStringLiteral("Save Brush Container");
             request.fileName = brushes->latestFilename();
-            // No to overwriting brings the dialog back; only Cancel skips the save.
-            const std::optional<TFileDialogAnswer> chosen =
-                AskForFileToSave(this, request, {}, QString(), {}, AskToReplaceChosenFile);
-            if (chosen) {
-                const QString error = brushes->saveToFile(chosen->fileName);
-                if (!error.isEmpty())
-                    showError(error);
-            }
+            // No to overwriting, or a save refused or failed (its reason
+            // told), brings the dialog back; only Cancel skips the save.
+            const auto check = [this, brushes](const TFileDialogAnswer& answer) {
+                if (AskToReplaceChosenFile(answer) != TChosenFile::write)
+                    return TChosenFile::askAgain;
+                const QString error = brushes->saveToFile(answer.fileName);
+                if (error.isEmpty())
+                    return TChosenFile::write;
+                showError(error);
+                return TChosenFile::askAgain;
+            };
+            AskForFileToSave(this, request, {}, QString(), {}, check);
         }
     }
     TProjectManager* manager = ProjectManager();

@@ -675,44 +675,43 @@ void TDlgBrushContainer::saveContainer(bool ask)
 {
     if (FShown == nullptr)
         return;
-    QString file = FShown->latestFilename();
-    if (ask || file.isEmpty()) {
-        TFileDialogRequest request;
-        request.kind = TFileDialogRequest::fdSave;
-        request.title = QStringLiteral("Save Brush Container");
-        request.folder = file.isEmpty() ? GetDocumentsFolder() : QFileInfo(file).absolutePath();
-        request.fileName = QFileInfo(file).completeBaseName();
-        request.filter = ContainerFileFilter;
-        // No to the overwrite question brings the dialog back.
-        const auto check = [](const TFileDialogAnswer& answer) {
-            IUiServices* services = InstalledUiServices();
-            if (!NameIsTaken(answer.fileName))
-                return TChosenFile::write;
-            if (services == nullptr)
-                return TChosenFile::cancel;
-            const QString question = answer.fileName + QLatin1Char('\n') + GetText(QStringLiteral("STRING_CONST.0149"));
-            return services->showMessageDialog(question, mtConfirmation, {mbYes, mbNo}) == mrYes ? TChosenFile::write
-                                                                                                 : TChosenFile::askAgain;
-        };
-        const std::optional<TFileDialogAnswer> chosen = AskForFileToSave(
-            this, request,
-            [](const TFileDialogAnswer& answer) {
-                if (QFileInfo(answer.fileName).suffix() == QLatin1String("brc"))
-                    return answer.fileName;
-                return answer.fileName + QStringLiteral(".brc");
-            },
-            QString(), {}, check);
-        if (!chosen)
-            return;
-        file = chosen->fileName;
-    } else {
+    const QString file = FShown->latestFilename();
+    if (!ask && !file.isEmpty()) {
         // Saved again by its name: the file it was opened from or saved to.
         ConfirmFilesForCommand(SavedFilesOf(file));
+        writeContainer(file);
+        return;
     }
+    TFileDialogRequest request;
+    request.kind = TFileDialogRequest::fdSave;
+    request.title = QStringLiteral("Save Brush Container");
+    request.folder = file.isEmpty() ? GetDocumentsFolder() : QFileInfo(file).absolutePath();
+    request.fileName = QFileInfo(file).completeBaseName();
+    request.filter = ContainerFileFilter;
+    // The overwrite question confirms the file it names; No to it, or a save
+    // that was refused or failed (its reason told), brings the dialog back.
+    const auto check = [this](const TFileDialogAnswer& answer) {
+        if (AskToReplaceChosenFile(answer) != TChosenFile::write)
+            return TChosenFile::askAgain;
+        return writeContainer(answer.fileName) ? TChosenFile::write : TChosenFile::askAgain;
+    };
+    AskForFileToSave(
+        this, request,
+        [](const TFileDialogAnswer& answer) {
+            if (QFileInfo(answer.fileName).suffix() == QLatin1String("brc"))
+                return answer.fileName;
+            return answer.fileName + QStringLiteral(".brc");
+        },
+        QString(), {}, check);
+}
+
+bool TDlgBrushContainer::writeContainer(const QString& file)
+{
     const QString error = FShown->saveToFile(file);
     if (!error.isEmpty())
         if (IUiServices* services = InstalledUiServices())
             services->showMessageDialog(error, mtError, {mbOK});
+    return error.isEmpty();
 }
 
 void TDlgBrushContainer::clearContainer()

@@ -112,6 +112,9 @@ private:
     TBrushContainerSlot* slotUnder(const QPoint& globalPos) const;
     void loadContainer();
     void saveContainer(bool ask);
+    // Saves the shown container to the file; false, the error told, when it
+    // was not written.
+    bool writeContainer(const QString& file);
     void clearContainer();
     void publishShortcuts();
 

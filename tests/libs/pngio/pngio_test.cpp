@@ -9,7 +9,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -197,6 +200,37 @@ TEST_F(PngioTest, IndexedWriteRefusesWhatItCannotStoreAndKeepsTheOldFile)
     EXPECT_STRNE(PNGWriteImage(Utf16(path(QStringLiteral("no/such/folder.png"))), palette.data(), pixels.data(),
                                kRowLength, kWidth, kHeight, 8, -1, nullptr),
                  "");
+}
+
+// A write the system cuts short (here the file size limit; a full disk gives
+// its own reason the same way) says why, and keeps the old file and nothing
+// else beside it.
+TEST_F(PngioTest, AWriteCutShortTellsTheSystemsReasonAndKeepsTheOldFile)
+{
+    const QString file = path(QStringLiteral("keep.png"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+    }
+    std::vector<uint8_t> noise(size_t{256} * 256);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    const std::vector<uint8_t> palette = TestPalette();
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string result = PNGWriteImage(Utf16(file), palette.data(), noise.data(), 256, 256, 256, 8, -1, nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signalBefore);
+    EXPECT_EQ(result, std::string("Error writing PNG file: ") + std::strerror(EFBIG));
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old content"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.png")});
 }
 
 TEST_F(PngioTest, TrueColorFilesWeWriteAreReadByImageMagick)

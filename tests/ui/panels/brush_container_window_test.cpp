@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -31,6 +33,7 @@
 #include "projectio/brush_container.h"
 #include "projectio/brush_container_entry.h"
 #include "support/fake_ui_services.h"
+#include "support/read_only_folder.h"
 #include "ui/common/dialog_presenters.h"
 #include "ui/panels/brush_container_slot.h"
 #include "ui/panels/dlg_brush_container.h"
@@ -51,6 +54,7 @@ protected:
     {
         InitializeTextResources(QString());
         InitializeAppEventQueue();
+        InitializeUiEvents();
         InitializeBitmapBrush();
         InitializeFrameClipboard();
         CreateBrushContainer();
@@ -68,6 +72,7 @@ protected:
         FreeBrushContainer();
         FinalizeFrameClipboard();
         TearDownBitmapBrush();
+        TearDownUiEvents();
         TearDownAppEventQueue();
         TearDownTextResources();
     }
@@ -302,6 +307,78 @@ TEST_F(BrushContainerWindowTest, SaveByItsNameReplacesTheLoadedFileThroughTheArm
     TBrushContainer again;
     ASSERT_EQ(again.loadFromFile(loaded), QString());
     EXPECT_EQ(again.getNumberOfEntries(), 3);
+}
+
+// With the gate armed, as in the running program: Save after Save as
+// replaces the file this run wrote, Save as over the user's file replaces it
+// once Yes was said to the question, and a save that is refused (a file the
+// user may not write) says why and brings its dialog back.
+TEST_F(BrushContainerWindowTest, SavesTheUserConfirmedOrThatThisRunWroteAreWritten)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString c1 = folder.filePath(QStringLiteral("c1.brc"));
+    const QString mine = folder.filePath(QStringLiteral("mine.brc"));
+    QFile users(mine);
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+    users.write("the user's own");
+    users.close();
+    QStringList answers;
+    int dialogs = 0;
+    SetFileDialogPresenter([&](QWidget*, const TFileDialogRequest&) {
+        ++dialogs;
+        return answers.isEmpty() ? std::nullopt : std::optional<QString>(answers.takeFirst());
+    });
+    const auto run = [this](const char* name) {
+        const TFileCommandScope command;
+        window->optionsMenu()->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+    };
+    const auto entries = [](const QString& file) {
+        TBrushContainer saved;
+        return saved.loadFromFile(file).isEmpty() ? saved.getNumberOfEntries() : -1;
+    };
+    fillGlobal({3});
+    ArmFileGate({});
+
+    answers = {folder.filePath(QStringLiteral("c1"))};
+    run("miSaveAs");
+    EXPECT_EQ(entries(c1), 2);
+    GlobalBrushContainer()->addEntry(*BrushOfWidth(5));
+    run("miSave");
+    EXPECT_EQ(dialogs, 1) << "saved by its name, without a dialog";
+    EXPECT_EQ(entries(c1), 3) << "the file this run wrote is replaced";
+
+    services.messageAnswer = mrYes;
+    answers = {mine};
+    run("miSaveAs");
+    ASSERT_EQ(services.shownMessages.size(), 1u);
+    EXPECT_TRUE(services.shownMessages[0].text.startsWith(mine + QStringLiteral(" exists!")));
+    EXPECT_EQ(entries(mine), 3) << "Yes to the question replaces the user's file";
+    EXPECT_EQ(dialogs, 2);
+
+    // A file the user may not write: refused with the reason, and the dialog
+    // is back, where Cancel ends the save.
+    const QString locked = folder.filePath(QStringLiteral("locked.brc"));
+    ASSERT_TRUE(QFile::copy(c1, locked));
+    const QByteArray lockedBytes = [&] {
+        QFile file(locked);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    {
+        const TReadOnlyFile readOnly(locked);
+        services.shownMessages.clear();
+        answers = {locked};
+        run("miSaveAs");
+    }
+    DisarmFileGate();
+    EXPECT_EQ(dialogs, 4) << "the refused save brings its dialog back";
+    ASSERT_EQ(services.shownMessages.size(), 2u);
+    EXPECT_TRUE(services.shownMessages[1].text.contains(QString::fromLocal8Bit(std::strerror(EACCES))))
+        << services.shownMessages[1].text.toStdString();
+    QFile kept(locked);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), lockedBytes);
+    SetFileDialogPresenter({});
 }
 
 } // namespace
