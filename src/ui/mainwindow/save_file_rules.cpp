@@ -8,12 +8,19 @@ bool ConfirmSaveFiles(const TSaveFiles& files, bool withDialog, const QString& s
 {
     if (withDialog)
         return ConfirmOverwrite(FilesToWrite(files));
+    // Only a file this save writes again goes unasked: one it removes was
+    // read or written with the picture, and its content would be gone.
     const QStringList recorded = SavedFilesOf(storedName);
-    ConfirmFilesForCommand(recorded);
+    const auto rewritten = [&recorded, &files](const QString& file) {
+        return recorded.contains(file) && files.written.contains(file);
+    };
+    QStringList unasked = recorded;
+    unasked.removeIf([&rewritten](const QString& file) { return !rewritten(file); });
+    ConfirmFilesForCommand(unasked);
     TFilesToWrite others = FilesToWrite(files);
-    others.named.removeIf([&recorded](const QString& file) { return recorded.contains(file); });
+    others.named.removeIf(rewritten);
     others.beside.removeIf(
-        [&recorded](const TFilesToWrite::TSideFile& side) { return recorded.contains(side.fileName); });
+        [&rewritten](const TFilesToWrite::TSideFile& side) { return !side.removed && rewritten(side.fileName); });
     return ConfirmOverwrite(others);
 }
 

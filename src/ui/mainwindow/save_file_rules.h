@@ -13,8 +13,9 @@
 
 // With the dialog, one question names every existing file the save writes or
 // removes. Without it (a save by its key under a stored name), the files the
-// last confirmed save under that name wrote are replaced unasked, and any
-// other existing file is named in the question first. False on No.
+// last confirmed save under that name wrote (or the opening read) are
+// replaced unasked when this save writes them again; any other existing file,
+// and every file the save removes, is named in the question. False on No.
 bool ConfirmSaveFiles(const TSaveFiles& files, bool withDialog, const QString& storedName);
 
 // Runs the write inside a file transaction and commits it: on any failure no
