@@ -34,10 +34,12 @@ dialog comes back. One layer again, as a 24/32-bit PNG beside the user's
 immutable other.pal: Yes to the question naming it writes nothing, the error
 says so, and "Save Image" comes back.
 
-Fourth, odd.png (32 x 24) beside an odd.alpha.png of 8 x 8 and the true-colour
-keep.png beside the user's keep.pal and keep.alpha.png, both named at the
-start: a box tells that odd.alpha.png is left aside, naming both sizes, and
-both pictures open. Save Image by its key on keep.png, which read
+Fourth, a sprite sheet sheet.png whose grid is sheet.asd.json beside the
+user's older sheet.asd, odd.png (32 x 24) beside an odd.alpha.png of 8 x 8,
+and the true-colour keep.png beside the user's keep.pal and keep.alpha.png,
+all named at the start: a box tells that sheet.asd is left aside and the grid
+read from sheet.asd.json, another that odd.alpha.png is left aside, naming
+both sizes, and all three open. Save Image by its key on keep.png, which read
 keep.alpha.png with it, names keep.pal, which it writes again, and tells
 keep.alpha.png as removed; No keeps every file."""
 import os
@@ -324,29 +326,42 @@ def opened_picture_saves(arguments, workspace):
     picture.putpalette([0, 0, 0, 255, 0, 0] + [0] * (3 * 254))
     picture.save(odd)
     Image.new('L', (8, 8), 10).save(os.path.join(folder, 'odd.alpha.png'))
+    # A sheet of four frames whose own grid is sheet.asd.json, beside the
+    # user's older sheet.asd.
+    sheet = os.path.join(folder, 'sheet.png')
+    picture.resize((32, 8)).save(sheet)
+    with open(os.path.join(folder, 'sheet.asd.json'), 'w') as handle:
+        handle.write('{"fileName": "sheet.png", "width": 32, "height": 8, "columns": 4, "rows": 1}')
+    users_file(folder, 'sheet.asd')
     display = e2e.VirtualDisplay()
     home = os.path.join(workspace, 'home-opened')
     os.makedirs(home)
     e2e.store_tool_keys(home, KEYS)
-    program = e2e.Program(display, arguments.tessary, ['-l', odd, keep], home)
+    program = e2e.Program(display, arguments.tessary, ['-l', sheet, odd, keep], home)
     try:
         session = Session(program, None, folder)
-        # The side file of another size is left aside and told; the picture opens.
-        told = (f'The Alpha Transparency file {session.path("odd.alpha.png")} is 8 x 8 Pixels and odd.png beside it '
-                'is 32 x 24: it is left aside, and the Image opens without it.')
-        e2e.wait_until(lambda: told in [text.replace('\r', '') for text in messages(program)], 60,
-                       f'the side file left aside was not told: {messages(program)[-3:]!r}', program)
+
         # The box, not the main window, which has no project title yet
-        # while the first picture opens.
+        # while the first file opens.
         def box():
             small = [window for window in e2e.boxes_and_main_window(program)
                      if e2e.window_geometry(program, window)[2] < 1000]
             return small[0] if small else None
-        e2e.wait_until(box, 30, 'no box tells the side file left aside', program)
-        shown_box = box()
-        program.xdotool('windowfocus', '--sync', shown_box)
-        program.xdotool('key', 'Return')
-        e2e.wait_until(lambda: shown_box not in e2e.boxes_and_main_window(program), 30, 'the box stayed', program)
+
+        # Each side file that does not fit is left aside and told, and its
+        # picture opens.
+        for told in (f'The older Grid file {session.path("sheet.asd")} beside sheet.png is left aside: the Grid is '
+                     f'read from {session.path("sheet.asd.json")}.',
+                     f'The Alpha Transparency file {session.path("odd.alpha.png")} is 8 x 8 Pixels and odd.png '
+                     'beside it is 32 x 24: it is left aside, and the Image opens without it.'):
+            e2e.wait_until(lambda: told in [text.replace('\r', '') for text in messages(program)], 60,
+                           f'not told: {told!r}, but {messages(program)[-3:]!r}', program)
+            e2e.wait_until(box, 30, f'no box tells {told!r}', program)
+            shown_box = box()
+            program.xdotool('windowfocus', '--sync', shown_box)
+            program.xdotool('key', 'Return')
+            e2e.wait_until(lambda: shown_box not in e2e.boxes_and_main_window(program), 30, 'the box stayed',
+                           program)
         window = program.wait_for_window(r'^Tessary - .*keep\.png')
         e2e.work_window(program)
         session.window = window
