@@ -309,10 +309,12 @@ bool ConfirmOverwrite(const TFilesToWrite& files)
     // A side file is told once, and not at all when the user named it too.
     QStringList sides;
     QStringList sentences;
+    bool onlyRemoved = existing.isEmpty();
     for (const TFilesToWrite::TSideFile& side : files.beside)
         if (NameIsTaken(side.fileName) && !existing.contains(side.fileName) && !sides.contains(side.fileName)) {
             sides << side.fileName;
             sentences << side.sentence;
+            onlyRemoved = onlyRemoved && side.removed;
         }
     QStringList all = files.named;
     for (const TFilesToWrite::TSideFile& side : files.beside)
@@ -326,7 +328,11 @@ bool ConfirmOverwrite(const TFilesToWrite& files)
         lines << existing.front() + GetText(QStringLiteral("STRING_CONST.0148"));
     else if (!existing.isEmpty())
         lines << GetText(QStringLiteral("STRING_CONST.general.confirmation.filesExist")) << existing;
-    lines << sentences << GetText(QStringLiteral("STRING_CONST.0149"));
+    // Nothing is overwritten when the save only removes files.
+    const char* closing = !onlyRemoved         ? "STRING_CONST.0149"
+                          : sides.size() == 1 ? "STRING_CONST.general.confirmation.removeFile"
+                                              : "STRING_CONST.general.confirmation.removeFiles";
+    lines << sentences << GetText(QString::fromLatin1(closing));
     // One file a line.
     if (!AskToOverwrite(lines.join(u'\n')))
         return false;

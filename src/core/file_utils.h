@@ -70,6 +70,8 @@ struct TFilesToWrite
     {
         QString fileName;
         QString sentence;
+        // The save removes the file rather than writing it.
+        bool removed = false;
     };
 
     QStringList named;
@@ -97,7 +99,7 @@ bool ConfirmOverwrite(const QString& fileName);
 // files): one question names those that exist; true when none exists.
 bool ConfirmOverwrite(const QStringList& fileNames);
 // The same, each side file that exists told by its sentence under the
-// files named.
+// files named. A question that only removes files asks to remove them.
 bool ConfirmOverwrite(const TFilesToWrite& files);
 
 // The folder browser of the installed UI services (core/ui_services.h); false

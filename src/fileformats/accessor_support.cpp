@@ -118,7 +118,7 @@ TFilesToWrite FilesToWrite(const TSaveFiles& files)
         const QString key = QStringLiteral("STRING_CONST.general.confirmation.sideFileRemoved.")
                             + (kind.isEmpty() ? QStringLiteral("file") : kind);
         const QString ownerName = owner == owners.end() ? QString() : QFileInfo(*owner).fileName();
-        sorted.beside.append({file, GetTextFormatted(key, {file, ownerName})});
+        sorted.beside.append({file, GetTextFormatted(key, {file, ownerName}), true});
     }
     return sorted;
 }

@@ -21,6 +21,7 @@ TAnimationFileAccessor::~TAnimationFileAccessor() = default;
 void TAnimationFileAccessor::setFilename(const QString& name)
 {
     FFilename = name;
+    FSideFileNotices.clear();
 }
 
 void TAnimationFileAccessor::reset()
@@ -36,6 +37,7 @@ void TAnimationFileAccessor::reset()
     FMinimizeColorDepth = false;
     FFirstFrame = 0;
     FFramesToProcess = 0;
+    FSideFileNotices.clear();
 }
 
 void TAnimationFileAccessor::setProject(TProject* project)

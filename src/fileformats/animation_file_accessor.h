@@ -86,6 +86,10 @@ public:
     virtual bool mustWritePlanesWithDifferentFiles(TPlaneTypeSet planes) = 0;
     virtual bool mustReadPlanesWithDifferentFiles(TPlaneTypeSet planes) = 0;
     virtual bool isAlphaEnabled();
+    // Side files the last read left aside (an older grid file beside the one
+    // it read, say), as sentences for the user; cleared by reset and
+    // setFilename.
+    const QStringList& sideFileNotices() const { return FSideFileNotices; }
     // Whether a read of one plane sets every pixel of each frame after the
     // first of its range that it reaches: those frames may then come with
     // undefined pixels, and the caller clears the ones after
@@ -180,6 +184,7 @@ protected:
     bool FSaveTrueColorWithPalette = false;
     TProject* FProject = nullptr;
     int32_t FLastFrameSetInFull = 0;
+    QStringList FSideFileNotices;
 
 private:
     using TPlanesWriter = QString (TAnimationFileAccessor::*)(const QString&, TFramePlanes&, TPlaneTypeSet);

@@ -105,6 +105,13 @@ QString TAnimationFileAccessorSpriteSheet::readSideFile(const QString& fileName,
     const QString error = sprite_sheet_side_file::Read(fileName, imageWidth, imageHeight, content);
     if (!error.isEmpty() || content.columns == 0)
         return error;
+    if (const QString older = sprite_sheet_side_file::FileLeftAside(fileName); !older.isEmpty()) {
+        const QString notice = GetTextFormatted(QStringLiteral("STRING_CONST.general.information.gridFileLeftAside"),
+                                                {older, QFileInfo(fileName).fileName(),
+                                                 sprite_sheet_side_file::JsonFileName(fileName)});
+        if (!FSideFileNotices.contains(notice))
+            FSideFileNotices << notice;
+    }
     // Checked against the image, which is never wider or higher than 32000.
     FStripColumns = uint16_t(content.columns);
     FStripRows = uint16_t(content.rows);

@@ -24,6 +24,8 @@ TImageFileAccessor::~TImageFileAccessor() = default;
 void TImageFileAccessor::setFilename(const QString& name)
 {
     FFilename = name;
+    FAlphaSideFileLeftAside = false;
+    FSideFileNotices.clear();
 }
 
 QString TImageFileAccessor::getFileName() const
@@ -44,6 +46,8 @@ void TImageFileAccessor::reset()
     FMinimizeColorDepth = false;
     FSaveTrueColorWithPalette = false;
     FCurrentLayerId.clear();
+    FAlphaSideFileLeftAside = false;
+    FSideFileNotices.clear();
     if (FProject != nullptr) {
         FMinimizeColorDepth = FProject->projectSettings()->saveImageWithLeastColors();
         FSaveTrueColorWithPalette = FProject->projectSettings()->saveTrueColorWithPalette();
@@ -53,7 +57,31 @@ void TImageFileAccessor::reset()
 
 QString TImageFileAccessor::getFileInfo()
 {
-    return getFileInfo(getFileName());
+    FAlphaSideFileLeftAside = false;
+    FSideFileNotices.clear();
+    QString error = getFileInfo(getFileName());
+    const QString alphaFile = getPlaneFilename(fctAlpha, QString());
+    if (!error.isEmpty() || !SideFileExists(alphaFile) || !mustReadPlanesWithDifferentFiles({fctIndexedColor, fctAlpha}))
+        return error;
+    // The side file's header through the same reader; the accessor's file
+    // information is then its own file's again, read anew.
+    const int32_t width = FWidth;
+    const int32_t height = FHeight;
+    const QString sideError = getFileInfo(alphaFile);
+    QString notice;
+    if (!sideError.isEmpty())
+        notice = GetTextFormatted(QStringLiteral("STRING_CONST.general.information.alphaSideFileLeftAside.unreadable"),
+                                  {alphaFile, QFileInfo(FFilename).fileName(), sideError});
+    else if (FWidth != width || FHeight != height)
+        notice = GetTextFormatted(QStringLiteral("STRING_CONST.general.information.alphaSideFileLeftAside.size"),
+                                  {alphaFile, QString::number(FWidth), QString::number(FHeight),
+                                   QFileInfo(FFilename).fileName(), QString::number(width), QString::number(height)});
+    error = getFileInfo(getFileName());
+    if (error.isEmpty() && !notice.isEmpty()) {
+        FAlphaSideFileLeftAside = true;
+        FSideFileNotices << notice;
+    }
+    return error;
 }
 
 bool TImageFileAccessor::canHandle(const QString&, QString&)
@@ -382,6 +410,8 @@ bool TImageFileAccessor::alphaPlaneFileExists() const
 
 bool TImageFileAccessor::planeFileExists(TFrameContainerType planeType) const
 {
+    if (planeType == fctAlpha && FAlphaSideFileLeftAside)
+        return false;
     return SideFileExists(getPlaneFilename(planeType, QString()));
 }
 

@@ -55,6 +55,10 @@ public:
     virtual void setFilename(const QString& name);
     virtual QString getFileName() const;
     virtual void reset();
+    // Reads the header of the accessor's own file. An alpha side file that
+    // the format reads beside it but that cannot be read or has another size
+    // is left aside: the picture then reads as if there were none, and
+    // sideFileNotices tells the user which file was left aside and why.
     QString getFileInfo();
     // Reads the header: width, height, colour bit depth, colour table (when
     // the file has one), transparent colour and alpha flag.
@@ -96,6 +100,10 @@ public:
     bool isPaletteFilled() const;
     bool separatePaletteFileExists() const;
     virtual TImageFileUsage getImageFileUsage() const;
+    // What the last getFileInfo() left aside, as sentences for the user;
+    // cleared by reset and setFilename.
+    const QStringList& sideFileNotices() const { return FSideFileNotices; }
+    bool alphaSideFileLeftAside() const { return FAlphaSideFileLeftAside; }
 
     QString getPlaneFilename(TFrameContainerType planeType, const QString& layerIdentifier) const;
     // The files the two forms of writeImage write or remove for this layer
@@ -187,4 +195,6 @@ private:
     QString writeMergedIndexed(int32_t frameIndex, const TFrameExportSettings& settings);
 
     IFrameExportMerger* FExportMerger = nullptr;
+    bool FAlphaSideFileLeftAside = false;
+    QStringList FSideFileNotices;
 };

@@ -125,8 +125,14 @@ bool Exists(const QString& imageFileName)
 
 QString FileRead(const QString& imageFileName)
 {
-    return QFileInfo::exists(FixedFileName(imageFileName)) ? FixedFileName(imageFileName)
-                                                           : JsonFileName(imageFileName);
+    return QFileInfo::exists(JsonFileName(imageFileName)) ? JsonFileName(imageFileName)
+                                                          : FixedFileName(imageFileName);
+}
+
+QString FileLeftAside(const QString& imageFileName)
+{
+    const QString fixed = FixedFileName(imageFileName);
+    return QFileInfo::exists(JsonFileName(imageFileName)) && QFileInfo::exists(fixed) ? fixed : QString();
 }
 
 QString Read(const QString& imageFileName, int32_t imageWidth, int32_t imageHeight,
@@ -134,10 +140,10 @@ QString Read(const QString& imageFileName, int32_t imageWidth, int32_t imageHeig
 {
     TSpriteSheetSideFileContent read;
     QString error;
-    if (QFileInfo::exists(FixedFileName(imageFileName)))
-        error = ReadFixed(FixedFileName(imageFileName), read);
-    else if (QFileInfo::exists(JsonFileName(imageFileName)))
+    if (QFileInfo::exists(JsonFileName(imageFileName)))
         error = ReadJson(JsonFileName(imageFileName), read);
+    else if (QFileInfo::exists(FixedFileName(imageFileName)))
+        error = ReadFixed(FixedFileName(imageFileName), read);
     else
         return QString();
     if (!error.isEmpty())

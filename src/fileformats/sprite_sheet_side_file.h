@@ -4,7 +4,9 @@
 // extension followed by ".asd.json", a JSON object with the grid and one
 // entry per frame (delay, key-frame caption and colour). The older fixed
 // form, ".asd" ("ASDE", 16-bit columns and rows, little-endian), is still read
-// and is preferred when both exist; it is never written.
+// when it is the only one; it is never written, and every save removes it.
+// So when both exist the JSON file is the sheet's own grid and the fixed one
+// an older file that is left aside.
 
 #include <QString>
 
@@ -53,8 +55,11 @@ inline constexpr int32_t MaxFrames = 9999;
 QString JsonFileName(const QString& imageFileName);
 QString FixedFileName(const QString& imageFileName);
 bool Exists(const QString& imageFileName);
-// The side file Read takes: the fixed form when it exists, else the JSON one.
+// The side file Read takes: the JSON form when it exists, else the fixed one.
 QString FileRead(const QString& imageFileName);
+// The older fixed-form file that Read leaves aside because the JSON form
+// exists beside it; empty when there is none.
+QString FileLeftAside(const QString& imageFileName);
 
 // Reads the side file of the image, when there is one, and checks it against
 // the image size: no grid cell may be empty of pixels and every frame entry

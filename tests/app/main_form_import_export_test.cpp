@@ -1330,7 +1330,7 @@ TEST_F(MainFormGatedSaveTest, AFileTheSaveRemovesIsToldAsRemoved)
                   + QStringLiteral(" beside keep.png is removed: this save writes none.\n"
                                    "The Palette file ")
                   + palette
-                  + QStringLiteral(" beside keep.png is removed: the picture holds its colours itself.\nOverwrite?"));
+                  + QStringLiteral(" beside keep.png is removed: the picture holds its colours itself.\nRemove them?"));
     EXPECT_FALSE(QFileInfo::exists(palette));
     EXPECT_FALSE(QFileInfo::exists(alpha));
     EXPECT_TRUE(bytesOf(path(QStringLiteral("keep.png"))).startsWith("\x89PNG"));
@@ -1353,6 +1353,82 @@ TEST_F(MainFormGatedSaveTest, AFileTheSaveRemovesIsToldAsRemoved)
         << shown().front().toStdString();
     EXPECT_TRUE(QFileInfo::exists(grid));
     EXPECT_FALSE(QFileInfo::exists(png));
+}
+
+// A save by its key replaces unasked only what it writes again of the files
+// the opening read: a side file it removes is told as removed, also one the
+// opening read (the true-colour picture holds its alpha itself), and No
+// keeps every file.
+TEST_F(MainFormGatedSaveTest, ASaveByItsKeyTellsEverySideFileItRemoves)
+{
+    QImage picture(32, 24, QImage::Format_ARGB32);
+    picture.fill(qRgba(200, 30, 30, 128));
+    const QString png = path(QStringLiteral("keep.png"));
+    ASSERT_TRUE(picture.save(png));
+    QImage levels(32, 24, QImage::Format_Grayscale8);
+    levels.fill(200);
+    const QString alpha = path(QStringLiteral("keep.alpha.png"));
+    ASSERT_TRUE(levels.save(alpha));
+    const QString palette = path(QStringLiteral("keep.pal"));
+    {
+        QFile file(palette);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(768, '\x40')), 768);
+    }
+    runWithFile("miLoadImage", png);
+    ASSERT_NE(CurrentProject, nullptr);
+    ASSERT_EQ(CurrentProject->getActiveFrameSettings()->imageFileName, png);
+    const QByteArray before[] = {bytesOf(png), bytesOf(alpha), bytesOf(palette)};
+    clearShown();
+    ui->messageAnswers = {mrNo};
+    answers = {mrNo};
+    run("miSaveImage");
+    ASSERT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+    EXPECT_EQ(shown().front(), QStringLiteral("The Palette of keep.png is written beside it as ") + palette
+                                   + QStringLiteral(", which exists.\nThe Alpha Transparency file ") + alpha
+                                   + QStringLiteral(" beside keep.png is removed: this save writes none.\nOverwrite?"));
+    EXPECT_EQ(bytesOf(png), before[0]);
+    EXPECT_EQ(bytesOf(alpha), before[1]);
+    EXPECT_EQ(bytesOf(palette), before[2]);
+}
+
+// A side file that does not fit the picture is left aside: the picture
+// opens, a box names the side file and why, the side file is not taken as
+// read with the picture, and a save by its key tells it before removing it.
+TEST_F(MainFormGatedSaveTest, APictureOpensBesideAnAlphaSideFileThatDoesNotFitAndTellsIt)
+{
+    QImage picture(32, 24, QImage::Format_Indexed8);
+    picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
+    picture.fill(1);
+    const QString png = path(QStringLiteral("keep.png"));
+    ASSERT_TRUE(picture.save(png));
+    QImage levels(8, 8, QImage::Format_Grayscale8);
+    levels.fill(10);
+    const QString alpha = path(QStringLiteral("keep.alpha.png"));
+    ASSERT_TRUE(levels.save(alpha));
+    clearShown();
+    runWithFile("miLoadImage", png);
+    ASSERT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+    EXPECT_EQ(shown().front(), QStringLiteral("The Alpha Transparency file ") + alpha
+                                   + QStringLiteral(" is 8 x 8 Pixels and keep.png beside it is 32 x 24: it is left "
+                                                    "aside, and the Image opens without it."));
+    ASSERT_NE(CurrentProject, nullptr);
+    EXPECT_EQ(CurrentProject->getActiveFrameSettings()->imageFileName, png);
+    EXPECT_EQ(CurrentProject->getWidth(), 32);
+    EXPECT_EQ(CurrentProject->getHeight(), 24);
+    EXPECT_FALSE(CurrentProject->isAlphaEnabled());
+    EXPECT_TRUE(FilesLeftByProjects().leftAsIs(*CurrentProject, png));
+    EXPECT_FALSE(FilesLeftByProjects().leftAsIs(*CurrentProject, alpha));
+
+    const QByteArray side = bytesOf(alpha);
+    clearShown();
+    ui->messageAnswers = {mrNo};
+    answers = {mrNo};
+    run("miSaveImage");
+    ASSERT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
+    EXPECT_EQ(shown().front(), QStringLiteral("The Alpha Transparency file ") + alpha
+                                   + QStringLiteral(" beside keep.png is removed: this save writes none.\nRemove it?"));
+    EXPECT_EQ(bytesOf(alpha), side);
 }
 
 // Two layers whose files would be one file (one name, names that differ only

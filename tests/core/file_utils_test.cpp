@@ -442,6 +442,11 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
     const TFilesToWrite::TSideFile paletteBeside{palette, paletteSentence};
     const TFilesToWrite::TSideFile absentBeside{folder.filePath("there.alpha.png"), "never told"};
     const QString danglingSentence = "The Palette of there.png is written beside it as " + dangling + ", which exists.";
+    const QString paletteRemovedSentence = "The Palette file " + palette + " beside there.png is removed.";
+    const TFilesToWrite::TSideFile paletteRemoved{palette, paletteRemovedSentence, true};
+    const QString secondRemovedSentence = "The File " + second + " is removed.";
+    const TFilesToWrite::TSideFile secondRemoved{second, secondRemovedSentence, true};
+    const TFilesToWrite::TSideFile absentRemoved{folder.filePath("there.alpha.png"), "never told", true};
     struct Case
     {
         TFilesToWrite files;
@@ -461,6 +466,14 @@ TEST_F(FileUtilsTest, OverwriteIsConfirmedThroughTheBus)
          "These Files exist:\n" + existing + "\n" + second + "\n" + paletteSentence + "\nOverwrite?"},
         // Named by the user as well: named, not told again.
         {{{palette}, {paletteBeside}}, palette + " exists!\nOverwrite?"},
+        // A save that only removes files asks to remove them; one that also
+        // replaces a file asks to overwrite.
+        {{{folder.filePath("absent.png")}, {paletteRemoved}}, paletteRemovedSentence + "\nRemove it?"},
+        {{{folder.filePath("absent.png")}, {paletteRemoved, secondRemoved, absentRemoved}},
+         paletteRemovedSentence + "\n" + secondRemovedSentence + "\nRemove them?"},
+        {{{existing}, {paletteRemoved}}, existing + " exists!\n" + paletteRemovedSentence + "\nOverwrite?"},
+        {{{folder.filePath("absent.png")}, {paletteRemoved, {dangling, danglingSentence}}},
+         paletteRemovedSentence + "\n" + danglingSentence + "\nOverwrite?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.files.named.join(u' ') + " / " + QString::number(c.files.beside.size())).toStdString());

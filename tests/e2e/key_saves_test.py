@@ -3,7 +3,8 @@
 there; a file a save removes is told as removed; a save one of whose files
 cannot be replaced writes none of them; layers of one name are not written
 over each other; a key save that would not write the file it names shows its
-dialog. Four starts.
+dialog; a side file that does not fit an opened picture is left aside and
+told. Five starts.
 
 First, a project "ml" of two layers whose export settings make a file per
 layer, beside the user's own ml.gif. Save Animation as a GIF named ml writes
@@ -24,7 +25,8 @@ PNG named "flat" beside the user's flat.pal and flat.alpha.png: the question
 says, a line each, that both are removed; No keeps both. Save Image as
 "keep", same type, writes keep.png; then the user puts keep.pal and
 keep.alpha.png beside it, and Save Image by its key asks, telling both as
-removed, instead of removing them: No keeps both byte-identical.
+removed (and asking to remove them), instead of removing them: No keeps both
+byte-identical.
 
 Third, the user's walk.gif opened, beside their own walk-Layer 1.gif and
 walk-Layer 2.gif. A second layer, and Save Animation by its key with "Create
@@ -40,7 +42,16 @@ The second is saved as same.gif, then the first as same.gif (Yes to the
 question): the second's work is in no file now, and its title gets the
 unsaved mark. Its Save Image by its key asks, naming same.gif; No keeps the
 first's file byte-identical and the mark; Yes writes it, and now the first
-is marked."""
+is marked.
+
+Fifth, a sprite sheet sheet.png whose grid is sheet.asd.json beside the
+user's older sheet.asd, odd.png (32 x 24) beside an odd.alpha.png of 8 x 8,
+and the true-colour keep.png beside the user's keep.pal and keep.alpha.png,
+all named at the start: a box tells that sheet.asd is left aside and the grid
+read from sheet.asd.json, another that odd.alpha.png is left aside, naming
+both sizes, and all three open. Save Image by its key on keep.png, which read
+keep.alpha.png with it, names keep.pal, which it writes again, and tells
+keep.alpha.png as removed; No keeps every file."""
 import os
 import subprocess
 
@@ -208,7 +219,7 @@ def flattened_saves(arguments, workspace):
                     'this save writes none.',
                     f'The Palette file {session.path(name + ".pal")} beside {name}.png is removed: the picture '
                     'holds its colours itself.',
-                    'Overwrite?']
+                    'Remove them?']
 
         shown = len(messages(program))
         session.save_as('miSaveImageAs', '^Save Image$', 'flat', PNG24)
@@ -401,11 +412,84 @@ def two_projects_one_file(arguments, workspace):
         display.close()
 
 
+def opened_picture_saves(arguments, workspace):
+    folder = os.path.join(workspace, 'opened')
+    os.makedirs(folder)
+    keep = os.path.join(folder, 'keep.png')
+    Image.new('RGBA', (32, 24), (200, 30, 30, 255)).save(keep)
+    Image.new('L', (32, 24), 200).save(os.path.join(folder, 'keep.alpha.png'))
+    with open(os.path.join(folder, 'keep.pal'), 'wb') as handle:
+        handle.write(bytes([0x40]) * 768)
+    odd = os.path.join(folder, 'odd.png')
+    picture = Image.new('P', (32, 24), 1)
+    picture.putpalette([0, 0, 0, 255, 0, 0] + [0] * (3 * 254))
+    picture.save(odd)
+    Image.new('L', (8, 8), 10).save(os.path.join(folder, 'odd.alpha.png'))
+    # A sheet of four frames whose own grid is sheet.asd.json, beside the
+    # user's older sheet.asd.
+    sheet = os.path.join(folder, 'sheet.png')
+    picture.resize((32, 8)).save(sheet)
+    with open(os.path.join(folder, 'sheet.asd.json'), 'w') as handle:
+        handle.write('{"fileName": "sheet.png", "width": 32, "height": 8, "columns": 4, "rows": 1}')
+    users_file(folder, 'sheet.asd')
+    display = e2e.VirtualDisplay()
+    home = os.path.join(workspace, 'home-opened')
+    os.makedirs(home)
+    e2e.store_tool_keys(home, KEYS)
+    program = e2e.Program(display, arguments.tessary, ['-l', sheet, odd, keep], home)
+    try:
+        session = Session(program, None, folder)
+
+        # The box, not the main window, which has no project title yet
+        # while the first file opens.
+        def box():
+            small = [window for window in e2e.boxes_and_main_window(program)
+                     if e2e.window_geometry(program, window)[2] < 1000]
+            return small[0] if small else None
+
+        # Each side file that does not fit is left aside and told, and its
+        # picture opens.
+        for told in (f'The older Grid file {session.path("sheet.asd")} beside sheet.png is left aside: the Grid is '
+                     f'read from {session.path("sheet.asd.json")}.',
+                     f'The Alpha Transparency file {session.path("odd.alpha.png")} is 8 x 8 Pixels and odd.png '
+                     'beside it is 32 x 24: it is left aside, and the Image opens without it.'):
+            e2e.wait_until(lambda: told in [text.replace('\r', '') for text in messages(program)], 60,
+                           f'not told: {told!r}, but {messages(program)[-3:]!r}', program)
+            e2e.wait_until(box, 30, f'no box tells {told!r}', program)
+            shown_box = box()
+            program.xdotool('windowfocus', '--sync', shown_box)
+            program.xdotool('key', 'Return')
+            e2e.wait_until(lambda: shown_box not in e2e.boxes_and_main_window(program), 30, 'the box stayed',
+                           program)
+        window = program.wait_for_window(r'^Tessary - .*keep\.png')
+        e2e.work_window(program)
+        session.window = window
+        before = e2e.file_contents(folder)
+        shown = len(messages(program))
+        session.command('miSaveImage')
+        session.question(shown, [f'The Palette of keep.png is written beside it as {session.path("keep.pal")}, '
+                                 'which exists.',
+                                 f'The Alpha Transparency file {session.path("keep.alpha.png")} beside keep.png is '
+                                 'removed: this save writes none.',
+                                 'Overwrite?'])
+        session.answer('Escape')
+        e2e.unchanged_for(lambda: (len(messages(program)), sorted(e2e.file_contents(folder))), 2, 10,
+                          'a save went on after No', program)
+        if e2e.file_contents(folder) != before:
+            raise e2e.E2eFailure('a file was changed after No')
+    except e2e.E2eFailure as failure:
+        raise e2e.E2eFailure(f'{failure}\n{program.output()}')
+    finally:
+        program.close()
+        display.close()
+
+
 def test(arguments, workspace):
     per_layer_saves(arguments, workspace)
     flattened_saves(arguments, workspace)
     opened_gif_saves(arguments, workspace)
     two_projects_one_file(arguments, workspace)
+    opened_picture_saves(arguments, workspace)
 
 
 if __name__ == '__main__':

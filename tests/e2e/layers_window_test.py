@@ -4,9 +4,10 @@ top, active, then L2, L1), "Show Layers Window" (a key stored for it) shows
 the window; its rows are found by the active row's colour (55, 132, 168).
 The bottom row dragged onto the upper half of the top row puts L1 on top;
 the third row double-clicked opens "Edit Layer Properties", where "Sky" is
-typed and Enter confirms; the eye of that row hides it. Ctrl+S saves all of
-it; Ctrl+Z takes the name back (the drag stays) and the next Ctrl+S saves
-that."""
+typed and Enter confirms; Ctrl+S, the pointer not moved, saves that at once
+(the keys reach the main window the dialog hands the keyboard back to); the
+eye of that row hides it. Ctrl+S saves all of it; Ctrl+Z takes the name back
+(the drag stays) and the next Ctrl+S saves that."""
 import os
 import subprocess
 import time
@@ -97,6 +98,12 @@ def test(arguments, workspace):
         program.xdotool('key', 'Return')
         e2e.wait_until(lambda: not e2e.visible_windows(program, '^Edit Layer Properties$'), 20,
                        'Enter did not close the layer settings', program)
+        # The pointer stays where the double click left it: the keys go to
+        # the window the window manager made active, here the main window.
+        e2e.wait_for_active(program, window, 'the main window is not active after the layer settings closed')
+        program.xdotool('key', 'ctrl+s')
+        e2e.wait_for_reading(arguments, 'read-layers', project, 'L1 100 visible\nL3 100 visible\nSky 100 visible',
+                             'Ctrl+S with the pointer still after the layer settings saved no project', program)
         # The eye of that row.
         program.xdotool('mousemove', str(left + 13), str(top + 2 * ROW_HEIGHT + 14))
         before = program.screenshot(os.path.join(workspace, 'before-eye.png'))

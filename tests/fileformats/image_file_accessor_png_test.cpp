@@ -11,6 +11,7 @@
 #include "support/special_files.h"
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 
 using namespace formats_test;
@@ -91,6 +92,66 @@ TEST_F(PngTest, IndexedRoundTripWithSideAlphaAndMinimisedDepth)
         for (int32_t y = 0; y < 5; ++y)
             for (int32_t x = 0; x < 11; ++x)
                 ASSERT_EQ(alphaBack.getRgbTableEntry(alphaBack.getPixel(x, y)).red, alpha->getPixel(x, y));
+    }
+}
+
+// An alpha side file that cannot be read, or is of another size, is left
+// aside: the picture reads as if there were none, and the notice names the
+// side file and why. A fitting one is read as before.
+TEST_F(PngTest, AnAlphaSideFileThatDoesNotFitIsLeftAsideAndTold)
+{
+    auto color = TestFrame(32, 24, 5, 6);
+    const QString file = path(QStringLiteral("keep.png"));
+    const QString side = path(QStringLiteral("keep.alpha.png"));
+    png.reset();
+    png.setFilename(file);
+    ASSERT_EQ(png.writeImage(color.get(), nullptr, QString()), QString());
+    const auto writeAlpha = [&](int32_t width, int32_t height) {
+        auto alpha = TestFrame(width, height, 7, 256);
+        alpha->setGrayPalette(8);
+        png.reset();
+        png.setFilename(path(QStringLiteral("side.png")));
+        ASSERT_EQ(png.writeImage(alpha.get(), nullptr, QString()), QString());
+        QFile::remove(side);
+        ASSERT_TRUE(QFile::rename(path(QStringLiteral("side.png")), side));
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        QString notice;
+    } cases[] = {
+        {"another size", [&] { writeAlpha(8, 8); },
+         "The Alpha Transparency file " + side
+             + " is 8 x 8 Pixels and keep.png beside it is 32 x 24: it is left aside, and the Image opens without it."},
+        {"no picture", [&] { ASSERT_TRUE(WriteAll(side, "not a picture")); },
+         "The Alpha Transparency file " + side
+             + " beside keep.png cannot be read: it is left aside, and the Image opens without it.\r\n"
+               "Not a PNG file [" + side + "]"},
+        {"fitting", [&] { writeAlpha(32, 24); }, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        png.reset();
+        png.setFilename(file);
+        ASSERT_EQ(png.getFileInfo(), QString());
+        EXPECT_EQ(png.getWidth(), 32);
+        EXPECT_EQ(png.getHeight(), 24);
+        EXPECT_EQ(png.isAlphaEnabled(), c.notice.isEmpty());
+        EXPECT_EQ(png.alphaSideFileLeftAside(), !c.notice.isEmpty());
+        EXPECT_EQ(png.sideFileNotices().join(u'|').toStdString(), c.notice.toStdString());
+        TFrame colorBack;
+        TFrame alphaBack;
+        colorBack.resize(32, 24);
+        alphaBack.resize(32, 24);
+        ASSERT_EQ(png.loadImage(&colorBack, &alphaBack), QString());
+        EXPECT_TRUE(SameColors(*color, colorBack));
+        // Without its side file the picture is opaque.
+        if (!c.notice.isEmpty()) {
+            EXPECT_EQ(alphaBack.getRgbTableEntry(alphaBack.getPixel(31, 23)).red, 255);
+        }
+        EXPECT_TRUE(QFileInfo::exists(side));
     }
 }
 

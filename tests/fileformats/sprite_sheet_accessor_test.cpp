@@ -248,13 +248,30 @@ TEST_F(SpriteSheetAccessorTest, BrokenOrAbsurdSideFilesGiveAnErrorText)
     EXPECT_FALSE(sbmp.getFileInfo(path(QStringLiteral("s.bmp"))).isEmpty());
     EXPECT_EQ(dialogs.sizeAsked, 0);
 
-    // The fixed form wins over the JSON form.
-    ASSERT_TRUE(WriteAll(path(QStringLiteral("s.asd")), QByteArrayLiteral("ASDE\x02\x00\x01\x00")));
+    // Every save removes the fixed form and writes the JSON form: beside a
+    // JSON file an older fixed one, valid or not, is left aside and told.
     ASSERT_TRUE(WriteAll(path(QStringLiteral("s.asd.json")), "{\"columns\": 4, \"rows\": 2}"));
+    for (const QByteArray& older : {QByteArrayLiteral("ASDE\x02\x00\x01\x00"), QByteArrayLiteral("not a grid")}) {
+        ASSERT_TRUE(WriteAll(path(QStringLiteral("s.asd")), older));
+        sbmp.reset();
+        sbmp.setFilename(path(QStringLiteral("s.bmp")));
+        ASSERT_EQ(sbmp.getFileInfo(), QString()) << older.constData();
+        EXPECT_EQ(sbmp.getWidth(), 4);
+        EXPECT_EQ(sbmp.numberOfFrames(), 8);
+        EXPECT_EQ(sbmp.sideFileNotices(),
+                  QStringList{"The older Grid file " + path(QStringLiteral("s.asd")) + " beside s.bmp is left aside: "
+                              "the Grid is read from " + path(QStringLiteral("s.asd.json")) + "."});
+        EXPECT_EQ(sprite_sheet_side_file::FileRead(path(QStringLiteral("s.bmp"))), path(QStringLiteral("s.asd.json")));
+    }
+    // Alone, the fixed form is read, and nothing is told.
+    QFile::remove(path(QStringLiteral("s.asd.json")));
+    ASSERT_TRUE(WriteAll(path(QStringLiteral("s.asd")), QByteArrayLiteral("ASDE\x02\x00\x01\x00")));
     sbmp.reset();
-    ASSERT_EQ(sbmp.getFileInfo(path(QStringLiteral("s.bmp"))), QString());
+    sbmp.setFilename(path(QStringLiteral("s.bmp")));
+    ASSERT_EQ(sbmp.getFileInfo(), QString());
     EXPECT_EQ(sbmp.getWidth(), 8);
     EXPECT_EQ(sbmp.numberOfFrames(), 2);
+    EXPECT_TRUE(sbmp.sideFileNotices().isEmpty());
 
     // Every cut of either form, and seeded flips, end in a text or a read.
     const QByteArray good = sprite_sheet_side_file::ToJson({QStringLiteral("s.bmp"), 16, 8, 4, 2},

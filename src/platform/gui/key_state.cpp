@@ -150,6 +150,12 @@ bool TKeyStateTracker::eventFilter(QObject* watched, QEvent* event)
         followModifiers(mouse->modifiers());
         break;
     }
+    case QEvent::WindowBlocked:
+        // A modal window now keeps the mouse events from this window: the
+        // release of a button pressed in it (a double click that opened a
+        // dialog) never comes. The next mouse event tells the buttons again.
+        followButtons(Qt::NoButton);
+        break;
     case QEvent::ApplicationDeactivate:
         clear();
         break;

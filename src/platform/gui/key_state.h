@@ -18,6 +18,9 @@
 // other key events carry, so a modifier pressed while another program had
 // the focus is seen with the next event.
 //
+// A mouse button counts as released when a modal window blocks a window:
+// its release would go to the blocked window and be dropped.
+//
 // A release can still be lost: a key that closes a window on its press sends
 // its release to whichever window has the focus next, which may be none of
 // the application's. Under X11 a key the tracker holds is therefore checked

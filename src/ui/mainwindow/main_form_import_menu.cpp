@@ -70,17 +70,25 @@ std::optional<QString> AskForFileToOpen(QWidget* parent, const char* title, QStr
 
 // A save by its key may replace the opened file unasked, and the side files
 // read with it: the alpha plane's file of a format that keeps it apart, a
-// sprite sheet's grid.
+// sprite sheet's grid. A side file left aside was not read.
 template <typename TReader>
-void RecordOpenedFile(const TProject& project, const QString& file, TReader& reader)
+void RecordOpenedFile(const TProject& project, const QString& file, TReader& reader, bool alphaLeftAside = false)
 {
     QStringList read{file};
     const QString alphaFile = PlaneSideFileName(file, fctAlpha, QString());
-    if (reader.mustReadPlanesWithDifferentFiles({fctIndexedColor, fctAlpha}) && QFileInfo::exists(alphaFile))
+    if (!alphaLeftAside && reader.mustReadPlanesWithDifferentFiles({fctIndexedColor, fctAlpha})
+        && QFileInfo::exists(alphaFile))
         read << alphaFile;
     if (sprite_sheet_side_file::Exists(file))
         read << sprite_sheet_side_file::FileRead(file);
     FilesLeftByProjects().rememberOpened(project, read);
+}
+
+// The side files a reader left aside, told once the picture is open.
+void TellSideFilesLeftAside(const QStringList& notices)
+{
+    for (const QString& notice : notices)
+        ExecuteMessage(notice, mtInformation, {mbOK});
 }
 
 // The file's transparent colour becomes the project's, and the background shows it.
@@ -442,7 +450,7 @@ bool TMainForm::LoadImage(bool prompt, bool newProject, const QString& fileName)
         if (TFrameSettings* settings = project->getActiveFrameSettings()) {
             settings->imageFileName = file;
             settings->imageFileType = reader->getFileTypeId();
-            RecordOpenedFile(*project, file, *reader);
+            RecordOpenedFile(*project, file, *reader, reader->alphaSideFileLeftAside());
         }
         project->backupActiveFrameData();
         if (!newProject)
@@ -454,6 +462,7 @@ bool TMainForm::LoadImage(bool prompt, bool newProject, const QString& fileName)
         AddRecentFile(file);
         rebuildRecentFilesMenu();
         loaded = true;
+        TellSideFilesLeftAside(reader->sideFileNotices());
     }
     if (!error.isEmpty())
         ShowErrorMessage(ReaderErrorText(error, file));
@@ -565,6 +574,7 @@ bool TMainForm::LoadAnimation(bool prompt, const QString& fileName)
     AddRecentFile(file);
     rebuildRecentFilesMenu();
     PostFileNamingChanged(*project);
+    TellSideFilesLeftAside(reader->sideFileNotices());
     return true;
 }
 

@@ -10,12 +10,20 @@ bool ConfirmSaveFiles(const TSaveFiles& files, bool withDialog, const TProject& 
 {
     if (withDialog)
         return ConfirmOverwrite(FilesToWrite(files));
+    // Only a file this save writes again goes unasked, and only while it
+    // holds what the project left there: one it removes was read or written
+    // with the picture, and its content would be gone.
     const QStringList leftAsIs = FilesLeftByProjects().leftAsIs(project, files.all());
-    ConfirmFilesForCommand(leftAsIs);
+    const auto rewritten = [&leftAsIs, &files](const QString& file) {
+        return leftAsIs.contains(file) && files.written.contains(file);
+    };
+    QStringList unasked = leftAsIs;
+    unasked.removeIf([&rewritten](const QString& file) { return !rewritten(file); });
+    ConfirmFilesForCommand(unasked);
     TFilesToWrite others = FilesToWrite(files);
-    others.named.removeIf([&leftAsIs](const QString& file) { return leftAsIs.contains(file); });
+    others.named.removeIf(rewritten);
     others.beside.removeIf(
-        [&leftAsIs](const TFilesToWrite::TSideFile& side) { return leftAsIs.contains(side.fileName); });
+        [&rewritten](const TFilesToWrite::TSideFile& side) { return !side.removed && rewritten(side.fileName); });
     return ConfirmOverwrite(others);
 }
 

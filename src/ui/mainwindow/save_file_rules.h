@@ -14,10 +14,11 @@
 class TProject;
 
 // With the dialog, one question names every existing file the save writes or
-// removes. Without it (a save by its key under a stored name), a file that
-// still holds what the project last wrote or opened there is replaced
-// unasked; any other existing file (one another project or another program
-// wrote since) is named in the question first. False on No.
+// removes. Without it (a save by its key under a stored name), a file the
+// save writes again that still holds what the project last wrote or opened
+// there is replaced unasked; any other existing file (one another project or
+// another program wrote since), and every file the save removes, is named in
+// the question first. False on No.
 bool ConfirmSaveFiles(const TSaveFiles& files, bool withDialog, const TProject& project);
 
 // Runs the write inside a file transaction and commits it: on any failure no

@@ -1,8 +1,11 @@
 #include "platform/gui/key_state.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
 
 #include "platform/gui/virtual_keys.h"
 
@@ -85,6 +88,39 @@ TEST(KeyState, EveryKeyAndButtonIsTrackedUntilReleasedOrTheFocusGoes)
     QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
     for (uint16_t key : {VirtualKeyMultiply, VirtualKeyShift, VirtualKeyExtraButton1})
         EXPECT_FALSE(IsKeyHeld(key)) << key;
+}
+
+// A double click that opens a modal dialog: the button's release goes to the
+// window the dialog blocks and is dropped. Once the dialog is gone the
+// button does not count as held (keys that work only without a held button,
+// such as Ctrl+S, would do nothing until the pointer moved); a held key is
+// still held.
+TEST(KeyState, AButtonPressedInAWindowAModalWindowBlocksCountsAsReleased)
+{
+    TKeyStateTracker tracker;
+    QWidget window;
+    window.resize(120, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Send(QEvent::KeyPress, Qt::Key_Shift, false, Qt::ShiftModifier);
+    QTest::mousePress(&window, Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 20));
+    ASSERT_TRUE(IsKeyHeld(VirtualKeyLeftButton));
+
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_FALSE(IsKeyHeld(VirtualKeyLeftButton));
+    dialog.accept();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(IsKeyHeld(VirtualKeyLeftButton));
+    EXPECT_TRUE(IsKeyHeld(VirtualKeyShift));
+
+    // Pressed again in the unblocked window, it is held as before.
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+    EXPECT_TRUE(IsKeyHeld(VirtualKeyLeftButton));
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+    EXPECT_FALSE(IsKeyHeld(VirtualKeyLeftButton));
 }
 
 } // namespace
