@@ -9,6 +9,7 @@
 #include "base/memory.h"
 
 #include "core/file_utils.h"
+#include "core/open_temporary_files.h"
 #include "core/progress.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
@@ -105,13 +106,19 @@ QString TImageFileAccessorPng::writeReplacing(const QString& fileName,
     // file then takes the target's place as every other writer's does, synced
     // to disk.
     const QString temporary = TemporaryFileNameBeside(fileName);
+    // Should the program end while the codec writes or the file is synced,
+    // the file goes, and the codec's own file beside it.
+    RememberTemporaryFile(temporary);
     const QString error = write(temporary);
     if (!error.isEmpty()) {
         QFile::remove(temporary);
+        ForgetTemporaryFile(temporary);
         // The user's name, not the temporary one.
         return NamedCodecError(error, fileName);
     }
-    return ReplaceFileWithTemporary(temporary, fileName);
+    const QString replaced = ReplaceFileWithTemporary(temporary, fileName);
+    ForgetTemporaryFile(temporary);
+    return replaced;
 }
 
 QString TImageFileAccessorPng::getFileInfo(const QString& fileName)
