@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +34,46 @@ char* CopyName(const QString& fileName)
     if (copy != nullptr)
         std::memcpy(copy, native.constData(), static_cast<size_t>(native.size()) + 1);
     return copy;
+}
+
+// Removes the files a codec made beside the remembered file while it wrote
+// it ("NAME.4711-0.tmp" for "NAME"): they are of this save as well. Only
+// system calls and the stack, as the list itself.
+int RemoveFilesBeside(const char* name)
+{
+    const char* slash = std::strrchr(name, '/');
+    if (slash == nullptr || slash[1] == '\0')
+        return 0;
+    char folder[4096];
+    const size_t folderLength = slash == name ? 1 : static_cast<size_t>(slash - name);
+    if (folderLength >= sizeof folder)
+        return 0;
+    std::memcpy(folder, name, folderLength);
+    folder[folderLength] = '\0';
+    const char* base = slash + 1;
+    const size_t baseLength = std::strlen(base);
+    const int handle = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return 0;
+    int removed = 0;
+    alignas(8) char entries[8192];
+    for (;;) {
+        const long length = ::syscall(SYS_getdents64, handle, entries, sizeof entries);
+        if (length <= 0)
+            break;
+        for (long offset = 0; offset < length;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(entries + offset);
+            offset += entry->d_reclen;
+            const char* entryName = entry->d_name;
+            const size_t entryLength = std::strlen(entryName);
+            if (entryLength > baseLength + 5 && std::memcmp(entryName, base, baseLength) == 0
+                && entryName[baseLength] == '.' && std::strcmp(entryName + entryLength - 4, ".tmp") == 0
+                && ::unlinkat(handle, entryName, 0) == 0)
+                ++removed;
+        }
+    }
+    ::close(handle);
+    return removed;
 }
 
 } // namespace
@@ -80,8 +123,11 @@ int RemoveOpenTemporaryFiles()
             // The name stays remembered and allocated: freeing it could need a
             // lock held by a thread that stopped for good.
             const char* name = slot.load();
-            if (name != nullptr && ::unlink(name) == 0)
+            if (name == nullptr)
+                continue;
+            if (::unlink(name) == 0)
                 ++removed;
+            removed += RemoveFilesBeside(name);
         }
     return removed;
 }

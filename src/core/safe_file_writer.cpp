@@ -269,9 +269,11 @@ QString TSafeFileWriter::commit()
     }
     const int handle = std::exchange(FHandle, -1);
     const QString temporary = std::exchange(FTemporary, QString());
-    // From here on the file is renamed, removed or the transaction's.
-    ForgetTemporaryFile(temporary);
     FError = PutInPlace(handle, temporary, FReplaced, FTarget);
+    // Only now is the file renamed, removed or the transaction's (which
+    // remembers it itself): until then, through the sync, the end of the
+    // program removes it.
+    ForgetTemporaryFile(temporary);
     return FError;
 }
 

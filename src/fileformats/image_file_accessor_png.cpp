@@ -9,6 +9,7 @@
 #include "base/memory.h"
 
 #include "core/file_utils.h"
+#include "core/open_temporary_files.h"
 #include "core/progress.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
@@ -113,14 +114,20 @@ QString TImageFileAccessorPng::writeReplacing(const QString& fileName,
     // file then takes the target's place as every other writer's does, synced
     // to disk, or waits for the commit of the open file transaction.
     const QString temporary = TemporaryFileNameBeside(fileName);
+    // Should the program end while the codec writes or the file is synced,
+    // the file goes, and the codec's own file beside it.
+    RememberTemporaryFile(temporary);
     const QString error = write(temporary);
     if (!error.isEmpty()) {
         QFile::remove(temporary);
+        ForgetTemporaryFile(temporary);
         // The user's name, not the temporary one; the user's file was not touched.
         return NamedCodecError(error, fileName) + QStringLiteral("\r\n")
                + GetText(QStringLiteral("STRING_CONST.general.error.fileOnDiskUnchanged"));
     }
-    return ReplaceFileWithTemporary(temporary, fileName);
+    const QString replaced = ReplaceFileWithTemporary(temporary, fileName);
+    ForgetTemporaryFile(temporary);
+    return replaced;
 }
 
 QString TImageFileAccessorPng::getFileInfo(const QString& fileName)

@@ -156,6 +156,22 @@ TEST_F(FileCommitTest, ATransactionHoldsOnlyTheFilesOfItsOwnThread)
     EXPECT_EQ(Content(path("picture.gif")), "old");
 }
 
+// A writer whose codec writes a file of its own beside the temporary one
+// ("NAME.4711-0.tmp") before renaming it there: the end of the program,
+// coming while the codec writes, removes the codec's file with it, and
+// nothing else of the folder.
+TEST_F(FileCommitTest, TheEndRemovesWhatACodecWritesBesideATemporaryFile)
+{
+    const QString temporary = TemporaryFileNameBeside(path("big7.png"));
+    RememberTemporaryFile(temporary);
+    Put(temporary + QStringLiteral(".4711-0.tmp"), "half a picture");
+    Put(path("big7.png"), "the user's");
+    Put(path("big7.png.4711-0.tmp"), "another writer's");
+    EXPECT_EQ(RemoveOpenTemporaryFiles(), 1);
+    EXPECT_EQ(entries(), (QStringList{"big7.png", "big7.png.4711-0.tmp"}));
+    ForgetTemporaryFile(temporary);
+}
+
 // Old content kept aside by a process that is gone is never taken for an
 // abandoned temporary file.
 TEST_F(FileCommitTest, AbandonedTemporaryFilesNeverIncludeOldContent)

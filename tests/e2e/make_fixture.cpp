@@ -105,6 +105,8 @@ struct TPaintedProject
     bool filePerLayer = false;   // both layers visible, exported a file per layer
     bool threeLayers = false;    // "L1" at the bottom, "L2", "L3" on top (active), all visible
     bool groupAbove = false;     // an empty layer group above, made active
+    bool noisyFrames = false;    // frames after the first hold every entry in a scattered pattern
+    QString seriesFolder;        // image series saves go here, named "big", as PNG
 };
 
 TPaintedProject RedSquare()
@@ -293,6 +295,16 @@ TPaintedProject TileMap16()
     return painted;
 }
 
+// The white project with many frames after it, each a scatter of entries
+// that compresses badly: a series save of it takes a while.
+TPaintedProject LongAnimation(int32_t frames)
+{
+    TPaintedProject painted = WhiteOnGreenPalette();
+    painted.frameFills.assign(size_t(frames - 1), 0);
+    painted.noisyFrames = true;
+    return painted;
+}
+
 // A canvas that holds no whole number of 16 x 16 tiles.
 TPaintedProject Plain100x50()
 {
@@ -394,9 +406,21 @@ bool WriteProject(const TPaintedProject& painted, const QString& fileName, QStri
     for (size_t i = 0; i < painted.frameFills.size(); ++i) {
         TFrame* later = layer->framePlanes()->getFrame(fctIndexedColor, static_cast<int32_t>(i) + 2);
         *later->getRgbTablePtr() = *frame->getRgbTablePtr();
+        uint32_t scatter = static_cast<uint32_t>(i) * 2654435761u + 1u;
         for (int32_t y = 0; y < painted.height; ++y)
-            for (int32_t x = 0; x < painted.width; ++x)
-                later->setPixel(x, y, painted.frameFills[i]);
+            for (int32_t x = 0; x < painted.width; ++x) {
+                scatter = scatter * 1664525u + 1013904223u;
+                later->setPixel(x, y, painted.noisyFrames ? static_cast<uint8_t>(scatter >> 24) : painted.frameFills[i]);
+            }
+    }
+    if (!painted.seriesFolder.isEmpty()) {
+        TFrameExportSettings& settings = project->frameExportSettings;
+        settings.flattenLayers = true;
+        settings.layerSelection = flsVisible;
+        settings.imageSeriesFileNamePrefix = QStringLiteral("big");
+        settings.imageSeriesFileNameStartIndex = QStringLiteral("0");
+        settings.imageSeriesExportFolder = painted.seriesFolder;
+        settings.imageSeriesExportFileType = QStringLiteral("png");
     }
     if (painted.secondLayer) {
         TProjectLayer* above = project->layerStack()->appendLayer(TProjectLayer::ltMultiFrame);
@@ -672,19 +696,24 @@ int main(int argc, char** argv)
     const bool readLayers = arguments.size() == 3 && arguments[1] == QStringLiteral("read-layers");
     const bool sparse = arguments.size() == 4 && arguments[1] == QStringLiteral("entries-0-3-7");
     const bool halves = arguments.size() == 4 && arguments[1] == QStringLiteral("halves-red-blue");
+    // "long-N": the white project of N frames, its series saved into "series" beside it.
+    int32_t longFrames = 0;
+    if (arguments.size() == 4 && arguments[1].startsWith(QStringLiteral("long-")))
+        longFrames = arguments[1].mid(5).toInt();
+    const bool longAnimation = longFrames >= 2;
     const bool readDelays = readSize || readTileIndices || readTiles || readPixels || readLayerEffects || readFrameCorners
                             || readLayers || readKeyFrames
                             || (arguments.size() == 3 && arguments[1] == QStringLiteral("read-delays"));
     if (!redSquare && !white200 && !white200Group && !whiteAlpha && !ramp && !banded && !empty && !outlined && !threeFrames && !twelveFrames
         && !twentyFiveFrames && !tileMap && !sixTiles && !plain100 && !block128 && !twoLayers && !threeLayers && !sparse
-        && !halves && !readDelays) {
+        && !halves && !longAnimation && !readDelays) {
         std::fprintf(stderr,
                      "usage: e2e_make_fixture red-square|white-200|white-200-group|white-alpha|ramp-16-31|banded-640x400|empty-64|"
                      "outlined-64|"
                      "frames-3|frames-12|frames-25|tilemap-16|tiles-6|plain-100x50|block-128x32|layers-2|"
                      "layers-2-per-layer|layers-3|"
                      "entries-0-3-7|"
-                     "halves-red-blue <project.tsr> <pixels.png>\n"
+                     "halves-red-blue|long-<frames> <project.tsr> <pixels.png>\n"
                      "       e2e_make_fixture read-delays|read-size|read-tile-indices|read-pixels|read-layer-effects|"
                      "read-frame-corners|read-layers|read-key-frames|read-tiles "
                      "<project.tsr>\n");
@@ -703,6 +732,7 @@ int main(int argc, char** argv)
         : block128                            ? Block128x32()
         : sparse                              ? SparseEntries()
         : halves                              ? RedBlueHalves()
+        : longAnimation                       ? LongAnimation(longFrames)
         : perLayer                            ? ThreeFrames()
         : ramp                                ? RampFrom16To31()
                                               : WhiteOnGreenPalette();
@@ -711,6 +741,8 @@ int main(int argc, char** argv)
     painted.filePerLayer = perLayer;
     painted.threeLayers = threeLayers;
     painted.groupAbove = white200Group;
+    if (longAnimation)
+        painted.seriesFolder = QFileInfo(arguments[2]).absoluteDir().filePath(QStringLiteral("series"));
 
     InitializeTextResources(QStringLiteral("/nonexistent-language-folder/"));
     InitializeAppEventQueue();
