@@ -198,12 +198,13 @@ bool TSafeFileWriter::open()
             (void)::flock(handle, LOCK_EX | LOCK_NB);
             FHandle = handle;
             FTemporary = temporary;
-            RememberTemporaryFile(temporary);
             TakeOverPermissions(handle, FReplaced);
             return true;
         }
-        if (errno != EEXIST)
-            return fail(SystemError(errno));
+        const int code = errno;
+        ForgetTemporaryFile(temporary);
+        if (code != EEXIST)
+            return fail(SystemError(code));
     }
     return fail(SystemError(EEXIST));
 }
@@ -327,7 +328,10 @@ QString TemporaryFileNameBeside(const QString& targetFileName)
         if (name.size() > 1 && name.back().isHighSurrogate())
             name.chop(1);
     }
-    return target.left(nameStart) + name + ending;
+    const QString temporary = target.left(nameStart) + name + ending;
+    // Until it is in place, the end of the program abandons it.
+    RememberTemporaryFile(temporary);
+    return temporary;
 }
 
 namespace {
@@ -394,11 +398,15 @@ QString ReplaceFileWithTemporary(const QString& temporaryFileName, const QString
     if (handle < 0) {
         const QString error = WriteErrorText(targetFileName, SystemError(errno), true);
         QFile::remove(temporaryFileName);
+        ForgetTemporaryFile(temporaryFileName);
         return error;
     }
     const QString target = ResolvedTarget(targetFileName);
     TakeOverPermissions(handle, target);
-    return PutInPlace(handle, temporaryFileName, target, targetFileName);
+    const QString error = PutInPlace(handle, temporaryFileName, target, targetFileName);
+    // Renamed, removed or the open transaction's (which remembers it itself).
+    ForgetTemporaryFile(temporaryFileName);
+    return error;
 }
 
 void SetInjectedWriteErrorForTesting(int errorNumber)

@@ -86,7 +86,10 @@ QString WriteFileReplacing(const QString& targetFileName, const QByteArray& cont
 // write, close the file, then call ReplaceFileWithTemporary. The old target
 // stays whole until the rename. The name carries the writer's process id
 // ("NAME.~4711-0a1b2c3d.tmp"); a NAME too long for the file system to take
-// that ending is cut short, so every name it takes can be saved.
+// that ending is cut short, so every name it takes can be saved. The name is
+// remembered as an open temporary file (core/open_temporary_files.h) until
+// ReplaceFileWithTemporary has put it in place: a writer that gives up
+// removes the file and calls ForgetTemporaryFile.
 QString TemporaryFileNameBeside(const QString& targetFileName);
 
 // Removes from the folder the temporary files a killed writer of this user

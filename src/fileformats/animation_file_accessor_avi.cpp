@@ -9,6 +9,7 @@
 
 #include "base/numeric.h"
 #include "core/progress.h"
+#include "core/open_temporary_files.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "core/ui_services.h"
@@ -139,8 +140,10 @@ TAviFramesWritten WriteAviFrames(const QString& fileName, const TRectangle& area
     const QString temporary = TemporaryFileNameBeside(fileName);
     avi::TAviWriter writer;
     result.code = writer.create(temporary, setup);
-    if (result.code != avi::AVIERR_OK)
+    if (result.code != avi::AVIERR_OK) {
+        ForgetTemporaryFile(temporary);
         return result;
+    }
     const int32_t count = int32_t(rangeDelays.size());
     for (int32_t k = 0; k < count && result.code == avi::AVIERR_OK; ++k) {
         if (!fillRows(k, rows, stride)) {
@@ -155,6 +158,7 @@ TAviFramesWritten WriteAviFrames(const QString& fileName, const TRectangle& area
     }
     if (result.code != avi::AVIERR_OK || (result.stopped && cancelOnStop)) {
         writer.cancel();
+        ForgetTemporaryFile(temporary);
         return result;
     }
     result.code = writer.close();

@@ -12,6 +12,7 @@
 
 #include "base/memory.h"
 #include "core/file_utils.h"
+#include "core/open_temporary_files.h"
 #include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "fileformats/accessor_support.h"
@@ -140,6 +141,7 @@ QString WriteThroughTemporary(TGraphicsFileIoPlugin& plugin, const QString& targ
     if (error.isEmpty() && reason.isEmpty() && QFileInfo(temporary).isFile())
         return ReplaceFileWithTemporary(temporary, target);
     QFile::remove(temporary);
+    ForgetTemporaryFile(temporary);
     return FileErrorText(error.isEmpty() ? GetText(WriteFailedKey) : error, target, reason) + QStringLiteral("\r\n")
            + GetText(QStringLiteral("STRING_CONST.general.error.fileOnDiskUnchanged"));
 }

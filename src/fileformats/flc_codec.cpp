@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/open_temporary_files.h"
 #include "core/safe_file_writer.h"
 
 #include <algorithm>
@@ -475,6 +476,7 @@ QString TFLIC::SaveFrames(const QString& fileName, const TFrameContainer& frames
         const QString reason = ZFile.errorString();
         ZFile.close();
         QFile::remove(temporaryName);
+        ForgetTemporaryFile(temporaryName);
         ReportProgress(FlcWriteSource, -1);
         return FileErrorText(GetText(QStringLiteral("STRING_CONST.001A")), fileName, reason) + QStringLiteral("\r\n")
                + GetText(QStringLiteral("STRING_CONST.general.error.fileOnDiskUnchanged"));
@@ -487,10 +489,12 @@ QString TFLIC::SaveFrames(const QString& fileName, const TFrameContainer& frames
     else
         error = writeFrames(frames, delays, first, FNumFrames, x0, y0);
     ZFile.close();
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         QFile::remove(temporaryName);
-    else
+        ForgetTemporaryFile(temporaryName);
+    } else {
         error = ReplaceFileWithTemporary(temporaryName, fileName);
+    }
     ReportProgress(FlcWriteSource, -1);
     return error;
 }

@@ -113,10 +113,9 @@ QString TImageFileAccessorPng::writeReplacing(const QString& fileName,
     // The codec renames only a complete file into the name it is given; that
     // file then takes the target's place as every other writer's does, synced
     // to disk, or waits for the commit of the open file transaction.
-    const QString temporary = TemporaryFileNameBeside(fileName);
     // Should the program end while the codec writes or the file is synced,
     // the file goes, and the codec's own file beside it.
-    RememberTemporaryFile(temporary);
+    const QString temporary = TemporaryFileNameBeside(fileName);
     const QString error = write(temporary);
     if (!error.isEmpty()) {
         QFile::remove(temporary);
@@ -125,9 +124,7 @@ QString TImageFileAccessorPng::writeReplacing(const QString& fileName,
         return NamedCodecError(error, fileName) + QStringLiteral("\r\n")
                + GetText(QStringLiteral("STRING_CONST.general.error.fileOnDiskUnchanged"));
     }
-    const QString replaced = ReplaceFileWithTemporary(temporary, fileName);
-    ForgetTemporaryFile(temporary);
-    return replaced;
+    return ReplaceFileWithTemporary(temporary, fileName);
 }
 
 QString TImageFileAccessorPng::getFileInfo(const QString& fileName)

@@ -52,16 +52,16 @@ pid_t ClaimRescue()
     return first;
 }
 
-void RescueInCopy(TSignalRescue rescue, int timeLimitMs)
+void RescueInCopy(TSignalRescue rescue, int timeLimitMs, bool processSound)
 {
     // The copy's end closes the pipe: the wait needs no child signal, which
     // the program may reap or ignore elsewhere.
     int ended[2];
     if (pipe2(ended, O_CLOEXEC) != 0)
         return;
-    // Not fork(): that runs the fork handlers and takes the heap's locks,
-    // which the crashed thread may hold itself.
-    const pid_t copy = _Fork();
+    // A crashed process is copied without the fork handlers, which take the
+    // heap's locks that the crashed thread may hold itself.
+    const pid_t copy = processSound ? fork() : _Fork();
     if (copy == 0) {
         close(ended[0]);
         RunRescueInCopy(rescue, timeLimitMs);

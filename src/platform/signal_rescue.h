@@ -14,8 +14,12 @@ pid_t ClaimRescue();
 
 // Runs the rescue in a copy of the process and waits for that copy, at most
 // the time limit. The copy holds only the calling thread; the signals that
-// end a desktop session do not end it early (its own time limit does).
-void RescueInCopy(TSignalRescue rescue, int timeLimitMs);
+// end a desktop session do not end it early (its own time limit does). A
+// sound process (`processSound`, never from a signal handler) is copied by
+// fork(), which waits for the locks of the memory allocator to be free, so
+// that the copy's rescue can allocate whatever the other threads were doing;
+// a crashed one without, as its own thread may hold them.
+void RescueInCopy(TSignalRescue rescue, int timeLimitMs, bool processSound = false);
 
 // What the process does right before a signal ends it, after the rescue:
 // threads that went on meanwhile may have left files half done. Must be

@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <thread>
+
+#include <pthread.h>
 
 #include <fcntl.h>
 #include <sys/time.h>
@@ -26,6 +29,17 @@ std::atomic<int> DeadlineMs{0};
 std::atomic<int> TimeLimitMs{0};
 // Set once the interface thread has begun the save.
 std::atomic<bool> SavingOnInterfaceThread{false};
+
+// The thread that copies the process when the interface thread is held: a
+// signal handler that copies the process itself may have interrupted the
+// memory allocator on its own thread, and the copy would wait for it for good.
+int RescuePipe[2] = {-1, -1};
+std::thread RescueThread;
+constexpr char RescueAsked = 'r';
+constexpr char RescueThreadEnds = 'q';
+std::atomic<bool> RescueThreadAsked{false};
+// How much longer than the rescue's own time limit the rescue thread may take.
+constexpr int RescueThreadMarginMs = 5000;
 
 std::function<void()> SaveOnInterfaceThread;
 std::unique_ptr<QSocketNotifier> Waker;
@@ -64,9 +78,19 @@ void OnDeadline(int)
     if (signalNumber == 0)
         return;
     if (ClaimRescue() == 0) {
+        // The rescue thread copies the process and then ends it.
+        if (RescuePipe[1] >= 0) {
+            const int savedErrno = errno;
+            RescueThreadAsked.store(true);
+            // Should the copy never come, the next alarm ends the process all the same.
+            ArmAlarm(TimeLimitMs.load() + RescueThreadMarginMs);
+            [[maybe_unused]] const ssize_t written = write(RescuePipe[1], &RescueAsked, 1);
+            errno = savedErrno;
+            return;
+        }
         if (void (*save)() = SaveInCopy.load())
             RescueInCopy(save, TimeLimitMs.load());
-    } else if (!SavingOnInterfaceThread.load()) {
+    } else if (!SavingOnInterfaceThread.load() && !RescueThreadAsked.load()) {
         // A crash's rescue runs and ends the process itself.
         return;
     }
@@ -89,6 +113,48 @@ void OnWake()
     EndWithSignal(signalNumber);
 }
 
+void RunRescueThread()
+{
+    for (;;) {
+        char asked = 0;
+        const ssize_t got = read(RescuePipe[0], &asked, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || asked == RescueThreadEnds)
+            return;
+        if (void (*save)() = SaveInCopy.load())
+            RescueInCopy(save, TimeLimitMs.load(), true);
+        EndWithSignal(PendingSignal.load());
+    }
+}
+
+// Started with every signal blocked: the handlers run on the other threads.
+void StartRescueThread()
+{
+    if (pipe2(RescuePipe, O_CLOEXEC) != 0) {
+        RescuePipe[0] = RescuePipe[1] = -1;
+        return;
+    }
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    RescueThread = std::thread(RunRescueThread);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void StopRescueThread()
+{
+    if (RescuePipe[1] < 0)
+        return;
+    [[maybe_unused]] const ssize_t written = write(RescuePipe[1], &RescueThreadEnds, 1);
+    if (RescueThread.joinable())
+        RescueThread.join();
+    close(RescuePipe[0]);
+    close(RescuePipe[1]);
+    RescuePipe[0] = RescuePipe[1] = -1;
+}
+
 } // namespace
 
 const std::array<int, 4>& TerminationSignals()
@@ -106,6 +172,7 @@ void InstallTerminationSignalGuard(TTerminationSave save)
         return;
     if (pipe2(WakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    StartRescueThread();
     Waker = std::make_unique<QSocketNotifier>(WakePipe[0], QSocketNotifier::Read);
     QObject::connect(Waker.get(), &QSocketNotifier::activated, [] { OnWake(); });
 
@@ -140,6 +207,7 @@ void RemoveTerminationSignalGuard()
             sigaction(GuardedSignals[i], &ActionsBefore[i], nullptr);
     ArmAlarm(0);
     sigaction(SIGALRM, &AlarmBefore, nullptr);
+    StopRescueThread();
     Waker.reset();
     close(WakePipe[0]);
     close(WakePipe[1]);

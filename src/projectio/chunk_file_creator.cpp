@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/buffered_file.h"
+#include "core/open_temporary_files.h"
 #include "core/safe_file_writer.h"
 
 // --- TChunkCreator -----------------------------------------------------------
@@ -103,6 +104,7 @@ TChunkFileError TChunkFileCreator::openFile(const QString& name)
     if (file->hasError()) {
         file->close();
         QFile::remove(temporary);
+        ForgetTemporaryFile(temporary);
         return {ECF_COULD_NOT_OPEN_FILE, name};
     }
     fileStream = std::move(file);
@@ -123,6 +125,7 @@ TChunkFileError TChunkFileCreator::closeFile()
     if (writeHasFailed) {
         // The caller has the write error; the old target stays whole.
         QFile::remove(temporaryFileName);
+        ForgetTemporaryFile(temporaryFileName);
         return {};
     }
     if (!ReplaceFileWithTemporary(temporaryFileName, target).isEmpty())
