@@ -458,8 +458,15 @@ protected:
         projectMakingBytes += MemoryBytesMadeOnThisThread() - makingStart;
         project.setTransparentColorIndex(alpha ? 0 : details.transparentColorIndex);
         EXPECT_TRUE(TFrameClipboard::pasteDataToNewProject(project, content));
-        // The backup of the frame shown first was copied with the pixels.
+        // The backup of the frame shown first was copied with the pixels:
+        // the frame as the project took it, tables and all.
         EXPECT_TRUE(project.takeActiveFrameBackup(content.backupColor, content.backupAlpha));
+        for (const TFrameContainerType plane : {fctIndexedColor, fctAlpha}) {
+            if (plane == fctIndexedColor || alpha) {
+                EXPECT_TRUE(FrameState(project.getPlaneBackupFrame(plane))
+                            == FrameState(&frameOf(activeLayer(project), 1, plane)));
+            }
+        }
         return &project;
     }
 
