@@ -1,6 +1,7 @@
 #include "base/memory.h"
 
 #include "base/crc32.h"
+#include "base/memory_made.h"
 
 #include "platform/huge_page_blocks.h"
 #include "platform/memory_status.h"
@@ -63,13 +64,26 @@ bool TMemory::ResizeZeroed(int64_t newSize)
     return allocate(newSize, true);
 }
 
+namespace {
+
+thread_local int64_t BytesMadeOnThisThread = 0;
+
+} // namespace
+
+int64_t MemoryBytesMadeOnThisThread()
+{
+    return BytesMadeOnThisThread;
+}
+
 bool TMemory::allocate(int64_t newSize, bool zeroed)
 {
     const bool representable = newSize >= 0 && newSize <= std::numeric_limits<int64_t>::max() - SpareBytes;
     const int64_t wanted = representable ? newSize + SpareBytes : 0;
     if (representable && wanted == FSize && FMPointer != nullptr) {
-        if (zeroed)
+        if (zeroed) {
             std::memset(FMPointer, 0, static_cast<size_t>(wanted));
+            BytesMadeOnThisThread += wanted;
+        }
         return true;
     }
 
@@ -87,6 +101,7 @@ bool TMemory::allocate(int64_t newSize, bool zeroed)
         return false;
     FMPointer = memory;
     FSize = wanted;
+    BytesMadeOnThisThread += wanted;
     if (!zeroed)
         std::memset(FMPointer + newSize, 0, SpareBytes);
     return true;

@@ -6,3 +6,6 @@
 // began, in nanoseconds: unlike the clock, it does not run on while other
 // programs have the processors.
 int64_t ThreadWorkTimeNs();
+// The time all threads of the program have worked since it began, in
+// nanoseconds.
+int64_t ProcessWorkTimeNs();

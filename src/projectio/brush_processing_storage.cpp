@@ -29,9 +29,11 @@ void TBrushProcessingStorage::process(TAppEvent& event)
     if (brushEvent == nullptr || brushEvent->brush() == nullptr)
         return;
     TBitmapBrush& brush = *brushEvent->brush();
-    if (dynamic_cast<const TBrushRedefinitionEvent*>(&event) != nullptr) {
+    if (auto* redefinition = dynamic_cast<TBrushRedefinitionEvent*>(&event)) {
+        // A large brush's copy made beforehand spares the windows a copy here.
+        std::unique_ptr<TBitmapBrush> made = redefinition->takeCopy();
         if (!IsShapeBrush(brush))
-            if (std::unique_ptr<TBitmapBrush> copy = brush.clone())
+            if (std::unique_ptr<TBitmapBrush> copy = made != nullptr ? std::move(made) : brush.clone())
                 FRestoreBrush = std::move(copy);
         FPenTipBrush.reset();
     } else if (const auto* modification = dynamic_cast<const TBrushModificationEvent*>(&event)) {

@@ -2,7 +2,8 @@
 
 // TBrushProcessingStorage: the bus handler that keeps the brush to restore
 // after temporary brush changes, and the pen-tip brush. Redefining a picture
-// or text brush makes it the restore brush and drops the pen-tip copy; a
+// or text brush makes it the restore brush (the copy that came with the
+// event, when one did) and drops the pen-tip copy; a
 // modification asking for it stores the pen-tip copy; a restore request puts
 // the pen-tip copy back, or else the restore brush (text brushes then take
 // the current drawing colour).

@@ -197,7 +197,8 @@ bool TProjectManager::hasEnoughMemory(int32_t width, int32_t height, int32_t num
     return static_cast<uint64_t>(needed) < availableMemory;
 }
 
-TProject* TProjectManager::createNewProject(int32_t width, int32_t height, int32_t numFrames, bool alpha, bool ask)
+TProject* TProjectManager::createNewProject(int32_t width, int32_t height, int32_t numFrames, bool alpha, bool ask,
+                                           bool cleared)
 {
     if (ask) {
         const QString question = GetText(QStringLiteral("STRING_CONST.01BC")) + QString::number(width) + u'x'
@@ -215,7 +216,8 @@ TProject* TProjectManager::createNewProject(int32_t width, int32_t height, int32
             || !made.setSize(width, height, numFrames))
             return false;
         for (int32_t n = 1; n <= made.getFrameCount(); ++n) {
-            made.clearFrame(n, 0, 255);
+            if (cleared)
+                made.clearFrame(n, 0, 255);
             made.delays[static_cast<size_t>(n)] = 40;
         }
         return true;

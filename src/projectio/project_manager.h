@@ -79,8 +79,10 @@ public:
     // is deleted and the list is as before: none is returned.
     TProject* createNewProject(const std::function<bool(TProject&)>& setUp);
     // Asks first when `ask`; reports refusal and memory shortage itself and
-    // then leaves nothing in the list.
-    TProject* createNewProject(int32_t width, int32_t height, int32_t numFrames, bool alpha, bool ask);
+    // then leaves nothing in the list. Without `cleared` the frames are left
+    // as made (every pixel 0) for a caller that fills them all itself.
+    TProject* createNewProject(int32_t width, int32_t height, int32_t numFrames, bool alpha, bool ask,
+                               bool cleared = true);
     // Applies a preset to a project made by createNewProject(); false without
     // a message when memory runs short (the caller reports and deletes it).
     bool configure(TProject& project, TProjectPreset& projectPreset, const TProjectSettings& settings);

@@ -12,12 +12,17 @@ An 8,192 x 8,192 PNG takes seconds to convert and place once it has come,
 whether Paste (Ctrl+V), Paste to Brush (Ctrl+Shift+V) or Create from
 Clipboard Contents takes it: one progress window shows from soon after
 the command until what it made is in place, its bar filling as the work
-goes on, and the program answers all the while. A thread pings it through
-its hand-over socket over and over from the command until then; on a busy machine a ping may wait for
-the processor, so the bound of half a second is set on what the program
-tells in its debug log: the longest it worked (its own processor time)
-between two turns to its events, drawing the placed picture included.
-The pings only have to be answered, within a limit far above any answer.
+goes on, and the program answers all the while, the making of the new
+project and the taking of the brush at the end included. A thread pings
+it through its hand-over socket over and over from the command until
+then; on a busy machine a ping may wait for the processor, so the bounds
+are set on what the program tells in its debug log: the longest it
+worked (its own processor time) between two turns to its events, drawing
+the placed picture included, at most half a second; the values its bar
+showed, rising in steps; and the processor time the whole command took
+on all its threads, Paste to Brush's at most twice Create from Clipboard
+Contents'. The pings only have to be answered, within a limit far above
+any answer.
 
 First, senders whose data goes on beyond what the program takes, each
 told by its cause (zeros made piece by piece): a 64 x 64 BMP header
@@ -39,7 +44,7 @@ from PIL import Image
 
 import e2e_support as e2e
 from paste_panel_test import (ClipboardOwner, dismiss_box, load_x11, messages, open_display, red_pixels,
-                              screen_box, start_with_red_square)
+                              start_with_red_square)
 
 TITLE = r'^Tessary - red\.tsr'
 LARGE_SIDE = 6000
@@ -161,22 +166,16 @@ class Pinger:
 def answering_of_paste(program, before):
     """How the program answered during the last paste, as its debug log
     tells (the log's length before the paste given): the longest time
-    between two turns to its events, and the longest it worked in such a
-    time, in milliseconds; None before it has told."""
+    between two turns to its events, the longest it worked in such a time
+    and its processor time on all threads, in milliseconds, and the values
+    its progress bar showed; None before it has told."""
     lines = [line for line in e2e.debug_log(program)[before:].splitlines() if ' Paste: ' in line]
-    found = re.search(r'answered at least every (\d+) ms, working at most (\d+) ms', lines[-1]) if lines else None
-    return (int(found.group(1)), int(found.group(2))) if found else None
-
-
-def bar_fill(x11, reader, program, dialog):
-    """How many pixels of the progress window have the blue of its bar's
-    filled part (no text or frame there is blue); None once it has gone."""
-    try:
-        box = e2e.window_geometry(program, dialog)
-        colours = screen_box(x11, reader, box).getcolors(maxcolors=1 << 24)
-    except e2e.E2eFailure:
+    found = re.search(r'answered at least every (\d+) ms, working at most (\d+) ms at a time; the program worked '
+                      r'(\d+) ms; the progress bar showed \[([\d, ]*)\]', lines[-1]) if lines else None
+    if not found:
         return None
-    return sum(n for n, (r, g, b) in colours if b > 170 and r < 110)
+    bar = [int(value) for value in found.group(4).split(',') if value.strip()]
+    return int(found.group(1)), int(found.group(2)), int(found.group(3)), bar
 
 
 def is_dialog(program, window):
@@ -185,34 +184,29 @@ def is_dialog(program, window):
     return '_NET_WM_WINDOW_TYPE_DIALOG' in e2e.window_property(program.env, '_NET_WM_WINDOW_TYPE', window)
 
 
-def worked_while_answering(program, x11, reader, what, command, in_place):
+def worked_while_answering(program, what, command, in_place):
     """Runs a command of the paste family on the 8,192 x 8,192 picture the
     clipboard holds and waits until what it made is in place (in_place()):
     one progress window shows from soon after the command until then, its
     bar filling as the work goes on, and the program answers all the while.
     `command` starts it and answers the program's windows from before (a
-    menu it opened counts among them)."""
+    menu it opened counts among them). Returns the processor time in
+    milliseconds the program tells the command took."""
     told = messages(program)
     logged = len(e2e.debug_log(program))
     pinger = Pinger(program)
     try:
         started = time.monotonic()
         windows = command()
-        # Until it is in place: the progress windows seen, and the fill of
-        # the bar of the first one each time it was looked at.
+        # Until it is in place: the progress windows seen.
         progress_windows = []
         # Menus, and the hint on a brush's colours.
         other_windows = []
-        fills = []
 
         def done():
             for new in set(e2e.program_windows(program)) - windows:
                 if new not in progress_windows and new not in other_windows:
                     (progress_windows if is_dialog(program, new) else other_windows).append(new)
-            if progress_windows:
-                fill = bar_fill(x11, reader, program, progress_windows[0])
-                if fill is not None and (not fills or fill != fills[-1]):
-                    fills.append(fill)
             return messages(program)[len(told):] or in_place()
         e2e.wait_until(done, 240, f'{what} of the 8,192 x 8,192 PNG never ended', program)
         took = time.monotonic() - started
@@ -223,20 +217,21 @@ def worked_while_answering(program, x11, reader, what, command, in_place):
         e2e.wait_until(lambda: answering_of_paste(program, logged) is not None, 30,
                        f'{what}: the debug log never told how the windows answered meanwhile', program)
         pinger.stop()
-        longest_wait, longest_work = answering_of_paste(program, logged)
-        print(f'{what} of the 8,192 x 8,192 PNG took {took:.1f} s; {pinger.pings} pings, the longest answered in '
-              f'{pinger.longest:.2f} s; the program turned to its events at least every {longest_wait} ms and '
-              f'worked at most {longest_work} ms in between; bar fills {fills}')
+        longest_wait, longest_work, program_work, bar = answering_of_paste(program, logged)
+        print(f'{what} of the 8,192 x 8,192 PNG took {took:.1f} s, {program_work} ms of the program\'s processor '
+              f'time; {pinger.pings} pings, the longest answered in {pinger.longest:.2f} s; the program turned to '
+              f'its events at least every {longest_wait} ms and worked at most {longest_work} ms in between; its '
+              f'bar showed {bar}')
         if len(progress_windows) != 1:
             raise e2e.E2eFailure(f'{what}: {len(progress_windows)} progress windows showed, not one from its start '
                                  'until the picture was in place')
         if longest_work > MOST_WORK_MS:
             raise e2e.E2eFailure(f'{what}: the program worked {longest_work} ms without answering, more than '
                                  f'{MOST_WORK_MS}')
-        # The last look may have met the window as it went.
-        filling = fills[:-1] if len(fills) > 1 and fills[-1] < fills[-2] else fills
-        if len(filling) < 3 or filling != sorted(filling):
-            raise e2e.E2eFailure(f'{what}: the progress bar did not fill as the work went on: {fills}')
+        # The bar as the program set it, each value as it changed.
+        if len(set(bar)) < 3 or bar != sorted(bar):
+            raise e2e.E2eFailure(f'{what}: the progress bar did not fill as the work went on: {bar}')
+        return program_work
     finally:
         pinger.stopping.set()
 
@@ -259,9 +254,10 @@ def new_project(program, window, item):
 def family_while_answering(program, window, workspace, x11, reader):
     """The picture comes at once and takes seconds to convert and place:
     Paste (Ctrl+V), Paste to Brush (Ctrl+Shift+V) and Create from Clipboard
-    Contents each keep the program answering under one progress window.
-    A project made of the brush is red all over, and so is the project made
-    of the clipboard."""
+    Contents each keep the program answering under one progress window;
+    Paste to Brush takes at most twice the processor time of Create from
+    Clipboard Contents, which reads the same picture. A project made of the
+    brush is red all over, and so is the project made of the clipboard."""
     path = os.path.join(workspace, 'converted.png')
     Image.new('RGB', (CONVERTED_SIDE, CONVERTED_SIDE), (255, 0, 0)).save(path)
     with open(path, 'rb') as picture:
@@ -287,7 +283,7 @@ def family_while_answering(program, window, workspace, x11, reader):
             e2e.wait_until(lambda: owner.requests or owner.problem, 60, 'Ctrl+V never asked for the picture',
                            program)
             return windows
-        worked_while_answering(program, x11, reader, 'Paste', paste, covered)
+        worked_while_answering(program, 'Paste', paste, covered)
 
         def paste_to_brush():
             windows = set(e2e.program_windows(program))
@@ -295,8 +291,8 @@ def family_while_answering(program, window, workspace, x11, reader):
             program.xdotool('key', 'ctrl+shift+v')
             return windows
         logged = len(e2e.debug_log(program))
-        worked_while_answering(program, x11, reader, 'Paste to Brush', paste_to_brush,
-                               lambda: answering_of_paste(program, logged) is not None)
+        brush_work = worked_while_answering(program, 'Paste to Brush', paste_to_brush,
+                                            lambda: answering_of_paste(program, logged) is not None)
         # The brush is the picture: a project made of it is red all over
         # (one of the brush the program starts with is a few pixels large).
         new_project(program, window, 1)
@@ -308,8 +304,12 @@ def family_while_answering(program, window, workspace, x11, reader):
             windows = set(e2e.program_windows(program))
             new_project(program, window, 2)
             return windows
-        worked_while_answering(program, x11, reader, 'Create from Clipboard Contents', create_from_clipboard,
-                               lambda: program.xdotool('getwindowname', window) != title and covered())
+        create_work = worked_while_answering(program, 'Create from Clipboard Contents',
+                                             create_from_clipboard,
+                                             lambda: program.xdotool('getwindowname', window) != title and covered())
+        if brush_work > 2 * create_work:
+            raise e2e.E2eFailure(f'Paste to Brush took {brush_work} ms of processor time, more than twice the '
+                                 f'{create_work} ms of Create from Clipboard Contents')
     finally:
         owner.close()
 

@@ -264,6 +264,13 @@ TEST_F(BrushContainerTest, ProcessingStorageRestoresBrushes)
     brush.assign(*stillBrush(5, 5, false));
     AppEventQueue()->process(std::make_unique<TBrushPenTipRestoreRequiredEvent>(&brush));
     EXPECT_EQ(brush.width(), 3) << "the restore brush comes back";
+    // A copy that comes with a redefinition (one made aside of a large
+    // pasted brush) is kept in place of one of the storage's own.
+    brush.assign(*stillBrush(6, 6, false));
+    AppEventQueue()->process(std::make_unique<TBrushRedefinitionEvent>(&brush, stillBrush(4, 4, false)));
+    brush.assign(*stillBrush(5, 5, false));
+    AppEventQueue()->process(std::make_unique<TBrushPenTipRestoreRequiredEvent>(&brush));
+    EXPECT_EQ(brush.width(), 4) << "the copy that came along is the restore brush";
     FreeBrushContainer();
     EXPECT_EQ(BrushProcessingStorage(), nullptr);
 }

@@ -260,6 +260,12 @@ public:
     TFrame* getPlaneBackupFrame(TFrameContainerType planeType);
     TFrame* getPlaneBackupFrameSelected();
     void backupActiveFrameData();
+    // Takes copies of the active frame made elsewhere (colour, and alpha
+    // where the project has alpha) as its backup, so that a large project
+    // made of read pixels is not copied on the windows' thread; false, and
+    // nothing taken, where they do not fit or the backup needs more than
+    // the frames (tile maps, the stencil).
+    bool takeActiveFrameBackup(std::unique_ptr<TFrame>& color, std::unique_ptr<TFrame>& alpha);
     void backupActiveFrameData(const TRectangle& area);
     void backupActiveFrameData(TFrameContainerType plane);
     void backupActiveFrameData(TFrameContainerType plane, const TRectangle& area);

@@ -49,6 +49,19 @@ void TProject::backupActiveFrameData()
     backupActiveFrameData(getSizeAsRectangle());
 }
 
+bool TProject::takeActiveFrameBackup(std::unique_ptr<TFrame>& color, std::unique_ptr<TFrame>& alpha)
+{
+    if (!isBackupFrameSized(color.get()) || (isAlphaEnabled() && !isBackupFrameSized(alpha.get()))
+        || isTileMappingEnabled() || FStencil->isEnabled(false))
+        return false;
+    FBackupColorFrame = std::move(color);
+    if (isAlphaEnabled())
+        FBackupAlphaFrame = std::move(alpha);
+    else
+        FBackupAlphaFrame.reset();
+    return true;
+}
+
 void TProject::backupActiveFrameData(const TRectangle& area)
 {
     backupFrameData(FLayerStack->activeLayer(), FActiveFrameIndex, area);

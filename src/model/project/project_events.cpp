@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/current_project.h"
+#include "model/paint/bitmap_brush.h"
 
 namespace {
 
@@ -135,6 +136,20 @@ void TFrameModificationEvent::addColorModified(TFrameContainerType plane)
 {
     if (IsPlane(plane))
         FColorModifiedPlanes.include(plane);
+}
+
+TBrushRedefinitionEvent::TBrushRedefinitionEvent(TBitmapBrush* brush) : TBrushEvent(brush) {}
+
+TBrushRedefinitionEvent::TBrushRedefinitionEvent(TBitmapBrush* brush, std::unique_ptr<TBitmapBrush> copy)
+    : TBrushEvent(brush), FCopy(std::move(copy))
+{
+}
+
+TBrushRedefinitionEvent::~TBrushRedefinitionEvent() = default;
+
+std::unique_ptr<TBitmapBrush> TBrushRedefinitionEvent::takeCopy()
+{
+    return std::move(FCopy);
 }
 
 bool TBrushRedefinitionEvent::canDismiss(const TAppEvent& other) const

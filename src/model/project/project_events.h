@@ -133,12 +133,22 @@ private:
     TBitmapBrush* FBrush;
 };
 
-// The brush was replaced by a new definition.
+// The brush was replaced by a new definition. A copy of the new picture,
+// made beforehand where a large one costs the windows nothing, may come
+// along for whoever keeps one.
 class TBrushRedefinitionEvent : public TBrushEvent
 {
 public:
-    using TBrushEvent::TBrushEvent;
+    explicit TBrushRedefinitionEvent(TBitmapBrush* brush);
+    TBrushRedefinitionEvent(TBitmapBrush* brush, std::unique_ptr<TBitmapBrush> copy);
+    ~TBrushRedefinitionEvent() override;
+
     bool canDismiss(const TAppEvent& other) const override;
+    // The copy that came along, taken by the first who asks; else null.
+    std::unique_ptr<TBitmapBrush> takeCopy();
+
+private:
+    std::unique_ptr<TBitmapBrush> FCopy;
 };
 
 class TBrushModificationEvent : public TBrushEvent

@@ -625,6 +625,15 @@ bool FillBrush(TFloatingPixelDefinition& pixels, TBitmapBrush& brush)
     return done;
 }
 
+// A copy of the frame; null without one or memory for it.
+std::unique_ptr<TFrame> CopyOf(const TFrame* frame)
+{
+    auto copy = std::make_unique<TFrame>();
+    if (frame == nullptr || !copy->assign(*frame))
+        return nullptr;
+    return copy;
+}
+
 // The target's frames exchanged with the source's, plane by plane, where
 // both have the same planes, size and frame count; a copy otherwise.
 bool TakeFrames(TFramePlanes& target, TFramePlanes& source)
@@ -640,19 +649,24 @@ bool TakeFrames(TFramePlanes& target, TFramePlanes& source)
 
 } // namespace
 
-bool TFrameClipboard::pasteTo(TBitmapBrush& brush) const
+bool TFrameClipboard::pasteTo(TBitmapBrush& brush, std::unique_ptr<TBitmapBrush>* copy) const
 {
     // Made aside in the brush's colours, then taken over by the brush.
     TBitmapBrush made;
     made.setTransparentColor(brush.transparentColor());
     if (const TRGBTable8* colors = brush.framePlanes().getRootRGBTablePtr())
         made.framePlanes().setPalette(fctIndexedColor, *colors);
+    std::unique_ptr<TBitmapBrush> madeCopy;
     TFloatingPixelDefinition pixels(nullptr);
     const bool filled = readWhileAnswering(
         pasteSource(), pixels,
-        [&made](TFloatingPixelDefinition& read, const TWorkSpan& span) {
-            const bool done = FillBrush(read, made);
+        [&made, &madeCopy, copy](TFloatingPixelDefinition& read, const TWorkSpan& span) {
+            bool done = FillBrush(read, made);
             read.release();
+            if (done && copy != nullptr) {
+                madeCopy = made.clone();
+                done = madeCopy != nullptr;
+            }
             span.tell(1, 1);
             return done;
         },
@@ -660,11 +674,24 @@ bool TFrameClipboard::pasteTo(TBitmapBrush& brush) const
     if (!filled)
         return false;
     brush.takePicture(made);
+    if (copy != nullptr) {
+        // The picture's copy, with the settings the brush kept.
+        madeCopy->assignSettings(brush);
+        *copy = std::move(madeCopy);
+    }
     return true;
 }
 
 TFrameClipboard::TNewProjectContent::TNewProjectContent() = default;
 TFrameClipboard::TNewProjectContent::~TNewProjectContent() = default;
+
+bool TFrameClipboard::TNewProjectContent::fillsEveryFrame() const
+{
+    if (pixels == nullptr || !pixels->isActive())
+        return false;
+    const auto& layers = pixels->pixelData()->layers();
+    return std::all_of(layers.begin(), layers.end(), [](const auto& layer) { return layer->planes() != nullptr; });
+}
 
 bool TFrameClipboard::readForNewProject(TNewProjectContent& content) const
 {
@@ -682,6 +709,9 @@ bool TFrameClipboard::readForNewProject(TNewProjectContent& content) const
             if (foreign && color != nullptr && content.details.planes.contains(fctAlpha)
                 && content.details.transparentColorIndex == -1)
                 PlaceForeignFrames(*color, nullptr, -1, *color, nullptr, 0, 0);
+            const TFrame* alpha = layer.planes() != nullptr ? layer.planes()->getFrame(fctAlpha, 1) : nullptr;
+            content.backupColor = CopyOf(color);
+            content.backupAlpha = CopyOf(alpha);
             span.tell(1, 1);
             return true;
         },

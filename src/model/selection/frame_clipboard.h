@@ -109,8 +109,11 @@ public:
     bool pasteTo(TFloatingPixelDefinition& floatingPixelDefinition) const;
     // The brush becomes a picture of the clipboard's pixels (the only layer,
     // or all layers merged), made aside while the windows answer; the brush
-    // is untouched when nothing was made or the user cancelled.
-    bool pasteTo(TBitmapBrush& brush) const;
+    // is untouched when nothing was made or the user cancelled. With `copy`
+    // a copy of the brush as it then is comes back too, made aside as well,
+    // so that whoever keeps one (the brush storage) need not copy a large
+    // picture on the windows' thread.
+    bool pasteTo(TBitmapBrush& brush, std::unique_ptr<TBitmapBrush>* copy = nullptr) const;
     // What a new project takes of the clipboard, read while the windows
     // answer: the pixels, what they tell of the project to make, and
     // whether they are another program's picture.
@@ -121,9 +124,18 @@ public:
         TNewProjectContent(const TNewProjectContent&) = delete;
         TNewProjectContent& operator=(const TNewProjectContent&) = delete;
 
+        // Whether every layer read has frames, so that a project made to
+        // the details takes all its frames from them.
+        bool fillsEveryFrame() const;
+
         std::unique_ptr<TFloatingPixelDefinition> pixels;
         TDetails details;
         bool foreign = false;
+        // Copies of the first layer's first frame (colour, and alpha where
+        // the pixels have it), made with them: the backup of the frame the
+        // new project shows first. Null where none could be made.
+        std::unique_ptr<TFrame> backupColor;
+        std::unique_ptr<TFrame> backupAlpha;
     };
     bool readForNewProject(TNewProjectContent& content) const;
     // Hands the read frames to a project made to the content's details

@@ -268,7 +268,9 @@ void TMainForm::pasteClipboardToBrush()
     if (project == nullptr || brush == nullptr)
         return;
     bool pasted = false;
-    runPaste([brush, &pasted] { pasted = ClipboardHoldsData() && FrameClipboard()->pasteTo(*brush); });
+    // The copy the brush storage keeps of a redefined brush is made aside.
+    std::unique_ptr<TBitmapBrush> copy;
+    runPaste([brush, &pasted, &copy] { pasted = ClipboardHoldsData() && FrameClipboard()->pasteTo(*brush, &copy); });
     if (!pasted)
         return;
     const TFrame* brushFrame = brush->getCurrentFrame(fctIndexedColor);
@@ -281,7 +283,7 @@ void TMainForm::pasteClipboardToBrush()
                                        BrushColorsHintMs);
         hint.setRegId(QStringLiteral("importBrushColors"));
         queue->process(&hint, false);
-        TBrushRedefinitionEvent redefinition(brush);
+        TBrushRedefinitionEvent redefinition(brush, std::move(copy));
         queue->process(&redefinition, false);
     }
 }

@@ -1,8 +1,10 @@
 #include "ui/mainwindow/main_form.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -33,6 +35,7 @@
 #include "model/project/project_parts.h"
 #include "model/project/project_settings.h"
 #include "model/project/time_line.h"
+#include "model/selection/floating_pixel_definition.h"
 #include "model/selection/frame_clipboard.h"
 #include "model/tilemap/tile_map_engine.h"
 #include "projectio/brush_container.h"
@@ -175,6 +178,14 @@ private:
     bool FWasIgnoring;
 };
 
+// Between the steps of making a project of a large picture, each of which
+// may take a good part of a second on a slow machine, the windows draw and
+// answer; the user's input waits (the progress window takes it).
+void LetWindowsAnswer()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 // A new project of the clipboard's size holding its content; null when the
 // clipboard holds nothing or nothing of it could be taken.
 TProject* CreateProjectFromClipboard()
@@ -188,10 +199,12 @@ TProject* CreateProjectFromClipboard()
         return nullptr;
     const TFrameClipboard::TDetails& details = content.details;
     const bool alpha = details.planes.contains(fctAlpha);
+    // Its frames are left blank where every layer takes frames read in their place.
     TProject* project = manager->createNewProject(details.width, details.height, std::max(details.frameCount, 1),
-                                                   alpha, false);
+                                                   alpha, false, !content.fillsEveryFrame());
     if (project == nullptr)
         return nullptr;
+    LetWindowsAnswer();
     if (const TColorTable* colors = GetActiveColorTable())
         project->setColorPalette(TProjectLayerStack::AllLayersId, 1, colors->rgbTable(), fpsOverrideBackup);
     project->setTransparentColorIndex(alpha ? 0 : details.transparentColorIndex);
@@ -203,7 +216,15 @@ TProject* CreateProjectFromClipboard()
     project->layerStack()->autoConfigureBackgroundAndTransparency();
     project->setUnsavedChanges(true);
     project->setFileName(project->untitledName());
-    project->backupActiveFrameData();
+    // The backup of the frame it shows first was copied with the pixels.
+    const TProjectLayerStack& stack = *project->layerStack();
+    if (project->getActiveFrameIndex() != 1 || stack.activeLayer() != stack.layer(0)
+        || !project->takeActiveFrameBackup(content.backupColor, content.backupAlpha))
+        project->backupActiveFrameData();
+    LetWindowsAnswer();
+    // The frames the project was made with, exchanged for the ones read.
+    content.pixels.reset();
+    LetWindowsAnswer();
     return project;
 }
 

@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/memory_made.h"
 #include "core/file_utils.h"
 #include "model/selection/clipboard_dib.h"
 #include "model/selection/floating_selection_operations.h"
 #include "model/selection/floating_selection_utils.h"
 #include "model/selection/frame_clipboard.h"
 #include "model/selection/paste_to_new_layers_operation.h"
-#include "platform/thread_time.h"
 #include "support/fake_ui_services.h"
 #include "support/frame_test_support.h"
 #include "selection_test_support.h"
@@ -219,24 +219,23 @@ namespace {
 
 // The window system's services in small: work handed over runs on a thread
 // of its own while the calling thread looks at its progress now and then.
-// Keeps how much each thread worked and the progress seen.
+// Keeps the pixel stores the work thread made and the progress seen.
 struct TWorkElsewhere
 {
-    int64_t callerWaitingNs = 0;
-    int64_t workNs = 0;
+    // The bytes of pixel stores the work thread made.
+    int64_t bytesMade = 0;
     int runs = 0;
     // The progress of each run as the caller saw it, and as the work left it.
     std::vector<std::vector<int32_t>> seen;
 
     bool operator()(const std::function<void(TWorkProgress& progress)>& work)
     {
-        const int64_t callerStart = ThreadWorkTimeNs();
         TWorkProgress progress;
         std::atomic<bool> done{false};
         std::thread worker([&] {
-            const int64_t start = ThreadWorkTimeNs();
+            const int64_t startBytes = MemoryBytesMadeOnThisThread();
             work(progress);
-            workNs += ThreadWorkTimeNs() - start;
+            bytesMade += MemoryBytesMadeOnThisThread() - startBytes;
             done = true;
         });
         std::vector<int32_t>& told = seen.emplace_back();
@@ -247,7 +246,6 @@ struct TWorkElsewhere
         worker.join();
         told.push_back(progress.percent());
         ++runs;
-        callerWaitingNs += ThreadWorkTimeNs() - callerStart;
         return true;
     }
 };
@@ -271,7 +269,7 @@ std::function<bool(const std::function<void(TWorkProgress& progress)>& work)> Ca
 // A paste of a large picture, another program's or the clipboard's own, does
 // every step in proportion to its pixels on a thread of its own (reading the
 // pixels, then fitting a copy to the project's layers): the calling thread,
-// the windows' thread, does a small part of the work the other does, and
+// the windows' thread, makes no pixel store of the picture's size, and
 // the progress the work tells rises in many steps to the end of each part.
 // Undo and redo then give the pasted pixels as the paste placed them.
 TEST_F(FrameClipboardTest, ALargePasteWorksElsewhereAndTellsItsProgress)
@@ -288,17 +286,17 @@ TEST_F(FrameClipboardTest, ALargePasteWorksElsewhereAndTellsItsProgress)
         frameOf(activeLayer(project), 1).setPalette(colours, fpsOverrideBackup);
         TWorkElsewhere elsewhere;
         ui.answeringWork = std::ref(elsewhere);
-        const int64_t callerStart = ThreadWorkTimeNs();
+        const int64_t callerStart = MemoryBytesMadeOnThisThread();
         auto step = TPasteToFloatingSelectionOperation::execute(project, clipboard, project.getSizeAsRectangle(), false);
-        const int64_t callerOwnNs = ThreadWorkTimeNs() - callerStart - elsewhere.callerWaitingNs;
+        const int64_t callerBytes = MemoryBytesMadeOnThisThread() - callerStart;
         ui.answeringWork = nullptr;
         ASSERT_NE(step, nullptr);
         ASSERT_TRUE(floating(project).isActive());
         EXPECT_EQ(floating(project).size(), (TPoint{1600, 1200}));
 
         EXPECT_EQ(elsewhere.runs, 2);
-        EXPECT_LT(callerOwnNs * 10, elsewhere.workNs)
-            << "the calling thread worked " << callerOwnNs / 1000 << " us, the work thread " << elsewhere.workNs / 1000;
+        EXPECT_LT(callerBytes, 1600 * 1200) << "the calling thread made " << callerBytes << " bytes of pixels";
+        EXPECT_GE(elsewhere.bytesMade, 2 * 1600 * 1200);
         for (const std::vector<int32_t>& told : elsewhere.seen) {
             EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
             EXPECT_EQ(told.back(), 100);
@@ -453,27 +451,41 @@ protected:
             return nullptr;
         const TFrameClipboard::TDetails& details = content.details;
         // Making the project is the project manager's work, not the paste's.
-        const int64_t makingStart = ThreadWorkTimeNs();
+        const int64_t makingStart = MemoryBytesMadeOnThisThread();
         TProject& project = makeProject(details.width, details.height, details.frameCount);
         const bool alpha = details.planes.contains(fctAlpha);
         EXPECT_TRUE(!alpha || project.enableAlpha(true, 8));
-        projectMakingNs += ThreadWorkTimeNs() - makingStart;
+        projectMakingBytes += MemoryBytesMadeOnThisThread() - makingStart;
         project.setTransparentColorIndex(alpha ? 0 : details.transparentColorIndex);
         EXPECT_TRUE(TFrameClipboard::pasteDataToNewProject(project, content));
+        // The backup of the frame shown first was copied with the pixels:
+        // the frame as the project took it, tables and all.
+        EXPECT_TRUE(project.takeActiveFrameBackup(content.backupColor, content.backupAlpha));
+        for (const TFrameContainerType plane : {fctIndexedColor, fctAlpha}) {
+            if (plane == fctIndexedColor || alpha) {
+                EXPECT_TRUE(FrameState(project.getPlaneBackupFrame(plane))
+                            == FrameState(&frameOf(activeLayer(project), 1, plane)));
+            }
+        }
         return &project;
     }
 
     std::vector<std::unique_ptr<TBitmapBrush>> brushes;
     std::vector<std::unique_ptr<TFrame>> frames;
-    int64_t projectMakingNs = 0;
+    int64_t projectMakingBytes = 0;
 };
 
 // Each member does the work in proportion to the pixels (reading them,
-// fitting and making what it makes of them, freeing what it read) on a
-// thread of its own: the windows' thread only hands over the result,
-// another program's picture and the clipboard's own pixels alike.
+// fitting and making what it makes of them, copying what is kept of it,
+// freeing what it read) on a thread of its own: the windows' thread only
+// hands over the result, another program's picture and the clipboard's
+// own pixels alike. The caller's part is told by the pixel stores it makes
+// (a copy, a conversion or a backup of the picture makes one at least as
+// large as the picture), which the machine's load does not change: less
+// than one picture's pixels, where the work thread made several.
 TEST_F(PasteFamilyTest, EveryMemberWorksElsewhere)
 {
+    constexpr int64_t PicturePixels = 1600 * 1200;
     for (const bool own : {false, true}) {
         holdLargePicture(own);
         for (TMember& member : family()) {
@@ -482,19 +494,15 @@ TEST_F(PasteFamilyTest, EveryMemberWorksElsewhere)
             SCOPED_TRACE(member.name + (own ? ", the clipboard's own pixels" : ", another program's picture"));
             TWorkElsewhere elsewhere;
             ui.answeringWork = std::ref(elsewhere);
-            projectMakingNs = 0;
-            const int64_t callerStart = ThreadWorkTimeNs();
+            projectMakingBytes = 0;
+            const int64_t callerStart = MemoryBytesMadeOnThisThread();
             const bool pasted = member.run();
-            const int64_t callerOwnNs =
-                ThreadWorkTimeNs() - callerStart - elsewhere.callerWaitingNs - projectMakingNs;
+            const int64_t callerBytes = MemoryBytesMadeOnThisThread() - callerStart - projectMakingBytes;
             ui.answeringWork = nullptr;
             EXPECT_TRUE(pasted);
             EXPECT_GE(elsewhere.runs, 1);
-            // Copying the own pixels is quick next to decoding and
-            // quantising a picture: the caller's part weighs more there.
-            EXPECT_LT(callerOwnNs * (own ? 3 : 50), elsewhere.workNs)
-                << "the calling thread worked " << callerOwnNs / 1000 << " us, the work thread "
-                << elsewhere.workNs / 1000;
+            EXPECT_LT(callerBytes, PicturePixels) << "the calling thread made " << callerBytes << " bytes of pixels";
+            EXPECT_GE(elsewhere.bytesMade, PicturePixels);
             for (const std::vector<int32_t>& told : elsewhere.seen)
                 EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
         }
@@ -560,8 +568,8 @@ TEST_F(PasteFamilyTest, MembersMakeWhatTheFrameReaderMakes)
 }
 
 // Undo keeps what the paste placed, so that redo hands it back without
-// copying or fitting the pixels again: redo takes a small part of the work
-// the paste did elsewhere, and gives the same pixels, tables and layers.
+// copying or fitting the pixels again: redo makes no pixel store of the
+// picture's size, and gives the same pixels, tables and layers.
 TEST_F(PasteFamilyTest, ARedoOfALargePasteCopiesNothing)
 {
     ui.setClipboardImage(LargeForeignPicture(), QString());
@@ -576,13 +584,13 @@ TEST_F(PasteFamilyTest, ARedoOfALargePasteCopiesNothing)
         TOperationHistory& steps = history(*projects[projects.size() - 2 + m]);
         steps.undo();
         ASSERT_TRUE(member.state() != pasted);
-        const int64_t redoStart = ThreadWorkTimeNs();
+        const int64_t redoStart = MemoryBytesMadeOnThisThread();
         steps.redo();
-        const int64_t redoNs = ThreadWorkTimeNs() - redoStart;
+        const int64_t redoBytes = MemoryBytesMadeOnThisThread() - redoStart;
         ui.answeringWork = nullptr;
         EXPECT_EQ(elsewhere.runs, 2) << "redo handed work elsewhere";
-        EXPECT_LT(redoNs * 20, elsewhere.workNs)
-            << "redo worked " << redoNs / 1000 << " us, the paste " << elsewhere.workNs / 1000 << " us elsewhere";
+        EXPECT_LT(redoBytes, 1600 * 1200) << "redo made " << redoBytes << " bytes of pixels";
+        EXPECT_GE(elsewhere.bytesMade, 2 * 1600 * 1200);
         EXPECT_TRUE(member.state() == pasted);
     }
 }
