@@ -1,5 +1,7 @@
 #include "core/progress.h"
 
+#include "platform/termination_signal_guard.h"
+
 #include "core/ui_services.h"
 
 #include <algorithm>
@@ -19,6 +21,8 @@ int32_t CreateProgressId()
 
 int32_t ReportProgress(int32_t jobId, int32_t percent)
 {
+    // Between two steps of long work the end of the session is met at once.
+    SaveNowIfTerminationPending();
     IUiServices* services = InstalledUiServices();
     return services ? services->reportProgress(jobId, percent) : 0;
 }

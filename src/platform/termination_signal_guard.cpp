@@ -1,6 +1,8 @@
 #include "platform/termination_signal_guard.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <atomic>
 #include <cerrno>
@@ -38,6 +40,8 @@ std::thread RescueThread;
 constexpr char RescueAsked = 'r';
 constexpr char RescueThreadEnds = 'q';
 std::atomic<bool> RescueThreadAsked{false};
+// The process the rescue thread runs in.
+std::atomic<pid_t> RescueThreadProcess{0};
 // How much longer than the rescue's own time limit the rescue thread may take.
 constexpr int RescueThreadMarginMs = 5000;
 
@@ -79,7 +83,8 @@ void OnDeadline(int)
         return;
     if (ClaimRescue() == 0) {
         // The rescue thread copies the process and then ends it.
-        if (RescuePipe[1] >= 0) {
+        // A copy of the process made since (fork() without exec) has no such thread.
+        if (RescuePipe[1] >= 0 && RescueThreadProcess.load() == getpid()) {
             const int savedErrno = errno;
             RescueThreadAsked.store(true);
             // Should the copy never come, the next alarm ends the process all the same.
@@ -140,6 +145,7 @@ void StartRescueThread()
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
     RescueThread = std::thread(RunRescueThread);
+    RescueThreadProcess.store(getpid());
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -153,6 +159,7 @@ void StopRescueThread()
     close(RescuePipe[0]);
     close(RescuePipe[1]);
     RescuePipe[0] = RescuePipe[1] = -1;
+    RescueThreadProcess.store(0);
 }
 
 } // namespace
@@ -196,6 +203,16 @@ void InstallTerminationSignalGuard(TTerminationSave save)
             sigaction(GuardedSignals[i], &action, nullptr);
     }
     GuardInstalled = true;
+}
+
+void SaveNowIfTerminationPending()
+{
+    if (PendingSignal.load() == 0 || !GuardInstalled)
+        return;
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || application->thread() != QThread::currentThread())
+        return;
+    OnWake();
 }
 
 void RemoveTerminationSignalGuard()

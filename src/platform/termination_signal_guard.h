@@ -36,3 +36,9 @@ struct TTerminationSave
 void InstallTerminationSignalGuard(TTerminationSave save);
 // Puts back the handlers that were there before the guard.
 void RemoveTerminationSignalGuard();
+
+// Long work on the interface thread calls this where it stands between two
+// steps (its progress reports): a signal that came meanwhile has its save run
+// here, before the deadline, with nothing half done by the thread, and the
+// process ends. Anywhere else, or with no signal pending, it returns at once.
+void SaveNowIfTerminationPending();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 #include <cstring>
 
 #include <fcntl.h>
@@ -132,6 +133,31 @@ TEST_F(TerminationSignalGuard, ASaveThatHangsEndsAtTheTimeLimit)
     EXPECT_EXIT(ReceiveWhile(SIGTERM, THold::EventLoop), ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_FALSE(QFile::exists(copyMark));
+}
+
+// Long work on the interface thread that stands between two steps now and
+// then saves there, on the interface thread, without waiting for the
+// deadline or a copy of the process.
+TEST_F(TerminationSignalGuard, LongWorkSavesBetweenItsSteps)
+{
+    install([] { LeaveMark(InterfaceMarkPath); });
+    QFile::remove(interfaceMark);
+    QFile::remove(copyMark);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EXIT(
+        {
+            raise(SIGHUP);
+            for (;;) {
+                std::vector<char> step(size_t(1) << 16, 'x');
+                usleep(step.back() == 'x' ? 1000 : 0);
+                SaveNowIfTerminationPending();
+            }
+        },
+        ::testing::KilledBySignal(SIGHUP), "");
+    EXPECT_TRUE(QFile::exists(interfaceMark));
+    EXPECT_FALSE(QFile::exists(copyMark));
+    EXPECT_LT(clock.elapsed(), InterfaceDeadlineMs);
 }
 
 // A program started by nohup keeps running when its terminal goes; a second
