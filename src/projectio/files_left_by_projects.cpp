@@ -80,7 +80,14 @@ bool TFilesLeftByProjects::leftAsIs(const TProject& project, const QString& file
     if (left == FProjects.end())
         return false;
     const auto identity = left->second.constFind(Key(file));
-    return identity != left->second.cend() && identity->exists() && IdentityOf(file).sameAs(*identity);
+    if (identity == left->second.cend() || !identity->exists())
+        return false;
+    // The same file at the size the project left it: another save puts a new
+    // file in its place, another program that writes it mostly changes its
+    // size. Its time alone is no sign: a user or a tool may touch it.
+    const TFileIdentity now = IdentityOf(file);
+    return now.exists() && now.device == identity->device && now.inode == identity->inode
+           && now.size == identity->size;
 }
 
 QStringList TFilesLeftByProjects::leftAsIs(const TProject& project, const QStringList& files) const
