@@ -138,8 +138,9 @@ bool SettleExportSettings(TProject& project)
 template <typename TWriter>
 QString BindToStoredName(TProject& project, TWriter& writer, const QString& storedName)
 {
-    writer.reset();
+    // The project first: the shared writer may still point to one since closed.
     writer.setProject(&project);
+    writer.reset();
     const QString target = ReplaceFileExtension(storedName, writer.getFileExtension());
     writer.setFilename(target);
     return target;
