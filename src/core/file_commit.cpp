@@ -2,6 +2,7 @@
 
 #include "core/file_utils.h"
 #include "core/open_temporary_files.h"
+#include "core/safe_file_writer.h"
 #include "core/text_table.h"
 #include "platform/process_launcher.h"
 
@@ -84,11 +85,21 @@ bool IsFolder(const QString& fileName)
 // A free name beside the file for its old content while the commit runs.
 QString AsideNameFor(const QString& fileName)
 {
+    const QFileInfo info(fileName);
+    const qsizetype nameStart = fileName.size() - info.fileName().size();
     for (;;) {
-        const QString aside = fileName
-                              + QStringLiteral(".~%1-%2.old")
-                                    .arg(QCoreApplication::applicationPid())
-                                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString ending = QStringLiteral(".~%1-%2.old")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        // A name near the file system's limit is cut short to leave room for the ending.
+        const qsizetype room = LongestFileNameIn(info.path()) - NativeName(ending).size();
+        QString name = info.fileName();
+        while (name.size() > 1 && NativeName(name).size() > room) {
+            name.chop(1);
+            if (name.size() > 1 && name.back().isHighSurrogate())
+                name.chop(1);
+        }
+        const QString aside = fileName.left(nameStart) + name + ending;
         if (!Exists(aside))
             return aside;
     }
